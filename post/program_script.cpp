@@ -1,5 +1,11 @@
 // The run of the post-processor's script: an external python3 in the plan's
 // temporary folder, and the finished program read back from "output.tmp".
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "nc/modal_state.h"
@@ -9,6 +15,8 @@
 #include "platform/process_runner.h"
 #include "platform/settings_record.h"
 #include "platform/text_file.h"
+#include "platform/unique_fd.h"
+#include "platform/variant.h"
 #include "post/post_processor.h"
 #include "post/program.h"
 #include "post/program_plan_links.h"
@@ -31,10 +39,12 @@ void RemoveFile(const std::filesystem::path& file) {
 }  // namespace
 
 bool CPROGRAM::RunPostProcessor(ListControl* program, ListControl* messages) {
+    scriptError_.clear();
     const std::string python = SettingsRecord::Global().pythonPath;
     const ProgramPlanLinks* links = GetProgramPlanLinks();
     const CPostProcessor* post = links != nullptr ? links->PostProcessor() : nullptr;
     if (post == nullptr) {
+        scriptError_ = kNoPostProcessor;
         HostMessageBox(kNoPostProcessor, kCaption, MB_OK_);
         return false;
     }
@@ -59,6 +69,9 @@ bool CPROGRAM::RunPostProcessor(ListControl* program, ListControl* messages) {
     request.inheritOutput = exportRun;
     request.mergeStderr = true;
     request.maxOutputBytes = kConsoleBytes;
+    // Nothing the script started may write into the exchange files once it
+    // has ended and they are read.
+    request.endGroupAtExit = true;
     const PythonRunTimeouts& timeouts = PythonRunTimeouts::Current();
     request.timeoutMs = exportRun ? timeouts.exportMs : timeouts.programMs;
 
@@ -74,38 +87,106 @@ bool CPROGRAM::RunPostProcessor(ListControl* program, ListControl* messages) {
         }
     }
     if (!result.started) {
-        HostMessageBox(std::string(kNotStarted) + python, kCaption, MB_OK_);
+        scriptError_ = std::string(kNotStarted) + python;
+        HostMessageBox(scriptError_, kCaption, MB_OK_);
         return false;
     }
+    // What the script said is shown whatever became of it: a traceback
+    // tells more than any message of ours.
+    if (!exportRun) FillListFromText(messages, result.output);
     if (result.timedOut) {
         // The runner has ended the script and all it started: a late script
         // cannot write into the next run's files.
-        ShowHostMessage(kTimedOut);
+        FailScript(kTimedOut, "Скрипт остановлен через " + FormatDouble(request.timeoutMs / 1000.0) + " с.");
         return false;
     }
-    ReadOutputFile(program);
-    // Line ends, the last one included, are dropped by the list filling; a
-    // last line without one keeps its last character.
-    if (!exportRun) FillListFromText(messages, result.output);
-    return true;
+    if (result.signal != 0) {
+        FailScript(kScriptFailed, "Скрипт завершён сигналом " + std::to_string(result.signal) + ".");
+        return false;
+    }
+    if (result.exitCode != 0) {
+        FailScript(kScriptFailed, "Скрипт завершился с кодом " + std::to_string(result.exitCode) + ".");
+        return false;
+    }
+    // A missing output is shown here and judged by the caller; one that is
+    // there but cannot be read whole fails the run.
+    const bool read = ReadOutputFile(program);
+    return read || scriptError_.empty() || !std::filesystem::exists(folder / kOutputFileName);
 }
+
+void CPROGRAM::FailScript(const std::string& head, const std::string& cause) {
+    scriptError_ = head + "\n" + cause;
+    ShowHostMessage(scriptError_);
+}
+
+namespace {
+
+// The script's output file as it is read: only a regular file (a FIFO would
+// wait for ever, a device never end), without blocking on opening, at most
+// `cap` bytes. False with the cause (for the message) otherwise.
+bool ReadOutputBytes(const std::filesystem::path& path, std::size_t cap, std::string& bytes, std::string& cause) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.IsOpen()) {
+        cause = errno == ENOENT ? std::string("Скрипт не создал файл ") + kOutputFileName + "."
+                                : std::string("Файл ") + kOutputFileName + " не читается: " + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        cause = std::string(kOutputFileName) + " - не обычный файл.";
+        return false;
+    }
+    const auto tooLarge = [&] {
+        cause = std::string("Файл ") + kOutputFileName + " больше " + std::to_string(cap >> 20) + " МБ.";
+        return false;
+    };
+    if (static_cast<std::uint64_t>(st.st_size) > cap) return tooLarge();
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            cause = std::string("Файл ") + kOutputFileName + " не читается: " + std::strerror(errno);
+            return false;
+        }
+        if (n == 0) return true;
+        // A file that grows while it is read is held to the same cap.
+        if (bytes.size() + static_cast<std::size_t>(n) > cap) return tooLarge();
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace
 
 bool CPROGRAM::ReadOutputFile(ListControl* list) {
     if (list == nullptr) return false;
-    const FileReadResult file = ReadFileBytes(TemporaryDirectory() / kOutputFileName, kMaxOutputBytes);
-    if (!file.ok) {
-        ShowHostMessage(kNoOutput);
+    std::string text, cause;
+    if (!ReadOutputBytes(TemporaryDirectory() / kOutputFileName, kMaxOutputBytes, text, cause)) {
+        if (cause.rfind("Скрипт не создал", 0) == 0)
+            FailScript(kNoOutput, cause);
+        else
+            FailScript(kScriptFailed, cause);
         return false;
     }
     // A zero byte ends a line like a line end; CR LF is one line end, and the
-    // last line counts without one.
-    std::string text = file.text;
-    for (char& c : text)
+    // last line counts without one. The lines are counted before any is made.
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char& c = text[i];
         if (c == '\0') c = '\n';
+        if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++count;
+    }
+    if (count > kMaxOutputLines) {
+        FailScript(kScriptFailed, std::string("Файл ") + kOutputFileName + " содержит больше " +
+                                      std::to_string(kMaxOutputLines) + " строк.");
+        return false;
+    }
     std::vector<std::string> lines = SplitLines(text);
+    text.clear();
+    text.shrink_to_fit();
     for (std::string& line : lines) line = Cp1251ToUtf8(line);
     list->SetLines(std::move(lines));
-    if (file.truncated) ShowHostMessage(kOutputCut);
     return true;
 }
 
