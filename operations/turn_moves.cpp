@@ -3,7 +3,12 @@
 // retract to the home point, and the links between pieces of one path.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogs/param_tool.h"
@@ -33,6 +38,41 @@ std::unique_ptr<Contour> Route(std::initializer_list<std::pair<double, double>> 
         previous = &p;
     }
     return route;
+}
+
+using RoutePoints = std::vector<std::pair<double, double>>;  // (z, x)
+
+// A route of rapid lines through the points, a leg that goes on straight
+// from the one before it taken into that one.
+std::unique_ptr<Contour> RouteThrough(const RoutePoints& points) {
+    RoutePoints corners;
+    for (const auto& p : points) {
+        if (!corners.empty() && IsEqualPoint(corners.back().first, corners.back().second, p.first, p.second)) continue;
+        if (corners.size() >= 2) {
+            const auto& a = corners[corners.size() - 2];
+            const auto& b = corners.back();
+            const double uz = b.first - a.first, ux = b.second - a.second;
+            const double vz = p.first - b.first, vx = p.second - b.second;
+            if (std::fabs(uz * vx - ux * vz) <= EPS * std::hypot(uz, ux) * std::hypot(vz, vx) &&
+                uz * vz + ux * vx > 0.0)
+                corners.pop_back();
+        }
+        corners.push_back(p);
+    }
+    auto route = std::make_unique<Contour>();
+    for (std::size_t k = 1; k < corners.size(); ++k)
+        route->AddUnit(std::make_unique<CLineUnit>(corners[k - 1].first, corners[k - 1].second, corners[k].first,
+                                                   corners[k].second, true));
+    return route;
+}
+
+double RouteLength(const Contour& route) {
+    double length = 0.0;
+    for (int i = 0; i < route.Count(); ++i) {
+        const CUnit& leg = *route.GetUnit(i);
+        length += std::hypot(leg.EndPoint.z - leg.StartPoint.z, leg.EndPoint.x - leg.StartPoint.x);
+    }
+    return length;
 }
 
 // The crossings of a route with the obstacle, but where the route touches it
@@ -80,6 +120,151 @@ double NearestApproach(const Contour& route, double dz, double dx, const Contour
 
 // Clearance kept before the tool's point reaches the stock on a fed approach.
 constexpr double kApproachClearance = 1.0;
+
+// The nose of the operation's tool: its corner radius and where its centre
+// lies from the point the program drives.
+struct NoseCircle {
+    double r = 0.0, dz = 0.0, dx = 0.0;
+};
+
+NoseCircle NoseOfTool(const CTurn& op) {
+    const ParamTool* tool = op.GetTool();
+    // A path the machine compensates drives the contour itself, the nose
+    // off it as the compensation puts it: its routes are measured as a
+    // point's, the main job's check measures the corrected path.
+    if (!tool || (op.MachineCompensatesRadius() && !op.CorrectsRadius())) return {};
+    return {std::max(0.0, tool->r), tool->dNoseDx, -tool->dNoseDy};
+}
+
+// What a rapid route keeps the tool's nose off, measured as the main job's
+// clearance check measures a rapid move: the part's section and the stock
+// given (null or empty contours are left out). The outlines are indexed the
+// first time a route is measured.
+class RouteMaterial {
+public:
+    RouteMaterial(const CTurn& op, std::vector<const Contour*> contours) : nose_(NoseOfTool(op)) {
+        for (const Contour* c : contours)
+            if (c && !c->Empty()) contours_.push_back(c);
+    }
+
+    bool Clear(const Contour& route) {
+        if (route.Empty()) return true;
+        if (outlines_.empty())
+            for (const Contour* c : contours_) outlines_.push_back(std::make_unique<ClearanceOutline>(*c));
+        for (const auto& outline : outlines_)
+            if (RouteReach(route, nose_.dz, nose_.dx, nose_.r, *outline, kRapidTolerance)) return false;
+        return true;
+    }
+    const std::vector<const Contour*>& Contours() const { return contours_; }
+    const NoseCircle& Nose() const { return nose_; }
+
+private:
+    NoseCircle nose_;
+    std::vector<const Contour*> contours_;
+    std::vector<std::unique_ptr<ClearanceOutline>> outlines_;
+};
+
+// How the tool gets out of the material from a point along Z: the Z of the
+// front it passes (the nose the clearance past every unit), and the levels
+// it can run at from the point's Z to there, each the nearest to the point
+// that keeps the nose the clearance off every unit on the way: inside the
+// bore the point stands in (the nose not past the mirror of the bore's
+// narrowest wall beyond the axis), and outside all of the material.
+struct ExitWay {
+    double front = 0.0;
+    std::vector<double> levels;
+};
+
+ExitWay FindExitWay(const std::vector<const Contour*>& material, const NoseCircle& nose, double z, double x,
+                    double clearance) {
+    const double cz = z + nose.dz, cx = x + nose.dx;
+    double zmax = -std::numeric_limits<double>::infinity();
+    for (const Contour* c : material) zmax = std::max(zmax, c->GetBoundBox().zmax);
+    ExitWay way;
+    const double front = std::max(cz, zmax + nose.r + clearance);
+    way.front = front - nose.dz;
+    // The narrowest wall (greatest x) and the outermost unit along the way;
+    // what lies wholly behind the nose is not on it.
+    double inner = -std::numeric_limits<double>::infinity(), outer = std::numeric_limits<double>::infinity();
+    for (const Contour* c : material) {
+        for (int i = 0; i < c->Count(); ++i) {
+            BoundBox b;
+            c->GetUnit(i)->GetBoundBox(b);
+            if (b.zmax <= cz - nose.r + kRapidTolerance || b.zmin >= front + nose.r) continue;
+            inner = std::max(inner, b.xmax);
+            outer = std::min(outer, b.xmin);
+        }
+    }
+    if (outer > inner) {
+        way.levels.push_back(x);
+        return way;
+    }
+    // Inside: the room between the nose on the narrowest wall and the axis.
+    if (const double room = -inner - nose.r; room > 2.0 * kRapidTolerance) {
+        const double keep = std::min(clearance, 0.5 * room);
+        const double lo = inner + nose.r + keep, hi = std::max(lo, -inner - nose.r - keep);
+        way.levels.push_back(std::clamp(cx, lo, hi) - nose.dx);
+    }
+    way.levels.push_back(std::min(cx, outer - nose.r - clearance) - nose.dx);
+    return way;
+}
+
+// The ways from a point towards the open: the point itself, and for each
+// level of its exit way the move across to it, then along Z past the front
+// or not.
+std::vector<RoutePoints> WaysOut(double z, double x, const ExitWay* way) {
+    std::vector<RoutePoints> ways{{{z, x}}};
+    if (!way) return ways;
+    for (double level : way->levels) {
+        ways.push_back({{z, x}, {z, level}});
+        ways.push_back({{z, x}, {z, level}, {way->front, level}});
+    }
+    return ways;
+}
+
+// The routes from a to b that leave a by one of its ways out, go over to
+// the end of one of b's ways out (directly, along Z first or along X first)
+// and come in by that way backwards; the route that takes neither way out
+// is left to the caller.
+std::vector<std::unique_ptr<Contour>> RoutesBetween(const std::vector<RoutePoints>& fromA,
+                                                    const std::vector<RoutePoints>& fromB) {
+    std::vector<std::unique_ptr<Contour>> routes;
+    for (const RoutePoints& a : fromA) {
+        for (const RoutePoints& b : fromB) {
+            if (a.size() == 1 && b.size() == 1) continue;
+            const auto [az, ax] = a.back();
+            const auto [bz, bx] = b.back();
+            for (int link = 0; link < 3; ++link) {
+                RoutePoints points = a;
+                if (link == 1) points.emplace_back(bz, ax);
+                if (link == 2) points.emplace_back(az, bx);
+                points.insert(points.end(), b.rbegin(), b.rend());
+                routes.push_back(RouteThrough(points));
+            }
+        }
+    }
+    return routes;
+}
+
+// The shortest of the routes the test lets through; null when none.
+const Contour* ShortestOf(const std::vector<std::unique_ptr<Contour>>& routes,
+                          const std::function<bool(const Contour&)>& passes) {
+    std::vector<const Contour*> byLength;
+    for (const auto& r : routes) byLength.push_back(r.get());
+    std::stable_sort(byLength.begin(), byLength.end(),
+                     [](const Contour* a, const Contour* b) { return RouteLength(*a) < RouteLength(*b) - EPS; });
+    for (const Contour* r : byLength)
+        if (passes(*r)) return r;
+    return nullptr;
+}
+
+std::string Coordinates(double z, double x) {
+    // Internal X is the negated radius; the text gives diameters as the program does.
+    char text[96];
+    std::snprintf(text, sizeof text, "Z%.3f D%.3f", std::fabs(z) < 5e-4 ? 0.0 : z,
+                  std::fabs(x) < 2.5e-4 ? 0.0 : -2.0 * x);
+    return text;
+}
 
 // The boundary of the plan's safety zone: along -Xplane up to Zplane, then out along Zplane.
 std::unique_ptr<Contour> SafetyBoundary(const CSPID& spid) {
@@ -137,13 +322,6 @@ double FedStart(const Contour& route, const Contour* stock) {
     return std::max(0.0, first - kApproachClearance);
 }
 
-// The length of the route's last leg that runs at feed.
-double FedLength(const Contour& route, const Contour* stock) {
-    const CUnit& last = *route.GetLastUnit();
-    return std::hypot(last.EndPoint.z - last.StartPoint.z, last.EndPoint.x - last.StartPoint.x) -
-           FedStart(route, stock);
-}
-
 }  // namespace
 
 std::unique_ptr<Contour> CTurn::NoseObstacle(const Contour* contour) {
@@ -172,7 +350,7 @@ bool CTurn::ClearsNoseObstacle(const Contour& route, const Contour* contour) con
     return NearestApproach(route, dz, dx, *contour, reach) >= reach;
 }
 
-void CTurn::BuildDetourPath(double x, double z, Contour& route) {
+bool CTurn::BuildDetourPath(double x, double z, Contour& route) {
     const CSPID& spid = *GetSPID();
     const double hz = spid.Z0tool, hx = -spid.X0tool;
     std::unique_ptr<Contour> candidates[3] = {
@@ -180,10 +358,13 @@ void CTurn::BuildDetourPath(double x, double z, Contour& route) {
         Route({{z, x}, {hz, x}, {hz, hx}}),  // Z first
         Route({{z, x}, {z, hx}, {hz, hx}}),  // X first
     };
-    // The offset of the whole part is made only when a route comes near
-    // enough to it to tell.
+    // The stock as the operation leaves it, and the part; the offset of the
+    // whole final contour is made only when a route comes near enough to it
+    // to tell.
+    RouteMaterial left(*this, {spid.GetDetailContour(), finalContour.get()});
     std::unique_ptr<Contour> part;
     const auto keepsOff = [&](const Contour& candidate) {
+        if (!left.Clear(candidate)) return false;
         if (ClearsNoseObstacle(candidate, finalContour.get())) return true;
         // A route near the part: the part is not empty, and its obstacle is made once.
         if (!part) part = NoseObstacle(finalContour.get());
@@ -200,19 +381,37 @@ void CTurn::BuildDetourPath(double x, double z, Contour& route) {
         }
         naprVozvrat = chosen;
     }
-    if (chosen < 1 || chosen > 3) return;
-    // A pass that ends in a corner of the part: the order chosen would take
-    // the tool through it. This return takes the first order that keeps off
-    // the part, the choice itself stays.
-    if (!keepsOff(*candidates[chosen - 1])) {
-        for (int k = 0; k < 3; ++k) {
-            if (keepsOff(*candidates[k])) {
-                chosen = k + 1;
-                break;
-            }
+    if (chosen < 1 || chosen > 3) return true;
+    // A pass that ends in a corner of the part, or in a bore: the order
+    // chosen would take the tool through it. This return takes the first
+    // order that keeps off the part and the stock (the choice itself stays),
+    // else the shortest way out of the material first (out of a bore along
+    // its axis, out past the stock's face, then home).
+    if (keepsOff(*candidates[chosen - 1])) {
+        route.AppendCopy(*candidates[chosen - 1]);
+        return true;
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (keepsOff(*candidates[k])) {
+            route.AppendCopy(*candidates[k]);
+            return true;
         }
     }
+    const ExitWay way = FindExitWay(left.Contours(), left.Nose(), z, x, kApproachClearance);
+    const auto out = RoutesBetween(WaysOut(z, x, &way), WaysOut(hz, hx, nullptr));
+    if (const Contour* found = ShortestOf(out, [&](const Contour& r) { return left.Clear(r); })) {
+        route.AppendCopy(*found);
+        return true;
+    }
     route.AppendCopy(*candidates[chosen - 1]);
+    return false;
+}
+
+void CTurn::RefuseRoute(const char* what, double x1, double z1, double x2, double z2) {
+    if (calc.routeRefused) return;
+    calc.routeRefused = true;
+    ReportError(std::string("Нет пути ") + what + ", свободного от детали и заготовки: из " + Coordinates(z1, x1) +
+                " в " + Coordinates(z2, x2));
 }
 
 void CTurn::ReturnToHome(double x, double z) {
@@ -228,7 +427,11 @@ void CTurn::ReturnToHome(double x, double z) {
     if (next && next->indPerehod != 2 && next->nToolPosition == nToolPosition) return;
 
     Contour route;
-    BuildDetourPath(x, z, route);
+    if (!BuildDetourPath(x, z, route)) {
+        const CSPID& spid = *GetSPID();
+        RefuseRoute("отвода инструмента", x, z, -spid.X0tool, spid.Z0tool);
+        return;
+    }
     const std::size_t first = frames.size();
     for (int i = 0; i < route.Count(); ++i) AddUnitFrame(*route.GetUnit(i), true, false, isPathToggled);
     if (!GetSPID()->isReferent) return;
@@ -308,7 +511,29 @@ void CTurn::AddRapidRoute(double x1, double z1, double x2, double z2, RapidOrder
         rise(*area.stock, kApproachClearance);
     }
     const auto over = Route({{z1, x1}, {z1, level}, {z2, level}, {z2, x2}});
-    AddRoute(keepsOff(*over) ? *over : *routes[0]);
+    if (keepsOff(*over)) return AddRoute(*over);
+    // Else out of the material from the one end and in to the other, each
+    // by its own way (out of a bore along its axis, or out over everything).
+    std::vector<const Contour*> around = material;
+    for (const Uncut& area : uncut) {
+        around.push_back(area.working);
+        around.push_back(area.stock.get());
+    }
+    const NoseCircle nose{r, dz, dx};
+    const ExitWay fromWay = FindExitWay(around, nose, z1, x1, kApproachClearance);
+    const ExitWay toWay = FindExitWay(around, nose, z2, x2, kApproachClearance);
+    const auto out = RoutesBetween(WaysOut(z1, x1, &fromWay), WaysOut(z2, x2, &toWay));
+    if (const Contour* found = ShortestOf(out, keepsOff)) return AddRoute(*found);
+    // The regions still to cut are judged by the point's crossings, which a
+    // route along their edge counts too: the first route whose nose keeps
+    // off the part and the stock the operation leaves.
+    RouteMaterial left(*this, {GetSPID()->GetDetailContour(), finalContour.get()});
+    for (const auto& route : routes)
+        if (left.Clear(*route)) return AddRoute(*route);
+    if (left.Clear(*over)) return AddRoute(*over);
+    if (const Contour* found = ShortestOf(out, [&](const Contour& route) { return left.Clear(route); }))
+        return AddRoute(*found);
+    RefuseRoute("перехода инструмента", x1, z1, x2, z2);
 }
 
 void CTurn::AddRoute(const Contour& route) {
@@ -318,10 +543,156 @@ void CTurn::AddRoute(const Contour& route) {
     }
 }
 
+namespace {
+
+// Whether any of the frames moves the tool.
+bool AnyMove(const std::vector<std::unique_ptr<CCadreISO>>& frames) {
+    for (const auto& frame : frames) {
+        StepArray<CUnit*> units(4);
+        frame->AddPathUnits(units);
+        if (units.Count() != 0) return true;
+    }
+    return false;
+}
+
+// The route cut where the feed starts on its last leg: the rapid part and the fed part.
+std::pair<std::unique_ptr<Contour>, std::unique_ptr<Contour>> SplitAtFeed(const Contour& route, double fedFrom) {
+    auto rapid = std::make_unique<Contour>(), fed = std::make_unique<Contour>();
+    for (int i = 0; i + 1 < route.Count(); ++i) rapid->AddUnit(route.GetUnit(i)->Clone());
+    const CUnit& last = *route.GetLastUnit();
+    const double len = std::hypot(last.EndPoint.z - last.StartPoint.z, last.EndPoint.x - last.StartPoint.x);
+    if (fedFrom < 0.0 || len <= EPS) {
+        rapid->AddUnit(last.Clone());
+        return {std::move(rapid), std::move(fed)};
+    }
+    const double t = std::min(1.0, fedFrom / len);
+    const double mz = last.StartPoint.z + t * (last.EndPoint.z - last.StartPoint.z);
+    const double mx = last.StartPoint.x + t * (last.EndPoint.x - last.StartPoint.x);
+    if (!IsEqualPoint(last.StartPoint.z, last.StartPoint.x, mz, mx))
+        rapid->AddUnit(std::make_unique<CLineUnit>(last.StartPoint.z, last.StartPoint.x, mz, mx, true));
+    if (!IsEqualPoint(mz, mx, last.EndPoint.z, last.EndPoint.x))
+        fed->AddUnit(std::make_unique<CLineUnit>(mz, mx, last.EndPoint.z, last.EndPoint.x, true));
+    return {std::move(rapid), std::move(fed)};
+}
+
+}  // namespace
+
+bool CTurn::FindApproach(double fromX, double fromZ, double x, double z, bool fromHome, ApproachRoute& found) {
+    const CSPID& spid = *GetSPID();
+    std::unique_ptr<Contour> candidates[3] = {
+        Route({{fromZ, fromX}, {z, x}}),              // direct
+        Route({{fromZ, fromX}, {z, fromX}, {z, x}}),  // Z first
+        Route({{fromZ, fromX}, {fromZ, x}, {z, x}}),  // X first
+    };
+    const std::unique_ptr<Contour> nosed = NoseObstacle(sourceContour.get());
+    const Contour* stock = nosed.get();
+    // The rapid part keeps off the stock as it stands and the part; what the
+    // route reaches at feed is stock the operation removes: it keeps off the part.
+    RouteMaterial standing(*this, {spid.GetDetailContour(), prevFinalContour.get()});
+    RouteMaterial left(*this, {spid.GetDetailContour()});
+    const bool startOnStock = stock && (stock->IsPointInside(z, x) || stock->IsPointOnContour(z, x));
+    // Where on the route's last leg the feed starts: below -1 when the route
+    // does not do as an approach, -1 when it runs at rapid all the way.
+    const auto judge = [&](const Contour& route) -> double {
+        if (route.Empty()) return -1.0;
+        const std::vector<IntersectPoint> met = CrossingsOnTheWay(route, stock);
+        const int lastLeg = route.Count() - 1;
+        if (!std::all_of(met.begin(), met.end(), [&](const IntersectPoint& p) { return p.index1 == lastLeg; }))
+            return -2.0;
+        const double fedFrom = met.empty() && !startOnStock ? -1.0 : FedStart(route, stock);
+        const auto [rapid, fed] = SplitAtFeed(route, fedFrom);
+        if (!standing.Clear(*rapid) || !left.Clear(*fed)) return -2.0;
+        return fedFrom;
+    };
+    const auto fedLength = [](const Contour& route, double fedFrom) {
+        const CUnit& last = *route.GetLastUnit();
+        const double leg = std::hypot(last.EndPoint.z - last.StartPoint.z, last.EndPoint.x - last.StartPoint.x);
+        return fedFrom < 0.0 ? 0.0 : std::max(0.0, leg - fedFrom);
+    };
+    int chosen = fromHome ? naprVihod : 1;
+    if (fromHome && naprVihod == 0) {
+        chosen = 1;
+        for (int k : {0, 2, 1}) {
+            if (KeepsOff(*candidates[k], stock) && judge(*candidates[k]) >= -1.0) {
+                chosen = k + 1;
+                break;
+            }
+        }
+        naprVihod = chosen;
+    }
+    if (chosen < 1 || chosen > 3) {
+        found.route = std::make_unique<Contour>();
+        return true;
+    }
+    // The order chosen when it keeps off the stock; else, this time, the
+    // first that does. A start inside the stock (the allowance left on it)
+    // is reached by a route that meets the stock on its last leg only, at
+    // feed from just before the stock: of those the one with the least to go
+    // through at feed, the orders before the routes out of a bore along its
+    // axis and in along the axis of the next.
+    const int way = chosen - 1;
+    for (int k : {way, 0, 2, 1}) {
+        if (!KeepsOff(*candidates[k], stock)) continue;
+        const double fedFrom = judge(*candidates[k]);
+        if (fedFrom < -1.0) continue;
+        found.route = std::move(candidates[k]);
+        found.fedFrom = fedFrom;
+        return true;
+    }
+    std::vector<std::unique_ptr<Contour>> pool;
+    for (int k : {way, 0, 2, 1})
+        if (candidates[k]) pool.push_back(std::move(candidates[k]));
+    const std::vector<const Contour*> inBefore = standing.Contours();
+    const NoseCircle nose = NoseOfTool(*this);
+    const ExitWay toWay = FindExitWay(inBefore, nose, z, x, kApproachClearance);
+    std::unique_ptr<ExitWay> fromWay;
+    if (!fromHome) fromWay = std::make_unique<ExitWay>(FindExitWay(inBefore, nose, fromZ, fromX, kApproachClearance));
+    for (auto& r : RoutesBetween(WaysOut(fromZ, fromX, fromWay.get()), WaysOut(z, x, &toWay)))
+        pool.push_back(std::move(r));
+    int best = -1;
+    double bestFedFrom = -1.0, bestFed = 0.0, bestLength = 0.0;
+    for (std::size_t k = 0; k < pool.size(); ++k) {
+        const double fedFrom = judge(*pool[k]);
+        if (fedFrom < -1.0) continue;
+        const double fed = fedLength(*pool[k], fedFrom), length = RouteLength(*pool[k]);
+        if (best >= 0 && (fed > bestFed + EPS || (fed > bestFed - EPS && length >= bestLength - EPS))) continue;
+        best = static_cast<int>(k);
+        bestFedFrom = fedFrom;
+        bestFed = fed;
+        bestLength = length;
+    }
+    if (best < 0) return false;
+    found.route = std::move(pool[static_cast<std::size_t>(best)]);
+    found.fedFrom = bestFedFrom;
+    return true;
+}
+
+void CTurn::AddApproach(const ApproachRoute& approach) {
+    const bool hidden = isPathToggled;
+    const Contour& route = *approach.route;
+    if (route.Empty()) return;
+    if (approach.fedFrom < 0.0) {
+        for (int i = 0; i < route.Count(); ++i) AddUnitFrame(*route.GetUnit(i), true, true, hidden);
+        return;
+    }
+    // The last leg: at rapid up to the clearance before the stock, then at feed.
+    const CUnit& last = *route.GetLastUnit();
+    const double len = std::hypot(last.EndPoint.z - last.StartPoint.z, last.EndPoint.x - last.StartPoint.x);
+    const double t = len > EPS ? std::min(1.0, approach.fedFrom / len) : 0.0;
+    const double mz = last.StartPoint.z + t * (last.EndPoint.z - last.StartPoint.z);
+    const double mx = last.StartPoint.x + t * (last.EndPoint.x - last.StartPoint.x);
+    for (int i = 0; i + 1 < route.Count(); ++i) AddUnitFrame(*route.GetUnit(i), true, true, hidden);
+    AddLineFrame(last.StartPoint.x, last.StartPoint.z, mx, mz, -1.0, true, true, hidden);
+    AddLineFrame(mx, mz, last.EndPoint.x, last.EndPoint.z, -1.0, false, true, hidden);
+}
+
 void CTurn::MoveToStart(double x, double z) {
     calc.approachX = x;
     calc.approachZ = z;
-    if (calc.pieceIndex != 0) {
+    // A piece after the first is linked from where the last one left the
+    // tool; when none before it had anything to cut, the tool has not come
+    // yet and this piece is the path's first.
+    if (calc.pieceIndex != 0 && AnyMove(frames)) {
         LinkPieces(x, z);
         return;
     }
@@ -329,87 +700,16 @@ void CTurn::MoveToStart(double x, double z) {
     const bool hidden = isPathToggled;
     const CSPID& spid = *GetSPID();
     const double hz = spid.Z0tool, hx = -spid.X0tool;
-    std::unique_ptr<Contour> home;
-    double fedFrom = -1.0;  // where on the last leg of the home route the feed starts; none below 0
-    if (indPerehod != 0) {
-        std::unique_ptr<Contour> candidates[3] = {
-            Route({{hz, hx}, {z, x}}),           // direct
-            Route({{hz, hx}, {z, hx}, {z, x}}),  // Z first
-            Route({{hz, hx}, {hz, x}, {z, x}}),  // X first
-        };
-        const std::unique_ptr<Contour> nosed = NoseObstacle(sourceContour.get());
-        const Contour* stock = nosed.get();
-        int chosen = naprVihod;
-        if (naprVihod == 0) {
-            chosen = 1;
-            for (int k : {0, 2, 1}) {
-                if (KeepsOff(*candidates[k], stock)) {
-                    chosen = k + 1;
-                    break;
-                }
-            }
-            naprVihod = chosen;
-        }
-        home = std::make_unique<Contour>();
-        if (chosen >= 1 && chosen <= 3) {
-            // An order that would take the tool through the stock gives way,
-            // this time, to the first that keeps off it; a start inside the
-            // stock (the allowance left on it) is reached by the first order
-            // that meets the stock on its last leg only, at feed from just
-            // before the stock.
-            int way = chosen - 1;
-            if (!KeepsOff(*candidates[way], stock)) {
-                // Of the orders that meet the stock on their last leg only,
-                // the one that has the least of it to go through at feed.
-                int lastLegOnly = -1;
-                double leastFed = 0.0;
-                for (int k : {way, 0, 2, 1}) {
-                    const std::vector<IntersectPoint> met = CrossingsOnTheWay(*candidates[k], stock);
-                    if (met.empty()) {
-                        lastLegOnly = -1;
-                        way = k;
-                        break;
-                    }
-                    const int lastLeg = candidates[k]->Count() - 1;
-                    const bool onLastLeg = std::all_of(met.begin(), met.end(),
-                                                       [&](const IntersectPoint& p) { return p.index1 == lastLeg; });
-                    if (!onLastLeg) continue;
-                    const double fed = FedLength(*candidates[k], stock);
-                    if (lastLegOnly < 0 || fed < leastFed - EPS) {
-                        lastLegOnly = k;
-                        leastFed = fed;
-                    }
-                }
-                if (lastLegOnly >= 0) {
-                    way = lastLegOnly;
-                    fedFrom = FedStart(*candidates[way], stock);
-                }
-            } else if (stock && !candidates[way]->Empty() &&
-                       (stock->IsPointInside(z, x) || stock->IsPointOnContour(z, x))) {
-                // A start on the stock as the last operation left it: what
-                // its nose left in a corner is met at feed.
-                fedFrom = FedStart(*candidates[way], stock);
-            }
-            home = std::move(candidates[way]);
-        }
+    ApproachRoute home;
+    if (indPerehod != 0 && !FindApproach(hx, hz, x, z, true, home)) {
+        RefuseRoute("подвода инструмента", hx, hz, x, z);
+        return;
     }
     auto addUnits = [&](const Contour& route) {
         for (int i = 0; i < route.Count(); ++i) AddUnitFrame(*route.GetUnit(i), true, true, hidden);
     };
     if (indPerehod == 2) {
-        if (fedFrom >= 0.0 && !home->Empty()) {
-            // The last leg: at rapid up to the clearance before the stock, then at feed.
-            const CUnit& last = *home->GetLastUnit();
-            const double len = std::hypot(last.EndPoint.z - last.StartPoint.z, last.EndPoint.x - last.StartPoint.x);
-            const double t = len > EPS ? fedFrom / len : 0.0;
-            const double mz = last.StartPoint.z + t * (last.EndPoint.z - last.StartPoint.z);
-            const double mx = last.StartPoint.x + t * (last.EndPoint.x - last.StartPoint.x);
-            for (int i = 0; i + 1 < home->Count(); ++i) AddUnitFrame(*home->GetUnit(i), true, true, hidden);
-            AddLineFrame(last.StartPoint.x, last.StartPoint.z, mx, mz, -1.0, true, true, hidden);
-            AddLineFrame(mx, mz, last.EndPoint.x, last.EndPoint.z, -1.0, false, true, hidden);
-            return;
-        }
-        addUnits(*home);
+        AddApproach(home);
         return;
     }
 
@@ -417,7 +717,20 @@ void CTurn::MoveToStart(double x, double z) {
     if (!previous) return;
     const double ex = previous->calc.retractX, ez = previous->calc.retractZ;
     if (indPerehod == 0) {
-        AddLineFrame(ex, ez, x, z, -1.0, true, true, hidden);
+        // Straight from where the operation before left the tool, unless
+        // that runs through the part or the stock: then by the way an
+        // approach from there keeps off them.
+        RouteMaterial standing(*this, {spid.GetDetailContour(), prevFinalContour.get()});
+        if (standing.Clear(*Route({{ez, ex}, {z, x}}))) {
+            AddLineFrame(ex, ez, x, z, -1.0, true, true, hidden);
+            return;
+        }
+        ApproachRoute direct;
+        if (!FindApproach(ex, ez, x, z, false, direct)) {
+            RefuseRoute("подвода инструмента", ex, ez, x, z);
+            return;
+        }
+        AddApproach(direct);
         return;
     }
     if (indPerehod != 1) return;
@@ -425,7 +738,10 @@ void CTurn::MoveToStart(double x, double z) {
     const std::unique_ptr<Contour> boundary = SafetyBoundary(spid);
     double qz = ez, qx = ex;
     Contour back;
-    previous->BuildDetourPath(ex, ez, back);
+    if (!previous->BuildDetourPath(ex, ez, back)) {
+        RefuseRoute("подвода инструмента", ex, ez, x, z);
+        return;
+    }
     IntersectPoint at;
     if (!back.Empty() && FirstCrossing(back, *boundary, at)) {
         if (auto piece = back.CutPart(RouteStart(back), at)) addUnits(*piece);
@@ -434,10 +750,10 @@ void CTurn::MoveToStart(double x, double z) {
     }
     double gz = z, gx = x;
     std::unique_ptr<Contour> tail;
-    if (home && !home->Empty() && FirstCrossing(*home, *boundary, at)) {
+    if (home.route && !home.route->Empty() && FirstCrossing(*home.route, *boundary, at)) {
         gz = at.z;
         gx = at.x;
-        tail = home->CutPart(at, RouteEnd(*home));
+        tail = home.route->CutPart(at, RouteEnd(*home.route));
     }
     if (!CutsZone(spid, qz, qx, gz, gx, *boundary)) {
         AddLineFrame(qx, qz, gx, gz, -1.0, true, true, hidden);
