@@ -330,7 +330,12 @@ std::optional<PathIntrusion> FindMovesIntrusion(const CTurn& op, const std::vect
     // A chisel thread's passes cut its groove into the part: they are held
     // to it instead of the part's surface.
     const ThreadInsert insert = ThreadInsertOf(op);
-    const std::vector<ThreadBand> threadBands = ThreadBandsOf(op, part, insert, limits.tolerance);
+    const std::vector<ThreadBand> threadBands = ThreadBandsOf(op, part, insert, limits.tolerance, stockBefore);
+    // What the passes cut so far: a retract straight out of it cuts nothing.
+    ThreadGroove groove(threadBands);
+    const auto inGroove = [&](const ClearanceOutline& material, const Curve2D& move) {
+        return !threadBands.empty() && groove.Holds(material, move, r, limits.tolerance);
+    };
     for (const ClearanceMove& m : moves) {
         const double allowance = m.beforeFinishingData ? limits.allowance : 0.0;
         const bool rapid = m.rapid && !m.cycleProfile;
@@ -356,15 +361,23 @@ std::optional<PathIntrusion> FindMovesIntrusion(const CTurn& op, const std::vect
             if (!threadBands.empty() && m.thread && !rapid) {
                 const double depth = ThreadPassReach(threadBands, part, move, insert, limits.tolerance);
                 if (depth > limits.tolerance) return found(depth, false);
+                // Past the part the groove runs on into the stock, never into solid stock.
+                if (stockBefore && !stockBefore->Empty()) {
+                    const double into = ThreadPassReach(threadBands, *stockBefore, move, insert, limits.tolerance);
+                    if (into > limits.tolerance) return found(into, true);
+                }
+                groove.Cut(move, r);
                 continue;
             }
             if (!part.Empty())
-                if (auto depth = onPart[c].Reach(move, r + (rapid ? 0.0 : allowance), limits.tolerance))
+                if (auto depth = onPart[c].Reach(move, r + (rapid ? 0.0 : allowance), limits.tolerance);
+                    depth && !inGroove(part, move))
                     return found(*depth, false);
             if (!rapid) continue;
             for (Follower* stock : {fed ? nullptr : &onBefore[c], &onAfter[c]}) {
                 if (!stock || !stock->outline || stock->outline->Empty()) continue;
-                if (auto depth = stock->Reach(move, r, limits.tolerance)) return found(*depth, true);
+                if (auto depth = stock->Reach(move, r, limits.tolerance); depth && !inGroove(*stock->outline, move))
+                    return found(*depth, true);
             }
         }
         if (!rapid) fed = true;

@@ -110,22 +110,34 @@ ThreadInsert ThreadInsertOf(const CTurn& op) {
     return insert;
 }
 
+ThreadShifts ThreadShiftsOf(const CTurn& op, double sigma) {
+    ThreadShifts shifts;
+    const auto* thread = dynamic_cast<const CTurnTHREADING*>(&op);
+    if (!thread) return shifts;
+    const int starts = std::max(1, thread->Nzahod);
+    shifts.back = op.Spod / starts * (starts - 1);
+    const CycleParameter* flank = thread->Cycle().FindParam("P2");
+    const double side = std::tan(PI / 6.0) * thread->Depth;
+    if (op.indShema == 1) {
+        shifts.back += side;
+    } else if (flank && flank->ListIndex() != 0) {
+        (sigma < 0.0 ? shifts.ahead : shifts.back) += side;
+    }
+    return shifts;
+}
+
 std::vector<ThreadSweep> ThreadSweepsOf(const CTurn& op, double noseRadius) {
     std::vector<ThreadSweep> sweeps;
     const auto* thread = dynamic_cast<const CTurnTHREADING*>(&op);
     if (!thread || !op.workContour || op.workContour->Count() == 0) return sweeps;
     const CUnit& line = *op.workContour->GetUnit(0);
     if (std::fabs(line.StartPoint.z - line.EndPoint.z) < EPS) return sweeps;
-    const int starts = std::max(1, thread->Nzahod);
-    // The later starts are cut from further back by their share of the lead;
-    // an infeed along the flank (the passes' own, and a machine cycle's)
-    // shifts the cut back by up to tan 30° of the depth.
-    double back = op.Spod / starts * (starts - 1);
-    const CycleParameter* flank = thread->Cycle().FindParam("P2");
-    if (op.indShema == 1 || (flank && flank->ListIndex() != 0)) back += std::tan(PI / 6.0) * thread->Depth;
     const int repetitions = std::clamp(thread->Nrep, 1, kMaxThreadPasses);
+    // The machine cycle steps along Z before every repetition, the first
+    // too; the passes from the second on.
+    const int firstStep = op.indShema == 1 ? 1 : 0;
     for (int r = 0; r < repetitions; ++r) {
-        const double shift = thread->dZ0rep + r * thread->dZrep;
+        const double shift = thread->dZ0rep + (r + firstStep) * thread->dZrep;
         const CLineUnit moved(line.StartPoint.z + shift, line.StartPoint.x, line.EndPoint.z + shift, line.EndPoint.x);
         ThreadLine cut;
         if (!ExtendThreadLine(moved, op.indNapr, op.Vrezanie, op.Perebeg, cut)) continue;
@@ -133,7 +145,8 @@ std::vector<ThreadSweep> ThreadSweepsOf(const CTurn& op, double noseRadius) {
         s.a = {moved.StartPoint.z, moved.StartPoint.x};
         s.b = {moved.EndPoint.z, moved.EndPoint.x};
         s.depth = thread->Depth;
-        const double from = (cut.start + cut.back * back).z, to = cut.end.z;
+        const ThreadShifts shifts = ThreadShiftsOf(op, cut.sigma);
+        const double from = (cut.start + cut.back * shifts.back).z, to = (cut.end - cut.back * shifts.ahead).z;
         s.runOutAtLo = to < from;
         s.r = noseRadius;
         s.lo = std::min(from, to) - noseRadius;
@@ -142,6 +155,35 @@ std::vector<ThreadSweep> ThreadSweepsOf(const CTurn& op, double noseRadius) {
     }
     return sweeps;
 }
+
+namespace {
+
+// The stretches along Z where the outline lies across the crest line, on
+// the side away from the material, chord by chord: a line is its own chord,
+// an arc is followed closely enough.
+template <class Visit>
+void ForEachCrossing(const ClearanceOutline& outline, const ThreadSweep& sweep, double deeper, double tolerance,
+                     Visit&& visit) {
+    const auto across = [&](Point2D p, Point2D q) {
+        const double wp = Below(sweep, deeper, p) + tolerance, wq = Below(sweep, deeper, q) + tolerance;
+        if (wp >= 0.0 && wq >= 0.0) return;
+        double z1 = p.x, z2 = q.x;
+        if (wp >= 0.0) z1 = p.x + (q.x - p.x) * wp / (wp - wq);
+        if (wq >= 0.0) z2 = p.x + (q.x - p.x) * wp / (wp - wq);
+        visit(std::min(z1, z2), std::max(z1, z2));
+    };
+    for (const Curve2D& piece : outline.Pieces()) {
+        const int chords = piece.arc ? 64 : 1;
+        Point2D p = piece.a;
+        for (int k = 1; k <= chords; ++k) {
+            const Point2D q = k == chords ? piece.b : piece.At(static_cast<double>(k) / chords);
+            across(p, q);
+            p = q;
+        }
+    }
+}
+
+}  // namespace
 
 ThreadRoom RoomAlongThread(const ClearanceOutline& part, const ThreadSweep& sweep, double tolerance) {
     ThreadRoom room;
@@ -152,31 +194,27 @@ ThreadRoom RoomAlongThread(const ClearanceOutline& part, const ThreadSweep& swee
     if (towardsAxis == part.Inside({mid.x, mid.y - probe})) return room;
     room.deeper = towardsAxis ? 1.0 : -1.0;
     const double zmin = std::min(sweep.a.x, sweep.b.x), zmax = std::max(sweep.a.x, sweep.b.x);
-    // The part's outline where it lies across the line, chord by chord: a
-    // line is its own chord, an arc is followed closely enough.
-    const auto across = [&](Point2D p, Point2D q) {
-        const double wp = Below(sweep, room.deeper, p) + tolerance, wq = Below(sweep, room.deeper, q) + tolerance;
-        if (wp >= 0.0 && wq >= 0.0) return;
-        double z1 = p.x, z2 = q.x;
-        if (wp >= 0.0) z1 = p.x + (q.x - p.x) * wp / (wp - wq);
-        if (wq >= 0.0) z2 = p.x + (q.x - p.x) * wp / (wp - wq);
-        const double lo = std::min(z1, z2), hi = std::max(z1, z2);
+    ForEachCrossing(part, sweep, room.deeper, tolerance, [&](double lo, double hi) {
         if (lo + hi < zmin + zmax) {
             room.lo = std::max(room.lo, hi);
         } else {
             room.hi = std::min(room.hi, lo);
         }
-    };
-    for (const Curve2D& piece : part.Pieces()) {
-        const int chords = piece.arc ? 64 : 1;
-        Point2D p = piece.a;
-        for (int k = 1; k <= chords; ++k) {
-            const Point2D q = k == chords ? piece.b : piece.At(static_cast<double>(k) / chords);
-            across(p, q);
-            p = q;
-        }
-    }
+    });
     return room;
+}
+
+void NarrowRoomByStock(ThreadRoom& room, const ClearanceOutline& stock, const ThreadSweep& sweep, double tolerance) {
+    if (room.deeper == 0.0 || stock.Empty()) return;
+    const double zmin = std::min(sweep.a.x, sweep.b.x), zmax = std::max(sweep.a.x, sweep.b.x);
+    // Stock across the line itself is stock not yet turned to the thread, no
+    // obstacle past its end.
+    ForEachCrossing(stock, sweep, room.deeper, tolerance, [&](double lo, double hi) {
+        if (sweep.runOutAtLo && hi <= zmin + tolerance) room.lo = std::max(room.lo, hi);
+        if (!sweep.runOutAtLo && lo >= zmax - tolerance) room.hi = std::min(room.hi, lo);
+    });
+    // Past the bar's end towards the chuck there is no bar to cut.
+    room.lo = std::max(room.lo, stock.Bounds().xmin);
 }
 
 void WidenForInsert(ThreadSweep& sweep, double deeper, const ThreadInsert& insert, const ClearanceOutline& part) {
@@ -212,12 +250,13 @@ void WidenForInsert(ThreadSweep& sweep, double deeper, const ThreadInsert& inser
 }
 
 std::vector<ThreadBand> ThreadBandsOf(const CTurn& op, const ClearanceOutline& part, const ThreadInsert& insert,
-                                      double tolerance) {
+                                      double tolerance, const ClearanceOutline* stock) {
     std::vector<ThreadBand> bands;
     if (part.Empty()) return bands;
     for (ThreadSweep sweep : ThreadSweepsOf(op, insert.r)) {
-        const ThreadRoom room = RoomAlongThread(part, sweep, tolerance);
+        ThreadRoom room = RoomAlongThread(part, sweep, tolerance);
         if (room.deeper == 0.0) continue;
+        if (stock) NarrowRoomByStock(room, *stock, sweep, tolerance);
         WidenForInsert(sweep, room.deeper, insert, part);
         bands.push_back({sweep, room.deeper, std::max(sweep.lo, room.lo), std::min(sweep.hi, room.hi)});
     }
@@ -238,6 +277,171 @@ double ThreadPassReach(const std::vector<ThreadBand>& bands, const ClearanceOutl
         if (least <= tolerance) break;
     }
     return least;
+}
+
+// ---------------------------------------------------------------- the groove cut so far
+
+ThreadGroove::ThreadGroove(const std::vector<ThreadBand>& bands) : cut_(bands), reached_(bands.size(), false) {}
+
+void ThreadGroove::Cut(const Curve2D& centre, double r) {
+    const Box2D box = centre.Box();
+    for (std::size_t k = 0; k < cut_.size(); ++k) {
+        ThreadBand& band = cut_[k];
+        if (box.xmax + r < band.lo || box.xmin - r > band.hi) continue;
+        // The nose's lowest point below the crest line, at the deeper end.
+        const double deepest =
+            std::max(Below(band.sweep, band.deeper, centre.a), Below(band.sweep, band.deeper, centre.b)) +
+            r * NormalScale(band.sweep);
+        band.sweep.depth = reached_[k] ? std::max(band.sweep.depth, deepest) : deepest;
+        reached_[k] = true;
+    }
+}
+
+bool ThreadGroove::Holds(const ClearanceOutline& material, const Curve2D& centre, double r, double tolerance) const {
+    // Along the groove the helix turns past the tool: a move along it, or
+    // slanting, cuts the thread's flanks.
+    if (centre.arc || std::fabs(centre.a.x - centre.b.x) > 1e-6) return false;
+    std::vector<ThreadBand> cut;
+    for (std::size_t k = 0; k < cut_.size(); ++k)
+        if (reached_[k]) cut.push_back(cut_[k]);
+    if (cut.empty()) return false;
+    ThreadInsert nose;
+    nose.r = r;
+    return ThreadPassReach(cut, material, centre, nose, tolerance) <= tolerance;
+}
+
+// ---------------------------------------------------------------- the travel past the line's end
+
+namespace {
+
+// Whether a point lies in the band's groove (or above it) and not on its
+// edge: material there is the thread's own to cut.
+// The groove's bottom is the nose's own path: a point on it is the insert's,
+// to the machine's resolution.
+bool InGroove(const ThreadBand& band, Point2D p) {
+    constexpr double kEdge = 1e-6, kBottom = 1e-3;
+    return p.x > band.lo + kEdge && p.x < band.hi - kEdge &&
+           Below(band.sweep, band.deeper, p) < band.sweep.depth + kBottom;
+}
+
+// Points along a piece: its ends, and along an arc no further apart than
+// 5 micrometres (where a straight piece can meet it).
+void AddSamples(const Curve2D& c, std::vector<Point2D>& out) {
+    const int n = c.arc ? std::clamp(static_cast<int>(std::ceil(c.Length() / 0.005)), 1, 20000) : 1;
+    for (int k = 0; k <= n; ++k) out.push_back(k == n ? c.b : c.At(static_cast<double>(k) / n));
+}
+
+Curve2D MovedBy(Curve2D c, Point2D by) {
+    c.a = {c.a.x + by.x, c.a.y + by.y};
+    c.b = {c.b.x + by.x, c.b.y + by.y};
+    c.c = {c.c.x + by.x, c.c.y + by.y};
+    return c;
+}
+
+// Whether the point lies inside the polygon (crossings of a ray towards -x).
+bool InPolygon(const std::vector<Point2D>& polygon, Point2D p) {
+    bool inside = false;
+    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const Point2D& a = polygon[i];
+        const Point2D& b = polygon[j];
+        if ((a.y > p.y) != (b.y > p.y) && a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y) < p.x) inside = !inside;
+    }
+    return inside;
+}
+
+}  // namespace
+
+ThreadObstacle FreeTravel(const ClearanceOutline& material, const ThreadBand& band, const ThreadInsert& insert,
+                          Point2D from, Point2D d, double limit) {
+    ThreadObstacle result;
+    result.travel = limit;
+    if (material.Empty() || !(limit > 0.0)) return result;
+    const auto meet = [&result](double travel, Point2D at) {
+        if (result.met && travel >= result.travel) return;
+        result.travel = std::max(0.0, travel);
+        result.at = at;
+        result.met = true;
+    };
+    // The insert where it stands: its nose circle in two halves and its outline.
+    std::vector<Curve2D> tool;
+    if (insert.r > 1e-9) {
+        tool.push_back(Curve2D::Arc(from, insert.r, 0.0, PI));
+        tool.push_back(Curve2D::Arc(from, insert.r, PI, PI));
+    }
+    for (const Curve2D& piece : insert.pieces) tool.push_back(MovedBy(piece, from));
+    if (tool.empty()) tool.push_back(Curve2D::Line(from, from));
+    std::vector<Point2D> toolPoints, outline;
+    for (const Curve2D& piece : tool) AddSamples(piece, toolPoints);
+    for (const Curve2D& piece : insert.pieces) AddSamples(MovedBy(piece, from), outline);
+    // The material's pieces along the way.
+    Box2D swept = tool.front().Box();
+    for (const Curve2D& piece : tool) swept.Add(piece.Box());
+    Box2D ahead = swept;
+    ahead.xmin += d.x * limit, ahead.xmax += d.x * limit, ahead.ymin += d.y * limit, ahead.ymax += d.y * limit;
+    swept.Add(ahead);
+    std::vector<const Curve2D*> near;
+    std::vector<Point2D> materialPoints;
+    for (const Curve2D& piece : material.Pieces()) {
+        if (!piece.Box().Overlaps(swept, 1e-6)) continue;
+        near.push_back(&piece);
+        AddSamples(piece, materialPoints);
+    }
+    // Where it stands, it may already be in the material (touching it is
+    // not, to the machine's resolution).
+    constexpr double kTouch = 1e-3;
+    const auto touches = [&](Point2D q) {
+        for (const Curve2D& piece : tool)
+            if (piece.Distance(q) < kTouch) return true;
+        return false;
+    };
+    for (const Point2D& p : toolPoints)
+        if (!InGroove(band, p) && material.Inside(p) && material.Distance(Curve2D::Line(p, p), kTouch) >= kTouch)
+            meet(0.0, p);
+    for (const Point2D& q : materialPoints)
+        if (!InGroove(band, q) && (Dist(q, from) < insert.r || (outline.size() > 2 && InPolygon(outline, q))) &&
+            !touches(q))
+            meet(0.0, q);
+    if (result.met) {
+        result.already = true;
+        return result;
+    }
+    // Moving on, the insert's points run into the material's pieces and the
+    // material's points into the insert's: the nearest of either is the first
+    // contact of the two outlines.
+    std::vector<CurveHit> hits;
+    for (const Point2D& p : toolPoints) {
+        const Curve2D ray = Curve2D::Line(p, {p.x + d.x * limit, p.y + d.y * limit});
+        for (const Curve2D* piece : near) {
+            hits.clear();
+            IntersectCurves(ray, *piece, 1e-9, hits);
+            for (const CurveHit& h : hits)
+                if (!InGroove(band, h.p)) meet(h.t1 * limit, h.p);
+        }
+    }
+    // The groove ends across the line where the room does: material that
+    // runs on past that end (bar past the part) has no outline there.
+    for (const double end : {band.lo, band.hi}) {
+        if (!std::isfinite(end) || std::fabs(d.x) < 1e-12) continue;
+        for (const Point2D& p : toolPoints) {
+            const double travel = (end - p.x) / d.x;
+            if (travel < 0.0 || travel >= result.travel) continue;
+            const Point2D at{end, p.y + d.y * travel};
+            // Just past the end, where the groove no longer holds it.
+            if (material.Inside({end + (d.x > 0.0 ? 1e-6 : -1e-6), at.y}) &&
+                !InGroove(band, {end + (d.x > 0.0 ? 1e-6 : -1e-6), at.y}))
+                meet(travel, at);
+        }
+    }
+    for (const Point2D& q : materialPoints) {
+        if (InGroove(band, q)) continue;
+        const Curve2D ray = Curve2D::Line(q, {q.x - d.x * limit, q.y - d.y * limit});
+        for (const Curve2D& piece : tool) {
+            hits.clear();
+            IntersectCurves(ray, piece, 1e-9, hits);
+            for (const CurveHit& h : hits) meet(h.t1 * limit, q);
+        }
+    }
+    return result;
 }
 
 }  // namespace zarvento

@@ -3,14 +3,18 @@
 // path driver.
 #include "operations/turn_threading.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "catalogs/param_tool.h"
+#include "geometry/line_unit.h"
 #include "geometry/number_format.h"
 #include "geometry/primitives.h"
 #include "operations/path_clearance.h"
 #include "operations/thread_clearance.h"
+#include "plan/plan.h"
 #include "plan/spid.h"
 #include "plan/stored_value.h"
 #include "platform/core/interface_transfer.h"
@@ -149,35 +153,160 @@ bool CTurnTHREADING::LoadKindValues(StorageRecord& record) {
     return true;
 }
 
+namespace {
+
+std::string Millimetres(double v) { return FormatG(std::round(v * 1000.0) / 1000.0) + " мм"; }
+
+// Where the insert meets the material, as the program gives it: Z and the diameter.
+std::string Place(Point2D at) {
+    return " у Z" + FormatG(std::round(at.x * 1000.0) / 1000.0) + " D" + FormatG(std::round(-2000.0 * at.y) / 1000.0);
+}
+
+// How far the insert's outline reaches towards -Z from its nose centre.
+double ReachBack(const ThreadInsert& insert) {
+    double back = insert.r;
+    for (const Curve2D& piece : insert.pieces) back = std::max(back, -piece.Box().xmin);
+    return back;
+}
+
+// The clearance check's own measure: a nose this little past the part is no cut.
+constexpr double kRoomTolerance = 1e-3;
+
+// One repetition of a thread as its room is judged: the crest line and the
+// room the part leaves along it, the line the passes drive, how far they
+// shift along it, and the nose centre at full depth where the line begins
+// and ends.
+struct ThreadEnds {
+    ThreadSweep sweep;
+    ThreadRoom room;
+    ThreadLine line;
+    ThreadShifts shifts;
+    Point2D begin, end;
+    Point2D toRunOut;  // the unit direction along the line past its end
+};
+
+std::optional<ThreadEnds> EndsOf(const CTurnTHREADING& op, const Contour& programmed, const ClearanceOutline& part,
+                                 double shift, Point2D nose, double r) {
+    ThreadEnds e;
+    const CUnit& crest = *op.workContour->GetUnit(0);
+    const CUnit& driven = *programmed.GetUnit(0);
+    const CLineUnit at(driven.StartPoint.z + shift, driven.StartPoint.x, driven.EndPoint.z + shift, driven.EndPoint.x);
+    if (!ExtendThreadLine(at, op.indNapr, 0.0, 0.0, e.line)) return std::nullopt;
+    e.sweep.a = {crest.StartPoint.z + shift, crest.StartPoint.x};
+    e.sweep.b = {crest.EndPoint.z + shift, crest.EndPoint.x};
+    if (std::fabs(e.sweep.a.x - e.sweep.b.x) < EPS) return std::nullopt;
+    e.sweep.depth = op.Depth;
+    e.sweep.r = r;
+    e.sweep.runOutAtLo = e.line.end.z < e.line.start.z;
+    e.room = RoomAlongThread(part, e.sweep, kRoomTolerance);
+    if (e.room.deeper == 0.0) return std::nullopt;
+    e.shifts = ThreadShiftsOf(op, e.line.sigma);
+    const double deep = e.line.sigma * op.Depth * e.line.q;
+    e.end = {e.line.end.z + nose.x, e.line.end.x + deep + nose.y};
+    e.begin = {e.line.start.z + nose.x, e.line.start.x + deep + nose.y};
+    e.toRunOut = {-e.line.back.z, -e.line.back.x};
+    return e;
+}
+
+// What stops the run-out first, and what it is: the part (a shoulder), the
+// stock standing (the bottom of a bore in the bar, a bar not turned down, or
+// bar past the part's back face that no later cut-off takes away) or the
+// chuck at the bar's far end.
+struct RunOutStop {
+    ThreadObstacle obstacle;
+    const char* into = CTurnTHREADING::kRunOutIntoPart;
+};
+
+RunOutStop StopOfRunOut(const ThreadEnds& e, const ClearanceOutline& part, const ClearanceOutline* stock,
+                        const ThreadInsert& insert, bool cutOff, double reach) {
+    RunOutStop stop;
+    stop.obstacle = FreeTravel(part, {e.sweep, e.room.deeper, e.room.lo, e.room.hi}, insert, e.end, e.toRunOut, reach);
+    if (!stock) return stop;
+    ThreadRoom standing = e.room;
+    NarrowRoomByStock(standing, *stock, e.sweep, kRoomTolerance);
+    const double back = part.Bounds().xmin;
+    const bool keptBar = e.sweep.runOutAtLo && !cutOff;
+    if (keptBar) standing.lo = std::max(standing.lo, back);
+    const ThreadObstacle inStock =
+        FreeTravel(*stock, {e.sweep, e.room.deeper, standing.lo, standing.hi}, insert, e.end, e.toRunOut, reach);
+    if (inStock.met && (!stop.obstacle.met || inStock.travel < stop.obstacle.travel)) {
+        stop.obstacle = inStock;
+        stop.into = keptBar && inStock.at.x < back + 1e-6 ? CTurnTHREADING::kRunOutIntoKeptBar
+                                                          : CTurnTHREADING::kRunOutIntoStock;
+    }
+    if (e.toRunOut.x < -1e-9) {
+        const double chuck = stock->Bounds().xmin;
+        const double toChuck = (e.end.x - ReachBack(insert) - chuck) / -e.toRunOut.x;
+        if (!stop.obstacle.met || toChuck < stop.obstacle.travel) {
+            stop.obstacle.met = true;
+            stop.obstacle.travel = std::max(0.0, toChuck);
+            stop.obstacle.already = toChuck < -kRoomTolerance;
+            stop.obstacle.at = {chuck, e.end.y};
+            stop.into = CTurnTHREADING::kRunOutToChuck;
+        }
+    }
+    return stop;
+}
+
+// The warning when `wanted` (the length and the shift before it) does not
+// fit before the obstacle, with the longest length that does; empty when it fits.
+std::string RoomRefusal(const char* into, double wanted, double shift, const ThreadObstacle& stop,
+                        const char* longest) {
+    if (!stop.met || wanted - stop.travel <= kRoomTolerance) return {};
+    std::string text = into + Millimetres(wanted - stop.travel) + Place(stop.at);
+    if (!stop.already && stop.travel - shift > -kRoomTolerance)
+        text += std::string(". ") + longest + Millimetres(std::max(0.0, stop.travel - shift));
+    return text;
+}
+
+}  // namespace
+
+bool CTurnTHREADING::LaterCutOff() const {
+    const CPLAN& plan = *GetPLAN();
+    for (int i = index + 1; i < plan.GetTurnCount(); ++i) {
+        const auto* later = dynamic_cast<const CTurn*>(plan.GetTurn(i));
+        if (later && later->kind == kTurnOTREZKA && !later->isExclude) return true;
+    }
+    return false;
+}
+
 bool CTurnTHREADING::ThreadHasRoom() {
     const Contour* section = GetSPID()->GetDetailContour();
-    if (!section || section->Empty()) return true;
+    if (!section || section->Empty() || !threadContour_ || threadContour_->Count() == 0 || !workContour ||
+        workContour->Count() == 0)
+        return true;
     // The insert as the simulation cuts with it: its flank trails the nose
     // into the run-out.
     ToolOutline();
     const ThreadInsert insert = ThreadInsertOf(*this);
-    // The clearance check's own measure: a nose this little past the part is no cut.
-    constexpr double kTolerance = 1e-3;
+    Point2D nose;
+    if (const ParamTool* tool = GetTool()) tool->NoseCentre(nose.x, nose.y);
     const ClearanceOutline part(*section);
-    const auto millimetres = [](double v) { return FormatG(std::round(v * 1000.0) / 1000.0) + " мм"; };
-    for (ThreadSweep sweep : ThreadSweepsOf(*this, insert.r)) {
-        const ThreadRoom room = RoomAlongThread(part, sweep, kTolerance);
-        if (room.deeper == 0.0) continue;
-        WidenForInsert(sweep, room.deeper, insert, part);
-        const double atLo = room.lo - sweep.lo, atHi = sweep.hi - room.hi;
-        const double runOut = sweep.runOutAtLo ? atLo : atHi, approach = sweep.runOutAtLo ? atHi : atLo;
-        if (runOut <= kTolerance && approach <= kTolerance) continue;
-        const bool atRunOut = runOut > kTolerance;
-        const double excess = atRunOut ? runOut : approach;
-        // The lengths run along the line, the room along the axis.
-        const double zShare =
-            std::fabs(sweep.b.x - sweep.a.x) / std::hypot(sweep.b.x - sweep.a.x, sweep.b.y - sweep.a.y);
-        const double longest = (atRunOut ? Perebeg : Vrezanie) - excess / zShare;
-        std::string text = (atRunOut ? kRunOutIntoPart : kApproachIntoPart) + millimetres(excess);
-        if (longest >= 0.0)
-            text += std::string(". ") + (atRunOut ? kLongestRunOut : kLongestApproach) + millimetres(longest);
-        ReportWarning(text);
-        return false;
+    std::optional<ClearanceOutline> stock;
+    if (prevFinalContour && !prevFinalContour->Empty()) stock.emplace(*prevFinalContour);
+    const bool cutOff = LaterCutOff();
+    const int firstStep = indShema == 1 ? 1 : 0;
+    const int repetitions = std::clamp(Nrep, 1, kMaxThreadPasses);
+    for (int r = 0; r < repetitions; ++r) {
+        const double shift = dZ0rep + (r + firstStep) * dZrep;
+        const std::optional<ThreadEnds> e = EndsOf(*this, *threadContour_, part, shift, nose, insert.r);
+        if (!e) continue;
+        const double runOut = Perebeg + e->shifts.ahead;
+        const RunOutStop stop =
+            StopOfRunOut(*e, part, stock ? &*stock : nullptr, insert, cutOff, std::max(runOut, 0.0) + 1.0);
+        std::string refusal = RoomRefusal(stop.into, runOut, e->shifts.ahead, stop.obstacle, kLongestRunOut);
+        if (refusal.empty()) {
+            // The approach, with the later starts' and the flank infeed's shifts.
+            const double approach = Vrezanie + e->shifts.back;
+            const ThreadObstacle before =
+                FreeTravel(part, {e->sweep, e->room.deeper, e->room.lo, e->room.hi}, insert, e->begin,
+                           {e->line.back.z, e->line.back.x}, std::max(approach, 0.0) + 1.0);
+            refusal = RoomRefusal(kApproachIntoPart, approach, e->shifts.back, before, kLongestApproach);
+        }
+        if (!refusal.empty()) {
+            ReportWarning(refusal);
+            return false;
+        }
     }
     return true;
 }

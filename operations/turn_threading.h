@@ -79,12 +79,12 @@ public:
     static constexpr const char* kNegativeRetract =
         "Безопасное расстояние для отвода резца не должно быть отрицательным";
     static constexpr const char* kZeroLine = "Линия резьбы имеет нулевую длину";
-    // Passes that stop and restart the spindle each begin at another angle of
-    // it on an ISO control, so without the code no helix is cut twice.
-    static constexpr const char* kNoSyncCode =
-        "Не задан код синхронизации с нулем шпинделя в постпроцессоре: проходы резьбы не попадут в один виток. "
-        "Задайте код CODE_SYNCHRON_NULLSPINDEL в постпроцессоре или выберите синхронизацию через остановку "
-        "шпинделя.";
+    // Without the description's synchronisation code the passes stop and
+    // restart the spindle; the two characters "/n" are the text's own.
+    static constexpr const char* kSpindleStopWarning =
+        "Не задан код синхронизации с нулем шпинделя в постпроцессоре./n"
+        "Синхронизация будет выполняться через остановку шпинделя.";
+    static constexpr int kExclamationIcon = 0x30;
     static constexpr const char* kLostDesignation = "Потеряна связь с обозначением резьбы";
     static constexpr const char* kCylinderRefused = "Нельзя нарезать цилиндрическую резьбу циклом ";
     static constexpr const char* kFaceRefused = "Нельзя нарезать торцовую резьбу циклом ";
@@ -94,6 +94,13 @@ public:
     // in the way) the thread is not cut, and the message says how far the
     // nose would reach into the part and what length fits.
     static constexpr const char* kRunOutIntoPart = "Перебег резьбы не помещается в канавку: резец заходит в деталь на ";
+    // Past the part the run-out may cut its groove into bar that a cut-off
+    // after the thread takes away, never into solid stock across the crest
+    // line, into bar that stays, or past the bar's end into the chuck.
+    static constexpr const char* kRunOutIntoStock = "Перебег резьбы упирается в заготовку: резец заходит в нее на ";
+    static constexpr const char* kRunOutIntoKeptBar =
+        "Перебег резьбы уходит в пруток за деталью, который после резьбы не отрезается: резец заходит в него на ";
+    static constexpr const char* kRunOutToChuck = "Перебег резьбы выходит за вылет заготовки к патрону на ";
     static constexpr const char* kApproachIntoPart = "Подвод резьбы не помещается: резец заходит в деталь на ";
     static constexpr const char* kLongestRunOut = "Наибольший перебег ";
     static constexpr const char* kLongestApproach = "Наибольший подвод ";
@@ -146,9 +153,14 @@ public:
     double dZrep = 0.0;     // Z step between repetitions
 
 private:
-    // Whether the part leaves the approach and the run-out of every start and
-    // repetition room for the tool's nose; a warning when it does not.
+    // Whether the part and the stock leave the approach and the run-out of
+    // every start and repetition room for the insert: the run-out's longest
+    // length is how far the insert at full depth moves past the line's end
+    // before it meets a shoulder, solid stock, bar that stays or the chuck.
+    // A warning with that length when they do not.
     bool ThreadHasRoom();
+    // Whether a cut-off follows in the plan: the bar past the part goes with it.
+    bool LaterCutOff() const;
     // Evaluates the cycle and reads the values of a run of thread passes;
     // false, with the operation's message, when they are refused.
     bool PrepareThreadRun(ThreadRun& run);

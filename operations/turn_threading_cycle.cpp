@@ -82,9 +82,9 @@ void CTurnTHREADING::CreateThreadCycle() {
     double approachZ = 0.0;
     const int repetitions = std::max(1, Nrep);
     for (int r = 0; r < repetitions; ++r) {
-        // The first repetition lies where the elementary moves cut it: the
-        // step between repetitions applies from the second one on.
-        if (r > 0) line.Move(dZrep, 0.0);
+        // The cycle steps along Z before every repetition, the first one
+        // too: repetition r lies at dZ0rep + (r + 1) dZrep.
+        line.Move(dZrep, 0.0);
         const CUnit& unit = *line.GetUnit(0);
         if (!CycleTakesLine(demands, unit)) return ReportError(LineRefusal(unit, name));
 

@@ -15,6 +15,7 @@
 #include "operations/turn_threading.h"
 #include "plan/spid.h"
 #include "platform/core/check.h"
+#include "platform/core/messages.h"
 #include "post/post_processor.h"
 #include "post/post_processor_settings.h"
 
@@ -281,16 +282,19 @@ bool CTurnTHREADING::PrepareThreadRun(ThreadRun& run) {
     if (run.plan.tooMany || run.springs > kMaxThreadPasses) return refuse(kTooManyPasses);
 
     // A synchronisation code the description does not give cannot be
-    // written: passes that need it are refused rather than cut on as many
-    // helices as there are passes. A thread of one cut needs none, and the
-    // chosen method stays as the user left it.
+    // written: the passes keep to one helix by stopping and restarting the
+    // spindle instead, from now on (the operation keeps the choice), and the
+    // user is told so where more than one pass is cut.
+    if (code.empty() && choice("P6") == 0) {
+        if (CycleParameter* method = cycle.FindParam("P6")) {
+            method->intValue = 1;
+            method->valueText = "2";  // stored as the entry counted from 1
+        }
+        const bool severalPasses = std::fabs(Depth - firstDepth) > 0.001 || run.finishDepth > 0.001 || run.springs > 1;
+        if (severalPasses && !isSilent) HostMessageBox(kSpindleStopWarning, kCaption, kExclamationIcon);
+    }
     run.spindleStop = choice("P6") != 0;
     run.syncCode = !code.empty();
-    if (code.empty() && !run.spindleStop) {
-        const int cuts = static_cast<int>(run.plan.depths.size()) + (run.finishDepth > 0.01 ? 1 : 0) + run.springs;
-        if (cuts > 1 || Nzahod > 1) return refuse(kNoSyncCode);
-        run.spindleStop = true;
-    }
     run.retract = sigma * number("P3");
     run.fullDepth = sigma * Depth;
     run.flank = choice("P2") != 0;

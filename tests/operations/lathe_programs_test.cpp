@@ -44,11 +44,14 @@ namespace {
 namespace fs = std::filesystem;
 
 // The outside of a bar of diameter 20 from the face to z = -20 with a 1 mm
-// chamfer: the thread line is unit 3, the cylinder.
+// chamfer: the thread line is unit 3, the cylinder. A relief 4 wide down to
+// diameter 17 takes the run-out, and the part goes on at diameter 20 to its
+// back face at z = -30, short of the chuck.
 constexpr const char* kThreadPart =
     "LineSeg( 0,0, 0,-9, 1 );\nLineSeg( 0,-9, -1,-10, 1 );\nLineSeg( -1,-10, -20,-10, 1 );\n"
-    "LineSeg( -20,-10, -20,0, 1 );\n";
-constexpr const char* kThreadStock = "L=22 D=20 Z=0";
+    "LineSeg( -20,-10, -20,-8.5, 1 );\nLineSeg( -20,-8.5, -24,-8.5, 1 );\nLineSeg( -24,-8.5, -24,-10, 1 );\n"
+    "LineSeg( -24,-10, -30,-10, 1 );\nLineSeg( -30,-10, -30,0, 1 );\n";
+constexpr const char* kThreadStock = "L=32 D=20 Z=0";
 // A threading chisel: a 60 degree triangle with its tip at the origin, its
 // body away from the axis (the sketch's x).
 constexpr const char* kChisel =
@@ -202,11 +205,14 @@ protected:
     std::vector<std::string> lines;
 };
 
-// A bore of diameter 27.84 through a ring 30 long, for an inner M30 thread,
-// and an inner threading chisel, its body towards the axis.
+// A bore of diameter 27.84 30 long into a ring, for an inner M30 thread, its
+// run-out in an inner relief 4 wide to diameter 31 before the bore goes on
+// to the back face at z = -40; and an inner threading chisel, its body
+// towards the axis.
 constexpr const char* kThreadedRing =
-    "LineSeg( 0,-13.92, 0,-25, 1 );\nLineSeg( 0,-25, -30,-25, 1 );\nLineSeg( -30,-25, -30,-13.92, 1 );\n"
-    "LineSeg( -30,-13.92, 0,-13.92, 1 );\n";
+    "LineSeg( 0,-13.92, 0,-25, 1 );\nLineSeg( 0,-25, -40,-25, 1 );\nLineSeg( -40,-25, -40,-13.92, 1 );\n"
+    "LineSeg( -40,-13.92, -34,-13.92, 1 );\nLineSeg( -34,-13.92, -34,-15.5, 1 );\n"
+    "LineSeg( -34,-15.5, -30,-15.5, 1 );\nLineSeg( -30,-15.5, -30,-13.92, 1 );\nLineSeg( -30,-13.92, 0,-13.92, 1 );\n";
 constexpr const char* kInnerChisel =
     "variable TYPE_ 16 \"Тип инструмента%\"\nsketch Contour\nline 0 0 -5.196 3\nline -5.196 3 -5.196 -3\n"
     "line -5.196 -3 0 0\nend\n";
@@ -239,14 +245,14 @@ TEST_F(LatheProgramTest, AThreadInMovesIsWrittenPassByPassToTheDepthOfItsPitch) 
         {"pitch 2", kThreadPart, kThreadStock, kChisel, "pitch=2", 1.227},
         {"depth by hand", kThreadPart, kThreadStock, kChisel, "pitch=1.5 depth=1.2", 1.2},
         {"the spindle stopped between passes", kThreadPart, kThreadStock, kChisel, "pitch=1.5 cycle.P6=2", 0.92},
-        {"inner M30 x 2", kThreadedRing, "L=31 D=50 d=27.84 Z=0", kInnerChisel, "pitch=2", 1.227},
+        {"inner M30 x 2", kThreadedRing, "L=42 D=50 d=27.84 Z=0", kInnerChisel, "pitch=2", 1.227},
         {"through the script", kThreadPart, kThreadStock, kChisel, "pitch=1.5", 0.92, "ISO_Python"},
         {"through the script, the spindle stopped", kThreadPart, kThreadStock, kChisel, "pitch=1.5 cycle.P6=2", 0.92,
          "ISO_Python"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string work = c.part == kThreadedRing ? "work=0 " : "work=3 ";
+        const std::string work = c.part == kThreadedRing ? "work=4 " : "work=3 ";
         const std::vector<Block> blocks =
             Program({c.part, c.stock, c.tool,
                      std::string("answer turn ok name=\"Thread\" tool=1 ") + work + c.fields + "\ncreate 5\n", c.post});
@@ -710,7 +716,7 @@ TEST_F(LatheProgramTest, ThePanelRefusesFieldsTheKindHasNot) {
     CommandScript runner(folder.Path());
     runner.Run(
         "lsc \"ЛСК-1\"\nprofile part.profile\nanswer lsc ok lsc=\"ЛСК-1\" post=ISO_Lathe\ncoordinate-system\n"
-        "answer spid ok L=22 D=20 Z=0\nplan-data\n");
+        "answer spid ok L=32 D=20 Z=0\nplan-data\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fields);
         MessageLog::Instance().Clear();

@@ -36,7 +36,8 @@ protected:
     // 2.9 long: the nose ends 0.05 short of the shoulder. With `flanks` the
     // tool has an outline: a 60° insert whose flanks rise 5 from its tip.
     CTurnTHREADING& Thread(double runOut = 2.9, bool flanks = false) {
-        runner->Part(kPin);
+        // The bar turned to the shoulder: past it the insert meets the part alone.
+        runner->Bar(60, 26, 0, 2).Part(kPin);
         ParamTool& tool = runner->Tool(2, "Резец резьбовой", 0.05);
         tool.TYPE_ = 15;
         if (flanks) {

@@ -1,6 +1,6 @@
 // Chisel threading: the profile depth, the two depth laws and their cap, flank
 // infeed, thread starts and repetitions, the two ways of synchronising with
-// the spindle, the warning without a synchronisation code, the threading
+// the spindle, the fallback without a synchronisation code, the threading
 // cycle's kind check, the default tool, the cycle variables and the kind's
 // stored values.
 #include <gtest/gtest.h>
@@ -300,38 +300,40 @@ TEST_F(TurnThreadingTest, TheReturnStartsWhereTheLastPassLeftTheTool) {
     test::ExpectContinuous(test::PathMoves(op));
 }
 
-TEST_F(TurnThreadingTest, WithoutASynchronisationCodeOnlyOneCutIsMade) {
-    // No post-processor, so no code: passes that need it are refused rather
-    // than cut on as many helices; a thread of one cut needs none. The
-    // choice of the method stays as it was.
+TEST_F(TurnThreadingTest, WithoutASynchronisationCodeTheSpindleIsStoppedForEveryPass) {
+    // No post-processor, so no code: the passes keep to one helix by
+    // stopping the spindle after every cut and starting it before the next,
+    // and the operation keeps that choice. The user is told so where more
+    // than one pass is cut, outside the recalculation.
     struct Case {
         const char* name;
         std::function<void(CTurnTHREADING&)> setup;
-        bool refused;
+        std::string pattern;  // after the approach
+        bool warned;
     };
+    const std::string pass = "T5RR", again = "R3" + pass;
     const Case cases[] = {
-        {"several passes", {}, true},
+        {"several passes", {}, pass + again + again + again + "R", true},
         {"one cut",
          [](CTurnTHREADING& t) {
              t.Depth = 0.5;
              Value(t, "P4", "0");
              Value(t, "P5", "0");
          },
-         false},
+         pass + "R", false},
         {"one cut and one spring pass",
          [](CTurnTHREADING& t) {
              t.Depth = 0.5;
              Value(t, "P4", "0");
          },
-         true},
-        {"one cut of each of two starts",
+         pass + again + "R", false},
+        {"one cut and two spring passes",
          [](CTurnTHREADING& t) {
              t.Depth = 0.5;
-             t.Nzahod = 2;
              Value(t, "P4", "0");
-             Value(t, "P5", "0");
+             Value(t, "P5", "2");
          },
-         true},
+         pass + again + again + "R", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -343,24 +345,30 @@ TEST_F(TurnThreadingTest, WithoutASynchronisationCodeOnlyOneCutIsMade) {
         MessageLog::Instance().Clear();
         runner->Run();
         EXPECT_TRUE(Entries().empty()) << "silent during the recalculation";
-        EXPECT_EQ(op.Cycle().FindParam("P6")->ListIndex(), 0);
-        if (c.refused) {
-            EXPECT_EQ(op.messageText, std::string("Ошибка:\n") + CTurnTHREADING::kNoSyncCode);
-            EXPECT_TRUE(ThreadMoves(op).empty());
-        } else {
-            EXPECT_FALSE(op.HasMessage()) << op.messageText;
-            EXPECT_EQ(Pattern(op), "T5RRR") << "the cut, the retract and the return";
+        EXPECT_FALSE(op.HasMessage()) << op.messageText;
+        EXPECT_EQ(Pattern(op), c.pattern);
+        const CycleParameter& method = *op.Cycle().FindParam("P6");
+        EXPECT_EQ(method.ListIndex(), 1);
+        EXPECT_EQ(method.valueText, "2") << "kept with the operation";
+
+        // Calculated outside a recalculation, as a panel does.
+        Choice(op, "P6", 0);
+        op.Cycle().FindParam("P6")->valueText.clear();
+        op.isSilent = false;
+        MessageLog::Instance().Clear();
+        op.CreateContourPath();
+        EXPECT_EQ(Pattern(op), c.pattern);
+        if (!c.warned) {
+            EXPECT_TRUE(Entries().empty());
+            continue;
         }
+        ASSERT_EQ(Entries().size(), 1u);
+        EXPECT_EQ(Entries()[0].text,
+                  "Не задан код синхронизации с нулем шпинделя в постпроцессоре./nСинхронизация будет выполняться "
+                  "через остановку шпинделя.");
+        EXPECT_EQ(Entries()[0].caption, "Orbisel");
+        EXPECT_EQ(Entries()[0].style, 0x30) << "the exclamation icon";
     }
-    // Outside a recalculation the refusal is shown.
-    runner->Clear();
-    CTurnTHREADING& op = Thread(kThreadLine, [](CTurnTHREADING& t) { Choice(t, "P6", 0); });
-    runner->Run();
-    MessageLog::Instance().Clear();
-    op.CreateContourPath();
-    ASSERT_EQ(Entries().size(), 1u);
-    EXPECT_EQ(Entries()[0].text, std::string("Ошибка:\n") + CTurnTHREADING::kNoSyncCode);
-    EXPECT_EQ(Entries()[0].caption, "Orbisel");
 }
 
 TEST_F(TurnThreadingTest, EveryPassOfAStartBeginsAtOneZ) {
@@ -431,6 +439,8 @@ TEST_F(TurnThreadingRoomTest, TheRunOutKeepsWithinTheRelief) {
     constexpr const char* kLine = "LineSeg( -1,-10, -20,-10, 1 );\n";
     const std::string runOut = std::string("Предупреждение\n") + CTurnTHREADING::kRunOutIntoPart;
     const std::string approach = std::string("Предупреждение\n") + CTurnTHREADING::kApproachIntoPart;
+    // Where the nose meets the shoulder: at its own height, on the shoulder's face.
+    const std::string where = " у Z-23 D18.26";
     struct Case {
         const char* name;
         double overrun, approachLength;
@@ -441,15 +451,16 @@ TEST_F(TurnThreadingRoomTest, TheRunOutKeepsWithinTheRelief) {
     };
     const Case cases[] = {
         {"the run-out as long as the relief", 3.0, 3.0, false, 1, false,
-         runOut + "0.05 мм. " + CTurnTHREADING::kLongestRunOut + "2.95 мм"},
+         runOut + "0.05 мм" + where + ". " + CTurnTHREADING::kLongestRunOut + "2.95 мм"},
         {"the run-out as long as the relief, in the cycle", 3.0, 3.0, false, 1, true,
-         runOut + "0.05 мм. " + CTurnTHREADING::kLongestRunOut + "2.95 мм"},
+         runOut + "0.05 мм" + where + ". " + CTurnTHREADING::kLongestRunOut + "2.95 мм"},
         {"the run-out the relief leaves room for", 2.95, 3.0, false, 1, false, ""},
         {"a left-hand thread, cut from the relief", 2.0, 3.0, true, 1, false,
-         approach + "0.05 мм. " + CTurnTHREADING::kLongestApproach + "2.95 мм"},
+         approach + "0.05 мм" + where + ". " + CTurnTHREADING::kLongestApproach + "2.95 мм"},
         {"a left-hand thread of two starts: the second begins 1.5 further back", 2.0, 2.0, true, 2, false,
-         approach + "0.55 мм. " + CTurnTHREADING::kLongestApproach + "1.45 мм"},
-        {"a left-hand thread of three starts: no approach fits", 2.0, 0.5, true, 3, false, approach + "0.55 мм"},
+         approach + "0.55 мм" + where + ". " + CTurnTHREADING::kLongestApproach + "1.45 мм"},
+        {"a left-hand thread of three starts: no approach fits", 2.0, 0.5, true, 3, false,
+         approach + "0.55 мм" + where},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -720,7 +731,10 @@ TEST_F(TurnThreadingCycleTest, ClearanceMovesTheCycleStartAwayFromTheDepth) {
     }
 }
 
-TEST_F(TurnThreadingCycleTest, RepetitionsLieWhereTheElementaryMovesCutThem) {
+TEST_F(TurnThreadingCycleTest, TheCycleStepsAlongZBeforeEveryRepetition) {
+    // The passes cut repetition r at dZ0rep + r dZrep; the cycle steps
+    // before the first repetition too, so each of its repetitions lies one
+    // step further on: with one repetition and a step left of 5, 5 mm along +Z.
     for (int reps : {1, 3}) {
         SCOPED_TRACE(reps);
         runner->Clear();
@@ -737,7 +751,7 @@ TEST_F(TurnThreadingCycleTest, RepetitionsLieWhereTheElementaryMovesCutThem) {
         ASSERT_EQ(cycles.size(), static_cast<std::size_t>(reps));
         ASSERT_EQ(moves.size(), 4u * reps);
         for (int r = 0; r < reps; ++r) {
-            EXPECT_NEAR(cycles[static_cast<std::size_t>(r)]->start.z, 1.0 + 5.0 * r, 1e-12);
+            EXPECT_NEAR(cycles[static_cast<std::size_t>(r)]->start.z, 1.0 + 5.0 * (r + 1), 1e-12);
             EXPECT_NEAR(moves[static_cast<std::size_t>(4 * r)].z1, 1.0 + 5.0 * r, 1e-12);
         }
     }
@@ -746,7 +760,7 @@ TEST_F(TurnThreadingCycleTest, RepetitionsLieWhereTheElementaryMovesCutThem) {
 TEST_F(TurnThreadingCycleTest, EachStartIsACycleOfItsOwn) {
     // Two starts of pitch 1.5 in two repetitions: the cycle cuts one helix of
     // the lead, so each start has its cycle, the second begun 1.5 further
-    // back and both ended at the run-out's end.
+    // back and both ended at the run-out's end; every repetition one step on.
     CTurnTHREADING& op = CycleOperation(kThreadLine, "Cylinder", false, [](CTurnTHREADING& t) {
         t.Nzahod = 2;
         t.Spod = 3.0;
@@ -758,7 +772,7 @@ TEST_F(TurnThreadingCycleTest, EachStartIsACycleOfItsOwn) {
     const std::vector<CCycle_Auto*> cycles = CycleFrames(op);
     ASSERT_EQ(cycles.size(), 4u);
     for (std::size_t k = 0; k < cycles.size(); ++k) {
-        const double shift = -30.0 * static_cast<double>(k / 2);
+        const double shift = -30.0 * static_cast<double>(k / 2 + 1);
         EXPECT_NEAR(cycles[k]->start.z, 3.0 + 1.5 * static_cast<double>(k % 2) + shift, 1e-12) << k;
         const CUnit& deep = *cycles[k]->secondContour->GetUnit(1);
         EXPECT_NEAR(deep.EndPoint.z, -23.0 + shift, 1e-12) << k;
