@@ -13,8 +13,8 @@
 #include "platform/dialogs/selection_manager.h"
 #include "platform/host/host_document_3d.h"
 #include "platform/host/object_queries.h"
-#include "platform/host/thread_designation.h"
 #include "platform/part_model.h"
+#include "platform/thread_designation.h"
 
 namespace zarvento {
 

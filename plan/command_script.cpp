@@ -27,9 +27,9 @@
 #include "platform/documents/host_application.h"
 #include "platform/documents/host_documents.h"
 #include "platform/drawings/local_coordinate_system.h"
-#include "platform/host/thread_designation.h"
 #include "platform/part_model.h"
 #include "platform/processes/host_libraries.h"
+#include "platform/thread_designation.h"
 
 namespace zarvento {
 

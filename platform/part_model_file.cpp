@@ -6,6 +6,7 @@
 //   outline    nothing (the name says which)
 //   dimension  kind (4), nominal (8), two flags (1 each), upper and lower deviation texts
 //   roughness  nothing; the sign's text is the row's text
+//   thread     diameter (8), pitch (8), the id of its face (8, 0 for none)
 // Texts are a length (4) and UTF-8 bytes. The checksum (FNV-1a) guards the
 // body, which is read only when it matches.
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "platform/core/byte_record.h"
 #include "platform/core/host_error.h"
 #include "platform/part_model/stored_body.h"
+#include "platform/thread_designation.h"
 
 namespace zarvento {
 
@@ -81,6 +83,13 @@ bool EncodePartModelEntity(const HostObject& obj, std::string& cls, std::string&
     if (auto sign = dynamic_cast<const HostRoughnessSign*>(&obj)) {
         cls = "roughness";
         text = sign->Text();
+        return true;
+    }
+    if (auto thread = dynamic_cast<const HostThreadDesignation*>(&obj)) {
+        cls = "thread";
+        PutDouble(data, thread->Diameter());
+        PutDouble(data, thread->Pitch());
+        PutU64(data, static_cast<std::uint64_t>(thread->Surface() ? thread->Surface()->PersistentId() : 0));
         return true;
     }
     return false;
@@ -159,6 +168,16 @@ bool DecodePartModelEntity(std::string_view cls, std::string_view nameView, std:
         auto sign = std::make_shared<HostRoughnessSign>(std::string(text));
         named(*sign);
         out = sign;
+        return true;
+    }
+    if (cls == "thread") {
+        double diameter = 0, pitch = 0;
+        std::uint64_t surface = 0;
+        if (!in.Double(diameter) || !in.Double(pitch) || !in.U(surface, 8))
+            return damaged("thread designation \"" + name() + "\" is cut short");
+        auto thread = std::make_shared<HostThreadDesignation>(name(), diameter, pitch, nullptr);
+        thread->SetStoredSurfaceId(static_cast<std::int64_t>(surface));
+        out = thread;
         return true;
     }
     return false;
@@ -271,10 +290,32 @@ bool BindPartMembers(HostPart& part, PartMembers own, std::string& error) {
 
 }  // namespace
 
+namespace {
+
+// Each thread designation on the face it was stored with.
+bool LinkThreadSurfaces(const HostDocumentPtr& doc, std::string& error) {
+    for (const auto& e : doc->Entities()) {
+        if (e->ObjectType() != HostThreadDesignation::kObjectType) continue;
+        const auto thread = std::dynamic_pointer_cast<HostThreadDesignation>(e);
+        if (!thread || thread->StoredSurfaceId() == 0) continue;
+        auto face = std::dynamic_pointer_cast<HostFace>(doc->FindEntity(thread->StoredSurfaceId()));
+        if (!face) {
+            error = "thread designation \"" + thread->Name() + "\" lies on a missing face";
+            return false;
+        }
+        thread->SetSurface(std::move(face));
+        thread->SetStoredSurfaceId(0);
+    }
+    return true;
+}
+
+}  // namespace
+
 bool LinkPartModelEntities(const HostDocumentPtr& doc, std::string& error) {
     std::map<std::int64_t, PartMembers> members;
     const std::vector<std::shared_ptr<HostPart>> parts = GatherParts(doc, members);
     if (!ParentsFormATree(doc, parts, error)) return false;
+    if (!LinkThreadSurfaces(doc, error)) return false;
     for (const auto& part : parts) {
         if (const std::int64_t parent = part->StoredParentId(); parent != 0) {
             std::dynamic_pointer_cast<HostPart>(doc->FindEntity(parent))->AddSubPart(part);

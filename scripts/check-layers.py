@@ -41,7 +41,7 @@ ROOMS = {
     "dialogs": ["core", "processes", "drawings", "documents", "part_model"],  # windows, panels, picking
     "view": ["core", "drawings", "documents", "part_model"],  # scenes, pictures, view logs
     "tree": ["core", "dialogs"],  # the tree control, image lists
-    "host": ["core", "drawings", "documents", "dialogs", "part_model"],  # the host's objects over the rest
+    "host": ["core", "drawings", "documents", "dialogs"],  # the host's objects over the rest
 }
 # The room of platform/'s top folder: the shared library's own sources, so a
 # room's target cannot name it among its dependencies.

@@ -33,8 +33,8 @@
 #include "platform/documents/host_documents.h"
 #include "platform/drawings/local_coordinate_system.h"
 #include "platform/host/host_document_3d.h"
-#include "platform/host/thread_designation.h"
 #include "platform/part_model.h"
+#include "platform/thread_designation.h"
 
 namespace zarvento::test {
 namespace {

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <fstream>
 
+#include "geometry/contour_script.h"
 #include "geometry/primitives.h"
+#include "model/revolution_part.h"
 #include "nc/cadre_g66.h"
 #include "nc/cadre_m3.h"
 #include "nc/cadre_m4.h"
@@ -21,6 +23,8 @@
 #include "platform/core/host_named_object.h"
 #include "platform/core/messages.h"
 #include "platform/documents/storage_record.h"
+#include "platform/part_model.h"
+#include "platform/thread_designation.h"
 
 namespace zarvento {
 namespace {
@@ -852,6 +856,48 @@ TEST_F(TurnThreadingStorageTest, ThroughTheOperationsRecord) {
     EXPECT_EQ(target.Cycle().FindParam("I")->valueText, "0.3");
     EXPECT_EQ(target.Cycle().FindParam("P1")->ListIndex(), 0);
     EXPECT_EQ(target.Cycle().FindParam("P6")->ListIndex(), 1);
+}
+
+// An operation that takes its thread from the model's designation finds it
+// again in the part saved and reopened: the designation itself, with its
+// diameter, its pitch and its face.
+TEST_F(TurnThreadingStorageTest, TheModelsDesignationIsFoundAfterReopening) {
+    std::string error;
+    const std::unique_ptr<Contour> profile = ParseContourScript(
+        "LineSeg( 0,0, 0,-10, 1 );\nLineSeg( 0,-10, -30,-10, 1 );\nLineSeg( -30,-10, -30,0, 1 );\n", &error);
+    ASSERT_TRUE(profile) << error;
+    SetPartFromProfile(part, *profile);
+    std::shared_ptr<HostFace> cylinder;
+    for (const auto& face : TopPart(part)->Faces())
+        if (face->IsKind(SurfaceKind::Cylinder)) cylinder = face;
+    ASSERT_TRUE(cylinder);
+    part->AddEntity(std::make_shared<HostThreadDesignation>("M20x1.5", 20.0, 1.5, cylinder));
+    {
+        CTurnTHREADING source;
+        source.isModel = true;
+        source.workChoice = std::make_unique<Contour>();
+        source.sourceChoice = std::make_unique<Contour>();
+        source.Obj7 = part->ObjectsOfType(kThreadDesignationType).front();
+        source.Save(0);
+    }
+    const std::string path = (folder / "резьба.rdp").string();
+    part->SaveAs(path);
+    const int face = cylinder->Index();
+    cylinder.reset();
+    app->Documents().Close(part);
+    part = app->Documents().Open(path);
+
+    CTurnTHREADING target;
+    target.Load(0);
+    EXPECT_FALSE(target.HasMessage()) << target.messageText;
+    EXPECT_TRUE(target.isModel);
+    const std::shared_ptr<HostThreadDesignation> designation = ThreadDesignationOf(target.Obj7);
+    ASSERT_TRUE(designation) << "the model's designation, found again";
+    EXPECT_EQ(designation->Diameter(), 20.0);
+    EXPECT_EQ(designation->Pitch(), 1.5);
+    ASSERT_TRUE(designation->Surface());
+    EXPECT_EQ(designation->Surface()->Index(), face);
+    EXPECT_NEAR(designation->SurfaceDiameter(), 20.0, 1e-9);
 }
 
 TEST_F(TurnThreadingStorageTest, ZeroRepetitionsLoadAsOne) {

@@ -1,5 +1,5 @@
 // Thread designations of a part and the surface diameter they are read with.
-#include "platform/host/thread_designation.h"
+#include "platform/thread_designation.h"
 
 #include <cmath>
 
