@@ -46,9 +46,11 @@ constexpr const char* kInnerTool =
     "line -12 40 -12 -2\nline -12 -2 -3.2641016 -2\nline -3.2641016 -2 r/2 -r*0.8660254\n"
     "arc 0 0 r r/2 -r*0.8660254 r/2 r*0.8660254 1\nend\n";
 constexpr const char* kDrill =
-    "zarvento-tool-model 1\nvariable TYPE_ 21 \"Тип инструмента%\"\nvariable __D 27.84 \"Диаметр сверла\"\n"
-    "variable fi 59 \"Угол\"\nsketch Contour\nline 0 0 80 0\nline 80 0 80 13.92\nline 80 13.92 0 13.92\n"
-    "line 0 13.92 0 0\nend\n";
+    "zarvento-tool-model 1\nvariable TYPE_ 21 \"Тип инструмента%\"\nvariable nP 3 \"Положение вершины%\"\n"
+    "variable __D 27.84 \"Диаметр сверла\"\nvariable fi 59 \"Угол\"\nvariable D 27.84 \"Диаметр\"\n"
+    "variable L 133 \"Длина сверла\"\nvariable Lp 8.35 \"Длина заборного конуса*\" = 0.3*D\nsketch Profile\n"
+    "line 0 0 Lp D/2\n"
+    "line Lp D/2 L D/2\nline L D/2 L 0\nend\nbody\ntilted -90 revolve Profile\nend\n";
 
 // The parts, as profiles (z, x with x the negated radius):
 // a stud of diameter 20 and 20 long with a chamfer, its thread unit 3 and
@@ -207,7 +209,7 @@ TEST_F(ThreadProgramsTest, ThreadsRunningOffThePartAreWrittenAndBlindOnesRefused
     for (const std::string post : {"ISO_Lathe", "ISO_Python"}) {
         const std::string stud20 = Part("stud20", kStud20, "L=40 D=20 Z=1", post);
         const std::string stud30 = Part("stud30", kStud30, "L=50 D=30 Z=1", post);
-        const std::string bush = Part("bush", kBush, "L=45 D=52 Z=1", post);
+        const std::string bush = Part("bush", kBush, "L=50 D=52 Z=1", post);
         const std::string cutOff = "answer turn ok name=\"Отрезка\" tool=3 work=4 feed=0.05 spin=800\ncreate 7\n";
         const auto drilled = [](int depth) {
             return "answer turn ok name=\"Сверление\" tool=5 work=0 hole=base depth=" + std::to_string(depth) +

@@ -4,6 +4,7 @@
 // boundary with the rectangle selection.
 #include "platform/part_model.h"
 #include "platform/core/numbers.h"
+#include "platform/thread_designation.h"
 
 #include <gtest/gtest.h>
 
@@ -454,6 +455,36 @@ TEST_F(PartModelTest, DamagedMembersOfAPartInTheFileAreReportedAsDamaged) {
         SCOPED_TRACE(c.damage);
         HostDocumentPtr doc = test::PartDocument(test::SteppedShaft());
         const std::string path = PathOf("members-" + std::to_string(++file) + ".rdp");
+        doc->SaveAs(path);
+        app->Documents().Close(doc);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, c.damage, nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_GT(sqlite3_changes(db), 0);
+        sqlite3_close(db);
+        const HostError e = test::CaughtHostError([&] { app->Documents().Open(path); });
+        EXPECT_EQ(e.Code(), STG_E_DOCFILECORRUPT_);
+        EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+}
+
+// A thread designation lies on a face of the part's body: a file whose
+// designation is cut short or names a face it does not hold is damaged.
+TEST_F(PartModelTest, DamagedThreadDesignationsInTheFileAreReportedAsDamaged) {
+    const struct {
+        const char* damage;
+        const char* says;
+    } cases[] = {
+        {"UPDATE entities SET data = substr(data, 1, 20) WHERE class = 'thread'", "is cut short"},
+        {"UPDATE entities SET data = substr(data, 1, 16) || x'ffffff0000000000' WHERE class = 'thread'",
+         "lies on a missing face"},
+    };
+    int file = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        HostDocumentPtr doc = test::PartDocument(test::SteppedShaft());
+        doc->AddEntity(std::make_shared<HostThreadDesignation>("M20", 20.0, 1.5, TopPart(doc)->Faces()[1]));
+        const std::string path = PathOf("thread-" + std::to_string(++file) + ".rdp");
         doc->SaveAs(path);
         app->Documents().Close(doc);
         sqlite3* db = nullptr;
