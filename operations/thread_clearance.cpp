@@ -315,9 +315,9 @@ bool ThreadGroove::Holds(const ClearanceOutline& material, const Curve2D& centre
 namespace {
 
 // Whether a point lies in the band's groove (or above it) and not on its
-// edge: material there is the thread's own to cut.
-// The groove's bottom is the nose's own path: a point on it is the insert's,
-// to the machine's resolution.
+// edge: material there is the thread's own to cut. The groove's bottom is
+// the nose's own path: a point on it is the insert's, to the machine's
+// resolution.
 bool InGroove(const ThreadBand& band, Point2D p) {
     constexpr double kEdge = 1e-6, kBottom = 1e-3;
     return p.x > band.lo + kEdge && p.x < band.hi - kEdge &&
@@ -349,99 +349,133 @@ bool InPolygon(const std::vector<Point2D>& polygon, Point2D p) {
     return inside;
 }
 
+// The insert moved along the line past its end, against one material: its
+// outline and the material's near the way, sampled where a straight piece
+// can meet them, and the nearest contact found so far.
+class Travel {
+public:
+    Travel(const ClearanceOutline& material, const ThreadBand& band, const ThreadInsert& insert, Point2D from,
+           Point2D d, double limit)
+        : material_(material), band_(band), d_(d), limit_(limit) {
+        result_.travel = limit;
+        // The nose circle in two halves, and the outline.
+        if (insert.r > 1e-9) {
+            tool_.push_back(Curve2D::Arc(from, insert.r, 0.0, PI));
+            tool_.push_back(Curve2D::Arc(from, insert.r, PI, PI));
+        }
+        for (const Curve2D& piece : insert.pieces) tool_.push_back(MovedBy(piece, from));
+        if (tool_.empty()) tool_.push_back(Curve2D::Line(from, from));
+        for (const Curve2D& piece : tool_) AddSamples(piece, toolPoints_);
+        for (const Curve2D& piece : insert.pieces) AddSamples(MovedBy(piece, from), outline_);
+        Box2D swept = tool_.front().Box();
+        for (const Curve2D& piece : tool_) swept.Add(piece.Box());
+        Box2D ahead = swept;
+        ahead.xmin += d.x * limit, ahead.xmax += d.x * limit, ahead.ymin += d.y * limit, ahead.ymax += d.y * limit;
+        swept.Add(ahead);
+        for (const Curve2D& piece : material.Pieces()) {
+            if (!piece.Box().Overlaps(swept, 1e-6)) continue;
+            near_.push_back(&piece);
+            AddSamples(piece, materialPoints_);
+        }
+        from_ = from;
+        r_ = insert.r;
+    }
+
+    // Whether it stands in the material where it starts (touching it does
+    // not count, to the machine's resolution).
+    bool StandsIn() {
+        constexpr double kTouch = 1e-3;
+        const auto touches = [&](Point2D q) {
+            for (const Curve2D& piece : tool_)
+                if (piece.Distance(q) < kTouch) return true;
+            return false;
+        };
+        for (const Point2D& p : toolPoints_)
+            if (!InGroove(band_, p) && material_.Inside(p) && material_.Distance(Curve2D::Line(p, p), kTouch) >= kTouch)
+                Meet(0.0, p);
+        for (const Point2D& q : materialPoints_)
+            if (!InGroove(band_, q) && (Dist(q, from_) < r_ || (outline_.size() > 2 && InPolygon(outline_, q))) &&
+                !touches(q))
+                Meet(0.0, q);
+        result_.already = result_.met;
+        return result_.met;
+    }
+
+    // Moving on, the insert's points run into the material's pieces and the
+    // material's points into the insert's: the nearest of either is the first
+    // contact of the two outlines.
+    void FollowOutlines() {
+        std::vector<CurveHit> hits;
+        for (const Point2D& p : toolPoints_) {
+            const Curve2D ray = Curve2D::Line(p, {p.x + d_.x * limit_, p.y + d_.y * limit_});
+            for (const Curve2D* piece : near_) {
+                hits.clear();
+                IntersectCurves(ray, *piece, 1e-9, hits);
+                for (const CurveHit& h : hits)
+                    if (!InGroove(band_, h.p)) Meet(h.t1 * limit_, h.p);
+            }
+        }
+        for (const Point2D& q : materialPoints_) {
+            if (InGroove(band_, q)) continue;
+            const Curve2D ray = Curve2D::Line(q, {q.x - d_.x * limit_, q.y - d_.y * limit_});
+            for (const Curve2D& piece : tool_) {
+                hits.clear();
+                IntersectCurves(ray, piece, 1e-9, hits);
+                for (const CurveHit& h : hits) Meet(h.t1 * limit_, q);
+            }
+        }
+    }
+
+    // The groove ends across the line where the room does: material that
+    // runs on past that end (bar past the part) has no outline there.
+    void CrossRoomEnds() {
+        if (std::fabs(d_.x) < 1e-12) return;
+        const double past = d_.x > 0.0 ? 1e-6 : -1e-6;
+        for (const double end : {band_.lo, band_.hi}) {
+            if (!std::isfinite(end)) continue;
+            for (const Point2D& p : toolPoints_) {
+                const double travel = (end - p.x) / d_.x;
+                if (travel < 0.0 || travel >= result_.travel) continue;
+                const Point2D at{end, p.y + d_.y * travel};
+                if (material_.Inside({end + past, at.y}) && !InGroove(band_, {end + past, at.y})) Meet(travel, at);
+            }
+        }
+    }
+
+    const ThreadObstacle& Result() const { return result_; }
+
+private:
+    void Meet(double travel, Point2D at) {
+        if (result_.met && travel >= result_.travel) return;
+        result_.travel = std::max(0.0, travel);
+        result_.at = at;
+        result_.met = true;
+    }
+
+    const ClearanceOutline& material_;
+    const ThreadBand& band_;
+    Point2D d_, from_;
+    double limit_ = 0.0, r_ = 0.0;
+    std::vector<Curve2D> tool_;
+    std::vector<Point2D> toolPoints_, outline_, materialPoints_;
+    std::vector<const Curve2D*> near_;
+    ThreadObstacle result_;
+};
+
 }  // namespace
 
 ThreadObstacle FreeTravel(const ClearanceOutline& material, const ThreadBand& band, const ThreadInsert& insert,
                           Point2D from, Point2D d, double limit) {
-    ThreadObstacle result;
-    result.travel = limit;
-    if (material.Empty() || !(limit > 0.0)) return result;
-    const auto meet = [&result](double travel, Point2D at) {
-        if (result.met && travel >= result.travel) return;
-        result.travel = std::max(0.0, travel);
-        result.at = at;
-        result.met = true;
-    };
-    // The insert where it stands: its nose circle in two halves and its outline.
-    std::vector<Curve2D> tool;
-    if (insert.r > 1e-9) {
-        tool.push_back(Curve2D::Arc(from, insert.r, 0.0, PI));
-        tool.push_back(Curve2D::Arc(from, insert.r, PI, PI));
+    if (material.Empty() || !(limit > 0.0)) {
+        ThreadObstacle none;
+        none.travel = limit;
+        return none;
     }
-    for (const Curve2D& piece : insert.pieces) tool.push_back(MovedBy(piece, from));
-    if (tool.empty()) tool.push_back(Curve2D::Line(from, from));
-    std::vector<Point2D> toolPoints, outline;
-    for (const Curve2D& piece : tool) AddSamples(piece, toolPoints);
-    for (const Curve2D& piece : insert.pieces) AddSamples(MovedBy(piece, from), outline);
-    // The material's pieces along the way.
-    Box2D swept = tool.front().Box();
-    for (const Curve2D& piece : tool) swept.Add(piece.Box());
-    Box2D ahead = swept;
-    ahead.xmin += d.x * limit, ahead.xmax += d.x * limit, ahead.ymin += d.y * limit, ahead.ymax += d.y * limit;
-    swept.Add(ahead);
-    std::vector<const Curve2D*> near;
-    std::vector<Point2D> materialPoints;
-    for (const Curve2D& piece : material.Pieces()) {
-        if (!piece.Box().Overlaps(swept, 1e-6)) continue;
-        near.push_back(&piece);
-        AddSamples(piece, materialPoints);
-    }
-    // Where it stands, it may already be in the material (touching it is
-    // not, to the machine's resolution).
-    constexpr double kTouch = 1e-3;
-    const auto touches = [&](Point2D q) {
-        for (const Curve2D& piece : tool)
-            if (piece.Distance(q) < kTouch) return true;
-        return false;
-    };
-    for (const Point2D& p : toolPoints)
-        if (!InGroove(band, p) && material.Inside(p) && material.Distance(Curve2D::Line(p, p), kTouch) >= kTouch)
-            meet(0.0, p);
-    for (const Point2D& q : materialPoints)
-        if (!InGroove(band, q) && (Dist(q, from) < insert.r || (outline.size() > 2 && InPolygon(outline, q))) &&
-            !touches(q))
-            meet(0.0, q);
-    if (result.met) {
-        result.already = true;
-        return result;
-    }
-    // Moving on, the insert's points run into the material's pieces and the
-    // material's points into the insert's: the nearest of either is the first
-    // contact of the two outlines.
-    std::vector<CurveHit> hits;
-    for (const Point2D& p : toolPoints) {
-        const Curve2D ray = Curve2D::Line(p, {p.x + d.x * limit, p.y + d.y * limit});
-        for (const Curve2D* piece : near) {
-            hits.clear();
-            IntersectCurves(ray, *piece, 1e-9, hits);
-            for (const CurveHit& h : hits)
-                if (!InGroove(band, h.p)) meet(h.t1 * limit, h.p);
-        }
-    }
-    // The groove ends across the line where the room does: material that
-    // runs on past that end (bar past the part) has no outline there.
-    for (const double end : {band.lo, band.hi}) {
-        if (!std::isfinite(end) || std::fabs(d.x) < 1e-12) continue;
-        for (const Point2D& p : toolPoints) {
-            const double travel = (end - p.x) / d.x;
-            if (travel < 0.0 || travel >= result.travel) continue;
-            const Point2D at{end, p.y + d.y * travel};
-            // Just past the end, where the groove no longer holds it.
-            if (material.Inside({end + (d.x > 0.0 ? 1e-6 : -1e-6), at.y}) &&
-                !InGroove(band, {end + (d.x > 0.0 ? 1e-6 : -1e-6), at.y}))
-                meet(travel, at);
-        }
-    }
-    for (const Point2D& q : materialPoints) {
-        if (InGroove(band, q)) continue;
-        const Curve2D ray = Curve2D::Line(q, {q.x - d.x * limit, q.y - d.y * limit});
-        for (const Curve2D& piece : tool) {
-            hits.clear();
-            IntersectCurves(ray, piece, 1e-9, hits);
-            for (const CurveHit& h : hits) meet(h.t1 * limit, q);
-        }
-    }
-    return result;
+    Travel travel(material, band, insert, from, d, limit);
+    if (travel.StandsIn()) return travel.Result();
+    travel.FollowOutlines();
+    travel.CrossRoomEnds();
+    return travel.Result();
 }
 
 }  // namespace zarvento

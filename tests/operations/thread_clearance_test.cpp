@@ -134,6 +134,57 @@ TEST_F(ThreadClearanceTest, TheInsertsFlankKeepsOutOfTheShoulder) {
     EXPECT_GT(found->depth, 0.2) << found->Describe();
 }
 
+// The passes cut the groove as they go: a move straight out of it (the
+// retract at a pass's end) cuts nothing once a pass has run there, and is a
+// cut before; a move along it is a cut whatever ran before.
+TEST_F(ThreadClearanceTest, TheRetractOutOfTheGrooveCutSoFarCutsNothing) {
+    CTurnTHREADING& op = Thread();
+    ASSERT_FALSE(op.HasMessage()) << op.messageText;
+    const ClearanceOutline part(*test::OperationRunner::Parse(kPin));
+    const std::vector<ThreadBand> bands = ThreadBandsOf(op, part, ThreadInsertOf(op), 1e-3);
+    ASSERT_EQ(bands.size(), 1u);
+    // Down to 0.5 at z = -10, in the middle of the thread, and out again.
+    const Curve2D retract = Curve2D::Line({-10.0, -9.5}, {-10.0, -11.5});
+    const Curve2D along = Curve2D::Line({-5.0, -9.5}, {-15.0, -9.5});
+    ThreadGroove groove(bands);
+    EXPECT_FALSE(groove.Holds(part, retract, 0.05, 1e-3)) << "no pass ran yet";
+    groove.Cut(Curve2D::Line({2.0, -9.75}, {-22.0, -9.75}), 0.05);
+    EXPECT_FALSE(groove.Holds(part, retract, 0.05, 1e-3)) << "deeper than the pass went";
+    groove.Cut(Curve2D::Line({2.0, -9.5}, {-22.0, -9.5}), 0.05);
+    EXPECT_TRUE(groove.Holds(part, retract, 0.05, 1e-3));
+    EXPECT_FALSE(groove.Holds(part, along, 0.05, 1e-3)) << "along the helix";
+}
+
+// Past the line's end the stock standing before the thread ends the room
+// where it lies across the crest line (a bar not turned down), and at its
+// far end; the passes are held to it, and what of them runs into it is a cut
+// into the stock.
+TEST_F(ThreadClearanceTest, SolidStockPastTheLinesEndIsNoGroove) {
+    CTurnTHREADING& op = Thread(0.5);
+    ASSERT_FALSE(op.HasMessage()) << op.messageText;
+    const ClearanceOutline part(*test::OperationRunner::Parse(kPin));
+    // The pin's stock with the relief cut, and with the relief not cut yet.
+    const ClearanceOutline relieved(*test::OperationRunner::Parse(kPin));
+    const ClearanceOutline solid(*test::OperationRunner::Parse(
+        "LineSeg( 0,0, 0,-9, 1 );\nLineSeg( 0,-9, -1,-10, 1 );\nLineSeg( -1,-10, -20,-10, 1 );\n"
+        "LineSeg( -20,-10, -20,-13, 1 );\nLineSeg( -20,-13, -40,-13, 1 );\nLineSeg( -40,-13, -40,0, 1 );\n"
+        "LineSeg( -40,0, 0,0, 1 );\n"));
+    const std::vector<ThreadSweep> sweeps = ThreadSweepsOf(op, 0.05);
+    ASSERT_EQ(sweeps.size(), 1u);
+    ThreadRoom room = RoomAlongThread(part, sweeps[0], 1e-3);
+    NarrowRoomByStock(room, solid, sweeps[0], 1e-3);
+    EXPECT_DOUBLE_EQ(room.lo, -20.0) << "the bar's step at the line's end";
+    room = RoomAlongThread(part, sweeps[0], 1e-3);
+    NarrowRoomByStock(room, relieved, sweeps[0], 1e-3);
+    EXPECT_DOUBLE_EQ(room.lo, -23.0) << "the shoulder behind the relief";
+
+    EXPECT_FALSE(FindPathIntrusion(op, part, &relieved, nullptr));
+    const std::optional<PathIntrusion> found = FindPathIntrusion(op, part, &solid, nullptr);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found->intoStock) << found->Describe();
+    EXPECT_FALSE(found->rapid);
+}
+
 TEST_F(ThreadClearanceTest, TheRoomEndsAtTheShoulderOnTheMaterialsSide) {
     CTurnTHREADING& op = Thread();
     const std::vector<ThreadSweep> sweeps = ThreadSweepsOf(op, 0.05);
