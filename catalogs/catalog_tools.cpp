@@ -13,6 +13,7 @@
 #include "platform/core/messages.h"
 #include "platform/core/numbers.h"
 #include "platform/core/stored_path.h"
+#include "platform/core/text_file.h"
 #include "platform/dialogs/file_dialogs.h"
 #include "platform/documents/host_application.h"
 #include "platform/documents/host_document.h"
@@ -448,8 +449,10 @@ void CCatalogTools::OnOK() {
         pVariables[static_cast<std::size_t>(i)].dValue = aVarValues[static_cast<std::size_t>(i)];
     }
     const bool table = !columns_.empty() && columns_.front().title == "Обозначение";
+    chosenDesignation_.clear();
     if (table && nRows >= 1 && nRow >= 0 && nRow < static_cast<int>(rows_.size()) && nColumns >= 1) {
         const auto& cells = rows_[static_cast<std::size_t>(nRow)];
+        if (!cells.empty()) chosenDesignation_ = cells.front();
         for (int j = 1; j <= nColumns && j < static_cast<int>(cells.size()); ++j) {
             const double value = std::strtod(cells[static_cast<std::size_t>(j)].c_str(), nullptr);
             for (int k = 0; k < workingCount_; ++k)
@@ -515,7 +518,8 @@ void CCatalogTools::OnLoadFile(const std::string& chosenFile) {
         const fs::path target = AppendStoredPath(
             StoredPathToPath(sRootPath + aEntryPaths[static_cast<std::size_t>(nEntry)]), source.filename().string());
         std::error_code ec;
-        const bool copied = fs::copy_file(source, target, fs::copy_options::none, ec) && !ec;
+        // Copied as a file of its own, with the umask's mode.
+        const bool copied = !fs::exists(fs::symlink_status(target, ec)) && CopyFileAtomic(source, target).ok;
         if (copied) {
             FillTree();
             ShowSelection();

@@ -18,16 +18,27 @@ trap 'rm -rf "$work"' EXIT
 export ZARVENTO_REGISTRY="$work/registry" XDG_CONFIG_HOME="$work/config"
 fail() { echo "FAIL: $*"; exit 1; }
 
-"$zarvento" run --new "$work/shaft.rdp" "$examples/shaft/make-shaft.zsc" > "$work/make" || fail "make-shaft exits $?"
+# Without Pelmora registered there is no plan tree: the user is told once,
+# and the run that would show it says so on the standard error, naming the
+# command that registers it, and fails (its document is saved all the same).
+"$zarvento" run --new "$work/shaft.rdp" "$examples/shaft/make-shaft.zsc" > "$work/make" 2> "$work/err"
+[ $? -eq 1 ] || fail "a run without the plan tree's control does not exit 1"
 [ -f "$work/shaft.rdp" ] || fail "the example document was not saved"
+[ "$(grep -c '^message: Не обнаружен компонент Tindral.ocx$' "$work/make")" -eq 1 ] ||
+  fail "a missing tree control is not reported once"
+grep -q "^zarvento: the plan tree cannot be shown: .* register Pelmora's control with: $pelmora register$" "$work/err" ||
+  fail "the missing tree control is not said with its registration: $(cat "$work/err")"
+# A run that leaves the tree out needs no control.
+"$zarvento" run --no-tree --no-save "$work/shaft.rdp" "$examples/shaft/turning.zsc" > "$work/out" 2> "$work/err" ||
+  fail "a run without the tree exits $?: $(cat "$work/err")"
+! grep -q "^== plan tree$" "$work/out" || fail "--no-tree printed the plan tree"
+"$pelmora" register > /dev/null || fail "pelmora register exits $?"
 "$zarvento" run "$work/shaft.rdp" "$examples/shaft/turning.zsc" > "$work/turning" || fail "turning exits $?"
 grep -q '^0: type 1 "Черновая обработка"' "$work/turning" || fail "the plan is not listed"
 grep -q '^1: type 2 "Чистовая обработка" excluded' "$work/turning" || fail "the exclusion is not listed"
 grep -q '^record "Zarvento.Turn.1"$' "$work/turning" || fail "the document dump lacks the operations"
 grep -q '0 modal brackets open' "$work/turning" || fail "a modal bracket was left open"
-# Without Pelmora registered there is no plan tree: the user is told once.
-[ "$(grep -c '^message: Не обнаружен компонент Tindral.ocx$' "$work/turning")" -eq 1 ] ||
-  fail "a missing tree control is not reported once"
+grep -q '^  Черновая обработка  \[image ' "$work/turning" || fail "the plan tree does not show the operations"
 # The settings dialog by its menu command: a refused OK keeps it open for the
 # next answer, its edits as the user left them; an accepted one saves the
 # settings file.
@@ -50,6 +61,12 @@ grep -q "shaft.rdp is not a drawing" "$work/err" || fail "the part given as a dr
 "$zarvento" run "$work/missing.rdp" "$work/empty.zsc" 2> "$work/err"
 [ $? -eq 3 ] || fail "a missing document does not exit 3"
 grep -q "the file does not exist" "$work/err" || fail "no message for a missing document"
+# A document behind links that go round once read "the file does not exist".
+ln -s "$work/loop-b.rdp" "$work/loop-a.rdp"
+ln -s "$work/loop-a.rdp" "$work/loop-b.rdp"
+"$zarvento" run "$work/loop-a.rdp" "$work/empty.zsc" 2> "$work/err"
+[ $? -eq 3 ] || fail "a document behind a loop of links does not exit 3"
+grep -q "the links from \"$work/loop-a.rdp\" go round" "$work/err" || fail "the loop of links is not named: $(cat "$work/err")"
 printf 'not a document' > "$work/damaged.rdp"
 "$zarvento" run "$work/damaged.rdp" "$work/empty.zsc" 2> "$work/err"
 [ $? -eq 3 ] || fail "a damaged document does not exit 3"
@@ -122,12 +139,33 @@ grep -q '^0: line Z-85 D0 to Z0 D0$' "$work/section" || fail "the unit on the ax
 grep -q '^9: arc Z-68.5 D40 to Z-70 D43, R1.5 about Z-68.5 D43, cw$' "$work/section" ||
   fail "the fillet is not listed in diameters: $(grep '^9:' "$work/section")"
 grep -q "^N[0-9]* M30" "$work/part.nc" || fail "the NC program has no M30"
-# The view saved for a person in its three forms; another form is a script error.
-printf 'synchronize\nview %s\nview %s\nview %s\n' "$work/view.glb" "$work/view.png" "$work/view.svg" > "$work/view.zsc"
+# What the program makes gets the mode the user's umask leaves: new
+# documents were made 0666 whatever it was.
+(
+  umask 077
+  mkdir "$work/private"
+  "$zarvento" run --new "$work/private/part.rdp" "$examples/shaft/make-shaft.zsc" > /dev/null || exit 1
+  "$zarvento" program "$work/ex/example/part.rdp" -o "$work/private/part.nc" > /dev/null 2>&1 || exit 1
+  "$zarvento" setup-sheet "$work/ex/example/part.rdp" -o "$work/private/sheet.rdd" > /dev/null 2>&1 || exit 1
+  "$zarvento" export "$work/ex/example/part.rdp" "$work/private/plan.xml" > /dev/null 2>&1 || exit 1
+) || fail "the files under umask 077 cannot be made"
+for made in part.rdp part.nc sheet.rdd plan.xml plan/plan.nc plan/plan.rdp "plan/Эскиз 0 (plan).rdd"; do
+  [ "$(stat -c %a "$work/private/$made")" = 600 ] ||
+    fail "$made was made with mode $(stat -c %a "$work/private/$made") under umask 077"
+done
+# The view saved for a person in its three forms (the plan read from the
+# document first, with no command before it); another form is a script error.
+printf 'view %s\nview %s\nview %s\n' "$work/view.glb" "$work/view.png" "$work/view.svg" > "$work/view.zsc"
 "$zarvento" run --no-save "$work/ex/example/part.rdp" "$work/view.zsc" > /dev/null || fail "saving the view exits $?"
 [ "$(head -c 4 "$work/view.glb")" = "glTF" ] || fail "the view is no binary glTF file"
 [ "$(head -c 4 "$work/view.png" | tail -c 3)" = "PNG" ] || fail "the view's picture is no PNG"
 grep -q '<g id="operation-2">' "$work/view.svg" || fail "the drawing lacks the second operation"
+# A part with no plan yet has nothing to draw: refused, never an empty page.
+printf 'view %s\n' "$work/empty.svg" > "$work/view.zsc"
+"$zarvento" run --new --no-save "$work/nothing.rdp" "$work/view.zsc" > "$work/out" 2>&1
+[ $? -eq 1 ] || fail "an empty view does not exit 1"
+grep -q "the view was not saved: the turning plane has nothing to draw" "$work/out" || fail "the empty view is not named"
+[ ! -e "$work/empty.svg" ] || fail "an empty view was written"
 printf 'view %s\n' "$work/view.bmp" > "$work/view.zsc"
 "$zarvento" run --no-save "$work/ex/example/part.rdp" "$work/view.zsc" > /dev/null 2>&1
 [ $? -eq 2 ] || fail "a view in an unknown form does not exit 2"
@@ -182,9 +220,12 @@ grep -q "^Csum | " "$work/out" || fail "the cost estimate has no total"
 grep -q "cannot write $work/no-such-folder/sim.svg" "$work/err" || fail "the picture that cannot be written is not named"
 (cd "$work/ex" && "$zarvento" simulate "$sim" --check --row 3) > "$work/out" 2> /dev/null \
   || fail "simulate --check exits $?"
-grep -q "^Niterations [0-9]*$" "$work/out" || fail "the check run writes no diagnostic lines"
+! grep -q "iteration" "$work/out" || fail "the check run writes its diagnostic lines unasked"
 grep -q "^check run: [0-9]* points" "$work/out" || fail "the check run is not reported"
 ! grep -q "^pre-calculated" "$work/out" || fail "the check run pre-calculated"
+(cd "$work/ex" && "$zarvento" simulate "$sim" --check --verbose) > "$work/out" 2> /dev/null \
+  || fail "simulate --check --verbose exits $?"
+grep -q "^diagnostic: Niterations [0-9]*$" "$work/out" || fail "the check run writes no marked diagnostic lines"
 "$zarvento" simulate "$sim" --speed fast > /dev/null 2> "$work/err"
 [ $? -eq 1 ] || fail "simulate with a speed that is no number does not exit 1"
 grep -q 'Недопустимое значение поля speed: "fast"' "$work/err" || fail "the refused speed is not named"
@@ -309,9 +350,10 @@ grep -q "Считывание свойств материала: Сталь 12Х
 ! grep -q "Не удалось установить соединение" "$work/material" || fail "the registered reference is not reached"
 grep -q '"DP.sMCcode" BSTR "M1.3.Z.AQ"' "$work/material" || fail "the plan lacks the material's MC code"
 grep -q '"DP.sGroup" BSTR "04.01"' "$work/material" || fail "the plan lacks the material's group"
-# A damaged registry costs its servers only, with a word on why.
+# A damaged registry costs its servers only, with a word on why (the plan
+# tree's control among them: this run leaves the tree out).
 printf 'not a registry\n' > "$ZARVENTO_REGISTRY"
-"$zarvento" run --no-save "$work/shaft.rdp" "$work/material.zsc" > "$work/material" 2> "$work/material.err" ||
+"$zarvento" run --no-tree --no-save "$work/shaft.rdp" "$work/material.zsc" > "$work/material" 2> "$work/material.err" ||
   fail "a damaged registry fails the run"
 grep -q "registry.*damaged" "$work/material.err" || fail "a damaged registry is not named"
 grep -q "Не удалось установить соединение со справочником материалов" "$work/material" ||
@@ -323,7 +365,7 @@ grep -q "^КАТАЛОГ ИНСТРУМЕНТОВ/$" "$work/catalog" || fail "th
 grep -q "^      Сверло спиральное$" "$work/catalog" || fail "the drill is not listed in its folder"
 grep -q "^  Патрон трехкулачковый 250$" "$work/catalog" || fail "the chuck is not listed"
 "$zarvento" catalog show "TOOLS/Осевые/Сверла/Сверло спиральное" > "$work/drill" || fail "catalog show exits $?"
-grep -q "Сверло 10 ГОСТ 10902-77	10	133" "$work/drill" || fail "the drill's size table is not shown"
+grep -q "^  10 ГОСТ 10902-77	10	133$" "$work/drill" || fail "the drill's size table is not shown"
 grep -q "^body: 1 solid" "$work/drill" || fail "the drill's body is not shown"
 "$zarvento" catalog show "TOOLS/Нет такого" 2> "$work/err"
 [ $? -eq 1 ] || fail "a missing catalog model does not exit 1"
@@ -342,7 +384,7 @@ printf 'answer spid ok catalog=2\ndialog catalog\n  select 100 12\n  ok\n  selec
   > "$work/catalog.zsc"
 "$zarvento" run --no-save "$work/shaft.rdp" "$work/catalog.zsc" > "$work/out" || fail "the catalog script exits $?"
 grep -q "dialog catalog, line 4: the control 1 is disabled" "$work/out" || fail "a folder could be chosen"
-grep -q "^      2.Резец проходной SSBCR  \[image 5 10082, role 1\]$" "$work/out" ||
+grep -q "^      2.Резец проходной SSBCR SNMG 120408  \[image 5 10082, role 1\]$" "$work/out" ||
   fail "the catalog tool is not in position 2"
 # The host's events: the window the first menu command subscribed answers
 # busy and clear; closing the document takes the plan tree with the plan.
