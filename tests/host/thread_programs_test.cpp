@@ -150,7 +150,10 @@ protected:
         CleanStateTest::TearDown();
     }
 
+    // A command of the program, run with this folder as the program's and
+    // the plan tree's control registered (which the command's end puts back).
     int Command(std::vector<std::string> args, int (*command)(int, char**)) const {
+        test::RegisterTreeControl(ZARVENTO_TREE_CONTROL_MODULE);
         SetModuleDirectory(fs::current_path());
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
@@ -176,12 +179,17 @@ protected:
         return document;
     }
 
-    // A copy of the part planned by the script.
-    std::string Plan(const std::string& part, const std::string& name, const std::string& plan) {
+    // A copy of the part planned by the script; an operation the script
+    // leaves with a message (a thread without room) fails the run, which
+    // still saves the plan.
+    std::string Plan(const std::string& part, const std::string& name, const std::string& plan,
+                     bool withMessage = false) {
         const std::string document = name + ".rdp";
         fs::copy_file(part, document, fs::copy_options::overwrite_existing);
         std::ofstream("plan.zsc") << plan;
-        EXPECT_EQ(Command({"zarvento", "run", document, "plan.zsc"}, RunScript), kExitOk) << lastErr;
+        EXPECT_EQ(Command({"zarvento", "run", document, "plan.zsc"}, RunScript),
+                  withMessage ? kExitCommandFailed : kExitOk)
+            << lastErr;
         return document;
     }
 
@@ -234,7 +242,7 @@ TEST_F(ThreadProgramsTest, ThreadsRunningOffThePartAreWrittenAndBlindOnesRefused
         }
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name + ", " + post);
-            const std::string document = Plan(c.part, "plan", c.plan);
+            const std::string document = Plan(c.part, "plan", c.plan, !c.refusal.empty());
             const int exit = Program(document, "plan.nc");
             if (!c.refusal.empty()) {
                 EXPECT_NE(exit, kExitOk);
@@ -285,7 +293,8 @@ TEST_F(ThreadProgramsTest, AThreadIntoAReliefIsWrittenWithTheRunOutTheWarningNam
                 Part(c.profile == kRelief ? "relief" : "relief-tall", c.profile, "L=55 D=32 Z=1", post);
             for (const bool cycle : {false, true}) {
                 SCOPED_TRACE(post + ", " + c.name + (cycle ? ", G76" : ", passes"));
-                const std::string document = Plan(part, "relief", before + Thread(c.tool, 3, "1.5", cycle) + cutOff);
+                const std::string document =
+                    Plan(part, "relief", before + Thread(c.tool, 3, "1.5", cycle) + cutOff, true);
                 ASSERT_NE(Program(document, "relief.nc"), kExitOk);
                 const std::string warning =
                     std::string("\"Резьба\": Предупреждение\n") + CTurnTHREADING::kRunOutIntoPart;
