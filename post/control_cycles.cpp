@@ -185,8 +185,9 @@ public:
                 s.ua = std::max(s.ua, uStart);
                 if (s.ub > s.ua + kLevelTolerance) stretches.push_back(s);
             }
-            // Type I cuts no pocket: only the stretch from the start side.
-            if (!cycle_.pockets && stretches.size() > 1) stretches.resize(1);
+            // Type I cuts no pocket: only a stretch from the start side.
+            if (!cycle_.pockets && !stretches.empty())
+                stretches.resize(stretches.front().ua <= uStart + kLevelTolerance ? 1 : 0);
             levels_.push_back({level, stretches});
             for (std::size_t k = 0; k < stretches.size(); ++k) {
                 const Interval s = stretches[k];

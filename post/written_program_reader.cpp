@@ -210,9 +210,7 @@ double WrittenProgramReader::Micro() const {
 bool WrittenProgramReader::MoveOf(const BlockWords& b, std::string_view block, int index, Cursor& cursor,
                                   WrittenMove& m) {
     if (!b.hasX && !b.hasZ) return false;
-    // The printed X to a radius, and its sense to the internal x.
-    const double radius = format_.xMode == 0 ? 0.5 : 1.0;
-    const double mirror = format_.xMode == 1 ? 1.0 : -1.0;
+    const double mirror = XSense();
     m = WrittenMove{};
     m.line = index;
     m.g = cursor.modal;
@@ -222,7 +220,7 @@ bool WrittenProgramReader::MoveOf(const BlockWords& b, std::string_view block, i
     m.inCycle = inCycle_;
     m.z1 = cursor.z, m.x1 = cursor.x;
     m.z2 = b.hasZ ? b.wz : cursor.z;
-    m.x2 = b.hasX ? mirror * b.wx * radius : cursor.x;
+    m.x2 = b.hasX ? mirror * b.wx * XRadius() : cursor.x;
     if (m.Arc()) SetArc(m, b, mirror, block, faults_);
     cursor.z = m.z2, cursor.x = m.x2;
     return true;
@@ -281,38 +279,8 @@ void WrittenProgramReader::AddCycleMoves(std::vector<WrittenMove> made, int code
 bool WrittenProgramReader::ReadCycleBlock(const BlockWords& b, std::string_view block, int index,
                                           std::vector<WrittenMove>& moves) {
     if (!memory_) memory_ = std::make_unique<CycleMemory>();
-    CycleMemory& memory = *memory_;
-    const double radius = format_.xMode == 0 ? 0.5 : 1.0;
-    const double mirror = format_.xMode == 1 ? 1.0 : -1.0;
-    std::string fault;
     switch (b.cycle) {
-        case 71:
-            if (!b.hasP || !b.hasQ) {
-                memory.depth = b.hasU ? b.wu : memory.depth;
-                memory.retract = b.hasR ? b.wr : memory.retract;
-                memory.haveRoughing = true;
-                return true;
-            }
-            if (!memory.haveRoughing) {
-                faults_.push_back("G71 without its first block (U, R): " + std::string(block));
-                return true;
-            }
-            roughing_ = std::make_unique<Roughing>();
-            roughing_->words.depth = memory.depth;
-            roughing_->words.retract = memory.retract;
-            roughing_->words.allowanceX = b.hasU ? mirror * b.wu * radius : 0.0;
-            roughing_->words.allowanceZ = b.hasW ? b.ww : 0.0;
-            roughing_->words.feed = b.hasF ? b.wf : feed_;
-            roughing_->p = static_cast<long>(b.wp);
-            roughing_->q = static_cast<long>(b.wq);
-            roughing_->index = index;
-            roughing_->block = std::string(block);
-            roughing_->z = z_, roughing_->x = x_;
-            roughing_->known = known_;
-            roughing_->tool = tool_;
-            // The profile's blocks follow: they move nothing by themselves.
-            roughing_->cursor = {z_, x_, modal_};
-            return true;
+        case 71: ReadRoughingBlock(b, block, index); return true;
         case 70: {
             if (!b.hasP || !b.hasQ) return false;
             std::vector<WrittenMove> profile;
@@ -321,62 +289,98 @@ bool WrittenProgramReader::ReadCycleBlock(const BlockWords& b, std::string_view 
                 faults_.push_back("G70 names blocks the program does not have before it: " + std::string(block));
                 return true;
             }
+            std::string fault;
             AddCycleMoves(FinishingMoves(z_, x_, profile, feed_, fault), 70, index, fault, block, moves);
             return true;
         }
-        case 76:
-            if (!b.hasX && !b.hasZ) {
-                const long p = static_cast<long>(std::fabs(b.wp));
-                memory.thread.finishingPasses = b.hasP ? static_cast<int>(p / 10000) : 1;
-                memory.thread.chamfer = static_cast<double>((p / 100) % 100) / 10.0;  // tenths of the lead
-                memory.thread.angle = static_cast<double>(p % 100);
-                memory.thread.minimumCut = b.hasQ ? b.wq * Micro() : 0.0;
-                memory.thread.finishAllowance = b.hasR ? b.wr : 0.0;
-                memory.haveThread = true;
-                return true;
-            }
-            {
-                ThreadingCycle c = memory.thread;
-                if (!memory.haveThread)
-                    faults_.push_back("G76 without its first block (P, Q, R): " + std::string(block));
-                c.zEnd = b.hasZ ? b.wz : z_;
-                c.xEnd = b.hasX ? mirror * b.wx * radius : x_;
-                c.taper = b.hasR ? b.wr : 0.0;
-                c.height = b.hasP ? b.wp * Micro() : 0.0;
-                c.firstCut = b.hasQ ? b.wq * Micro() : 0.0;
-                c.lead = b.hasF ? b.wf : feed_;
-                c.chamfer *= c.lead;
-                AddCycleMoves(ThreadingMoves(c, z_, x_, fault), 76, index, fault, block, moves);
-                return true;
-            }
+        case 76: ReadThreadingBlock(b, block, index, moves); return true;
         case 83:
-        case 84: {
-            if (!b.hasZ) {
-                faults_.push_back("a drilling cycle without Z: " + std::string(block));
-                return true;
-            }
-            if (b.hasX) {
-                // The cycle first puts the tool on its X.
-                WrittenMove to;
-                Cursor cursor{z_, x_, 0};
-                BlockWords onlyX = b;
-                onlyX.hasZ = false;
-                MoveOf(onlyX, block, index, cursor, to);
-                to.cycle = b.cycle;
-                moves.push_back(to);
-                x_ = cursor.x;
-            }
-            const double dwell = b.hasP ? b.wp / 1000.0 : 0.0;
-            if (b.cycle == 83)
-                AddCycleMoves(
-                    PeckDrillingMoves(z_, x_, b.wz, b.hasQ ? b.wq * Micro() : 0.0, dwell, feed_, kPeckClearance, fault),
-                    83, index, fault, block, moves);
-            else
-                AddCycleMoves(TappingMoves(z_, x_, b.wz, feed_, dwell), 84, index, fault, block, moves);
-            return true;
-        }
+        case 84: ReadHoleBlock(b, block, index, moves); return true;
         default: return b.cycle == 80;
     }
+}
+
+void WrittenProgramReader::ReadRoughingBlock(const BlockWords& b, std::string_view block, int index) {
+    CycleMemory& memory = *memory_;
+    if (!b.hasP || !b.hasQ) {
+        memory.depth = b.hasU ? b.wu : memory.depth;
+        memory.retract = b.hasR ? b.wr : memory.retract;
+        memory.haveRoughing = true;
+        return;
+    }
+    if (!memory.haveRoughing) {
+        faults_.push_back("G71 without its first block (U, R): " + std::string(block));
+        return;
+    }
+    roughing_ = std::make_unique<Roughing>();
+    Roughing& r = *roughing_;
+    r.words.depth = memory.depth;
+    r.words.retract = memory.retract;
+    r.words.allowanceX = b.hasU ? XSense() * b.wu * XRadius() : 0.0;
+    r.words.allowanceZ = b.hasW ? b.ww : 0.0;
+    r.words.feed = b.hasF ? b.wf : feed_;
+    r.p = static_cast<long>(b.wp);
+    r.q = static_cast<long>(b.wq);
+    r.index = index;
+    r.block = std::string(block);
+    r.z = z_, r.x = x_;
+    r.known = known_;
+    r.tool = tool_;
+    // The profile's blocks follow: they move nothing by themselves.
+    r.cursor = {z_, x_, modal_};
+}
+
+void WrittenProgramReader::ReadThreadingBlock(const BlockWords& b, std::string_view block, int index,
+                                              std::vector<WrittenMove>& moves) {
+    CycleMemory& memory = *memory_;
+    if (!b.hasX && !b.hasZ) {
+        const long p = static_cast<long>(std::fabs(b.wp));
+        memory.thread.finishingPasses = b.hasP ? static_cast<int>(p / 10000) : 1;
+        memory.thread.chamfer = static_cast<double>((p / 100) % 100) / 10.0;  // tenths of the lead
+        memory.thread.angle = static_cast<double>(p % 100);
+        memory.thread.minimumCut = b.hasQ ? b.wq * Micro() : 0.0;
+        memory.thread.finishAllowance = b.hasR ? b.wr : 0.0;
+        memory.haveThread = true;
+        return;
+    }
+    ThreadingCycle c = memory.thread;
+    if (!memory.haveThread) faults_.push_back("G76 without its first block (P, Q, R): " + std::string(block));
+    c.zEnd = b.hasZ ? b.wz : z_;
+    c.xEnd = b.hasX ? XSense() * b.wx * XRadius() : x_;
+    c.taper = b.hasR ? b.wr : 0.0;
+    c.height = b.hasP ? b.wp * Micro() : 0.0;
+    c.firstCut = b.hasQ ? b.wq * Micro() : 0.0;
+    c.lead = b.hasF ? b.wf : feed_;
+    c.chamfer *= c.lead;
+    std::string fault;
+    AddCycleMoves(ThreadingMoves(c, z_, x_, fault), 76, index, fault, block, moves);
+}
+
+void WrittenProgramReader::ReadHoleBlock(const BlockWords& b, std::string_view block, int index,
+                                         std::vector<WrittenMove>& moves) {
+    if (!b.hasZ) {
+        faults_.push_back("a drilling cycle without Z: " + std::string(block));
+        return;
+    }
+    if (b.hasX) {
+        // The cycle first puts the tool on its X.
+        WrittenMove to;
+        Cursor cursor{z_, x_, 0};
+        BlockWords onlyX = b;
+        onlyX.hasZ = false;
+        MoveOf(onlyX, block, index, cursor, to);
+        to.cycle = b.cycle;
+        moves.push_back(to);
+        x_ = cursor.x;
+    }
+    const double dwell = b.hasP ? b.wp / 1000.0 : 0.0;
+    std::string fault;
+    if (b.cycle == 83)
+        AddCycleMoves(
+            PeckDrillingMoves(z_, x_, b.wz, b.hasQ ? b.wq * Micro() : 0.0, dwell, feed_, kPeckClearance, fault), 83,
+            index, fault, block, moves);
+    else
+        AddCycleMoves(TappingMoves(z_, x_, b.wz, feed_, dwell), 84, index, fault, block, moves);
 }
 
 bool WrittenProgramReader::StoredProfile(long p, long q, Cursor cursor, std::vector<WrittenMove>& profile,

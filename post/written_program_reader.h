@@ -98,6 +98,14 @@ private:
     bool MoveOf(const BlockWords& b, std::string_view block, int index, Cursor& cursor, WrittenMove& m);
     // A canned cycle's block: true when it was one.
     bool ReadCycleBlock(const BlockWords& b, std::string_view block, int index, std::vector<WrittenMove>& moves);
+    // G71's first block, or its second, whose profile the blocks after it give.
+    void ReadRoughingBlock(const BlockWords& b, std::string_view block, int index);
+    void ReadThreadingBlock(const BlockWords& b, std::string_view block, int index, std::vector<WrittenMove>& moves);
+    // G83 and G84.
+    void ReadHoleBlock(const BlockWords& b, std::string_view block, int index, std::vector<WrittenMove>& moves);
+    // The printed X to a radius, and its sense to the internal x.
+    double XRadius() const { return format_.xMode == 0 ? 0.5 : 1.0; }
+    double XSense() const { return format_.xMode == 1 ? 1.0 : -1.0; }
     void CollectProfile(const BlockWords& b, std::string_view block, int index, std::vector<WrittenMove>& moves);
     // The profile of blocks p to q read before, as moves from the cursor.
     bool StoredProfile(long p, long q, Cursor cursor, std::vector<WrittenMove>& profile, bool& namesZ);
