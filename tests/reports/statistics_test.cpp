@@ -44,7 +44,7 @@ protected:
 };
 
 // The fixture plan's list: the measured row, the excluded one, the one in
-// error and the machine cycle without a path; then counted in elementary
+// error and the machine cycle with the moves of its blocks; then counted in elementary
 // moves; then with tool-life stops, after the first operation's tool life
 // was shortened below its working time.
 TEST_F(StatisticsTest, ListOfTheFixturePlan) {
