@@ -44,9 +44,9 @@ protected:
 };
 
 // The fixture plan's list: the measured row, the excluded one, the one in
-// error and the machine cycle with the moves of its blocks; then counted in elementary
-// moves; then with tool-life stops, after the first operation's tool life
-// was shortened below its working time.
+// error and the machine cycle with the moves of its blocks; then counted in
+// elementary moves; then with tool-life stops, after the first operation's
+// tool life was shortened below its working time.
 TEST_F(StatisticsTest, ListOfTheFixturePlan) {
     MakeFixturePlan();
     CPLAN& plan = *GetPLAN();
