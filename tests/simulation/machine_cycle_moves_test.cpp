@@ -10,6 +10,7 @@
 
 #include "geometry/contour_script.h"
 #include "nc/cycle_auto.h"
+#include "operations/written_program_check.h"
 #include "platform/core/numbers.h"
 #include "simulation_test_support.h"
 #include "tests/geometry/region_shapes.h"
@@ -252,6 +253,30 @@ TEST_F(MachineCycleTest, TheStockAfterARoughingCycleIsWhatItsMovesLeave) {
         if (line.find(" G71 P") != std::string::npos) g71 = line.substr(line.find('N'));
     ASSERT_EQ(g71.rfind("N", 0), 0u) << g71;
     for (const CCadreISO* move : cycle->SubFrames()) EXPECT_EQ(move->frameNumber, std::stoi(g71.substr(1))) << g71;
+
+    // The check of the program as written reads the same moves off the
+    // blocks as the program writes them (within their rounding).
+    CPROGRAM program;
+    program.CreateProgram();
+    std::vector<std::string> lines;
+    program.WriteProgramText(lines);
+    std::vector<WrittenMove> read;
+    for (const OperationMoves& own : ReadOperationMoves(program, lines))
+        for (const WrittenMove& m : own.moves)
+            if (m.cycle == 71) read.push_back(m);
+    ASSERT_EQ(read.size(), cycle->SubFrames().size());
+    for (std::size_t k = 0; k < read.size(); ++k) {
+        const CCadreISO& move = *cycle->SubFrames()[k];
+        EXPECT_NEAR(read[k].z2, move.end.z, 0.001) << k;
+        EXPECT_NEAR(read[k].x2, move.end.x, 0.001) << k;
+        EXPECT_EQ(read[k].Rapid(), move.rapid != 0) << k;
+    }
+    // Rounding into a groove, the control's contour pass takes the roughing
+    // tool's cutting edge into its far side: the check finds it among the
+    // cycle's moves and names the cycle's block.
+    std::vector<std::string> faults;
+    EXPECT_FALSE(CheckWrittenProgram(program, lines, faults));
+    EXPECT_NE(Op(0).messageText.find("(" + g71 + ")"), std::string::npos) << Op(0).messageText;
 }
 
 }  // namespace
