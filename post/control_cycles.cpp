@@ -18,7 +18,7 @@ namespace {
 constexpr double kTiny = 1e-6;
 constexpr double kLevelTolerance = 1e-4;
 // No program a control takes runs a cycle into more layers or passes.
-constexpr long kMaxLayers = 100000;
+constexpr long kMaxLayers = 10000;
 constexpr int kMaxPasses = 10000;
 
 WrittenMove Move(int g, double z1, double x1, double z2, double x2, double feed) {

@@ -231,6 +231,7 @@ TEST(ControlCyclesTest, CyclesTheControlRefusesAreFaults) {
         {"N1 G00 X50 Z2", "N2 G71 U0 R1", "N3 G71 P4 Q5 U0 W0 F0.3", "N4 G00 X30", "N5 G01 Z-20"},
         {"N1 G00 X50 Z2", "N2 G71 U2 R1", "N3 G71 P4 Q6 U0 W0 F0.3", "N4 G00 X30", "N5 G01 Z-20", "N6 Z-10"},
         {"N1 G00 X50 Z2", "N2 G71 U2 R1", "N3 G71 P4 Q9 U0 W0 F0.3", "N4 G00 X30", "N5 G01 Z-20"},
+        {"N1 G00 X50 Z2", "N2 G71 U0.0005 R1", "N3 G71 P4 Q5 U0 W0 F0.3", "N4 G00 X30", "N5 G01 Z-20"},
         {"N1 G00 X50 Z2", "N2 G70 P4 Q5"},
         {"N1 G00 X24 Z5", "N2 G76 X18 Z-20 P1000 Q400 F2"},
         {"N1 G00 X24 Z5", "N2 G76 P010060 Q100 R0", "N3 G76 X18 Z-20 P1000 Q0 F2"},
