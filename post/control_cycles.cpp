@@ -176,7 +176,7 @@ public:
     void Layers(const std::vector<Piece>& pieces, double deepest) {
         Point p{plane_.U(plane_.z0), 0.0};
         const double uStart = p.u;
-        for (long i = 1;; ++i) {
+        for (long i = 1; i <= kMaxLayers; ++i) {
             const double level = static_cast<double>(i) * cycle_.depth;
             if (level >= deepest - kLevelTolerance) break;
             // Nothing lies behind the start point: the cycle's area begins there.
@@ -322,6 +322,7 @@ std::vector<WrittenMove> RoughingMoves(const RoughingCycle& cycle, double z0, do
     if (!PiecesOf(shape, plane, pieces)) return fault = "the profile turns back along Z", std::vector<WrittenMove>();
     double deepest = 0.0;
     for (const Piece& p : pieces) deepest = std::max({deepest, p.a.d, p.b.d});
+    if (!std::isfinite(deepest)) return fault = "a profile no control reaches", std::vector<WrittenMove>();
     if (deepest / cycle.depth > static_cast<double>(kMaxLayers))
         return fault = "too many layers", std::vector<WrittenMove>();
     Roughing roughing(cycle, plane, profile.front().g == 0 ? 0 : 1);
@@ -396,6 +397,7 @@ std::vector<WrittenMove> PeckDrillingMoves(double z0, double x0, double zEnd, do
     fault.clear();
     std::vector<WrittenMove> moves;
     const double total = std::fabs(zEnd - z0);
+    if (!std::isfinite(total)) return fault = "a hole no control reaches", moves;
     if (total < kTiny) return moves;
     const double along = zEnd > z0 ? 1.0 : -1.0;
     if (!(peck > kTiny) || !std::isfinite(peck)) peck = total;

@@ -38,6 +38,13 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // The numbered blocks kept for a finishing cycle to find its profile by.
 constexpr std::size_t kMaxStoredBlocks = 1000000;
 
+// A word that names a block or packs digits (P, Q) as a whole number; one
+// that is no number, or beyond any block number, names none.
+long WholeWord(double value) {
+    if (!std::isfinite(value) || std::fabs(value) > 1e15) return -1;
+    return static_cast<long>(value);
+}
+
 }  // namespace
 
 WrittenProgramReader::WrittenProgramReader(const WrittenProgramFormat& format)
@@ -285,7 +292,7 @@ bool WrittenProgramReader::ReadCycleBlock(const BlockWords& b, std::string_view 
             if (!b.hasP || !b.hasQ) return false;
             std::vector<WrittenMove> profile;
             bool namesZ = false;
-            if (!StoredProfile(static_cast<long>(b.wp), static_cast<long>(b.wq), {z_, x_, modal_}, profile, namesZ)) {
+            if (!StoredProfile(WholeWord(b.wp), WholeWord(b.wq), {z_, x_, modal_}, profile, namesZ)) {
                 faults_.push_back("G70 names blocks the program does not have before it: " + std::string(block));
                 return true;
             }
@@ -319,8 +326,8 @@ void WrittenProgramReader::ReadRoughingBlock(const BlockWords& b, std::string_vi
     r.words.allowanceX = b.hasU ? XSense() * b.wu * XRadius() : 0.0;
     r.words.allowanceZ = b.hasW ? b.ww : 0.0;
     r.words.feed = b.hasF ? b.wf : feed_;
-    r.p = static_cast<long>(b.wp);
-    r.q = static_cast<long>(b.wq);
+    r.p = WholeWord(b.wp);
+    r.q = WholeWord(b.wq);
     r.index = index;
     r.block = std::string(block);
     r.z = z_, r.x = x_;
@@ -334,7 +341,7 @@ void WrittenProgramReader::ReadThreadingBlock(const BlockWords& b, std::string_v
                                               std::vector<WrittenMove>& moves) {
     CycleMemory& memory = *memory_;
     if (!b.hasX && !b.hasZ) {
-        const long p = static_cast<long>(std::fabs(b.wp));
+        const long p = std::max(0L, WholeWord(std::fabs(b.wp)));
         memory.thread.finishingPasses = b.hasP ? static_cast<int>(p / 10000) : 1;
         memory.thread.chamfer = static_cast<double>((p / 100) % 100) / 10.0;  // tenths of the lead
         memory.thread.angle = static_cast<double>(p % 100);

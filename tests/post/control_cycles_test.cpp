@@ -245,5 +245,24 @@ TEST(ControlCyclesTest, CyclesTheControlRefusesAreFaults) {
     }
 }
 
+// Words no program means, which a fuzzer found once (a G76 packing more
+// digits than any number holds), read to faults or moves and nothing worse.
+TEST(ControlCyclesTest, AbsurdWordsAreReadWithoutHarm) {
+    const std::vector<std::vector<std::string>> programs{
+        {"N1 G00 X24 Z5", "N2 G76 P" + std::string(74, '2') + " Q50 R0.02", "N3 G76 X18 Z-20 P1000 Q400 F2"},
+        {"N1 G00 X24 Z5", "N2 G71 U1 R1", "N3 G71 P1e300 Q-1e300 U0 W0 F0.3", "N4 G00 X30"},
+        {"N1 G00 X1e300 Z5", "N2 G71 U1 R1", "N3 G71 P4 Q5 U0 W0 F0.3", "N4 G00 X30", "N5 G01 Z-1e300"},
+        {"N1 G00 X0 Z1e300", "N2 G83 Z-1e300 Q1 P1"},
+        {"N1 G00 X24 Z1e300", "N2 G76 P010060 Q50 R0", "N3 G76 X18 Z-1e300 P1000 Q400 F2"},
+    };
+    for (const auto& lines : programs) {
+        SCOPED_TRACE(lines.back());
+        for (const double scale : {1.0, 25.4}) {
+            std::vector<std::string> faults;
+            ControlMoves(lines, faults, scale);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zarvento
