@@ -279,5 +279,24 @@ TEST_F(MachineCycleTest, TheStockAfterARoughingCycleIsWhatItsMovesLeave) {
     EXPECT_NE(Op(0).messageText.find("(" + g71 + ")"), std::string::npos) << Op(0).messageText;
 }
 
+// The grooves of that shaft cut by a blade as wide as they are, after the
+// roughing cycle: each groove operation finds the material the cycle left
+// in its corners (the plan believes no groove cut) and plunges through them,
+// and the part's grooves come out whole.
+TEST_F(MachineCycleTest, GroovesAfterARoughingCycleCutTheCornersItLeft) {
+    MakePart(kGroovedShaft, "L=64 D=44 Z=2");
+    Run("answer turn ok name=\"Черновой\" tool=1 work=2-15 cycle.I=2 output=cycle\ncreate 1\n"
+        "answer turn ok name=\"Канавка 1\" tool=3 work=4-6\ncreate 3\n"
+        "answer turn ok name=\"Канавка 2\" tool=3 work=8-10\ncreate 3\n"
+        "answer turn ok name=\"Канавка 3\" tool=3 work=12-14\ncreate 3\n");
+    const Outcome o = Machine();
+    ASSERT_FALSE(HasFailure());
+    for (const double wall : {-10.0, -24.0, -38.0}) {
+        SCOPED_TRACE(wall);
+        EXPECT_FALSE(o.simulated->IsPointInside(wall - 0.1, -18.6)) << ContourScriptText(*o.simulated);
+        EXPECT_FALSE(o.simulated->IsPointInside(wall - 3.9, -18.6)) << ContourScriptText(*o.simulated);
+    }
+}
+
 }  // namespace
 }  // namespace zarvento::test
