@@ -29,6 +29,9 @@
 # and a move the path marks as a thread cut (_THREAD) writes G32 with its
 # lead. A move that carries no feed of its own (the profile of a cycle)
 # writes no F word.
+# Every cycle says TRAJECTORY(Fanuc-T): the control runs its blocks as the
+# canned cycles of the Fanuc-T kind, and the library reads the cycle's moves
+# from them, for the simulation, the statistics and the program's check.
 """
 BEGIN_MACHINE_CYCLES
 ALPHABET(N, G, X, Z, I, K, R, U, W, F, S, T, M, P, Q);
@@ -154,6 +157,7 @@ ROW(3, 0.3, 0.45);
 CYCLE(G71, Longitudinal roughing, Turning);
 COMMENT(Roughing along Z of the whole region with a finishing allowance and G70 along its profile);
 FEATURE(MonotonZ);
+TRAJECTORY(Fanuc-T);
 TOOL(Chisel);
 PARAM(_DEPTH, OD, Depth of cut, _DEPT);
 PARAM(_RETRACT, D, Retract, _RETR);
@@ -183,6 +187,7 @@ PRINT_END(F%6.4f, _FEED);
 FORMAT(print=1);
 
 CYCLE(G83, Peck drilling, Drilling);
+TRAJECTORY(Fanuc-T);
 TOOL(Drill);
 PARAM(_PECKS, OD, Number of pecks, 3);
 PARAM(_DWELL, D, Dwell at the bottom, 0);
@@ -194,6 +199,7 @@ FORMAT(print=1);
 PRINT(G80);
 
 CYCLE(G76, Thread cutting, Threading_Chisel);
+TRAJECTORY(Fanuc-T);
 TOOL(Chisel);
 FEATURE(Cylinder Cone);
 PARAM(xx, D, Clearance of the start on a side, 1);
@@ -203,13 +209,14 @@ PARAM(_MINCUT, D, Least depth of cut, 0.05);
 PARAM(_ALLOW, D, Finishing allowance, 0.02);
 FORMAT(print=_INCH!=1);
 PRINT(G76 P%02.0f0060 Q%5.0f R%f, _SPRINGS, _MINCUT*1000, _ALLOW);
-PRINT(G76 X%f Z%f R%n P%5.0f Q%5.0f F%f, _FX+2*_FB-2*_FH, _FZ-_FW, -_FB, abs(_FH)*1000, (abs(_FH)-_ALLOW)/sqrt(_PASSES)*1000, _FEED);
+PRINT(G76 X%f Z%f R%n P%5.0f Q%5.0f F%f, _FX+2*_FB-2*_FH, _FZ-_FW, -_FB, abs(_FH)*1000, ceil((abs(_FH)-_ALLOW)/sqrt(_PASSES)*1000), _FEED);
 FORMAT(print=_INCH==1);
 PRINT(G76 P%02.0f0060 Q%5.0f R%6.4f, _SPRINGS, _MINCUT/25.4*10000, _ALLOW);
-PRINT(G76 X%6.4f Z%6.4f R%6.4n P%5.0f Q%5.0f F%6.4f, _FX+2*_FB-2*_FH, _FZ-_FW, -_FB, abs(_FH)/25.4*10000, (abs(_FH)-_ALLOW)/sqrt(_PASSES)/25.4*10000, _FEED);
+PRINT(G76 X%6.4f Z%6.4f R%6.4n P%5.0f Q%5.0f F%6.4f, _FX+2*_FB-2*_FH, _FZ-_FW, -_FB, abs(_FH)/25.4*10000, ceil((abs(_FH)-_ALLOW)/sqrt(_PASSES)/25.4*10000), _FEED);
 FORMAT(print=1);
 
 CYCLE(G84, Tapping, Threading_Tap_Die);
+TRAJECTORY(Fanuc-T);
 TOOL(Tap);
 FORMAT(print=_INCH!=1);
 PRINT(G84 Z%f F%f, _FZ-_FH, _FEED);

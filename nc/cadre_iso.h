@@ -132,6 +132,10 @@ public:
     std::int32_t programPosition = 0;  // program lines written before the frame's
     std::int32_t templateLineCount = 0;
     std::int32_t pointCount = 0;
+    // A move of a machine cycle: which of the cycle's written lines (from
+    // 0) makes it; -1 otherwise. Its frameNumber is then that line's block
+    // number as the program writes it (-1 when it writes none).
+    std::int32_t cycleLine = -1;
     std::uint8_t constantSpeed = 0;
     std::uint8_t rapid = 0;
     std::uint8_t hidden = 0;

@@ -129,6 +129,12 @@ public:
     std::int32_t SimulateStep(FrameSimulation& simulation) override;
     PathStatistics GetStatistics() override;
 
+    // A cycle of the control whose blocks the control runs as the canned
+    // cycles of the Fanuc-T kind (its definition's TRAJECTORY says
+    // "Fanuc-T"): its moves come from its blocks as written.
+    static constexpr const char* kControlTrajectory = "Fanuc-T";
+    bool RunsAsControlCycle() const { return trajectory == kControlTrajectory; }
+
     // The working contour's unit i, or null when it has no such unit.
     const CUnit* WorkUnit(int i) const;
     int WorkUnitCount() const { return workContour ? workContour->Count() : 0; }

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "catalogs/param_tool.h"
+#include "geometry/line_unit.h"
+#include "geometry/primitives.h"
 #include "nc/cadre_g04.h"
 #include "nc/frame_text_format.h"
 #include "operations/kind_support.h"
@@ -61,9 +63,29 @@ bool CTurnKANAVKA::LoadKindValues(StorageRecord& record) {
     return true;
 }
 
+namespace {
+
+// The pieces the stock of a groove stands in, in their order along the
+// working contour, joined by lines across what lies between them: a groove
+// a machine cycle cut but for its corners keeps a piece in each, and the
+// blade plunges into the groove they span, not into the first alone.
+std::unique_ptr<Contour> Joined(const std::vector<std::unique_ptr<Contour>>& pieces) {
+    std::unique_ptr<Contour> joined = pieces.front()->Clone();
+    for (std::size_t k = 1; k < pieces.size(); ++k) {
+        if (pieces[k]->Empty() || joined->Empty()) continue;
+        const Point3D a = joined->GetLastUnit()->EndPoint, b = pieces[k]->GetFirstUnit()->StartPoint;
+        if (!IsEqualPoint(a.z, a.x, b.z, b.x)) joined->AddUnit(std::make_unique<CLineUnit>(a.z, a.x, b.z, b.x));
+        joined->AppendCopy(*pieces[k]);
+    }
+    return joined;
+}
+
+}  // namespace
+
 bool CTurnKANAVKA::CreateContourPath() {
     if (!CTurn::CreateContourPath()) return false;
-    if (!CutGroove(*calc.regionList.front(), *calc.pairedList.front())) return FailPath();
+    const std::unique_ptr<Contour> region = Joined(calc.regionList), stock = Joined(calc.pairedList);
+    if (!CutGroove(*region, *stock)) return FailPath();
     FinishContourPath();
     return true;
 }

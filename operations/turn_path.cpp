@@ -28,6 +28,7 @@
 #include "nc/cadre_t.h"
 #include "nc/cycle_auto.h"
 #include "nc/modal_state.h"
+#include "operations/cycle_moves.h"
 #include "operations/turn.h"
 #include "plan/plan.h"
 #include "plan/synchronization.h"
@@ -207,6 +208,9 @@ void CTurn::FinishContourPath() {
     if (NamesOperations()) AddFrame(std::make_unique<CCadre_EndOper>());
     FeedWithinClearance();
     LinkFrames();
+    // A machine cycle's moves are the control's: they are known once its
+    // frame is in place, and a roughing cycle leaves the stock they leave.
+    AttachOperationCycleMoves(*this);
     CalcMeanDiameter();
     stopTime = 0.0;
     workTime = 0.0;

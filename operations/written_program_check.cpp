@@ -9,6 +9,7 @@
 #include "nc/address_table.h"
 #include "nc/cadre_comment.h"
 #include "nc/cadre_iso.h"
+#include "nc/cycle_auto.h"
 #include "nc/frame_templates.h"
 #include "operations/path_clearance.h"
 #include "operations/roughing_reach.h"
@@ -199,26 +200,35 @@ std::vector<OperationMoves> ReadOperationMoves(const CPROGRAM& program, const Sa
         if (faults) *faults = std::move(found);
         return out;
     }
-    WrittenProgramReader reader(text.scriptText ? ScriptTextFormat(program) : ProgramTextFormat());
+    WrittenProgramFormat format = text.scriptText ? ScriptTextFormat(program) : ProgramTextFormat();
+    format.controlCycles = true;
+    WrittenProgramReader reader(format);
     std::vector<WrittenMove> read;
     bool cycle = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const CCadreISO* frame = owners[i].frame;
-        const bool inCycle = frame != nullptr && frame->kindLetter == 'U';
+        // A cycle the control's canned cycles do not cover is read as its profile.
+        const auto* machineCycle =
+            frame != nullptr && frame->kindLetter == 'U' ? dynamic_cast<const CCycle_Auto*>(frame) : nullptr;
+        const bool inCycle = machineCycle != nullptr && !machineCycle->RunsAsControlCycle();
         if (inCycle && !cycle) reader.BeginCycle();
         if (!inCycle && cycle) reader.EndCycle();
         cycle = inCycle;
         read.clear();
         reader.Read(lines[i], static_cast<int>(i), read);
-        CTurn* op = owners[i].op;
-        if (read.empty() || op == nullptr) continue;
-        if (out.empty() || out.back().op != op) out.push_back(OperationMoves{op, {}, {}, {}});
         for (const WrittenMove& m : read) {
+            // A canned cycle's moves belong to the block that runs it.
+            const std::size_t at =
+                m.line >= 0 && static_cast<std::size_t>(m.line) < lines.size() ? static_cast<std::size_t>(m.line) : i;
+            CTurn* op = owners[at].op;
+            if (op == nullptr) continue;
+            if (out.empty() || out.back().op != op) out.push_back(OperationMoves{op, {}, {}, {}});
             out.back().moves.push_back(m);
-            out.back().blocks.push_back(Trimmed(lines[i]));
-            out.back().frames.push_back(frame);
+            out.back().blocks.push_back(Trimmed(lines[at]));
+            out.back().frames.push_back(owners[at].frame);
         }
     }
+    reader.Finish();
     if (faults) *faults = reader.Faults();
     return out;
 }
@@ -246,7 +256,7 @@ bool CheckWrittenProgram(const CPROGRAM& program, const SavedText& text, std::ve
         for (const OperationMoves& o : read) {
             if (o.op != op) continue;
             for (std::size_t k = 0; k < o.moves.size(); ++k) {
-                if (!o.moves[k].fromKnownPoint) continue;
+                if (!o.moves[k].fromKnownPoint || o.moves[k].g == 4) continue;
                 moves.push_back(AsClearanceMove(o.moves[k]));
                 moves.back().block = o.blocks[k];
                 moves.back().source = o.frames[k];

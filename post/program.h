@@ -199,6 +199,8 @@ private:
     void FailScript(const std::string& head, const std::string& cause);
     // Moves the words the frame at that index refused into refusedWords_.
     void NoteRefusedWords(std::uint32_t frame);
+    // A machine cycle's moves take the block numbers of the lines that make them.
+    void NameCycleMoves(const std::vector<std::string>& lines);
     std::unique_ptr<std::vector<bool>> keptCorrection_;
     // The operations whose correction was switched off.
     std::vector<ProgramOperation*> switchedOff_;

@@ -1,5 +1,6 @@
 // The NC program's text: the pass over its frames, the script's input file,
 // the saved program file and the program's settings record.
+#include <cctype>
 #include <utility>
 
 #include "nc/cadre_iso.h"
@@ -56,6 +57,7 @@ void CPROGRAM::WriteProgramText(std::vector<std::string>& lines) {
         if (frame->kindLetter == 'P' && !lines.empty()) rewritten.emplace_back(lines.size() - 1, frame);
         if (!ModalState.refusedWords.empty()) NoteRefusedWords(i);
     }
+    NameCycleMoves(lines);
     std::int32_t position = 0;
     for (std::uint32_t i = 0; i < frames.Count(); ++i) {
         frames[i]->programPosition = position;
@@ -68,6 +70,35 @@ void CPROGRAM::WriteProgramText(std::vector<std::string>& lines) {
         std::vector<std::string> again;
         frame->WriteText(again, frame->frameNumber - 1);
         if (!again.empty()) lines[line] = again.front();
+    }
+}
+
+namespace {
+
+// The block number a line starts with, or -1.
+std::int32_t BlockNumberOf(const std::string& line) {
+    std::size_t at = line.find_first_not_of(' ');
+    if (at == std::string::npos || (line[at] != 'N' && line[at] != 'n')) return -1;
+    std::int64_t number = 0;
+    std::size_t digits = 0;
+    for (++at; at < line.size() && std::isdigit(static_cast<unsigned char>(line[at])) && digits < 9; ++at, ++digits)
+        number = number * 10 + (line[at] - '0');
+    return digits > 0 ? static_cast<std::int32_t>(number) : -1;
+}
+
+}  // namespace
+
+void CPROGRAM::NameCycleMoves(const std::vector<std::string>& lines) {
+    std::size_t first = 0;
+    for (std::uint32_t i = 0; i < frames.Count(); ++i) {
+        std::size_t end = first;
+        while (end < lineFrames_.size() && end < lines.size() && lineFrames_[end] == i) ++end;
+        for (CCadreISO* move : frames[i]->SubFrames()) {
+            if (move->cycleLine < 0) continue;
+            const std::size_t at = first + static_cast<std::size_t>(move->cycleLine);
+            move->frameNumber = at < end ? BlockNumberOf(lines[at]) : -1;
+        }
+        first = end;
     }
 }
 

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
+
+#include "post/control_cycles.h"
 
 #include "platform/core/numbers.h"
 #include "platform/core/variant.h"
@@ -32,6 +35,16 @@ std::string WithoutComments(std::string_view block) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// The numbered blocks kept for a finishing cycle to find its profile by.
+constexpr std::size_t kMaxStoredBlocks = 1000000;
+
+// A word that names a block or packs digits (P, Q) as a whole number; one
+// that is no number, or beyond any block number, names none.
+long WholeWord(double value) {
+    if (!std::isfinite(value) || std::fabs(value) > 1e15) return -1;
+    return static_cast<long>(value);
+}
+
 }  // namespace
 
 WrittenProgramReader::WrittenProgramReader(const WrittenProgramFormat& format)
@@ -52,14 +65,18 @@ void WrittenProgramReader::EndCycle() {
     known_ = cycleKnown_;
 }
 
-namespace {
-
 // The words of one block the reading takes.
 struct BlockWords {
     bool hasX = false, hasZ = false, hasR = false, hasI = false, hasK = false, reference = false;
     bool referenceX = false, referenceZ = false, threadCycle = false;
+    bool hasN = false, hasU = false, hasW = false, hasP = false, hasQ = false, hasF = false;
     double wx = 0, wz = 0, wr = 0, wi = 0, wk = 0;
+    double wu = 0, ww = 0, wp = 0, wq = 0, wf = 0;
+    long number = -1;
+    int cycle = 0;  // 70, 71, 76, 80, 83 or 84 when the block names one
 };
+
+namespace {
 
 // Reads the words of a block (comments gone); G and T words set the modal
 // move and the tool, an unreadable number is a fault.
@@ -76,10 +93,11 @@ BlockWords ReadWords(const std::string& text, std::string_view block, double sca
         const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0])));
         if (w == "U0" || w == "u0") b.referenceX = true;
         if (w == "W0" || w == "w0") b.referenceZ = true;
-        if (w.size() < 2 || std::string_view("GXZRIKT").find(letter) == std::string_view::npos) continue;
+        if (w.size() < 2 || std::string_view("GXZRIKTNUWPQF").find(letter) == std::string_view::npos) continue;
         double value = 0;
         if (!ParseDouble(w.substr(1), value)) {
-            faults.push_back("unreadable word " + std::string(w) + " in: " + std::string(block));
+            // A block number is no word of the motion: one that is no number is left alone.
+            if (letter != 'N') faults.push_back("unreadable word " + std::string(w) + " in: " + std::string(block));
             continue;
         }
         switch (letter) {
@@ -88,12 +106,21 @@ BlockWords ReadWords(const std::string& text, std::string_view block, double sca
                     modal = static_cast<int>(value);
                 if (value == 28) b.reference = true;
                 if (value == 76) b.threadCycle = true;
+                if (value == 70 || value == 71 || value == 76 || value == 80 || value == 83 || value == 84)
+                    b.cycle = static_cast<int>(value);
                 break;
             case 'X': b.hasX = true, b.wx = value * scale; break;
             case 'Z': b.hasZ = true, b.wz = value * scale; break;
             case 'R': b.hasR = true, b.wr = value * scale; break;
             case 'I': b.hasI = true, b.wi = value * scale; break;
             case 'K': b.hasK = true, b.wk = value * scale; break;
+            case 'U': b.hasU = true, b.wu = value * scale; break;
+            case 'W': b.hasW = true, b.ww = value * scale; break;
+            case 'F': b.hasF = true, b.wf = value * scale; break;
+            // P and Q name blocks, depths in microns or a dwell: read as written.
+            case 'P': b.hasP = true, b.wp = value; break;
+            case 'Q': b.hasQ = true, b.wq = value; break;
+            case 'N': b.hasN = true, b.number = static_cast<long>(std::clamp(value, -1.0, 1e15)); break;
             case 'T': tool = static_cast<int>(std::clamp(value, -1.0, 1e9)); break;
             default: break;
         }
@@ -156,37 +183,272 @@ void SetArc(WrittenMove& m, const BlockWords& b, double mirror, std::string_view
 
 }  // namespace
 
+// A roughing cycle whose profile is being read: its words, where it began
+// and the profile so far.
+struct WrittenProgramReader::Roughing {
+    RoughingCycle words;
+    long p = -1, q = -1;
+    int index = -1;
+    std::string block;
+    double z = 0.0, x = 0.0;
+    bool known = true;
+    int tool = -1;
+    Cursor cursor;
+    bool started = false, namesZ = false;
+    std::vector<WrittenMove> profile;
+};
+
+// The first blocks of the two-block cycles, which the second ones take.
+struct WrittenProgramReader::CycleMemory {
+    double depth = 0.0, retract = 0.0;  // G71 U R
+    bool haveRoughing = false;
+    ThreadingCycle thread;  // G76 P Q R
+    bool haveThread = false;
+};
+
+WrittenProgramReader::~WrittenProgramReader() = default;
+
+double WrittenProgramReader::Micro() const {
+    // The cycles' depths: ten-thousandths of an inch in an inch program,
+    // microns in any other.
+    return std::fabs(format_.scale - 25.4) < 0.01 ? 0.0001 * format_.scale : 0.001;
+}
+
+bool WrittenProgramReader::MoveOf(const BlockWords& b, std::string_view block, int index, Cursor& cursor,
+                                  WrittenMove& m) {
+    if (!b.hasX && !b.hasZ) return false;
+    const double mirror = XSense();
+    m = WrittenMove{};
+    m.line = index;
+    m.g = cursor.modal;
+    m.tool = tool_;
+    m.feed = feed_;
+    m.fromKnownPoint = known_;
+    m.inCycle = inCycle_;
+    m.z1 = cursor.z, m.x1 = cursor.x;
+    m.z2 = b.hasZ ? b.wz : cursor.z;
+    m.x2 = b.hasX ? mirror * b.wx * XRadius() : cursor.x;
+    if (m.Arc()) SetArc(m, b, mirror, block, faults_);
+    cursor.z = m.z2, cursor.x = m.x2;
+    return true;
+}
+
 void WrittenProgramReader::Read(std::string_view block, int index, std::vector<WrittenMove>& moves) {
     const std::string text = WithoutComments(block);
-    const BlockWords b = ReadWords(text, block, format_.scale, modal_, tool_, faults_);
+    const bool collecting = roughing_ != nullptr;
+    int& modal = collecting ? roughing_->cursor.modal : modal_;
+    const BlockWords b = ReadWords(text, block, format_.scale, modal, tool_, faults_);
+    if (b.hasN && stored_.size() < kMaxStoredBlocks) stored_.push_back({b.number, text});
+    if (collecting) {
+        CollectProfile(b, block, index, moves);
+        return;
+    }
+    if (b.hasF) feed_ = b.wf;
+    if (format_.controlCycles && !inCycle_ && b.cycle != 0 && ReadCycleBlock(b, block, index, moves)) return;
     if (b.reference) {
         if (b.referenceX) x_ = -kReference;
         if (b.referenceZ) z_ = kReference;
         if (!b.referenceX && !b.referenceZ) known_ = false;
         return;
     }
-    if (!b.hasX && !b.hasZ) return;
-    // The printed X to a radius, and its sense to the internal x.
-    const double radius = format_.xMode == 0 ? 0.5 : 1.0;
-    const double mirror = format_.xMode == 1 ? 1.0 : -1.0;
+    Cursor cursor{z_, x_, modal_};
     WrittenMove m;
-    m.line = index;
-    m.g = modal_;
-    m.tool = tool_;
-    m.fromKnownPoint = known_;
-    m.inCycle = inCycle_;
-    m.z1 = z_, m.x1 = x_;
-    m.z2 = b.hasZ ? b.wz : z_;
-    m.x2 = b.hasX ? mirror * b.wx * radius : x_;
+    if (!MoveOf(b, block, index, cursor, m)) return;
     if (b.threadCycle) {
+        // Read without the control's cycles: the deepest pass alone.
+        m.g = modal_;
+        m.r = 0.0;
         AppendThreadCycle(m, z_, x_, moves);
         known_ = true;
         return;
     }
-    if (m.Arc()) SetArc(m, b, mirror, block, faults_);
-    z_ = m.z2, x_ = m.x2;
+    z_ = cursor.z, x_ = cursor.x;
     known_ = true;
     moves.push_back(m);
+}
+
+void WrittenProgramReader::AddCycleMoves(std::vector<WrittenMove> made, int code, int index, const std::string& fault,
+                                         std::string_view block, std::vector<WrittenMove>& moves) {
+    if (!fault.empty()) {
+        faults_.push_back("G" + std::to_string(code) + " " + fault + ": " + std::string(block));
+        return;
+    }
+    for (WrittenMove& m : made) {
+        m.line = index;
+        m.cycle = code;
+        m.tool = tool_;
+        m.fromKnownPoint = known_;
+        if (m.feed <= 0.0) m.feed = feed_;
+        moves.push_back(std::move(m));
+    }
+}
+
+bool WrittenProgramReader::ReadCycleBlock(const BlockWords& b, std::string_view block, int index,
+                                          std::vector<WrittenMove>& moves) {
+    if (!memory_) memory_ = std::make_unique<CycleMemory>();
+    switch (b.cycle) {
+        case 71: ReadRoughingBlock(b, block, index); return true;
+        case 70: {
+            if (!b.hasP || !b.hasQ) return false;
+            std::vector<WrittenMove> profile;
+            bool namesZ = false;
+            if (!StoredProfile(WholeWord(b.wp), WholeWord(b.wq), {z_, x_, modal_}, profile, namesZ)) {
+                faults_.push_back("G70 names blocks the program does not have before it: " + std::string(block));
+                return true;
+            }
+            std::string fault;
+            AddCycleMoves(FinishingMoves(z_, x_, profile, feed_, fault), 70, index, fault, block, moves);
+            return true;
+        }
+        case 76: ReadThreadingBlock(b, block, index, moves); return true;
+        case 83:
+        case 84: ReadHoleBlock(b, block, index, moves); return true;
+        default: return b.cycle == 80;
+    }
+}
+
+void WrittenProgramReader::ReadRoughingBlock(const BlockWords& b, std::string_view block, int index) {
+    CycleMemory& memory = *memory_;
+    if (!b.hasP || !b.hasQ) {
+        memory.depth = b.hasU ? b.wu : memory.depth;
+        memory.retract = b.hasR ? b.wr : memory.retract;
+        memory.haveRoughing = true;
+        return;
+    }
+    if (!memory.haveRoughing) {
+        faults_.push_back("G71 without its first block (U, R): " + std::string(block));
+        return;
+    }
+    roughing_ = std::make_unique<Roughing>();
+    Roughing& r = *roughing_;
+    r.words.depth = memory.depth;
+    r.words.retract = memory.retract;
+    r.words.allowanceX = b.hasU ? XSense() * b.wu * XRadius() : 0.0;
+    r.words.allowanceZ = b.hasW ? b.ww : 0.0;
+    r.words.feed = b.hasF ? b.wf : feed_;
+    r.p = WholeWord(b.wp);
+    r.q = WholeWord(b.wq);
+    r.index = index;
+    r.block = std::string(block);
+    r.z = z_, r.x = x_;
+    r.known = known_;
+    r.tool = tool_;
+    // The profile's blocks follow: they move nothing by themselves.
+    r.cursor = {z_, x_, modal_};
+}
+
+void WrittenProgramReader::ReadThreadingBlock(const BlockWords& b, std::string_view block, int index,
+                                              std::vector<WrittenMove>& moves) {
+    CycleMemory& memory = *memory_;
+    if (!b.hasX && !b.hasZ) {
+        const long p = std::max(0L, WholeWord(std::fabs(b.wp)));
+        memory.thread.finishingPasses = b.hasP ? static_cast<int>(p / 10000) : 1;
+        memory.thread.chamfer = static_cast<double>((p / 100) % 100) / 10.0;  // tenths of the lead
+        memory.thread.angle = static_cast<double>(p % 100);
+        memory.thread.minimumCut = b.hasQ ? b.wq * Micro() : 0.0;
+        memory.thread.finishAllowance = b.hasR ? b.wr : 0.0;
+        memory.haveThread = true;
+        return;
+    }
+    ThreadingCycle c = memory.thread;
+    if (!memory.haveThread) faults_.push_back("G76 without its first block (P, Q, R): " + std::string(block));
+    c.zEnd = b.hasZ ? b.wz : z_;
+    c.xEnd = b.hasX ? XSense() * b.wx * XRadius() : x_;
+    c.taper = b.hasR ? b.wr : 0.0;
+    c.height = b.hasP ? b.wp * Micro() : 0.0;
+    c.firstCut = b.hasQ ? b.wq * Micro() : 0.0;
+    c.lead = b.hasF ? b.wf : feed_;
+    c.chamfer *= c.lead;
+    std::string fault;
+    AddCycleMoves(ThreadingMoves(c, z_, x_, fault), 76, index, fault, block, moves);
+}
+
+void WrittenProgramReader::ReadHoleBlock(const BlockWords& b, std::string_view block, int index,
+                                         std::vector<WrittenMove>& moves) {
+    if (!b.hasZ) {
+        faults_.push_back("a drilling cycle without Z: " + std::string(block));
+        return;
+    }
+    if (b.hasX) {
+        // The cycle first puts the tool on its X.
+        WrittenMove to;
+        Cursor cursor{z_, x_, 0};
+        BlockWords onlyX = b;
+        onlyX.hasZ = false;
+        MoveOf(onlyX, block, index, cursor, to);
+        to.cycle = b.cycle;
+        moves.push_back(to);
+        x_ = cursor.x;
+    }
+    const double dwell = b.hasP ? b.wp / 1000.0 : 0.0;
+    std::string fault;
+    if (b.cycle == 83)
+        AddCycleMoves(
+            PeckDrillingMoves(z_, x_, b.wz, b.hasQ ? b.wq * Micro() : 0.0, dwell, feed_, kPeckClearance, fault), 83,
+            index, fault, block, moves);
+    else
+        AddCycleMoves(TappingMoves(z_, x_, b.wz, feed_, dwell), 84, index, fault, block, moves);
+}
+
+bool WrittenProgramReader::StoredProfile(long p, long q, Cursor cursor, std::vector<WrittenMove>& profile,
+                                         bool& namesZ) {
+    profile.clear();
+    // The latest block of that number: the one the cycle follows.
+    std::size_t first = stored_.size();
+    for (std::size_t k = stored_.size(); k-- > 0;)
+        if (stored_[k].number == p) {
+            first = k;
+            break;
+        }
+    if (first == stored_.size()) return false;
+    for (std::size_t k = first; k < stored_.size(); ++k) {
+        const std::string& text = stored_[k].text;
+        // Read once already: its faults are known.
+        int ignoredTool = tool_;
+        std::vector<std::string> ignoredFaults;
+        const BlockWords b = ReadWords(text, text, format_.scale, cursor.modal, ignoredTool, ignoredFaults);
+        if (k == first) namesZ = b.hasZ;
+        WrittenMove m;
+        const std::size_t known = faults_.size();
+        if (MoveOf(b, text, -1, cursor, m)) profile.push_back(m);
+        faults_.resize(known);
+        if (stored_[k].number == q) return !profile.empty();
+    }
+    profile.clear();
+    return false;
+}
+
+void WrittenProgramReader::CollectProfile(const BlockWords& b, std::string_view block, int index,
+                                          std::vector<WrittenMove>& moves) {
+    Roughing& r = *roughing_;
+    if (!r.started) {
+        if (!b.hasN || b.number != r.p) return;
+        r.started = true;
+        r.namesZ = b.hasZ;
+    }
+    WrittenMove m;
+    if (MoveOf(b, block, index, r.cursor, m)) r.profile.push_back(m);
+    if (b.hasN && b.number == r.q) FinishRoughing(moves);
+}
+
+void WrittenProgramReader::FinishRoughing(std::vector<WrittenMove>& moves) {
+    const std::unique_ptr<Roughing> r = std::move(roughing_);
+    r->words.pockets = r->namesZ;
+    std::string fault;
+    std::vector<WrittenMove> made = RoughingMoves(r->words, r->z, r->x, r->profile, fault);
+    const bool known = std::exchange(known_, r->known);
+    const int tool = std::exchange(tool_, r->tool);
+    AddCycleMoves(std::move(made), 71, r->index, fault, r->block, moves);
+    known_ = known;
+    tool_ = tool;
+    // The cycle ends where it began.
+    z_ = r->z, x_ = r->x;
+}
+
+void WrittenProgramReader::Finish() {
+    if (!roughing_) return;
+    faults_.push_back("G71 whose profile never reaches its block Q: " + roughing_->block);
+    roughing_.reset();
 }
 
 std::vector<WrittenMove> ReadWrittenProgram(const std::vector<std::string>& lines, const WrittenProgramFormat& format,
@@ -194,6 +456,7 @@ std::vector<WrittenMove> ReadWrittenProgram(const std::vector<std::string>& line
     WrittenProgramReader reader(format);
     std::vector<WrittenMove> moves;
     for (std::size_t i = 0; i < lines.size(); ++i) reader.Read(lines[i], static_cast<int>(i), moves);
+    reader.Finish();
     if (faults) *faults = reader.Faults();
     return moves;
 }

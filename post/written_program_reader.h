@@ -2,11 +2,14 @@
 // Fanuc-T kind the installed descriptions write for): modal G00 to G03 and
 // G32, X by the settings' convention, the words in the program's units, an
 // arc's centre from R or from I and K with the sense its letter has with Z
-// to the right and the printed X up. What the program drives is what this
-// reads, not what the path computed: the main job checks it, and so do the
-// tests.
+// to the right and the printed X up, and, when asked, the canned cycles
+// G71, G70, G76, G83 and G84 as the moves the control makes of them. What
+// the program drives is what this reads, not what the path computed: the
+// main job checks it, the machine cycles take their moves from it, and so do
+// the tests.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,11 +20,14 @@ namespace zarvento {
 // radius.
 struct WrittenMove {
     int line = -1;  // the index the reader was given with its block
-    int g = 0;      // 0 rapid, 1 feed, 2 and 3 arcs by their printed letter, 32 a thread cut
+    int g = 0;      // 0 rapid, 1 feed, 2 and 3 arcs by their printed letter, 32 a thread cut, 4 a dwell
     int tool = -1;  // the last T word's value as printed
+    int cycle = 0;  // the canned cycle whose move it is (71, 70, 76, 83, 84), 0 for none
     double z1 = 0.0, x1 = 0.0, z2 = 0.0, x2 = 0.0;
     double cz = 0.0, cx = 0.0, r = 0.0;  // an arc's centre and radius
     double sweep = 0.0;                  // an arc's angle, counter-clockwise in (z, x) positive
+    double feed = 0.0;                   // the feed in millimetres a revolution (the lead of a thread cut), 0 unknown
+    double dwell = 0.0;                  // a dwell's seconds
     bool fromKnownPoint = true;          // false after a return to the reference point that names no axis
     bool inCycle = false;                // a move of a machine cycle's profile
 
@@ -34,7 +40,14 @@ struct WrittenProgramFormat {
     double scale = 1.0;  // a word's value times this is millimetres
     double z0 = 0.0;     // where the tool stands before the first block
     double x0 = 0.0;
+    // The canned cycles are read as the control runs them (control_cycles.h);
+    // otherwise a roughing cycle's blocks move nothing and a threading
+    // cycle's second block is read as its deepest pass.
+    bool controlCycles = false;
 };
+
+// The words of one block as the reader takes them.
+struct BlockWords;
 
 class WrittenProgramReader {
 public:
@@ -42,29 +55,79 @@ public:
     // this far out, past anything on the lathe.
     static constexpr double kReference = 1000.0;
 
+    // A peck drilling cycle goes back down to this short of the bottom it reached.
+    static constexpr double kPeckClearance = 0.254;
+
     explicit WrittenProgramReader(const WrittenProgramFormat& format);
+    ~WrittenProgramReader();
+    WrittenProgramReader(const WrittenProgramReader&) = delete;
+    WrittenProgramReader& operator=(const WrittenProgramReader&) = delete;
 
     // Reads one block (comments in brackets are no part of it); its move,
-    // when it moves, is appended to `moves` with `index`.
+    // when it moves, is appended to `moves` with `index`. A canned cycle's
+    // moves carry the index of the block that runs it; a roughing cycle's
+    // come when its profile's last block is read.
     void Read(std::string_view block, int index, std::vector<WrittenMove>& moves);
-    // The blocks of a machine cycle stand between these: their moves are
-    // the cycle's profile, and after them the control stands where the cycle
-    // began.
+    // The blocks of a machine cycle the control's canned cycles do not
+    // read stand between these: their moves are the cycle's profile, and
+    // after them the control stands where the cycle began.
     void BeginCycle();
     void EndCycle();
+    // The end of the text: a roughing cycle still waiting for its profile's
+    // last block is a fault.
+    void Finish();
 
     // What no control could read: a word that is no number, an arc whose R
-    // is shorter than half its chord or that has neither R nor I and K.
+    // is shorter than half its chord or that has neither R nor I and K, a
+    // canned cycle the control refuses.
     const std::vector<std::string>& Faults() const { return faults_; }
 
 private:
+    struct Cursor {
+        double z = 0.0, x = 0.0;
+        int modal = 0;
+    };
+    struct StoredBlock {
+        long number = -1;
+        std::string text;
+    };
+    struct Roughing;
+    struct CycleMemory;
+
+    // The move of a block's words from the cursor, if it moves.
+    bool MoveOf(const BlockWords& b, std::string_view block, int index, Cursor& cursor, WrittenMove& m);
+    // A canned cycle's block: true when it was one.
+    bool ReadCycleBlock(const BlockWords& b, std::string_view block, int index, std::vector<WrittenMove>& moves);
+    // G71's first block, or its second, whose profile the blocks after it give.
+    void ReadRoughingBlock(const BlockWords& b, std::string_view block, int index);
+    void ReadThreadingBlock(const BlockWords& b, std::string_view block, int index, std::vector<WrittenMove>& moves);
+    // G83 and G84.
+    void ReadHoleBlock(const BlockWords& b, std::string_view block, int index, std::vector<WrittenMove>& moves);
+    // The printed X to a radius, and its sense to the internal x.
+    double XRadius() const { return format_.xMode == 0 ? 0.5 : 1.0; }
+    double XSense() const { return format_.xMode == 1 ? 1.0 : -1.0; }
+    void CollectProfile(const BlockWords& b, std::string_view block, int index, std::vector<WrittenMove>& moves);
+    // The profile of blocks p to q read before, as moves from the cursor.
+    bool StoredProfile(long p, long q, Cursor cursor, std::vector<WrittenMove>& profile, bool& namesZ);
+    void FinishRoughing(std::vector<WrittenMove>& moves);
+    // Appends a cycle's moves made from the block at `index`.
+    void AddCycleMoves(std::vector<WrittenMove> made, int code, int index, const std::string& fault,
+                       std::string_view block, std::vector<WrittenMove>& moves);
+    // A length word read to millimetres; the depths of the cycles (P and Q)
+    // are in microns, or ten-thousandths of an inch.
+    double Micro() const;
+
     WrittenProgramFormat format_;
     int modal_ = 0, tool_ = -1;
     double z_ = 0.0, x_ = 0.0;
+    double feed_ = 0.0;
     bool known_ = true;
     bool inCycle_ = false;
     double cycleZ_ = 0.0, cycleX_ = 0.0;
     bool cycleKnown_ = true;
+    std::vector<StoredBlock> stored_;
+    std::unique_ptr<CycleMemory> memory_;
+    std::unique_ptr<Roughing> roughing_;
     std::vector<std::string> faults_;
 };
 

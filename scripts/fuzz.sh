@@ -23,7 +23,7 @@ shift || true
 targets=("$@")
 ((${#targets[@]})) ||
   targets=(formula description document script profile tool_model template registry drawing material_reference plan
-           step)
+           step written_program)
 
 compiler=$(command -v clang++-14 || command -v clang++ || true)
 [[ -n $compiler ]] || { echo "fuzz: clang++ is needed (Debian: clang-14 libclang-rt-14-dev)"; exit 2; }
@@ -63,6 +63,7 @@ seed template POSTPROCESSORS/*.py3 tests/fixtures/post/statements_v18.py3 tests/
 seed script examples/shaft/*.zsc
 seed profile examples/shaft/*.profile tests/fixtures/profile/*.txt
 seed tool_model examples/tools/*.txt tests/fixtures/tools/*.txt
+seed written_program tests/fixtures/post/cycles/*.nc tests/fixtures/post/*.nc tests/fixtures/examples/*.nc
 # Formulas: the arguments of the descriptions' statements (conditions,
 # factors, repeat counts, variable names), one a seed.
 mkdir -p "$seeds/formula"
@@ -117,7 +118,7 @@ done
 # operations, and a document of the examples' size is some tens of kilobytes.
 declare -A max_len=([formula]=512 [description]=16384 [template]=16384 [document]=65536 [script]=4096
                     [profile]=4096 [tool_model]=4096 [registry]=8192 [drawing]=16384 [material_reference]=16384
-                    [plan]=16384 [step]=65536)
+                    [plan]=16384 [step]=65536 [written_program]=16384)
 run_target() {  # run_target <target>: its log in build/fuzz/<target>.log; fails on a crash
   local t=$1 work=$root/build/fuzz/work/$1
   mkdir -p "$work"

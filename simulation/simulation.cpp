@@ -353,7 +353,12 @@ void CSimulation::OnTimer() {
     if (pointIndex_ < pointCount_) {
         if (subStepIndex_ < subStepCount_) {
             const SimulationPoint& point = points_[static_cast<std::uint32_t>(pointIndex_)];
-            if (point.frame != lastOwner_) lastOwner_ = point.frame;
+            if (point.frame != lastOwner_) {
+                lastOwner_ = point.frame;
+                // A machine cycle's move is named by the block that makes it.
+                if (lastOwner_ && lastOwner_->cycleLine >= 0 && lastOwner_->frameNumber >= 0)
+                    currentFrameNumber_ = lastOwner_->frameNumber;
+            }
             // The flags of the frame begun last, whose points these are.
             const CCadreISO* begun = FrameAt(currentFrameIndex_ - 1);
             if (begun) {

@@ -302,7 +302,8 @@ TEST_F(LatheProgramTest, TheThreadingCycleTakesTheOperationsThread) {
         EXPECT_NEAR(thread['Z'], -23.0, 1e-9) << thread.text;
         EXPECT_FALSE(thread.Has('R')) << "a cylindrical thread has no taper";
         EXPECT_NEAR(thread['P'], c.height, 0.5) << thread.text;
-        EXPECT_NEAR(thread['Q'], (c.height - 20) / std::sqrt(6.0), 0.5) << thread.text;
+        // Rounded up, so that the roughing reaches its depth in six passes.
+        EXPECT_EQ(thread['Q'], std::ceil((c.height - 20) / std::sqrt(6.0))) << thread.text;
         EXPECT_NEAR(thread['F'], c.lead, 1e-9) << thread.text;
         EXPECT_NEAR(cycle[0]['P'], 10060, 1e-9) << "one finishing pass, a 60 degree tool";
         const auto start = std::find_if(blocks.begin(), blocks.end(), [](const Block& b) { return b.IsG("G76"); });

@@ -172,6 +172,9 @@ protected:
                     cycle = true;
                 else
                     outsideCycles.push_back(m);
+                // The control's own moves of a canned cycle are moves like any
+                // other, but not the operation's computed arcs.
+                if (m.cycle != 0) cycle = true;
             }
             EXPECT_FALSE(own.empty()) << "operation " << i << " is missing\n" << w.text;
             if (!cycle) test::ExpectArcsReadAsComputed(op, own, i);

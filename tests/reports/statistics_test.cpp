@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "geometry/contour_script.h"
 #include "golden_file.h"
@@ -44,9 +46,9 @@ protected:
 };
 
 // The fixture plan's list: the measured row, the excluded one, the one in
-// error and the machine cycle without a path; then counted in elementary
-// moves; then with tool-life stops, after the first operation's tool life
-// was shortened below its working time.
+// error and the machine cycle with the moves of its blocks; then counted in
+// elementary moves; then with tool-life stops, after the first operation's
+// tool life was shortened below its working time.
 TEST_F(StatisticsTest, ListOfTheFixturePlan) {
     MakeFixturePlan();
     CPLAN& plan = *GetPLAN();
@@ -232,6 +234,33 @@ TEST_F(CyclePathTest, AFailedScriptLeavesTheCycleMarked) {
     dialog.UserClick(CDialogStatistics::kElementStat);
     EXPECT_EQ(CycleRow(dialog)[1], "Цикл станка");
     EXPECT_EQ(CycleRow(dialog)[6], "74.00");
+    dialog.OnDestroy();
+}
+
+// A description of the user's own whose cycles do not say how the control
+// runs them (no TRAJECTORY): ISO_Lathe's cycles without it. Its roughing
+// cycle gets no moves, and its row keeps the mark and the note (the
+// fixture plan's list has ISO_Lathe's own cycle counted by its moves).
+TEST_F(StatisticsTest, ACycleWhoseDescriptionGivesNoPathKeepsTheMark) {
+    std::ifstream in(repository / "POSTPROCESSORS" / "ISO_Lathe.py3");
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string description = text.str();
+    const std::string statement = "TRAJECTORY(Fanuc-T);\n";
+    for (std::size_t at; (at = description.find(statement)) != std::string::npos;)
+        description.erase(at, statement.size());
+    std::ofstream(folder.Path() / "POSTPROCESSORS" / "User_Lathe.py3") << description;
+    MakePlan("User_Lathe");
+    Run("answer turn ok name=\"Цикл станка\" tool=1 work=2-11 allowance=0.5 output=cycle\ncreate 1\n");
+    ASSERT_EQ(script.CommandsFailed(), 0);
+    CDialogStatistics dialog(*GetPLAN());
+    dialog.OnInitDialog();
+    const std::vector<std::string> row = dialog.Control(CDialogStatistics::kList).Row(1);
+    EXPECT_EQ(row[1], "Цикл станка  (нет траектории внутри цикла)");
+    EXPECT_NE(row[10].find("  (!)"), std::string::npos) << row[10];
+    EXPECT_EQ(dialog.Control(CDialogStatistics::kNote).Text(),
+              "Статистика не учитывает станочные циклы, для которых постпроцессор не генерирует траекторию, "
+              "отключенные обработки и обработки с ошибками");
     dialog.OnDestroy();
 }
 

@@ -1,0 +1,181 @@
+// A machine cycle's moves on the control as its sub-frames, and the stock
+// its roughing leaves.
+#include "operations/cycle_moves.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "catalogs/param_tool.h"
+#include "geometry/exception.h"
+#include "geometry/outline_sweep.h"
+#include "geometry/subtract_region.h"
+#include "nc/address_table.h"
+#include "nc/cadre_arc_g03.h"
+#include "nc/cadre_g04.h"
+#include "nc/cadre_line_g01.h"
+#include "nc/cycle_auto.h"
+#include "nc/modal_state.h"
+#include "operations/turn.h"
+#include "operations/written_program_check.h"
+#include "plan/spid.h"
+#include "post/written_program_reader.h"
+
+namespace zarvento {
+
+namespace {
+
+// Writing a cycle's blocks aside touches what the program's own text pass
+// keeps: the modal state, the address words' last values and the cycle's
+// numbering. All of it is put back on every way out.
+class AsideText {
+public:
+    explicit AsideText(CCycle_Auto& cycle)
+        : cycle_(cycle),
+          modal_(ModalState),
+          words_(AddressTable::Global().Words()),
+          frameNumber_(cycle.frameNumber),
+          usedTemplate_(cycle.usedTemplate),
+          lineCount_(cycle.templateLineCount) {
+        ModalState.exportRun = 0;
+    }
+    ~AsideText() {
+        ModalState = modal_;
+        AddressTable::Global().SetWords(words_);
+        cycle_.frameNumber = frameNumber_;
+        cycle_.usedTemplate = usedTemplate_;
+        cycle_.templateLineCount = lineCount_;
+    }
+    AsideText(const AsideText&) = delete;
+    AsideText& operator=(const AsideText&) = delete;
+
+private:
+    CCycle_Auto& cycle_;
+    const ModalStateRecord modal_;
+    const std::vector<AddressTable::Word> words_;
+    const std::int32_t frameNumber_;
+    const CycleCodeLists* const usedTemplate_;
+    const std::int32_t lineCount_;
+};
+
+// The cycle's blocks as the program writes them after the rapid move to the
+// cycle's start, which leaves the address words as the cycle finds them.
+std::vector<std::string> CycleBlocks(CCycle_Auto& cycle, const FramePoint& from) {
+    std::vector<std::string> lines;
+    std::vector<std::string> before;
+    CCadre_LineG01 to(from.x, from.z, from.x, from.z, -1.0, true, true);
+    to.codeParameters->parent = cycle.parentProvider;
+    to.SetModalState();
+    to.SetOutputCoordinates();
+    to.WriteText(before, 1);
+    cycle.WriteText(lines, 2);
+    return lines;
+}
+
+std::unique_ptr<CCadreISO> SubFrameOf(const WrittenMove& m, const CCycle_Auto& cycle) {
+    const double feed = m.feed > 0.0 ? m.feed : cycle.feed;
+    std::unique_ptr<CCadreISO> frame;
+    if (m.g == 4) {
+        frame = std::make_unique<CCadre_G04>(m.dwell);
+    } else if (m.Arc() && m.r > 0.0) {
+        // Clockwise in the internal (z, x) plane is the G02 frame.
+        if (m.sweep < 0.0)
+            frame = std::make_unique<CCadre_ArcG02>(m.cx, m.cz, m.r, m.x1, m.z1, m.x2, m.z2, feed, false);
+        else
+            frame = std::make_unique<CCadre_ArcG03>(m.cx, m.cz, m.r, m.x1, m.z1, m.x2, m.z2, feed, false);
+    } else {
+        frame = std::make_unique<CCadre_LineG01>(m.x1, m.z1, m.x2, m.z2, feed, m.Rapid());
+    }
+    frame->feed = feed;
+    if (m.g == 32) frame->feedIsStep = 1;
+    frame->spindleSpeed = cycle.spindleSpeed;
+    frame->constantSpeed = cycle.constantSpeed;
+    frame->toolNumber = cycle.toolNumber;
+    frame->operation = cycle.operation;
+    frame->cycleLine = m.line;
+    frame->CreatePathFigure();
+    return frame;
+}
+
+bool IsRoughing(const CCycle_Auto& cycle) { return cycle.cycleType == "Turning"; }
+
+}  // namespace
+
+bool AttachControlMoves(CCycle_Auto& cycle, const FramePoint& from) {
+    cycle.ReleaseSubFrames();
+    if (cycle.groupFlag || !cycle.RunsAsControlCycle()) return false;
+    std::vector<WrittenMove> moves;
+    {
+        AsideText aside(cycle);
+        const std::vector<std::string> lines = CycleBlocks(cycle, from);
+        WrittenProgramFormat format = ProgramTextFormat();
+        format.z0 = from.z;
+        format.x0 = from.x;
+        format.controlCycles = true;
+        WrittenProgramReader reader(format);
+        for (std::size_t k = 0; k < lines.size(); ++k) reader.Read(lines[k], static_cast<int>(k), moves);
+        reader.Finish();
+        // Blocks the control refuses make no moves it could be trusted with.
+        if (!reader.Faults().empty()) moves.clear();
+        for (const WrittenMove& m : moves) cycle.AddSubFrame(SubFrameOf(m, cycle));
+    }
+    return !moves.empty();
+}
+
+void AttachOperationCycleMoves(CTurn& op) {
+    bool roughing = false;
+    const CCadreISO* before = nullptr;
+    for (const auto& frame : op.Frames()) {
+        auto* cycle = dynamic_cast<CCycle_Auto*>(frame.get());
+        // The control runs the cycle from where the frame before it left the tool.
+        if (cycle && AttachControlMoves(*cycle, before ? before->end : cycle->start) && IsRoughing(*cycle))
+            roughing = true;
+        before = frame.get();
+    }
+    if (!roughing || !op.sourceContour) return;
+    if (std::unique_ptr<Contour> left = StockAfterCycleMoves(op, *op.sourceContour)) op.finalContour = std::move(left);
+}
+
+std::unique_ptr<Contour> StockAfterCycleMoves(CTurn& op, const Contour& stock) {
+    const Contour* outline = op.ToolOutline();
+    const ParamTool* tool = op.GetTool();
+    if (!outline || !tool || outline->Empty()) return nullptr;
+    std::unique_ptr<Contour> cutter = outline->Clone();
+    // The outline moves with the tool's length corrections, as in the simulation.
+    cutter->Move(op.isCorrectLz ? -tool->CorrectZ : 0.0, op.isCorrectLx ? tool->CorrectX : 0.0);
+    std::unique_ptr<Contour> left = stock.GetSimpleContour();
+    if (!left) return nullptr;
+    const CSPID& spid = *GetSPID();
+    bool swept = false;
+    for (const auto& frame : op.Frames()) {
+        const auto* cycle = dynamic_cast<const CCycle_Auto*>(frame.get());
+        if (!cycle || !IsRoughing(*cycle)) continue;
+        for (CCadreISO* move : cycle->SubFrames()) {
+            if (move->rapid) continue;
+            const Contour& path = move->Path();
+            for (int k = 0; k < path.Count(); ++k) {
+                const CUnit& unit = *path.GetUnit(k);
+                std::unique_ptr<Contour> figure =
+                    unit.Kind == kUnitArc ? SweepOutlineAlongArc(*cutter, unit) : SweepOutlineAlongLine(*cutter, unit);
+                if (!figure) continue;
+                RemovedUnitList removed(100);
+                AddedUnitList added(100);
+                try {
+                    SubtractRegion(*left, *figure, spid.innerPointZ, spid.innerPointX, removed, added, 0, 0);
+                } catch (const Exception&) {
+                    // A step the subtraction cannot take removes nothing, as
+                    // in the simulation.
+                }
+                left->MergeOverlappingUnits();
+                swept = true;
+            }
+        }
+    }
+    if (!swept) return nullptr;
+    left->ShiftStartToExtreme();
+    if (left->DetermineDirection()) left->Reverse();
+    for (int i = 0; i < left->Count(); ++i) left->GetUnit(i)->IsMarked = false;
+    return left;
+}
+
+}  // namespace zarvento

@@ -1,0 +1,35 @@
+// The moves a machine cycle makes on the control, held as the cycle frame's
+// elementary sub-frames: the cycle's blocks written as the program writes
+// them, read back as the control runs them (post/control_cycles.h). The
+// simulation, the drawing, the statistics, the setup sheet and the cost
+// estimate go to those sub-frames, the written program's check reads the
+// same blocks the same way, and the stock a roughing cycle leaves for the
+// next operation is what the tool takes along them.
+#pragma once
+
+#include <memory>
+
+namespace zarvento {
+
+class CCycle_Auto;
+class Contour;
+class CTurn;
+struct FramePoint;
+
+// Gives the cycle frame the moves its blocks make when the control runs them
+// from `from` (replacing any it had), when its description runs it as a
+// control's canned cycle. True when it has them; a cycle its description
+// gives no path keeps none.
+bool AttachControlMoves(CCycle_Auto& cycle, const FramePoint& from);
+
+// Every machine cycle among the operation's frames gets its moves; a
+// roughing cycle's moves then give the operation the stock it leaves.
+void AttachOperationCycleMoves(CTurn& op);
+
+// The stock after the operation's roughing cycles, from the stock it began
+// with: the tool's outline swept along every cutting move of their
+// sub-frames taken from it. Null when no roughing cycle has moves or the
+// tool has no outline.
+std::unique_ptr<Contour> StockAfterCycleMoves(CTurn& op, const Contour& stock);
+
+}  // namespace zarvento

@@ -1,0 +1,268 @@
+// The canned cycles of a Fanuc-T kind of control read as the control runs
+// them: the roughing, finishing and threading cycles of the bundled example
+// and of a shaft with ring grooves against moves recorded apart from the
+// reader (tests/fixtures/post/cycles, each file saying how it was made), the
+// rules those moves follow case by case, the drilling and tapping cycles,
+// and the blocks the control refuses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/numbers.h"
+#include "post/written_program_reader.h"
+#include "test_support.h"
+
+namespace zarvento {
+namespace {
+
+std::vector<std::string> Lines(const std::string& relative) {
+    std::ifstream in(test::FixturePath(relative));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A recorded move: its block, motion, ends (Z and X as a diameter), an
+// arc's centre and radius.
+struct Recorded {
+    std::string block, g;
+    double z1 = 0, d1 = 0, z2 = 0, d2 = 0, cz = 0, cd = 0, r = 0;
+    bool arc = false;
+};
+
+std::vector<Recorded> RecordedMoves(const std::string& relative) {
+    std::vector<Recorded> out;
+    for (const std::string& line : Lines(relative)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream in(line);
+        Recorded m;
+        in >> m.block >> m.g >> m.z1 >> m.d1 >> m.z2 >> m.d2;
+        m.arc = static_cast<bool>(in >> m.cz >> m.cd >> m.r);
+        out.push_back(m);
+    }
+    return out;
+}
+
+std::vector<WrittenMove> ControlMoves(const std::vector<std::string>& lines, std::vector<std::string>& faults,
+                                      double scale = 1.0) {
+    WrittenProgramFormat format;
+    format.controlCycles = true;
+    format.scale = scale;
+    return ReadWrittenProgram(lines, format, &faults);
+}
+
+std::string BlockNumber(const std::string& line) {
+    const std::size_t n = line.find('N');
+    const std::size_t end = line.find(' ', n);
+    return line.substr(n, end - n);
+}
+
+std::string Motion(const WrittenMove& m) {
+    const int g = m.g;
+    return g == 32 ? "G32" : std::string(g < 10 ? "G0" : "G") + std::to_string(g);
+}
+
+// The reader's moves of every cycle in the blocks are the recorded ones,
+// move for move, within the words' rounding.
+TEST(ControlCyclesTest, TheCyclesOfTheExampleAndOfAGroovedShaftMoveAsRecorded) {
+    for (const std::string name : {"stepped-shaft", "grooved-shaft"}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::string> lines = Lines("post/cycles/" + name + ".nc");
+        std::vector<std::string> faults;
+        std::vector<WrittenMove> read;
+        for (const WrittenMove& m : ControlMoves(lines, faults))
+            if (m.cycle != 0) read.push_back(m);
+        EXPECT_TRUE(faults.empty()) << faults.front();
+        const std::vector<Recorded> recorded = RecordedMoves("post/cycles/" + name + ".moves");
+        ASSERT_EQ(read.size(), recorded.size());
+        constexpr double kRounding = 0.001;
+        for (std::size_t k = 0; k < read.size(); ++k) {
+            const WrittenMove& m = read[k];
+            const Recorded& e = recorded[k];
+            SCOPED_TRACE("move " + std::to_string(k) + " of " + e.block);
+            ASSERT_GE(m.line, 0);
+            EXPECT_EQ(BlockNumber(lines[static_cast<std::size_t>(m.line)]), e.block);
+            EXPECT_EQ(Motion(m), e.g);
+            EXPECT_NEAR(m.z1, e.z1, kRounding);
+            EXPECT_NEAR(-2 * m.x1, e.d1, kRounding);
+            EXPECT_NEAR(m.z2, e.z2, kRounding);
+            EXPECT_NEAR(-2 * m.x2, e.d2, kRounding);
+            EXPECT_EQ(m.Arc(), e.arc);
+            if (m.Arc() && e.arc) {
+                EXPECT_NEAR(m.cz, e.cz, kRounding);
+                EXPECT_NEAR(-2 * m.cx, e.cd, kRounding);
+                EXPECT_NEAR(m.r, e.r, kRounding);
+            }
+        }
+    }
+}
+
+// A step of 10 on the radius from the start at diameter 50 down to 30:
+// its layers, the contour pass, and what the words change.
+TEST(ControlCyclesTest, RoughingLayersFollowTheWords) {
+    const std::vector<std::string> start{"N1 G00 X50 Z2", "N2 G71 U4 R1"};
+    const auto roughing = [&](const std::string& second, const std::vector<std::string>& profile) {
+        std::vector<std::string> lines = start;
+        lines.push_back(second);
+        lines.insert(lines.end(), profile.begin(), profile.end());
+        std::vector<std::string> faults;
+        std::vector<WrittenMove> moves;
+        for (const WrittenMove& m : ControlMoves(lines, faults))
+            if (m.cycle == 71) moves.push_back(m);
+        EXPECT_TRUE(faults.empty()) << faults.front();
+        return moves;
+    };
+    const std::vector<std::string> step{"N4 G00 X30", "N5 G01 Z-20", "N6 X50"};
+    // Layers at diameters 42 and 34, each cut to z = -20, retracted by 1 at
+    // 45 degrees and taken back at 1 above; then back to the start, the
+    // profile at feed and back.
+    std::vector<WrittenMove> moves = roughing("N3 G71 P4 Q6 U0 W0 F0.3", step);
+    const double expected[][5] = {{0, 2, 50, 2, 42},  {1, 2, 42, -20, 42}, {1, -20, 42, -19, 44}, {0, -19, 44, 2, 44},
+                                  {0, 2, 44, 2, 34},  {1, 2, 34, -20, 34}, {1, -20, 34, -19, 36}, {0, -19, 36, 2, 36},
+                                  {0, 2, 36, 2, 50},  {0, 2, 50, 2, 30},   {1, 2, 30, -20, 30},   {1, -20, 30, -20, 50},
+                                  {0, -20, 50, 2, 50}};
+    ASSERT_EQ(moves.size(), std::size(expected));
+    for (std::size_t k = 0; k < moves.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(moves[k].g, static_cast<int>(expected[k][0]));
+        EXPECT_NEAR(moves[k].z1, expected[k][1], 1e-9);
+        EXPECT_NEAR(-2 * moves[k].x1, expected[k][2], 1e-9);
+        EXPECT_NEAR(moves[k].z2, expected[k][3], 1e-9);
+        EXPECT_NEAR(-2 * moves[k].x2, expected[k][4], 1e-9);
+        EXPECT_NEAR(moves[k].feed, 0.3, 1e-12);
+        EXPECT_EQ(moves[k].line, 2);
+    }
+    // The allowance moves the profile: the layers stop 0.5 short of the
+    // step's face and the contour pass runs 1 above the diameter.
+    moves = roughing("N3 G71 P4 Q6 U2 W0.5 F0.3", step);
+    EXPECT_NEAR(moves[1].z2, -19.5, 1e-9);
+    bool contour = false;
+    for (const WrittenMove& m : moves) contour = contour || (m.g == 1 && std::fabs(-2 * m.x1 - 32) < 1e-9);
+    EXPECT_TRUE(contour);
+    // A P block at feed plunges into each layer at feed.
+    moves = roughing("N3 G71 P4 Q6 U0 W0 F0.3", {"N4 G01 X30", "N5 Z-20", "N6 X50"});
+    EXPECT_EQ(moves[0].g, 1);
+    // A pocket: type II (the P block names Z) cuts it from the deepest
+    // layer cut across the way there, type I leaves it to the contour pass.
+    const std::vector<std::string> pocket{"N5 G01 Z-10", "N6 X30", "N7 Z-20", "N8 X40", "N9 Z-30", "N10 X50"};
+    std::vector<std::string> typeII{"N4 G00 X40 Z2"}, typeI{"N4 G00 X40"};
+    typeII.insert(typeII.end(), pocket.begin(), pocket.end());
+    typeI.insert(typeI.end(), pocket.begin(), pocket.end());
+    const auto cutsAt = [](const std::vector<WrittenMove>& ms, double d) {
+        int n = 0;
+        for (const WrittenMove& m : ms) n += m.g == 1 && std::fabs(-2 * m.x1 - d) < 1e-9 && m.x1 == m.x2;
+        return n;
+    };
+    EXPECT_EQ(cutsAt(roughing("N3 G71 P4 Q10 U0 W0 F0.3", typeII), 34), 1);
+    EXPECT_EQ(cutsAt(roughing("N3 G71 P4 Q10 U0 W0 F0.3", typeI), 34), 0);
+}
+
+TEST(ControlCyclesTest, ThreadPassesDeepenBySquareRootsAlongOneFlank) {
+    std::vector<std::string> faults;
+    std::vector<WrittenMove> moves;
+    for (const WrittenMove& m :
+         ControlMoves({"N1 G00 X24 Z5", "N2 G76 P020060 Q100 R0.05", "N3 G76 X18 Z-20 P1000 Q400 F2"}, faults))
+        if (m.cycle == 76) moves.push_back(m);
+    EXPECT_TRUE(faults.empty());
+    // Depths 0.4, 0.566, 0.693, 0.8, then 0.9 (0.894 would cut less than
+    // 0.1), 0.95 (the height less the allowance), then twice 1: the radius
+    // of each cut 10 less the depth below the crest, its start moved by the
+    // depth's tan 30 degrees towards the end.
+    const double depths[] = {0.4, 0.4 * std::sqrt(2.0), 0.4 * std::sqrt(3.0), 0.8, 0.9, 0.95, 1.0, 1.0};
+    ASSERT_EQ(moves.size(), 4 * std::size(depths));
+    for (std::size_t k = 0; k < std::size(depths); ++k) {
+        SCOPED_TRACE(k);
+        const WrittenMove& in = moves[4 * k];
+        const WrittenMove& cut = moves[4 * k + 1];
+        EXPECT_EQ(in.g, 0);
+        EXPECT_NEAR(in.z2, 5 - depths[k] * std::tan(PI / 6), 1e-9);
+        EXPECT_EQ(cut.g, 32);
+        EXPECT_NEAR(-cut.x1, 10 - depths[k], 1e-9);
+        EXPECT_NEAR(cut.z2, -20, 1e-9);
+        EXPECT_NEAR(cut.feed, 2, 1e-12);
+        EXPECT_NEAR(moves[4 * k + 3].z2, 5, 1e-9);
+        EXPECT_NEAR(-moves[4 * k + 3].x2, 12, 1e-9);
+    }
+    // In inches: the height and the cuts in ten-thousandths of an inch.
+    std::vector<WrittenMove> inch;
+    for (const WrittenMove& m :
+         ControlMoves({"N1 G00 X1 Z0.2", "N2 G76 P010060 Q40 R0.002", "N3 G76 X0.7 Z-1 P394 Q158 F0.08"}, faults, 25.4))
+        if (m.cycle == 76) inch.push_back(m);
+    ASSERT_GT(inch.size(), 3u);
+    EXPECT_NEAR(-inch[1].x1, (0.35 + 0.0394 - 0.0158) * 25.4, 1e-9);
+    EXPECT_NEAR(-inch[inch.size() - 3].x1, 0.35 * 25.4, 1e-9);
+}
+
+TEST(ControlCyclesTest, DrillingPecksAndTappingStrokes) {
+    std::vector<std::string> faults;
+    const std::vector<WrittenMove> drill =
+        ControlMoves({"N1 G97 S800 F0.1", "N2 G00 X0 Z3", "N3 G83 Z-10 Q5000 P500", "N4 G80"}, faults);
+    EXPECT_TRUE(faults.empty());
+    // In 5 to z = -2, out, down to 0.254 short; in to -7, out, down; in to
+    // -10, the dwell, out.
+    const double path[][3] = {{1, 3, -2},     {0, -2, 3},       {0, 3, -1.746}, {1, -1.746, -7}, {0, -7, 3},
+                              {0, 3, -6.746}, {1, -6.746, -10}, {4, -10, -10},  {0, -10, 3}};
+    std::vector<WrittenMove> own;
+    for (const WrittenMove& m : drill)
+        if (m.cycle == 83) own.push_back(m);
+    ASSERT_EQ(own.size(), std::size(path));
+    for (std::size_t k = 0; k < own.size(); ++k) {
+        EXPECT_EQ(own[k].g, static_cast<int>(path[k][0])) << k;
+        EXPECT_NEAR(own[k].z1, path[k][1], 1e-9) << k;
+        EXPECT_NEAR(own[k].z2, path[k][2], 1e-9) << k;
+    }
+    EXPECT_NEAR(own[7].dwell, 0.5, 1e-12);
+    EXPECT_NEAR(own[0].feed, 0.1, 1e-12);
+    const std::vector<WrittenMove> tap = ControlMoves({"N1 G00 X0 Z3", "N2 G84 Z-12 F1.25", "N3 G80"}, faults);
+    ASSERT_EQ(tap.size(), 3u);
+    EXPECT_EQ(tap[1].g, 1);
+    EXPECT_NEAR(tap[1].z2, -12, 1e-9);
+    EXPECT_NEAR(tap[2].z2, 3, 1e-9);
+    EXPECT_NEAR(tap[2].feed, 1.25, 1e-12);
+}
+
+TEST(ControlCyclesTest, CyclesTheControlRefusesAreFaults) {
+    const std::vector<std::vector<std::string>> programs{
+        {"N1 G00 X50 Z2", "N3 G71 P4 Q5 U0 W0 F0.3", "N4 G00 X30", "N5 G01 Z-20"},
+        {"N1 G00 X50 Z2", "N2 G71 U0 R1", "N3 G71 P4 Q5 U0 W0 F0.3", "N4 G00 X30", "N5 G01 Z-20"},
+        {"N1 G00 X50 Z2", "N2 G71 U2 R1", "N3 G71 P4 Q6 U0 W0 F0.3", "N4 G00 X30", "N5 G01 Z-20", "N6 Z-10"},
+        {"N1 G00 X50 Z2", "N2 G71 U2 R1", "N3 G71 P4 Q9 U0 W0 F0.3", "N4 G00 X30", "N5 G01 Z-20"},
+        {"N1 G00 X50 Z2", "N2 G71 U0.0005 R1", "N3 G71 P4 Q5 U0 W0 F0.3", "N4 G00 X30", "N5 G01 Z-20"},
+        {"N1 G00 X50 Z2", "N2 G70 P4 Q5"},
+        {"N1 G00 X24 Z5", "N2 G76 X18 Z-20 P1000 Q400 F2"},
+        {"N1 G00 X24 Z5", "N2 G76 P010060 Q100 R0", "N3 G76 X18 Z-20 P1000 Q0 F2"},
+        {"N1 G00 X0 Z3", "N2 G83 Q5000"},
+    };
+    for (const auto& lines : programs) {
+        SCOPED_TRACE(lines.back());
+        std::vector<std::string> faults;
+        ControlMoves(lines, faults);
+        EXPECT_EQ(faults.size(), 1u);
+    }
+}
+
+// Words no program means, which a fuzzer found once (a G76 packing more
+// digits than any number holds), read to faults or moves and nothing worse.
+TEST(ControlCyclesTest, AbsurdWordsAreReadWithoutHarm) {
+    const std::vector<std::vector<std::string>> programs{
+        {"N1 G00 X24 Z5", "N2 G76 P" + std::string(74, '2') + " Q50 R0.02", "N3 G76 X18 Z-20 P1000 Q400 F2"},
+        {"N1 G00 X24 Z5", "N2 G71 U1 R1", "N3 G71 P1e300 Q-1e300 U0 W0 F0.3", "N4 G00 X30"},
+        {"N1 G00 X1e300 Z5", "N2 G71 U1 R1", "N3 G71 P4 Q5 U0 W0 F0.3", "N4 G00 X30", "N5 G01 Z-1e300"},
+        {"N1 G00 X0 Z1e300", "N2 G83 Z-1e300 Q1 P1"},
+        {"N1 G00 X24 Z1e300", "N2 G76 P010060 Q50 R0", "N3 G76 X18 Z-1e300 P1000 Q400 F2"},
+    };
+    for (const auto& lines : programs) {
+        SCOPED_TRACE(lines.back());
+        for (const double scale : {1.0, 25.4}) {
+            std::vector<std::string> faults;
+            ControlMoves(lines, faults, scale);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zarvento
