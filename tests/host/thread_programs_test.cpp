@@ -364,7 +364,9 @@ TEST_F(ThreadProgramsTest, WithoutASynchronisationCodeTheSpindleStopsForEveryPas
 TEST_F(ThreadProgramsTest, TheCycleOfOneRepetitionIsShiftedByTheStep) {
     const std::string part = Part("stud20", kStud20, "L=40 D=20 Z=1", "ISO_Lathe");
     const std::string cutOff = "answer turn ok name=\"Отрезка\" tool=3 work=4 feed=0.05 spin=800\ncreate 7\n";
-    const std::string step = "panel turn\n  tab \"Стратегия\"\n  set \"Шаг повтора по Z\" -2\n  ok\nend\nedit 0\n";
+    // The approach longer than the step: the shifted cycle still starts off the bar.
+    const std::string step =
+        "panel turn\n  tab \"Стратегия\"\n  set \"Подвод\" 5\n  set \"Шаг повтора по Z\" -2\n  ok\nend\nedit 0\n";
     for (const bool cycle : {false, true}) {
         SCOPED_TRACE(cycle ? "G76" : "passes");
         const std::string document = Plan(part, "step", Thread(1, 3, "1.5", cycle) + cutOff + step);

@@ -221,7 +221,14 @@ protected:
         CPLAN& plan = *GetPLAN();
         const Contour& part = *GetSPID()->GetDetailContour();
         const auto bar = BarContour(barLength, 50, barInner, 2);
-        MachiningCheck check(*bar, part);
+        // A machine cycle runs its layers on to the overrun past the face;
+        // the passes the program spells out stop at the face.
+        double overrun = 0.0;
+        for (int i = 0; i < plan.GetTurnCount(); ++i) {
+            const CTurn& op = dynamic_cast<const CTurn&>(*plan.GetTurn(i));
+            if (op.indShema != 0) overrun = std::max(overrun, op.Perebeg);
+        }
+        MachiningCheck check(*bar, part, 0.05, overrun);
         for (int i = 0; i < plan.GetTurnCount(); ++i) {
             const CTurn& op = dynamic_cast<const CTurn&>(*plan.GetTurn(i));
             SCOPED_TRACE(op.sNameTurn);
