@@ -171,8 +171,9 @@ ClearanceOutline::ClearanceOutline(const Contour& outline) {
     const auto spread = [&](auto&& add) {
         for (std::size_t i = 0; i < boxes_.size(); ++i) {
             const Box2D& b = boxes_[i];
-            for (int row = Row(b.ymin); row <= Row(b.ymax); ++row)
-                for (int column = Column(b.xmin); column <= Column(b.xmax); ++column)
+            const int lastRow = Row(b.ymax), firstColumn = Column(b.xmin), lastColumn = Column(b.xmax);
+            for (int row = Row(b.ymin); row <= lastRow; ++row)
+                for (int column = firstColumn; column <= lastColumn; ++column)
                     add(static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
                             static_cast<std::size_t>(column),
                         static_cast<int>(i));
@@ -203,9 +204,11 @@ void ClearanceOutline::ForCellsOf(const Box2D& box, Visit&& visit) const {
         std::fill(seen_.begin(), seen_.end(), 0u);
         visit_ = 1;
     }
-    for (int row = Row(box.ymin); row <= Row(box.ymax); ++row) {
+    const int firstRow = Row(box.ymin), lastRow = Row(box.ymax);
+    const int firstColumn = Column(box.xmin), lastColumn = Column(box.xmax);
+    for (int row = firstRow; row <= lastRow; ++row) {
         const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
-        for (int column = Column(box.xmin); column <= Column(box.xmax); ++column) {
+        for (int column = firstColumn; column <= lastColumn; ++column) {
             const std::size_t cell = base + static_cast<std::size_t>(column);
             for (int k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
                 const int item = cellItems_[static_cast<std::size_t>(k)];
