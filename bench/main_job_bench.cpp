@@ -321,6 +321,18 @@ void BM_MainJobAgainstReference(benchmark::State& state) {
     }
     const char* named = std::getenv("ZARVENTO_REFERENCE_RS274");
     const std::string reference = named ? named : "";
+    const std::vector<std::string> referenceCommand{reference, "-g", "g71.ngc", "g71.out"};
+    // One run of each first, untimed: the job's first run after the plan was
+    // made keeps what it derived with the document, and both read their
+    // files from the cache afterwards.
+    if (probe && probe->In(job.Folder()).wallMs < 0) {
+        state.SkipWithError("the main job failed");
+        return;
+    }
+    if (!reference.empty() && probe && probe->Command(job.Folder(), referenceCommand).wallMs < 0) {
+        state.SkipWithError("the reference command failed");
+        return;
+    }
     std::vector<double> jobWall, jobCpu, refWall, refCpu, wallRatio, cpuRatio;
     for (auto _ : state) {
         const PeakProbe::Run own = probe ? probe->In(job.Folder()) : PeakProbe::Run{};
@@ -332,7 +344,7 @@ void BM_MainJobAgainstReference(benchmark::State& state) {
         jobWall.push_back(own.wallMs);
         jobCpu.push_back(own.cpuMs);
         if (reference.empty()) continue;
-        const PeakProbe::Run other = probe->Command(job.Folder(), {reference, "-g", "g71.ngc", "g71.out"});
+        const PeakProbe::Run other = probe->Command(job.Folder(), referenceCommand);
         if (other.wallMs < 0) {
             state.SkipWithError("the reference command failed");
             break;
