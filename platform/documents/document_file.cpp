@@ -985,10 +985,15 @@ HostDocumentPtr DocumentFile::Read(const std::string& path) {
 
     try {
         {
-            Statement check(*db, "PRAGMA quick_check");
-            if (!check.Ok() || sqlite3_step(*check) != SQLITE_ROW) throw Damaged{db.Error()};
-            const std::string answer = Reader::Text(check, 0);
-            if (answer != "ok") throw Damaged{answer};
+            // Every page the reading below goes through is checked as it is
+            // read (its cells' sizes and places included), and every table is
+            // read whole, so a damaged page is found where it is used: a
+            // quick_check beforehand walked every page of the file once more,
+            // the part's body too, which was nearly a third of opening it.
+            Statement check(*db, "PRAGMA cell_size_check = ON");
+            if (!check.Ok()) throw Damaged{db.Error()};
+            const int rc = sqlite3_step(*check);
+            if (rc != SQLITE_DONE && rc != SQLITE_ROW) throw Damaged{db.Error()};
         }
         std::string format;
         std::int64_t type = 0;
