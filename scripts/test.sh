@@ -84,7 +84,9 @@ step "build/asan: test"
 ctest --test-dir build/asan --output-on-failure -j "$jobs" || status=1
 
 step "fuzz: build and 30 s a target"
-bash scripts/fuzz.sh 30 || status=1
+# The seeds are made by the release build's programs: the fuzz build
+# compiles the targets and what they link only.
+ZARVENTO_SEED_BUILD=build/release bash scripts/fuzz.sh 30 || status=1
 finish_step
 
 echo "== time"
