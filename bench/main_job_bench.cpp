@@ -9,6 +9,13 @@
 // recalculated, every path checked, the program written, and its take-down;
 // "peak_MiB" is that process's peak memory. BM_MainJobInProcess times the
 // same job inside this process (no start, no take-down), for profiling.
+//
+// BM_MainJobAgainstReference runs the same process paired with a fixed
+// reference command, each pair in turn, and reports the medians of both and
+// of their ratios (CPU and wall): the reference is LinuxCNC's interpreter
+// (`rs274`, named by ZARVENTO_REFERENCE_RS274) running a G71 roughing of the
+// same profile (2 mm a pass, 0.5 left). Without the variable the reference
+// is skipped and the job's own figures stand alone.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -20,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,16 +112,23 @@ public:
     struct Run {
         double peakMiB = -1.0;
         double wallMs = -1.0;
+        double cpuMs = -1.0;  // user and system time
     };
     // The program's job in the folder; negative figures when it could not
     // run or failed.
     Run In(const fs::path& folder) {
+        return Command(folder, {ZARVENTO_PROGRAM, "program", "part.rdp", "-o", "child.nc"});
+    }
+    // Any command in the folder, its input and output going nowhere.
+    Run Command(const fs::path& folder, const std::vector<std::string>& command) {
         if (helper_ <= 0) return {};
-        const std::string request = folder.string() + "\n";
+        std::string request = folder.string();
+        for (const std::string& word : command) request += "\t" + word;
+        request += "\n";
         if (write(out_, request.data(), request.size()) != static_cast<ssize_t>(request.size())) return {};
-        long kib = -1, us = -1;
-        if (!ReadLong(in_, kib) || !ReadLong(in_, us) || kib < 0 || us < 0) return {};
-        return {static_cast<double>(kib) / 1024.0, static_cast<double>(us) / 1000.0};
+        long kib = -1, us = -1, cpu = -1;
+        if (!ReadLong(in_, kib) || !ReadLong(in_, us) || !ReadLong(in_, cpu) || kib < 0 || us < 0) return {};
+        return {static_cast<double>(kib) / 1024.0, static_cast<double>(us) / 1000.0, static_cast<double>(cpu) / 1000.0};
     }
 
 private:
@@ -132,19 +147,26 @@ private:
         value = std::strtol(line.c_str(), nullptr, 10);
         return true;
     }
+    static long Microseconds(const timeval& t) { return static_cast<long>(t.tv_sec) * 1000000L + t.tv_usec; }
     [[noreturn]] static void Serve(int in, int out) {
-        std::string folder;
-        while (ReadLine(in, folder)) {
-            long kib = -1, us = -1;
+        std::string request;
+        while (ReadLine(in, request)) {
+            std::vector<std::string> words;
+            std::istringstream split(request);
+            for (std::string word; std::getline(split, word, '\t');) words.push_back(word);
+            long kib = -1, us = -1, cpu = -1;
             const auto start = std::chrono::steady_clock::now();
-            const pid_t pid = fork();
+            const pid_t pid = words.size() < 2 ? -1 : fork();
             if (pid == 0) {
-                const int null = open("/dev/null", O_WRONLY);
+                const int null = open("/dev/null", O_RDWR);
+                dup2(null, 0);
                 dup2(null, 1);
                 dup2(null, 2);
-                if (chdir(folder.c_str()) != 0) _exit(127);
-                execl(ZARVENTO_PROGRAM, ZARVENTO_PROGRAM, "program", "part.rdp", "-o", "child.nc",
-                      static_cast<char*>(nullptr));
+                if (chdir(words[0].c_str()) != 0) _exit(127);
+                std::vector<char*> argv;
+                for (std::size_t k = 1; k < words.size(); ++k) argv.push_back(words[k].data());
+                argv.push_back(nullptr);
+                execv(argv[0], argv.data());
                 _exit(127);
             }
             int status = 0;
@@ -154,8 +176,10 @@ private:
                 us = static_cast<long>(
                     std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
                         .count());
+                cpu = Microseconds(usage.ru_utime) + Microseconds(usage.ru_stime);
             }
-            const std::string answer = std::to_string(kib) + "\n" + std::to_string(us) + "\n";
+            const std::string answer =
+                std::to_string(kib) + "\n" + std::to_string(us) + "\n" + std::to_string(cpu) + "\n";
             if (write(out, answer.data(), answer.size()) != static_cast<ssize_t>(answer.size())) break;
         }
         _exit(0);
@@ -175,6 +199,36 @@ int Command(std::vector<std::string> args, int (*command)(int, char**)) {
     return command(static_cast<int>(argv.size()), argv.data());
 }
 
+// The reference's program: LinuxCNC's G71 roughing (radius mode) of the
+// profile's curved units as the part's section gives them (X the radius),
+// from the stock's corner (radius 31, 2 mm before the front face, 1 mm
+// clear) at 2 mm a pass, 0.5 left on the part.
+std::string ReferenceProgram(const test::DenseProfile& shaft) {
+    std::vector<std::string> points;
+    std::istringstream units(shaft.script);
+    int unit = 0;
+    for (std::string line; std::getline(units, line); ++unit) {
+        // LineSeg( z1,x1, z2,x2, 1 );
+        const std::size_t open = line.find('(');
+        std::istringstream words(line.substr(open + 1));
+        std::string z1, x1, z2, x2;
+        if (!std::getline(words, z1, ',') || !std::getline(words, x1, ',') || !std::getline(words, z2, ',') ||
+            !std::getline(words, x2, ','))
+            continue;
+        const auto radius = [](std::string x) {
+            x.erase(0, x.find_first_not_of(' '));
+            return x.starts_with('-') ? x.substr(1) : x;
+        };
+        const auto z = [](std::string v) { return v.erase(0, v.find_first_not_of(' ')); };
+        if (unit == shaft.first) points.push_back("G1 X" + radius(x1) + " Z" + z(z1) + "\n");
+        if (unit >= shaft.first && unit <= shaft.last) points.push_back("G1 X" + radius(x2) + " Z" + z(z2) + "\n");
+    }
+    std::string program = "G18 G21 G8 G90 G40 G80\nG0 X32 Z2\nO100 sub\n";
+    for (const std::string& p : points) program += p;
+    program += "G1 X32\nO100 endsub\nG71 Q100 X32 Z2 D0.5 I2 R0.5 F200\nM2\n";
+    return program;
+}
+
 // The part of n segments with its plan, in a folder of its own that the
 // process works in while it lives.
 class ShaftJob {
@@ -190,6 +244,7 @@ public:
         ToolModelText::Convert((source / "examples" / "tools" / "roughing_tool.txt").string(), "roughing_tool.rdp");
         const test::DenseProfile shaft = test::DenseProfileOf(test::DenseForm::WavyShaft, n, 9);
         std::ofstream("shaft.profile") << shaft.script;
+        std::ofstream("g71.ngc") << ReferenceProgram(shaft);
         std::ofstream("make.zsc") << kMakePart;
         std::ofstream("plan.zsc") << "answer turn ok name=\"Черновая\" tool=1 work=" << shaft.first + 1 << "-"
                                   << shaft.last + 1
@@ -242,6 +297,75 @@ void BM_MainJobProcess(benchmark::State& state) {
     ResetProcessState();
 }
 BENCHMARK(BM_MainJobProcess)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t m = values.size() / 2;
+    return values.size() % 2 ? values[m] : (values[m - 1] + values[m]) / 2.0;
+}
+
+void BM_MainJobAgainstReference(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    ShaftJob job(n);
+    if (!job.Ok()) {
+        state.SkipWithError("the part or its plan could not be made");
+        return;
+    }
+    const char* named = std::getenv("ZARVENTO_REFERENCE_RS274");
+    const std::string reference = named ? named : "";
+    const std::vector<std::string> referenceCommand{reference, "-g", "g71.ngc", "g71.out"};
+    // One run of each first, untimed: the job's first run after the plan was
+    // made keeps what it derived with the document, and both read their
+    // files from the cache afterwards.
+    if (probe && probe->In(job.Folder()).wallMs < 0) {
+        state.SkipWithError("the main job failed");
+        return;
+    }
+    if (!reference.empty() && probe && probe->Command(job.Folder(), referenceCommand).wallMs < 0) {
+        state.SkipWithError("the reference command failed");
+        return;
+    }
+    std::vector<double> jobWall, jobCpu, refWall, refCpu, wallRatio, cpuRatio;
+    for (auto _ : state) {
+        const PeakProbe::Run own = probe ? probe->In(job.Folder()) : PeakProbe::Run{};
+        if (own.wallMs < 0) {
+            state.SkipWithError("the main job failed");
+            break;
+        }
+        state.SetIterationTime(own.wallMs / 1000.0);
+        jobWall.push_back(own.wallMs);
+        jobCpu.push_back(own.cpuMs);
+        if (reference.empty()) continue;
+        const PeakProbe::Run other = probe->Command(job.Folder(), referenceCommand);
+        if (other.wallMs < 0) {
+            state.SkipWithError("the reference command failed");
+            break;
+        }
+        refWall.push_back(other.wallMs);
+        refCpu.push_back(other.cpuMs);
+        wallRatio.push_back(own.wallMs / std::max(other.wallMs, 1e-3));
+        cpuRatio.push_back(own.cpuMs / std::max(other.cpuMs, 1e-3));
+    }
+    state.counters["segments"] = n;
+    state.counters["job_ms"] = Median(jobWall);
+    state.counters["job_cpu_ms"] = Median(jobCpu);
+    if (!refWall.empty()) {
+        state.counters["ref_ms"] = Median(refWall);
+        state.counters["ref_cpu_ms"] = Median(refCpu);
+        state.counters["ratio"] = Median(wallRatio);
+        state.counters["cpu_ratio"] = Median(cpuRatio);
+    }
+    ResetProcessState();
+}
+BENCHMARK(BM_MainJobAgainstReference)
     ->Arg(10)
     ->Arg(100)
     ->Arg(1000)

@@ -1,11 +1,15 @@
 // The materials reference's localised texts: finding the localisation files
-// and reading their items with libxml2.
+// and reading their items with libxml2, which is loaded when texts are
+// first read (with the libraries it loads in turn, it cost every run's start
+// a twentieth of a small job).
+#include <dlfcn.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <type_traits>
 
 #include "catalogs/integrator.h"
 #include "platform/core/stored_path.h"
@@ -70,13 +74,59 @@ std::string Format(const char* format, std::string_view a, std::string_view b = 
 
 std::string LibraryFolder() { return PathToStoredText(IntegratorLibraryFile().parent_path()) + "\\"; }
 
-struct XmlDocFree {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+// The calls of libxml2 the texts are read with.
+struct XmlCalls {
+    decltype(&::xmlReadFile) readFile = nullptr;
+    decltype(&::xmlFreeDoc) freeDoc = nullptr;
+    decltype(&::xmlDocGetRootElement) rootElement = nullptr;
+    decltype(&::xmlStrcmp) compare = nullptr;
+    decltype(&::xmlGetProp) property = nullptr;
+    decltype(&::xmlNodeGetContent) content = nullptr;
+    xmlFreeFunc free = nullptr;
+
+    // Loaded once and never unloaded; null when it cannot be loaded (the
+    // texts are then their keys).
+    static const XmlCalls* Library() {
+        static const XmlCalls loaded = Load();
+        return loaded.free ? &loaded : nullptr;
+    }
+
+private:
+    static XmlCalls Load() {
+        XmlCalls calls;
+        void* library = dlopen(ZARVENTO_XML_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!library) return calls;
+        const auto take = [library](const char* name, auto& call) {
+            call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(dlsym(library, name));
+            return call != nullptr;
+        };
+        // The library's own free function: a variable of it, or (built with
+        // allocation per thread) a call that answers it.
+#ifdef LIBXML_THREAD_ALLOC_ENABLED
+        decltype(&::__xmlFree) freeOfThread = nullptr;
+        const bool freeFound = take("__xmlFree", freeOfThread);
+        const xmlFreeFunc freeCall = freeFound ? *freeOfThread() : nullptr;
+#else
+        xmlFreeFunc* freeVariable = nullptr;
+        const bool freeFound = take("xmlFree", freeVariable);
+        const xmlFreeFunc freeCall = freeFound ? *freeVariable : nullptr;
+#endif
+        if (take("xmlReadFile", calls.readFile) && take("xmlFreeDoc", calls.freeDoc) &&
+            take("xmlDocGetRootElement", calls.rootElement) && take("xmlStrcmp", calls.compare) &&
+            take("xmlGetProp", calls.property) && take("xmlNodeGetContent", calls.content) && freeCall)
+            calls.free = freeCall;
+        return calls;
+    }
 };
 
-std::string XmlText(xmlChar* text) {
+struct XmlDocFree {
+    const XmlCalls* xml;
+    void operator()(xmlDoc* doc) const { xml->freeDoc(doc); }
+};
+
+std::string XmlText(const XmlCalls& xml, xmlChar* text) {
     std::string out = text ? reinterpret_cast<const char*>(text) : "";
-    xmlFree(text);
+    if (text) xml.free(text);
     return out;
 }
 
@@ -131,18 +181,21 @@ void Integrator::LoadLocalization(std::string_view name, std::string_view langua
 
 void Integrator::LoadXmlStrings(std::string_view file) {
     if (!Exists(file)) return;
+    const XmlCalls* xml = XmlCalls::Library();
+    if (!xml) return;
     // Blanks are kept; no network, no messages on the console, and entities
     // are left as references rather than loaded from elsewhere.
-    std::unique_ptr<xmlDoc, XmlDocFree> doc(xmlReadFile(StoredPathToPath(file).c_str(), nullptr,
-                                                        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    std::unique_ptr<xmlDoc, XmlDocFree> doc(xml->readFile(StoredPathToPath(file).c_str(), nullptr,
+                                                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+                                            XmlDocFree{xml});
     if (!doc) return;
-    const xmlNode* root = xmlDocGetRootElement(doc.get());
+    const xmlNode* root = xml->rootElement(doc.get());
     if (!root) return;
     for (xmlNode* node = root->children; node != nullptr; node = node->next) {
-        if (node->type != XML_ELEMENT_NODE || xmlStrcmp(node->name, BAD_CAST "item") != 0) continue;
-        const std::string id = XmlText(xmlGetProp(node, BAD_CAST "id"));
+        if (node->type != XML_ELEMENT_NODE || xml->compare(node->name, BAD_CAST "item") != 0) continue;
+        const std::string id = XmlText(*xml, xml->property(node, BAD_CAST "id"));
         if (id.empty()) continue;
-        std::string text = XmlText(xmlNodeGetContent(node));
+        std::string text = XmlText(*xml, xml->content(node));
         ReplaceAll(text, "\\n", "\n");
         mTexts[id] = std::move(text);
     }

@@ -89,6 +89,21 @@ endif()
 # library, or with SHARED a shared one that lies beside the program (the host
 # module and the library module the program loads), or with OBJECT the objects
 # of one room of a shared library, which links them.
+# zarvento_soname(<variable> <library file>)
+# The soname a library found by the build is loaded by at run time, for the
+# libraries the program loads only when first needed: the name of the file
+# the link points to, cut after its major version (libtiff.so.6 for
+# libtiff.so.6.0.0).
+function(zarvento_soname out library)
+  file(REAL_PATH "${library}" real)
+  get_filename_component(name "${real}" NAME)
+  if(name MATCHES "^(.+\\.so\\.[0-9]+)")
+    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  else()
+    set(${out} "${name}" PARENT_SCOPE)
+  endif()
+endfunction()
+
 function(zarvento_add_library target)
   cmake_parse_arguments(ARG "SHARED;OBJECT" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

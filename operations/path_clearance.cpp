@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 #include <utility>
 
 #include "catalogs/param_tool.h"
@@ -170,8 +171,9 @@ ClearanceOutline::ClearanceOutline(const Contour& outline) {
     const auto spread = [&](auto&& add) {
         for (std::size_t i = 0; i < boxes_.size(); ++i) {
             const Box2D& b = boxes_[i];
-            for (int row = Row(b.ymin); row <= Row(b.ymax); ++row)
-                for (int column = Column(b.xmin); column <= Column(b.xmax); ++column)
+            const int lastRow = Row(b.ymax), firstColumn = Column(b.xmin), lastColumn = Column(b.xmax);
+            for (int row = Row(b.ymin); row <= lastRow; ++row)
+                for (int column = firstColumn; column <= lastColumn; ++column)
                     add(static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
                             static_cast<std::size_t>(column),
                         static_cast<int>(i));
@@ -194,6 +196,7 @@ int ClearanceOutline::Row(double v) const {
     return std::clamp(static_cast<int>(std::floor((v - bounds_.ymin) / cell_)), 0, rows_ - 1);
 }
 
+// A visit that answers a bool ends the search when it answers false.
 template <class Visit>
 void ClearanceOutline::ForCellsOf(const Box2D& box, Visit&& visit) const {
     if (pieces_.empty() || !box.Overlaps(bounds_, 0.0)) return;
@@ -201,39 +204,46 @@ void ClearanceOutline::ForCellsOf(const Box2D& box, Visit&& visit) const {
         std::fill(seen_.begin(), seen_.end(), 0u);
         visit_ = 1;
     }
-    for (int row = Row(box.ymin); row <= Row(box.ymax); ++row) {
+    const int firstRow = Row(box.ymin), lastRow = Row(box.ymax);
+    const int firstColumn = Column(box.xmin), lastColumn = Column(box.xmax);
+    for (int row = firstRow; row <= lastRow; ++row) {
         const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
-        for (int column = Column(box.xmin); column <= Column(box.xmax); ++column) {
+        for (int column = firstColumn; column <= lastColumn; ++column) {
             const std::size_t cell = base + static_cast<std::size_t>(column);
             for (int k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
                 const int item = cellItems_[static_cast<std::size_t>(k)];
                 if (seen_[static_cast<std::size_t>(item)] == visit_) continue;
                 seen_[static_cast<std::size_t>(item)] = visit_;
-                visit(item);
+                if constexpr (std::is_same_v<decltype(visit(item)), bool>) {
+                    if (!visit(item)) return;
+                } else {
+                    visit(item);
+                }
             }
         }
     }
 }
 
-double ClearanceOutline::Distance(const Curve2D& piece, double within) const {
+double ClearanceOutline::Distance(const Curve2D& piece, double within, double enough) const {
     // A long piece is measured a stretch at a time: the cells searched are
     // those along it, not its whole box.
     const double stretch = 8.0 * cell_;
     const double length = piece.Length();
-    if (pieces_.empty() || !(length > 2.0 * stretch)) return PieceDistance(piece, within);
+    if (pieces_.empty() || !(length > 2.0 * stretch)) return PieceDistance(piece, within, enough);
     const int n = std::clamp(static_cast<int>(std::ceil(length / stretch)), 2, 1 << 20);
     double best = within;
     Point2D from = piece.a;
-    for (int k = 0; k < n && best > 0.0; ++k) {
+    for (int k = 0; k < n && best > 0.0 && !(best < enough); ++k) {
         const Point2D to = k + 1 == n ? piece.b : piece.At(static_cast<double>(k + 1) / n);
         best = std::min(
-            best, PieceDistance(piece.Sub(static_cast<double>(k) / n, static_cast<double>(k + 1) / n, from, to), best));
+            best, PieceDistance(piece.Sub(static_cast<double>(k) / n, static_cast<double>(k + 1) / n, from, to), best,
+                                enough));
         from = to;
     }
     return best;
 }
 
-double ClearanceOutline::PieceDistance(const Curve2D& piece, double within) const {
+double ClearanceOutline::PieceDistance(const Curve2D& piece, double within, double enough) const {
     double best = within;
     const Box2D box = piece.Box();
     // Any piece of the outline will do for a search without bound.
@@ -243,12 +253,16 @@ double ClearanceOutline::PieceDistance(const Curve2D& piece, double within) cons
     // spares the exact measure for most units of a dense outline.
     const Point2D centre{0.5 * (box.xmin + box.xmax), 0.5 * (box.ymin + box.ymax)};
     const double spread = 0.5 * std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
+    // The pieces are visited in the same order whatever `enough` is, and
+    // `best` only falls: stopping at the first one below it answers as the
+    // whole search would.
     ForCellsOf(reach, [&](int item) {
         const Box2D& b = boxes_[static_cast<std::size_t>(item)];
-        if (!b.Overlaps(box, best)) return;
+        if (!b.Overlaps(box, best)) return true;
         const Curve2D& unit = pieces_[static_cast<std::size_t>(item)];
-        if (unit.Distance(centre) - spread >= best) return;
+        if (unit.Distance(centre) - spread >= best) return true;
         best = std::min(best, CurveDistance(piece, unit));
+        return !(best < enough);
     });
     return best;
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,7 +39,11 @@ public:
     const Box2D& Bounds() const { return bounds_; }
     // The least distance from the piece to the outline when it is below
     // `within`, else `within`: only the cells near the piece are searched.
-    double Distance(const Curve2D& piece, double within) const;
+    // With `enough`, the search stops at the first distance found below it:
+    // the answer is below `enough` exactly when the least distance is (then
+    // not always the least), for a caller that asks only whether it is.
+    double Distance(const Curve2D& piece, double within,
+                    double enough = -std::numeric_limits<double>::infinity()) const;
     // Whether the point lies inside a closed outline; a point on the outline
     // may go either way.
     bool Inside(Point2D p) const;
@@ -59,7 +64,7 @@ public:
     const std::vector<Curve2D>& Pieces() const { return pieces_; }
 
 private:
-    double PieceDistance(const Curve2D& piece, double within) const;
+    double PieceDistance(const Curve2D& piece, double within, double enough) const;
     double PointDistance(Point2D p) const;
     template <class Visit>
     void ForCellsOf(const Box2D& box, Visit&& visit) const;

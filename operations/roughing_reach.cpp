@@ -41,6 +41,13 @@ double PointDistance(const ClearanceOutline& outline, Point2D p, double within) 
     return outline.Distance(Curve2D::Line(p, p), within);
 }
 
+// Whether the outline comes nearer the point than `near` (searched within
+// `within`, as PointDistance(outline, p, within) < near answers), the search
+// ending at the first piece that does.
+bool Nearer(const ClearanceOutline& outline, Point2D p, double within, double near) {
+    return outline.Distance(Curve2D::Line(p, p), within, near) < near;
+}
+
 // How far a chord may stand off the arc it stands for.
 constexpr double kChordSagitta = 1e-3;
 
@@ -160,17 +167,16 @@ std::optional<StockLeft> FindStockLeft(const CTurn& op, const std::vector<Cleara
             // Inside the unit: at a corner the nose has no one side to stand on.
             const double at = (static_cast<double>(k) + 0.5) / n;
             const Point2D p = piece.At(at);
-            if (PointDistance(cuts, p, reach) < reach) continue;
+            if (Nearer(cuts, p, reach, reach)) continue;
             // No more than one depth of stock over the point, or none at all.
-            if (!stock.Inside(p) || PointDistance(stock, p, depth + kSlack) < depth + kSlack) continue;
+            if (!stock.Inside(p) || Nearer(stock, p, depth + kSlack, depth + kSlack)) continue;
             // Where the nose cannot touch the point (a valley narrower than
             // it, past the axis, into the chuck), nothing reaches it.
             const Point2D t = piece.Tangent(at);
             const Point2D away = *partLeft ? Point2D{t.y, -t.x} : Point2D{-t.y, t.x};
             const Point2D c = Offset(p, away, r);
             if (c.y > 1e-6 || c.x - r < stockZmin - 1e-6) continue;
-            if (r > kSlack && (PointDistance(working, c, r) < r - kSlack || PointDistance(section, c, r) < r - kSlack))
-                continue;
+            if (r > kSlack && (Nearer(working, c, r, r - kSlack) || Nearer(section, c, r, r - kSlack))) continue;
             StockLeft left;
             left.z = p.x;
             left.x = p.y;

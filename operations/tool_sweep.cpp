@@ -217,7 +217,7 @@ std::optional<OutlineReach> ToolSweep::Reach(int target, const Curve2D& move) {
                 if (traced == m.move) continue;
                 traced = m.move;
                 const Curve2D trace = Moved(path, points_[static_cast<std::size_t>(p)]);
-                if (m.outline->Distance(trace, near_) >= near_) continue;
+                if (m.outline->Distance(trace, near_, near_) >= near_) continue;
                 if (const double depth = m.outline->InsideDepth(trace, beyondPlanned_); depth > tolerance_)
                     return found(depth, k);
             }

@@ -1,6 +1,8 @@
 // The variables an operation offers formulas, templates and cycles, its tool
 // values, the tool offsets of contour points, the mean machining diameter
 // and the cycle caption.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <tuple>
@@ -14,6 +16,21 @@
 
 namespace zarvento {
 
+namespace {
+
+// The names an operation answers itself (the list in GetNumericVariable
+// below; a name added there goes here too), sorted. A template asks most
+// often for names that are none of them (the plan's _INCH in the formats of
+// every block): those are told at once rather than after the whole list.
+constexpr std::array<std::string_view, 30> kOwnNumericNames = {
+    "_DEPT", "_DIAM", "_DMID", "_FALW", "_FEED", "_FFED", "_FRWS", "_FSPN", "_INDP", "_LHOL",
+    "_LRAB", "_NMAX", "_NMIN", "_PRBG", "_RCOR", "_RETR", "_SDIR", "_SPIN", "_STOP", "_THOL",
+    "_TIME", "_TNXT", "_TOWS", "_TPOS", "_TPRV", "_TRAB", "_TYPE", "_VCON", "_VCUT", "_VREZ",
+};
+static_assert(std::is_sorted(kOwnNumericNames.begin(), kOwnNumericNames.end()));
+
+}  // namespace
+
 const double* TurnParameters::GetTurnParameter(std::string_view name) {
     return turn ? turn->GetNumericVariable(name) : nullptr;
 }
@@ -24,6 +41,9 @@ const std::string* TurnParameters::GetTurnStringParameter(std::string_view name)
 
 double* CTurn::GetNumericVariable(std::string_view name) {
     CPLAN& plan = *GetPLAN();
+    if (!std::binary_search(kOwnNumericNames.begin(), kOwnNumericNames.end(), name) &&
+        name.find("TOOL.") == std::string_view::npos)
+        return nullptr;
     auto statistic = [this](double& value) {
         if (value < 1e-6) CalcStatistics();
         return &value;

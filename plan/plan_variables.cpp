@@ -124,6 +124,8 @@ const double* CPLAN::ToolVariable(std::string_view name, bool fixture) {
 }
 
 const double* CPLAN::GetNumericVariable(std::string_view name) {
+    // First: the formats of every block ask for it.
+    if (name == "_INCH") return Slot(slots.inch, nINCH);
     if (name == "M_PI" || name == "_M_PI") return &PI;
     if (name == "_M__E") return &e;
     if (name == "_M_RD") return &degreesPerRadian;
@@ -169,7 +171,6 @@ const double* CPLAN::GetNumericVariable(std::string_view name) {
     if (name == "_NFIX") return Slot(slots.fixtures, GetSPID()->Ngadgets);
     if (name == "i") return ModalState.loopIndex > 0.0 ? &ModalState.loopIndex : nullptr;
     if (name == "_NumStr") return &ModalState.frameCounter;
-    if (name == "_INCH") return Slot(slots.inch, nINCH);
     if (name.find("TOOL") != std::string_view::npos) return ToolVariable(name, false);
     if (name.find("FIXT") != std::string_view::npos) return ToolVariable(name, true);
     return nullptr;

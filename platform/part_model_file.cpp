@@ -8,7 +8,7 @@
 //   roughness  nothing; the sign's text is the row's text
 //   thread     diameter (8), pitch (8), the id of its face (8, 0 for none)
 // Texts are a length (4) and UTF-8 bytes. The checksum (FNV-1a) guards the
-// body, which is read only when it matches.
+// body, which is read, when first asked for, only when it matches.
 #include <algorithm>
 #include <map>
 
@@ -115,11 +115,11 @@ bool DecodePartModelEntity(std::string_view cls, std::string_view nameView, std:
         std::uint64_t parent = 0, sum = 0;
         if (!in.U(parent, 8) || !DecodeProperties(in, part->Properties()) || !in.U(sum, 8))
             return damaged("part \"" + name() + "\" is cut short");
-        const std::string_view body = in.Rest();
-        if (BodyChecksum(body) != sum) return damaged("the body of part \"" + name() + "\" is damaged");
-        // The body is read when it is first asked for: a run that needs
-        // nothing of it (its section kept with the document) never reads it.
-        part->SetBodyParts(PartShape::Decode(body, sum), {}, {});
+        // The body is read when it is first asked for, and its checksum
+        // checked then: a run that needs nothing of it (its section kept with
+        // the document) neither reads its bytes nor sums them, and a save
+        // writes them back with the checksum they came with.
+        part->SetBodyParts(PartShape::Decode(in.Rest(), sum), {}, {});
         part->SetStoredParentId(static_cast<std::int64_t>(parent));
         out = part;
         return true;

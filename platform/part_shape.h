@@ -89,7 +89,8 @@ public:
     // The body in the host's own exact form (binary BREP) and back. A body
     // is read from its bytes when it is first asked for; reading raises
     // HostError(STG_E_DOCFILECORRUPT) then for bytes that are no body.
-    // A checksum given to Decode is taken as the bytes' own.
+    // A checksum given to Decode is taken as the bytes' own; the bytes are
+    // checked against it when the body is first read (the same error).
     std::string Encode() const;
     static PartShape Decode(std::string_view bytes, std::optional<std::uint64_t> checksum = std::nullopt);
     // The checksum of the stored form (BodyChecksum of Encode()), which tells

@@ -1,8 +1,6 @@
-// Raster files: TIFF through libtiff, PNG through libpng.
+// Raster files: TIFF through libtiff, PNG through libpng (both loaded when
+// first needed).
 #include "platform/drawings/raster_file.h"
-
-#include <png.h>
-#include <tiffio.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/host_error.h"
+#include "platform/drawings/raster_libraries.h"
 
 namespace zarvento {
 
@@ -31,52 +30,61 @@ bool IsTiff(const std::string& path) {
 // libtiff reports through handlers; the host reports through its errors.
 void Silent(const char*, const char*, va_list) {}
 
+// libtiff, its handlers set; HostError when it cannot be loaded.
+const TiffCalls& Tiff() {
+    std::string why;
+    const TiffCalls* tiff = TiffLibrary(why);
+    if (!tiff) throw HostError(E_FAIL_, why);
+    tiff->setErrorHandler(Silent);
+    tiff->setWarningHandler(Silent);
+    return *tiff;
+}
+
 struct TiffCloser {
-    void operator()(TIFF* t) const { TIFFClose(t); }
+    const TiffCalls* tiff;
+    void operator()(TIFF* t) const { tiff->close(t); }
 };
 
 void WriteTiff(const RgbaImage& image, const std::string& path) {
-    TIFFSetErrorHandler(Silent);
-    TIFFSetWarningHandler(Silent);
-    std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpen(path.c_str(), "w"));
+    const TiffCalls& tiff = Tiff();
+    std::unique_ptr<TIFF, TiffCloser> tif(tiff.open(path.c_str(), "w"), TiffCloser{&tiff});
     if (!tif) throw HostError(STG_E_WRITEFAULT_, "cannot write the picture " + path);
     const auto w = static_cast<std::uint32_t>(image.Width());
     const auto h = static_cast<std::uint32_t>(image.Height());
-    TIFFSetField(tif.get(), TIFFTAG_IMAGEWIDTH, w);
-    TIFFSetField(tif.get(), TIFFTAG_IMAGELENGTH, h);
-    TIFFSetField(tif.get(), TIFFTAG_SAMPLESPERPIXEL, 4);
-    TIFFSetField(tif.get(), TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif.get(), TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(tif.get(), TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tif.get(), TIFFTAG_COMPRESSION, COMPRESSION_DEFLATE);
+    tiff.setField(tif.get(), TIFFTAG_IMAGEWIDTH, w);
+    tiff.setField(tif.get(), TIFFTAG_IMAGELENGTH, h);
+    tiff.setField(tif.get(), TIFFTAG_SAMPLESPERPIXEL, 4);
+    tiff.setField(tif.get(), TIFFTAG_BITSPERSAMPLE, 8);
+    tiff.setField(tif.get(), TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    tiff.setField(tif.get(), TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    tiff.setField(tif.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    tiff.setField(tif.get(), TIFFTAG_COMPRESSION, COMPRESSION_DEFLATE);
     std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
-    TIFFSetField(tif.get(), TIFFTAG_EXTRASAMPLES, 1, extra);
-    TIFFSetField(tif.get(), TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif.get(), 0));
+    tiff.setField(tif.get(), TIFFTAG_EXTRASAMPLES, 1, extra);
+    tiff.setField(tif.get(), TIFFTAG_ROWSPERSTRIP, tiff.defaultStripSize(tif.get(), 0));
     std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 4);
     for (std::uint32_t y = 0; y < h; ++y) {
         std::copy_n(image.Bytes().begin() + static_cast<std::ptrdiff_t>(y * row.size()), row.size(), row.begin());
-        if (TIFFWriteScanline(tif.get(), row.data(), y, 0) < 0)
+        if (tiff.writeScanline(tif.get(), row.data(), y, 0) < 0)
             throw HostError(STG_E_WRITEFAULT_, "cannot write the picture " + path);
     }
-    if (!TIFFFlush(tif.get())) throw HostError(STG_E_WRITEFAULT_, "cannot write the picture " + path);
+    if (!tiff.flush(tif.get())) throw HostError(STG_E_WRITEFAULT_, "cannot write the picture " + path);
 }
 
 RgbaImage ReadTiff(const std::string& path) {
-    TIFFSetErrorHandler(Silent);
-    TIFFSetWarningHandler(Silent);
-    std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpen(path.c_str(), "r"));
+    const TiffCalls& tiff = Tiff();
+    std::unique_ptr<TIFF, TiffCloser> tif(tiff.open(path.c_str(), "r"), TiffCloser{&tiff});
     if (!tif) throw HostError(STG_E_INVALIDHEADER_, "not a TIFF picture: " + path);
     std::uint32_t w = 0, h = 0;
-    TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h);
+    tiff.getField(tif.get(), TIFFTAG_IMAGEWIDTH, &w);
+    tiff.getField(tif.get(), TIFFTAG_IMAGELENGTH, &h);
     if (w == 0 || h == 0 || static_cast<std::int64_t>(w) * h > RgbaImage::kMaxReadPixels)
         throw HostError(STG_E_INVALIDHEADER_, "the TIFF picture " + path + " has " + std::to_string(w) + " x " +
                                                   std::to_string(h) + " pixels, none or more than the " +
                                                   std::to_string(RgbaImage::kMaxReadPixels / 1000000) +
                                                   " million it may have");
     std::vector<std::uint32_t> raster(static_cast<std::size_t>(w) * h);
-    if (!TIFFReadRGBAImageOriented(tif.get(), w, h, raster.data(), ORIENTATION_TOPLEFT, 0))
+    if (!tiff.readRgbaImageOriented(tif.get(), w, h, raster.data(), ORIENTATION_TOPLEFT, 0))
         throw HostError(STG_E_INVALIDHEADER_, "a damaged TIFF picture: " + path);
     RgbaImage image(static_cast<int>(w), static_cast<int>(h));
     for (std::uint32_t y = 0; y < h; ++y)
@@ -105,43 +113,52 @@ RgbaImage ReadRasterFile(const std::string& path) {
 }
 
 std::string PngBytes(const RgbaImage& image) {
+    std::string why;
+    const PngCalls* calls = PngLibrary(why);
+    if (!calls) return {};
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.Width());
     png.height = static_cast<png_uint_32>(image.Height());
     png.format = PNG_FORMAT_RGBA;
     png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.Bytes().data(), 0, nullptr)) return {};
+    if (!calls->writeToMemory(&png, nullptr, &size, 0, image.Bytes().data(), 0, nullptr)) return {};
     std::string out(size, '\0');
-    if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.Bytes().data(), 0, nullptr)) return {};
+    if (!calls->writeToMemory(&png, out.data(), &size, 0, image.Bytes().data(), 0, nullptr)) return {};
     out.resize(size);
     return out;
 }
 
 bool PngSize(const std::string& bytes, int& width, int& height) {
+    std::string why;
+    const PngCalls* calls = PngLibrary(why);
+    if (!calls) return false;
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return false;
+    if (!calls->beginReadFromMemory(&png, bytes.data(), bytes.size())) return false;
     width = static_cast<int>(std::min<png_uint_32>(png.width, 1u << 30));
     height = static_cast<int>(std::min<png_uint_32>(png.height, 1u << 30));
-    png_image_free(&png);
+    calls->free(&png);
     return true;
 }
 
 RgbaImage ImageOfPngBytes(const std::string& bytes) {
+    std::string why;
+    const PngCalls* calls = PngLibrary(why);
+    if (!calls) return {};
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return {};
+    if (!calls->beginReadFromMemory(&png, bytes.data(), bytes.size())) return {};
     png.format = PNG_FORMAT_RGBA;
     if (png.width == 0 || png.height == 0 ||
         static_cast<std::int64_t>(png.width) * png.height > RgbaImage::kMaxReadPixels) {
-        png_image_free(&png);
+        calls->free(&png);
         return {};
     }
     RgbaImage image(static_cast<int>(png.width), static_cast<int>(png.height));
     std::vector<std::uint8_t> buffer(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, buffer.data(), 0, nullptr)) {
-        png_image_free(&png);
+    if (!calls->finishRead(&png, nullptr, buffer.data(), 0, nullptr)) {
+        calls->free(&png);
         return {};
     }
     for (int y = 0; y < image.Height(); ++y)

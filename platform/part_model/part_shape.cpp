@@ -771,6 +771,9 @@ const TopoDS_Shape& PartShape::Impl::Shape() const {
     static const TopoDS_Shape none;
     if (shape) return *shape;
     if (!stored) return none;
+    // Bytes read from a file are summed only now, when the body is needed.
+    if (checksum && BodyChecksum(*stored) != *checksum)
+        throw HostError(STG_E_DOCFILECORRUPT_, "the body is damaged: its bytes do not match their checksum");
     try {
         ByteViewBuffer buffer(*stored);
         std::istream in(&buffer);

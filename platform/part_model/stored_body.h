@@ -23,7 +23,7 @@ namespace zarvento {
 struct PartShape::Impl {
     // The body; one read from a file is read from its stored form when it is
     // first asked for (raising HostError STG_E_DOCFILECORRUPT for bytes that
-    // are no body). The modelling module's only.
+    // are no body or do not match their checksum). The modelling module's only.
     const TopoDS_Shape& Shape() const;
 
     // Null until the body is made or read.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dense_profiles.h"
 #include "geometry/arc_unit.h"
 #include "operations/turn_kontur.h"
 #include "operations_test_support.h"
@@ -199,6 +200,39 @@ TEST(RouteReachTest, TheNoseAtARoutesEndsIsThePathsAndTheRestOfTheRouteIsMeasure
         EXPECT_EQ(RouteReach(*test::OperationRunner::Parse(c.route), 0.0, 0.0, c.r, outline, 1e-3).has_value(),
                   c.found);
     }
+}
+
+// A search told it has found enough (a distance below `enough`) may stop
+// early: it must answer below `enough` exactly when the whole search does,
+// and the whole search's distance when that is not below it. Points and
+// pieces (long ones are searched a stretch at a time) near and far from a
+// dense outline, against thresholds below, at and above their distances.
+TEST(ClearanceOutlineTest, ASearchThatStopsAtEnoughAnswersAsTheWholeSearch) {
+    const test::DenseProfile shaft = test::DenseProfileOf(test::DenseForm::WavyShaft, 400, 9);
+    const ClearanceOutline outline(*test::OperationRunner::Parse(shaft.script));
+    std::vector<Curve2D> probes;
+    for (int k = 0; k <= 40; ++k) {
+        const double z = -2.5 * k;
+        for (double x : {-8.0, -12.0, -20.0, -27.5, -31.0}) probes.push_back(Curve2D::Line({z, x}, {z, x}));
+        probes.push_back(Curve2D::Line({z, -40.0}, {z + 1.5, -20.0}));
+        probes.push_back(Curve2D::Line({z, -29.0}, {z - 60.0, -29.5}));
+    }
+    int stopped = 0;
+    for (const Curve2D& probe : probes) {
+        for (double within : {0.5, 3.3, 40.0}) {
+            const double whole = outline.Distance(probe, within);
+            for (double enough : {0.01, 0.4, whole, whole + 1e-9, 2.0, within}) {
+                const double quick = outline.Distance(probe, within, enough);
+                ASSERT_EQ(quick < enough, whole < enough) << within << " " << enough;
+                if (whole < enough)
+                    stopped += quick != whole;
+                else
+                    ASSERT_EQ(quick, whole);
+            }
+        }
+    }
+    // Some searches did stop before the least distance.
+    EXPECT_GT(stopped, 0);
 }
 
 }  // namespace

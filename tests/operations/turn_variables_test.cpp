@@ -45,6 +45,23 @@ TEST_F(TurnVariablesTest, NumericVariablesAnswerFromTheOperation) {
     EXPECT_EQ(*op.GetStringVariable("TOOL.sName"), "Резец проходной");
 }
 
+// Every name of the operation's own is answered by it, whatever else the
+// formats ask first; the plan's names (asked through the operation by every
+// block) are left to the plan, and a tool value still reaches the tool.
+TEST_F(TurnVariablesTest, EveryOwnNameIsTheOperationsAndThePlansAreLeftToThePlan) {
+    CTurn& op = Probe(0);
+    runner->Run();
+    for (const char* name : {"_TPOS", "_TPRV", "_TNXT", "_RCOR", "_DIAM", "_FEED", "_SPIN", "_SDIR", "_VCUT", "_VCON",
+                             "_NMIN", "_NMAX", "_DEPT", "_RETR", "_FALW", "_FFED", "_FSPN", "_DMID", "_STOP", "_TIME",
+                             "_TYPE", "_FRWS", "_TOWS", "_TRAB", "_THOL", "_LRAB", "_LHOL", "_VREZ", "_PRBG", "_INDP"})
+        EXPECT_NE(op.GetNumericVariable(name), nullptr) << name;
+    for (const char* name : {"_INCH", "M_PI", "i", "_TPO", "_TPOSS", "X", ""})
+        EXPECT_EQ(op.GetNumericVariable(name), nullptr) << name;
+    EXPECT_EQ(Eval(op, "_INCH+0"), 0);
+    EXPECT_NEAR(Eval(op, "M_PI+0"), 3.14159265, 1e-8);
+    EXPECT_EQ(Eval(op, "TOOL._RCOR+0"), 0.8);
+}
+
 TEST_F(TurnVariablesTest, ToolValuesAndTheirErrorText) {
     ParamTool& tool = runner->Tool(0, "Резец", 0.8);
     tool.D = 12;

@@ -419,7 +419,7 @@ TEST_F(PartModelTest, TheVolumeKeepsWithTheDocumentWhileTheBodyStays) {
     EXPECT_EQ(part->Volume(), test::OffAxisCylinder().Volume());
 }
 
-TEST_F(PartModelTest, DamagedBodyInTheFileIsReportedAsDamaged) {
+TEST_F(PartModelTest, DamagedBodyInTheFileIsReportedAsDamagedWhenRead) {
     HostDocumentPtr doc = test::PartDocument(test::SteppedShaft());
     const std::string path = PathOf("part.rdp");
     doc->SaveAs(path);
@@ -434,9 +434,18 @@ TEST_F(PartModelTest, DamagedBodyInTheFileIsReportedAsDamaged) {
                      nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
-    const HostError e = test::CaughtHostError([&] { app->Documents().Open(path); });
-    EXPECT_EQ(e.Code(), STG_E_DOCFILECORRUPT_);
-    EXPECT_NE(std::string(e.what()).find("body"), std::string::npos) << e.what();
+    // The body is summed when it is first read, not when the document opens:
+    // a job that needs nothing of it does not pay for it. Saved again unread,
+    // its bytes keep the checksum they came with, so the damage is still
+    // found after a save; asked for (a face's geometry reads the body), it is
+    // reported as damaged each time.
+    HostDocumentPtr opened = app->Documents().Open(path);
+    opened = test::SaveCloseReopen(opened, PathOf("again.rdp"));
+    for (int asked = 0; asked < 2; ++asked) {
+        const HostError e = test::CaughtHostError([&] { TopPart(opened)->Faces()[0]->Area(); });
+        EXPECT_EQ(e.Code(), STG_E_DOCFILECORRUPT_);
+        EXPECT_NE(std::string(e.what()).find("body is damaged"), std::string::npos) << e.what();
+    }
 }
 
 // A part's faces and edges are its body's, numbered in its order: a file
