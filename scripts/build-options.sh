@@ -1,8 +1,8 @@
-# The test command's two builds, sourced by scripts/test.sh and by the quick
-# start (scripts/run-example.sh), which builds in the same build/release so
-# that the test command goes on from the quick start's objects instead of
-# configuring the folder anew and building it all again.
-#   build/release  optimised, warnings are errors, a broken invariant stops the program, benchmarks built
+# The test command's two builds, sourced by scripts/test.sh. They have folders
+# of their own: the quick start's build/release is a user's plain build
+# (warnings are no errors there, a broken invariant makes the operation
+# refuse) and is never configured anew by the test command.
+#   build/check    optimised, warnings are errors, a broken invariant stops the program, benchmarks built
 #   build/asan     AddressSanitizer + UndefinedBehaviorSanitizer; the libraries at -O1, line tables for
 #                  the sanitizers' stack traces
 # In both the tests' own code is compiled at -O0 (cmake/Zarvento.cmake); the libraries keep the build's

@@ -14,10 +14,7 @@ build=build/release
 log="$build/run-example.log"
 mkdir -p "$build"
 echo "Building the program, its modules and data in $build/ (a first build takes some minutes) ..."
-# The test command's release build (scripts/build-options.sh): the test
-# command then goes on from these objects.
-source scripts/build-options.sh
-if ! { cmake -S . -B "$build" -G Ninja "${release_options[@]}" &&
+if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2" &&
        cmake --build "$build" -j "$(nproc)" --target zarvento_programs; } > "$log" 2>&1; then
   tail -n 40 "$log" >&2
   echo "run-example: the build failed; its whole output is in $log" >&2

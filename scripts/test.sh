@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CI's test command (.ci/run): builds the project twice and runs every test in
 # both builds, then the checks that need a whole build:
-#   build/release  optimised, assertions on, benchmarks built (the quick start's build, same options)
+#   build/check    optimised, assertions on, benchmarks built (its own folder: the quick
+#                  start's build/release is a user's plain build and stays as it is)
 #   build/asan     AddressSanitizer + UndefinedBehaviorSanitizer
 #   the program installed by `cmake --install` and a copy of its folder, each
 #   run on the bundled example
@@ -43,7 +44,7 @@ configure() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
 }
-configure build/release "${release_options[@]}"
+configure build/check "${release_options[@]}"
 configure build/asan "${asan_options[@]}"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -54,22 +55,22 @@ python3 scripts/check-layers.py || status=1
 echo "== long functions (informative)"
 python3 scripts/long-functions.py --over 100 || true
 
-step "build/release: build"
-cmake --build build/release -j "$jobs"
-step "build/release: test"
-ctest --test-dir build/release --output-on-failure -j "$jobs" || status=1
+step "build/check: build"
+cmake --build build/check -j "$jobs"
+step "build/check: test"
+ctest --test-dir build/check --output-on-failure -j "$jobs" || status=1
 
 # The installed program and the tests of scripts with a slow python3 spend
 # most of their time waiting (on the interpreter's two seconds, on the
 # programs they start): they run beside the sanitizer build, their output
 # shown after it.
-side_log=build/release/test-side.log
+side_log=build/check/test-side.log
 (
   side=0
-  echo "== build/release: installed and copied program"
-  bash tests/app/install_test.sh build/release || side=1
-  echo "== build/release: the tests of scripts with a python3 that takes 2 s to start"
-  PATH="$PWD/tests/slow-python:$PATH" ctest --test-dir build/release --output-on-failure -j "$jobs" \
+  echo "== build/check: installed and copied program"
+  bash tests/app/install_test.sh build/check || side=1
+  echo "== build/check: the tests of scripts with a python3 that takes 2 s to start"
+  PATH="$PWD/tests/slow-python:$PATH" ctest --test-dir build/check --output-on-failure -j "$jobs" \
     -R 'ProcessRunnerTest|ProgramScriptTest|PlanProgramLinksTest|PlanExportTest|ProgramRoadsTest' || side=1
   exit $side
 ) > "$side_log" 2>&1 &
@@ -86,7 +87,7 @@ ctest --test-dir build/asan --output-on-failure -j "$jobs" || status=1
 step "fuzz: build and 30 s a target"
 # The seeds are made by the release build's programs: the fuzz build
 # compiles the targets and what they link only.
-ZARVENTO_SEED_BUILD=build/release bash scripts/fuzz.sh 30 || status=1
+ZARVENTO_SEED_BUILD=build/check bash scripts/fuzz.sh 30 || status=1
 finish_step
 
 echo "== time"
