@@ -138,6 +138,11 @@ function(zarvento_add_test_suite folder)
     set(main GTest::gtest_main)
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} zarvento_test_support ${main} GTest::gmock)
+  # The tests' own code is compiled unoptimised: what the tests check, and the
+  # sanitizers find, lies in the libraries they run, which keep the build's
+  # optimisation, and a test file, mostly the test framework's macros, then
+  # compiles in a fifth (optimised) to a half (sanitized) less time.
+  target_compile_options(${target} PRIVATE -O0)
   # The host loads its STEP translator and runs its STEP reader at run time:
   # they are built with every suite.
   add_dependencies(${target} zarvento_step)

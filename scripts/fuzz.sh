@@ -8,6 +8,12 @@
 #
 # The targets run side by side, as many at once as the machine has cores.
 #
+# The seeds are made by the programs zarvento and profile-to-step of the
+# fuzz build itself, or, with ZARVENTO_SEED_BUILD=<build folder>, of another
+# build (the test command gives its release build): then the fuzz build
+# compiles only the targets and the libraries they link, not the program's
+# panels, reports and host module.
+#
 # New inputs that reach new code are kept in build/fuzz/work/<target> and a
 # later run goes on from them; a crash leaves its input as
 # build/fuzz/crash-<target>-*, and the run fails. Replay one with
@@ -34,7 +40,15 @@ cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD
   -DZARVENTO_STRICT_INVARIANTS=ON "${launcher[@]}" > /dev/null
 names=()
 for t in "${targets[@]}"; do names+=("${t}_fuzz"); done
-cmake --build build/fuzz -j "$(nproc)" --target "${names[@]}" zarvento profile-to-step materials-reference
+programs=(zarvento profile-to-step materials-reference)
+seed_build=$root/build/fuzz
+if [[ -n ${ZARVENTO_SEED_BUILD:-} ]]; then
+  seed_build=$(cd "$ZARVENTO_SEED_BUILD" && pwd)
+  programs=()
+  [[ -x $seed_build/app/zarvento && -x $seed_build/examples/profile-to-step ]] ||
+    { echo "fuzz: $seed_build has no app/zarvento and examples/profile-to-step built"; exit 2; }
+fi
+cmake --build build/fuzz -j "$(nproc)" --target "${names[@]}" "${programs[@]}"
 
 # ---- seeds, made afresh from the repository's files on every run ----
 # build/fuzz is also where CMake builds: a folder named like a source folder
@@ -75,13 +89,13 @@ done < <(grep -ohE '\(([^()]|\([^()]*\))*\)' "${descriptions[@]}" | sed 's/^(//;
   sed 's/^ *//; s/ *$//' | grep -v '^$' | sort -u | head -400)
 # Documents: the examples' parts and tool models, made by the program itself.
 mkdir -p "$seeds/document"
-zarvento=$root/build/fuzz/app/zarvento
+zarvento=$seed_build/app/zarvento
 (
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
   cd "$work"
   mkdir example
-  "$root/build/fuzz/examples/profile-to-step" "$root/examples/shaft/stepped-shaft.profile" example/stepped-shaft.step
+  "$seed_build/examples/profile-to-step" "$root/examples/shaft/stepped-shaft.profile" example/stepped-shaft.step
   "$zarvento" tool-model "$root/examples/tools/roughing_tool.txt" example/roughing_tool.rdp
   "$zarvento" tool-model "$root/examples/tools/finishing_tool.txt" example/finishing_tool.rdp
   "$zarvento" run --no-tree --new example/part.rdp "$root/examples/shaft/make-stepped-shaft.zsc" > /dev/null

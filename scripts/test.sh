@@ -1,55 +1,97 @@
 #!/usr/bin/env bash
 # CI's test command (.ci/run): builds the project twice and runs every test in
 # both builds, then the checks that need a whole build:
-#   build/release  optimised, assertions on, benchmarks built
+#   build/check    optimised, assertions on, benchmarks built (its own folder: the quick
+#                  start's build/release is a user's plain build and stays as it is)
 #   build/asan     AddressSanitizer + UndefinedBehaviorSanitizer
 #   the program installed by `cmake --install` and a copy of its folder, each
 #   run on the bundled example
 #   the tests that run scripts again, with a python3 first on PATH that takes
 #   two seconds to start (tests/slow-python): no test may lean on a quick one
 # then builds the fuzz targets with Clang (build/fuzz) and runs each for 30
-# seconds from its seeds.
+# seconds from its seeds. The options of the two builds are in
+# scripts/build-options.sh. ccache, where installed (the set-up installs it),
+# keeps the objects between runs. It prints each step's time and the whole.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
-cat <<EOF
+cat <<EOF2
 scripts/test.sh: format and layer checks; the release and sanitizer builds, each with all its tests
 (ctest); the installed and the copied program on the example; the tests of scripts with a slow python3;
-the fuzz targets, 30 s each, $jobs at a time. On $jobs cores, from a clean tree, about $((150 / jobs + 2)) minutes
-(about 75 on 2 cores; under 10 on 8 once ccache holds the objects).
-EOF
-bash scripts/setup.sh
+the fuzz targets, 30 s each, $jobs at a time. The time it took, measured from a clean tree, is in
+docs/testing.md; each step's time is printed at the end.
+EOF2
+start=$SECONDS
+timings=()
+step_start=$SECONDS
+step() {  # step <name>: the time of the step before is noted, this one's begins
+  finish_step
+  step_name=$1
+  step_start=$SECONDS
+  echo "== $1"
+}
+step_name=
+finish_step() {
+  [[ -z $step_name ]] || timings+=("$(printf '%-58s %3d:%02d' "$step_name" $(((SECONDS - step_start) / 60)) \
+                                     $(((SECONDS - step_start) % 60)))")
+  step_name=
+}
 
+step "set-up"
+bash scripts/setup.sh
+source scripts/build-options.sh
 configure() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
 }
+configure build/check "${release_options[@]}"
+configure build/asan "${asan_options[@]}"
 
-configure build/release -DZARVENTO_WERROR=ON -DZARVENTO_STRICT_INVARIANTS=ON -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2" -DZARVENTO_BENCH=ON
-configure build/asan -DZARVENTO_WERROR=ON -DZARVENTO_STRICT_INVARIANTS=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DZARVENTO_SANITIZE=ON \
-  -DZARVENTO_BENCH=OFF
-
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
-echo "== format"
+step "format and layers"
 bash scripts/check-format.sh || status=1
-echo "== layers"
 python3 scripts/check-layers.py || status=1
 echo "== long functions (informative)"
 python3 scripts/long-functions.py --over 100 || true
-for dir in build/release build/asan; do
-  echo "== $dir: build"
-  cmake --build "$dir" -j "$jobs"
-  echo "== $dir: test"
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" || status=1
-  if [ "$dir" = build/release ]; then
-    echo "== $dir: installed and copied program"
-    bash tests/app/install_test.sh "$dir" || status=1
-    echo "== $dir: the tests of scripts with a python3 that takes 2 s to start"
-    PATH="$PWD/tests/slow-python:$PATH" ctest --test-dir "$dir" --output-on-failure -j "$jobs" \
-      -R 'ProcessRunnerTest|ProgramScriptTest|PlanProgramLinksTest|PlanExportTest|ProgramRoadsTest' || status=1
-  fi
-done
-echo "== fuzz"
-bash scripts/fuzz.sh 30 || status=1
+
+step "build/check: build"
+cmake --build build/check -j "$jobs"
+step "build/check: test"
+ctest --test-dir build/check --output-on-failure -j "$jobs" || status=1
+
+# The installed program and the tests of scripts with a slow python3 spend
+# most of their time waiting (on the interpreter's two seconds, on the
+# programs they start): they run beside the sanitizer build, their output
+# shown after it.
+side_log=build/check/test-side.log
+(
+  side=0
+  echo "== build/check: installed and copied program"
+  bash tests/app/install_test.sh build/check || side=1
+  echo "== build/check: the tests of scripts with a python3 that takes 2 s to start"
+  PATH="$PWD/tests/slow-python:$PATH" ctest --test-dir build/check --output-on-failure -j "$jobs" \
+    -R 'ProcessRunnerTest|ProgramScriptTest|PlanProgramLinksTest|PlanExportTest|ProgramRoadsTest' || side=1
+  exit $side
+) > "$side_log" 2>&1 &
+side_pid=$!
+
+step "build/asan: build (beside: installed program, slow python3)"
+cmake --build build/asan -j "$jobs"
+step "installed program and slow python3 (what is left of them)"
+wait "$side_pid" || status=1
+cat "$side_log"
+step "build/asan: test"
+ctest --test-dir build/asan --output-on-failure -j "$jobs" || status=1
+
+step "fuzz: build and 30 s a target"
+# The seeds are made by the release build's programs: the fuzz build
+# compiles the targets and what they link only.
+ZARVENTO_SEED_BUILD=build/check bash scripts/fuzz.sh 30 || status=1
+finish_step
+
+echo "== time"
+printf '%s\n' "${timings[@]}"
+total=$((SECONDS - start))
+printf '%-58s %3d:%02d\n' "whole test command ($jobs cores)" $((total / 60)) $((total % 60))
 exit $status

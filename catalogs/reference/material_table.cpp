@@ -3,11 +3,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <initializer_list>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include "platform/core/line_reader.h"
 #include "platform/core/variant.h"
@@ -383,6 +385,50 @@ std::vector<MaterialProperty> MaterialDatabase::Properties(std::string_view loca
     }
     if (step != SQLITE_DONE) Damaged(location, std::string("cannot be read (") + sqlite3_errmsg(db_) + ")");
     return properties;
+}
+
+std::vector<std::string> MaterialDatabase::Locations() const {
+    std::vector<std::string> locations;
+    Statement s(db_, "SELECT location FROM material ORDER BY rowid");
+    int step = SQLITE_ERROR;
+    while (s.stmt && (step = sqlite3_step(s.stmt)) == SQLITE_ROW) locations.push_back(s.Column(0));
+    if (step != SQLITE_DONE) Damaged("list", std::string("cannot be read (") + sqlite3_errmsg(db_) + ")");
+    return locations;
+}
+
+namespace {
+
+// The text with each Cyrillic letter that looks like a Latin one replaced by
+// that Latin letter.
+std::string LatinLookalikes(std::string_view text) {
+    static const std::pair<std::string_view, char> kPairs[] = {
+        {"А", 'A'}, {"В", 'B'}, {"Е", 'E'}, {"К", 'K'}, {"М", 'M'}, {"Н", 'H'}, {"О", 'O'},
+        {"Р", 'P'}, {"С", 'C'}, {"Т", 'T'}, {"У", 'Y'}, {"Х", 'X'}, {"а", 'a'}, {"е", 'e'},
+        {"о", 'o'}, {"р", 'p'}, {"с", 'c'}, {"у", 'y'}, {"х", 'x'}};
+    std::string latin;
+    for (std::size_t i = 0; i < text.size();) {
+        bool replaced = false;
+        for (const auto& [cyrillic, letter] : kPairs) {
+            if (text.substr(i, cyrillic.size()) == cyrillic) {
+                latin += letter;
+                i += cyrillic.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) latin += text[i++];
+    }
+    return latin;
+}
+
+}  // namespace
+
+std::optional<std::string> CyrillicLookalike(std::string_view typed, const std::vector<std::string>& locations) {
+    if (std::find(locations.begin(), locations.end(), typed) != locations.end()) return std::nullopt;
+    const std::string latin = LatinLookalikes(typed);
+    for (const std::string& location : locations)
+        if (LatinLookalikes(location) == latin) return location;
+    return std::nullopt;
 }
 
 }  // namespace zarvento::reference

@@ -68,6 +68,12 @@ bool WriteMaterialDatabase(const std::vector<Material>& materials, const std::fi
 // What a query raises when the database cannot answer it whole: a record
 // that fails its check, a material missing properties, a query SQLite
 // refuses. Its text names the file and the material.
+// The location of the reference `typed` names with Latin letters where the
+// location has the Cyrillic ones that look the same ("12X18H10T" for
+// "12Х18Н10Т"), when one does; none when `typed` is a location itself or
+// no location so reads.
+std::optional<std::string> CyrillicLookalike(std::string_view typed, const std::vector<std::string>& locations);
+
 class DamagedDatabase : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -93,6 +99,8 @@ public:
     // Every property of the material, in the table's order; DamagedDatabase
     // as above.
     std::vector<MaterialProperty> Properties(std::string_view location) const;
+    // Every material's location, in the table's order.
+    std::vector<std::string> Locations() const;
 
 private:
     MaterialDatabase(sqlite3* db, std::string file) : db_(db), file_(std::move(file)) {}

@@ -24,6 +24,8 @@ constexpr const char* kUsage =
     "        serves one client on the standard input and output (the host starts it so)\n"
     "  build-database <table> <database>\n"
     "        makes the database from the text table\n"
+    "  list [--database <file>]\n"
+    "        prints every material's location and designation\n"
     "  show <location> [--database <file>]\n"
     "        prints a material's properties\n"
     "  register [--database <file>] [--common-files <folder>] [--registry <file>]\n"
@@ -117,13 +119,34 @@ int Show(const Options& o) {
     try {
         const std::optional<std::string> designation = database->Designation(o.words[1]);
         if (!designation) {
-            std::cerr << "materials-reference: no material at " << o.words[1] << "\n";
+            std::cerr << "materials-reference: no material at " << o.words[1];
+            if (const std::optional<std::string> meant = ref::CyrillicLookalike(o.words[1], database->Locations()))
+                std::cerr << "; the grades are written in Cyrillic letters: type " << *meant;
+            std::cerr << " (materials-reference list lists every location)\n";
             return 1;
         }
         std::cout << *designation << "\n";
         for (const ref::MaterialProperty& p : database->Properties(o.words[1]))
             std::cout << "  " << ref::PropertyName(p.id) << ": " << p.value1
                       << (p.value2.empty() ? "" : " - " + p.value2) << "\n";
+    } catch (const ref::DamagedDatabase& e) {
+        std::cerr << "materials-reference: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int List(const Options& o) {
+    if (o.words.size() != 1) return Usage("unexpected \"" + o.words[1] + "\"");
+    std::string error;
+    const std::unique_ptr<ref::MaterialDatabase> database = ref::MaterialDatabase::Open(o.database, error);
+    if (!database) {
+        std::cerr << "materials-reference: " << error << "\n";
+        return 1;
+    }
+    try {
+        for (const std::string& location : database->Locations())
+            std::cout << location << "\t" << database->Designation(location).value_or("") << "\n";
     } catch (const ref::DamagedDatabase& e) {
         std::cerr << "materials-reference: " << e.what() << "\n";
         return 1;
@@ -173,6 +196,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "build-database") return BuildDatabase(o);
+    if (command == "list") return List(o);
     if (command == "show") return Show(o);
     if (command == "register" || command == "unregister") return Register(o, command == "unregister");
     return Usage("unknown command \"" + command + "\"");

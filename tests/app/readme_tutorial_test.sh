@@ -40,8 +40,8 @@ if ! bash -e -o pipefail -x "$work/tutorial.sh" > "$work/out" 2>&1; then
   fail "a command of the tutorial failed"
 fi
 # The walk ends with what it promises: the program, the simulation's drawing,
-# the setup sheet and a sketch.
-for made in stepped-shaft.nc simulation.svg sheet.svg roughing-sketch.svg; do
+# the setup sheet and a sketch, and the pictures of two.
+for made in stepped-shaft.nc simulation.svg sheet.svg roughing-sketch.svg simulation.png sheet.png; do
   [ -s "build/release/example/$made" ] || fail "the tutorial made no $made"
 done
 # The program holds what the walk plans: the groove's dwell, the thread's

@@ -100,6 +100,34 @@ TEST(MaterialTableTest, TheDatabaseKeepsWhatTheTableSaysAndIsReplacedOnlyWhole) 
     EXPECT_TRUE(db->Designation("steel/45"));
 }
 
+TEST(MaterialTableTest, ALocationTypedInLatinLettersFindsItsCyrillicDouble) {
+    test::TempDir dir;
+    const TableReadResult read = ReadMaterialTable(std::string(kRow) +
+                                                   "\nstainless/12Х18Н10Т | Сталь 12Х18Н10Т | 04.01 | | | | | | | | \n"
+                                                   "aluminium/АМг6 | Сплав АМг6 | 08.1 | | | | | | | | \n");
+    ASSERT_EQ(read.error, "");
+    std::string error;
+    ASSERT_TRUE(WriteMaterialDatabase(read.materials, dir / "m.db", error)) << error;
+    const std::unique_ptr<MaterialDatabase> db = MaterialDatabase::Open(dir / "m.db", error);
+    ASSERT_TRUE(db) << error;
+    const std::vector<std::string> locations = db->Locations();
+    EXPECT_EQ(locations, (std::vector<std::string>{"steel/45", "stainless/12Х18Н10Т", "aluminium/АМг6"}));
+
+    const struct {
+        const char* typed;
+        std::optional<std::string> meant;
+    } cases[] = {
+        {"stainless/12X18H10T", "stainless/12Х18Н10Т"},  // all Latin
+        {"stainless/12Х18H10T", "stainless/12Х18Н10Т"},  // half and half
+        {"aluminium/AMг6", "aluminium/АМг6"},
+        {"stainless/12Х18Н10Т", std::nullopt},  // already a location
+        {"stainless/12X18H10", std::nullopt},   // another grade
+        {"steel/45", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CyrillicLookalike(c.typed, locations), c.meant) << c.typed;
+}
+
 TEST(MaterialTableTest, OnlyAMaterialsDatabaseOpens) {
     test::TempDir dir;
     std::string error;

@@ -28,7 +28,20 @@ expect() {
 expect 0 "58 materials in $work/m.db" "$program" build-database "$table" "$work/m.db"
 expect 0 "C: 0.42 - 0.5" "$program" show steel/45 --database "$work/m.db"
 expect 0 "HB max: 229" "$program" show steel/45 --database "$work/m.db"
-expect 1 "no material at steel/none" "$program" show steel/none --database "$work/m.db"
+expect 1 "no material at steel/none (materials-reference list lists every location)" \
+  "$program" show steel/none --database "$work/m.db"
+# A grade typed in Latin letters where the reference writes Cyrillic ones
+# (12X18H10T for 12Х18Н10Т) is answered with what to type.
+expect 1 "type stainless/12Х18Н10Т" "$program" show stainless/12X18H10T --database "$work/m.db"
+out=$("$program" show aluminium/D16 --database "$work/m.db" 2>&1)
+[[ $out != *"type "* ]] || fail "Д has no Latin double, yet aluminium/D16 is answered with a location: $out"
+# Every material of the table is listed with its designation, in the table's order.
+listed=$("$program" list --database "$work/m.db")
+[[ $(wc -l <<<"$listed") -eq 58 ]] || fail "list prints $(wc -l <<<"$listed") lines, not 58"
+[[ $(head -1 <<<"$listed") == "$(grep -v '^#' "$table" | grep -m1 . | cut -d'|' -f1 | sed 's/ *$//')"$'\t'* ]] ||
+  fail "list does not begin with the table's first location: $(head -1 <<<"$listed")"
+grep -qF $'stainless/12Х18Н10Т\tСталь 12Х18Н10Т ГОСТ 5632-2014' <<<"$listed" || fail "list lacks 12Х18Н10Т: $listed"
+expect 1 "no materials database" "$program" list --database "$work/none.db"
 expect 1 "no materials database" "$program" show steel/45 --database "$work/none.db"
 
 printf 'steel/1 | Сталь 1 | 01 | | | | | | | | C 1\nsteel/2 | Сталь 2 | 01 | x | | | | | | | \n' >"$work/bad.txt"

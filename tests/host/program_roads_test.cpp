@@ -6,6 +6,7 @@
 // was; and the main job calculates the plan once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -244,6 +245,34 @@ TEST_F(ProgramRoadsTest, AScriptsProgramIsJudgedInItsUnitsAndCoding) {
         EXPECT_NEAR(inch[k].z2, mm[k].z2, 0.004);
         EXPECT_NEAR(inch[k].x2, mm[k].x2, 0.004);
     }
+}
+
+// The sample description (POSTPROCESSORS/sample), copied in under a name of
+// the user's own as its notes say, is a working post-processor: through its
+// templates and its script it writes a program the main job accepts, whose
+// moves, the thread's G32 passes among them, are ISO_Lathe's.
+TEST_F(ProgramRoadsTest, TheSampleDescriptionCopiedInWritesWhatIsoLatheWrites) {
+    fs::copy_file("POSTPROCESSORS/sample/sample.py3", "POSTPROCESSORS/MyLathe.py3");
+    std::string moves;
+    for (const char* post : {"ISO_Lathe", "MyLathe"}) {
+        SCOPED_TRACE(post);
+        const std::string name = std::string("sample-") + post;
+        Plan(name + ".rdp", post, std::string(kRoughAndFinish) + kThread);
+        ASSERT_EQ(Command({"zarvento", "program", name + ".rdp", "-o", name + ".nc"}, RunProgramJob), kExitOk)
+            << lastErr;
+        const std::string text = ReadAll(name + ".nc");
+        // Every field of the templates is filled: the only "%" are the
+        // program's start and end.
+        EXPECT_EQ(std::count(text.begin(), text.end(), '%'), 2) << text;
+        EXPECT_NE(text.find("G32 "), std::string::npos) << text;
+        if (moves.empty()) {
+            moves = MovesOf(name + ".nc");
+            ASSERT_FALSE(moves.empty());
+        } else {
+            EXPECT_EQ(MovesOf(name + ".nc"), moves);
+        }
+    }
+    EXPECT_NE(lastErr.find("script: OK!"), std::string::npos) << lastErr;
 }
 
 // An operation that asks for a machine cycle of a post-processor without

@@ -6,6 +6,7 @@
 // and the blocks the control refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -96,6 +97,256 @@ TEST(ControlCyclesTest, TheCyclesOfTheExampleAndOfAGroovedShaftMoveAsRecorded) {
                 EXPECT_NEAR(m.cz, e.cz, kRounding);
                 EXPECT_NEAR(-2 * m.cx, e.cd, kRounding);
                 EXPECT_NEAR(m.r, e.r, kRounding);
+            }
+        }
+    }
+}
+
+// A move of LinuxCNC's canonical output (its X a radius), and the Fanuc
+// block its cycle stands for.
+struct Canonical {
+    std::string block;
+    int g = 0;  // 0 traverse, 1 feed, 2 arc
+    double z1 = 0, r1 = 0, z2 = 0, r2 = 0, cz = 0, cr = 0;
+};
+
+std::vector<Canonical> CanonicalMoves(const std::string& relative) {
+    std::vector<Canonical> out;
+    std::string block;
+    double z = 0, r = 0;
+    for (const std::string& line : Lines(relative)) {
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::string args = line.substr(open + 1, close - open - 1);
+        if (line.find("COMMENT(\"") != std::string::npos) {
+            block = args.substr(1, args.size() - 2);
+            continue;
+        }
+        for (char& c : args) c = c == ',' ? ' ' : c;
+        std::istringstream in(args);
+        Canonical m;
+        m.block = block;
+        m.z1 = z, m.r1 = r;
+        double y = 0;
+        if (line.find("ARC_FEED") != std::string::npos) {
+            m.g = 2;
+            in >> m.z2 >> m.r2 >> m.cz >> m.cr;
+        } else {
+            m.g = line.find("STRAIGHT_FEED") != std::string::npos ? 1 : 0;
+            in >> m.r2 >> y >> m.z2;
+        }
+        z = m.z2, r = m.r2;
+        out.push_back(m);
+    }
+    return out;
+}
+
+// The library's moves of the Fanuc blocks as canonical ones, by block.
+std::vector<Canonical> LibraryMoves(const std::string& name) {
+    const std::vector<std::string> lines = Lines("post/cycles/" + name + ".nc");
+    std::vector<std::string> faults;
+    std::vector<Canonical> out;
+    for (const WrittenMove& m : ControlMoves(lines, faults)) {
+        if (m.cycle == 0) continue;
+        Canonical c;
+        c.block = BlockNumber(lines[static_cast<std::size_t>(m.line)]);
+        c.g = m.Arc() ? 2 : (m.g == 0 ? 0 : 1);
+        c.z1 = m.z1, c.r1 = -m.x1, c.z2 = m.z2, c.r2 = -m.x2, c.cz = m.cz, c.cr = -m.cx;
+        out.push_back(c);
+    }
+    EXPECT_TRUE(faults.empty()) << faults.front();
+    return out;
+}
+
+std::vector<Canonical> OfBlock(const std::vector<Canonical>& moves, const std::string& block) {
+    std::vector<Canonical> out;
+    for (const Canonical& m : moves)
+        if (m.block == block && std::hypot(m.z2 - m.z1, m.r2 - m.r1) > 1e-3) out.push_back(m);
+    return out;
+}
+
+// A roughing layer: its level (a radius) and its cut along Z.
+struct Layer {
+    double level = 0, zFrom = 0, zTo = 0;
+};
+
+// The cuts along Z at the levels of the roughing layers (the start point's
+// radius less a whole number of depths of cut), the cuts of one level that
+// meet joined; the end on the start side counted at the start point's Z.
+std::vector<Layer> LayersOf(const std::vector<Canonical>& moves, double z0, double r0, double depth) {
+    std::vector<Layer> out;
+    for (const Canonical& m : moves) {
+        if (m.g != 1 || std::fabs(m.r1 - m.r2) > 1e-6) continue;
+        const double k = (r0 - m.r1) / depth;
+        if (k < 0.5 || std::fabs(k - std::round(k)) > 1e-3) continue;
+        const double from = std::min(std::max(m.z1, m.z2), z0), to = std::min(m.z1, m.z2);
+        if (!out.empty() && std::fabs(out.back().level - m.r1) < 1e-6 && std::fabs(out.back().zTo - from) < 1e-3) {
+            out.back().zTo = to;
+            continue;
+        }
+        out.push_back({m.r1, from, to});
+    }
+    std::sort(out.begin(), out.end(), [](const Layer& a, const Layer& b) {
+        return a.level != b.level ? a.level > b.level : a.zFrom > b.zFrom;
+    });
+    return out;
+}
+
+// A thread pass: its depth below the crest line where it starts, where it
+// starts and ends along Z, and the length along Z of its pull-out.
+struct ThreadPass {
+    double depth = 0, zStart = 0, zEnd = 0, pullOut = 0;
+};
+
+// The passes of a threading cycle's moves, each a run of cuts; the crest
+// line's radius at z given.
+template <typename Crest>
+std::vector<ThreadPass> PassesOf(const std::vector<Canonical>& moves, Crest crestAt) {
+    std::vector<ThreadPass> out;
+    bool cutting = false;
+    for (const Canonical& m : moves) {
+        if (m.g == 0) {
+            cutting = false;
+            continue;
+        }
+        if (!cutting) {
+            out.push_back({crestAt(m.z1) - m.r1, m.z1, m.z2, 0.0});
+        } else {
+            out.back().zEnd = m.z2;
+            out.back().pullOut += std::fabs(m.z2 - m.z1);
+        }
+        cutting = true;
+    }
+    return out;
+}
+
+// The moves of the roughing, finishing and threading cycles of the bundled
+// example and of the grooved shaft against LinuxCNC's canonical moves of the
+// same cycles, recorded from its interpreter (the .ngc programs say how they
+// were derived from the Fanuc blocks, the .canon files how they were
+// recorded). What the two dialects share is compared within the words'
+// rounding (0.001 mm); where they differ by rule, the rule stands below and
+// the rest is compared.
+TEST(ControlCyclesTest, TheCyclesMoveAsLinuxCncMovesThem) {
+    constexpr double kRounding = 0.001;
+    struct Case {
+        std::string name;
+        std::string roughingBlock, finishingBlock, threadingBlock;  // the blocks running the cycles
+        double z0, r0, depth;                                       // the roughing's start and depth of cut
+        // The thread: its start, end, root radius at the end, taper (the
+        // root's radius at the start less at the end), height, the
+        // finishing allowance, finishing passes, pull-out along Z, and
+        // LinuxCNC's crest radius and flank angle (Q).
+        double tz0, tzEnd, rootEnd, taper, height, allowance;
+        int finishing;
+        double pullOut, crest, flank;
+    };
+    const Case cases[] = {
+        {"stepped-shaft", "N9", "N28", "N76", 3.5, 24, 1.5, 1.95, -36.55, 14.08, 0, 0.92, 0.02, 1, 0, 15, 30},
+        {"grooved-shaft", "N9", "N35", "N42", 3.5, 23.5, 2, 3, -9, 18.8, -0.4, 1.2, 0.05, 2, 2, 20, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Canonical> linuxcnc = CanonicalMoves("post/cycles/" + c.name + ".canon");
+        const std::vector<Canonical> library = LibraryMoves(c.name);
+        ASSERT_FALSE(linuxcnc.empty());
+
+        // G71. LinuxCNC also cuts a layer at the start point's own level and
+        // begins each layer at the profile's first Z (behind the start by the
+        // W allowance its subroutine carries); it takes pockets in its final
+        // pass, level by level, where Fanuc's type II takes them with the
+        // layers; its retracts and returns differ. The levels and each
+        // layer's extent along Z, pockets included, are the same.
+        {
+            SCOPED_TRACE("roughing");
+            const std::vector<Layer> theirs = LayersOf(OfBlock(linuxcnc, c.roughingBlock), c.z0, c.r0, c.depth);
+            const std::vector<Layer> ours = LayersOf(OfBlock(library, c.roughingBlock), c.z0, c.r0, c.depth);
+            ASSERT_GT(theirs.size(), 3u);
+            ASSERT_EQ(ours.size(), theirs.size());
+            for (std::size_t k = 0; k < ours.size(); ++k) {
+                SCOPED_TRACE("layer " + std::to_string(k));
+                EXPECT_NEAR(ours[k].level, theirs[k].level, kRounding);
+                EXPECT_NEAR(ours[k].zFrom, theirs[k].zFrom, kRounding);
+                EXPECT_NEAR(ours[k].zTo, theirs[k].zTo, kRounding);
+            }
+        }
+
+        // G70: the same contour, move for move, from the start point; Fanuc
+        // then returns to the start, LinuxCNC stays at the profile's end.
+        {
+            SCOPED_TRACE("finishing");
+            std::vector<Canonical> theirs = OfBlock(linuxcnc, c.finishingBlock);
+            std::vector<Canonical> ours = OfBlock(library, c.finishingBlock);
+            while (!ours.empty() && ours.back().g == 0) ours.pop_back();
+            while (!theirs.empty() && theirs.back().g == 0) theirs.pop_back();
+            // LinuxCNC stayed at the roughing's end: its way to the start point is no part of the contour.
+            const auto atStart = [&](const Canonical& m) {
+                return std::fabs(m.z2 - c.z0) < kRounding && std::fabs(m.r2 - c.r0) < kRounding;
+            };
+            if (!theirs.empty() && atStart(theirs.front())) theirs.erase(theirs.begin());
+            ASSERT_EQ(ours.size(), theirs.size());
+            for (std::size_t k = 0; k < ours.size(); ++k) {
+                SCOPED_TRACE("move " + std::to_string(k));
+                EXPECT_EQ(ours[k].g, theirs[k].g);
+                EXPECT_NEAR(ours[k].z1, theirs[k].z1, kRounding);
+                EXPECT_NEAR(ours[k].r1, theirs[k].r1, kRounding);
+                EXPECT_NEAR(ours[k].z2, theirs[k].z2, kRounding);
+                EXPECT_NEAR(ours[k].r2, theirs[k].r2, kRounding);
+                if (ours[k].g == 2) {
+                    EXPECT_NEAR(ours[k].cz, theirs[k].cz, kRounding);
+                    EXPECT_NEAR(ours[k].cr, theirs[k].cr, kRounding);
+                }
+            }
+        }
+
+        // G76. Both deepen by the first cut times the square root of the
+        // pass's number and start each pass moved towards the end by its
+        // depth times the flank's tangent. Fanuc stops the roughing at the
+        // height less the finishing allowance (a pass there, or one the
+        // minimum cut deepens) and cuts its finishing passes at the full
+        // height; LinuxCNC has no allowance nor minimum, and its last pass
+        // at the height with its spring passes (H) counts as Fanuc's
+        // finishing passes. LinuxCNC cuts no taper along the thread: depths
+        // are below each one's crest line. Fanuc cuts every pass to the
+        // thread's end; LinuxCNC ends pass n short of it by the height less
+        // the pass's depth times the flank's tangent (the pass slides along
+        // the flank as a whole). The pull-out runs as far along Z in both.
+        {
+            SCOPED_TRACE("threading");
+            const double rootStart = c.rootEnd + c.taper;
+            const auto fanucCrest = [&](double z) {
+                return rootStart + (c.rootEnd - rootStart) * (z - c.tz0) / (c.tzEnd - c.tz0) + c.height;
+            };
+            const std::vector<ThreadPass> theirs =
+                PassesOf(OfBlock(linuxcnc, c.threadingBlock), [&](double) { return c.crest; });
+            const std::vector<ThreadPass> ours = PassesOf(OfBlock(library, c.threadingBlock), fanucCrest);
+            const double tangent = std::tan(c.flank * PI / 180);
+            std::size_t rough = 0;
+            while (rough < ours.size() && ours[rough].depth < c.height - c.allowance - kRounding) ++rough;
+            ASSERT_GT(rough, 3u);
+            ASSERT_GE(theirs.size(), rough);
+            int fullOurs = 0, fullTheirs = 0;
+            for (const ThreadPass& p : ours) fullOurs += std::fabs(p.depth - c.height) < kRounding;
+            for (const ThreadPass& p : theirs) fullTheirs += std::fabs(p.depth - c.height) < kRounding;
+            EXPECT_EQ(fullOurs, c.finishing);
+            EXPECT_EQ(fullTheirs, fullOurs);
+            for (std::size_t k = 0; k < rough; ++k) {
+                SCOPED_TRACE("pass " + std::to_string(k));
+                EXPECT_NEAR(ours[k].depth, theirs[k].depth, kRounding);
+                EXPECT_NEAR(ours[k].zStart, theirs[k].zStart, kRounding);
+            }
+            for (std::size_t k = 0; k < ours.size(); ++k) {
+                SCOPED_TRACE("pass " + std::to_string(k));
+                EXPECT_NEAR(ours[k].zStart, c.tz0 - ours[k].depth * tangent, kRounding);
+                EXPECT_NEAR(ours[k].zEnd, c.tzEnd, kRounding);
+                EXPECT_NEAR(ours[k].pullOut, c.pullOut, kRounding);
+            }
+            for (std::size_t k = 0; k < theirs.size(); ++k) {
+                SCOPED_TRACE("their pass " + std::to_string(k));
+                EXPECT_NEAR(theirs[k].zStart, c.tz0 - theirs[k].depth * tangent, kRounding);
+                EXPECT_NEAR(theirs[k].zEnd, c.tzEnd + (c.height - theirs[k].depth) * tangent, kRounding);
+                EXPECT_NEAR(theirs[k].pullOut, c.pullOut, kRounding);
             }
         }
     }
