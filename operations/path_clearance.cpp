@@ -188,14 +188,6 @@ ClearanceOutline::ClearanceOutline(const Contour& outline) {
     seen_.assign(pieces_.size(), 0);
 }
 
-int ClearanceOutline::Column(double v) const {
-    return std::clamp(static_cast<int>(std::floor((v - bounds_.xmin) / cell_)), 0, columns_ - 1);
-}
-
-int ClearanceOutline::Row(double v) const {
-    return std::clamp(static_cast<int>(std::floor((v - bounds_.ymin) / cell_)), 0, rows_ - 1);
-}
-
 // A visit that answers a bool ends the search when it answers false.
 template <class Visit>
 void ClearanceOutline::ForCellsOf(const Box2D& box, Visit&& visit) const {
@@ -281,10 +273,12 @@ double ClearanceOutline::PointDistance(Point2D p) const {
 
 double ClearanceOutline::Depth(const Curve2D& piece, double r) const {
     if (pieces_.empty()) return -r;
-    const int n = std::clamp(static_cast<int>(piece.Length() / 0.01), 16, 4000);
+    // A line from a point to itself is one sample: the others are the same point.
+    const bool point = !piece.arc && piece.a.x == piece.b.x && piece.a.y == piece.b.y;
+    const int n = point ? 0 : std::clamp(static_cast<int>(piece.Length() / 0.01), 16, 4000);
     double deepest = -1e300;
     for (int k = 0; k <= n; ++k) {
-        const Point2D p = piece.At(static_cast<double>(k) / n);
+        const Point2D p = n == 0 ? piece.a : piece.At(static_cast<double>(k) / n);
         const double d = PointDistance(p);
         deepest = std::max(deepest, Inside(p) ? r + d : r - d);
     }

@@ -9,6 +9,8 @@
 // inside, what of it lies past the spindle's axis.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -68,8 +70,13 @@ private:
     double PointDistance(Point2D p) const;
     template <class Visit>
     void ForCellsOf(const Box2D& box, Visit&& visit) const;
-    int Column(double v) const;
-    int Row(double v) const;
+    // In the header so that the index's loops have them inline.
+    int Column(double v) const {
+        return std::clamp(static_cast<int>(std::floor((v - bounds_.xmin) / cell_)), 0, columns_ - 1);
+    }
+    int Row(double v) const {
+        return std::clamp(static_cast<int>(std::floor((v - bounds_.ymin) / cell_)), 0, rows_ - 1);
+    }
 
     // Pieces that run monotonically in y (arcs are split at their top and bottom).
     std::vector<Curve2D> pieces_;
