@@ -146,6 +146,7 @@ std::string Number(double v) {
 
 ClearanceOutline::ClearanceOutline(const Contour& outline) {
     std::vector<Curve2D> units;
+    units.reserve(static_cast<std::size_t>(std::max(0, outline.Count())));
     for (int i = 0; i < outline.Count(); ++i) {
         const CUnit& unit = *outline.GetUnit(i);
         if (unit.Kind != kUnitLine && unit.Kind != kUnitArc) continue;
@@ -154,6 +155,7 @@ ClearanceOutline::ClearanceOutline(const Contour& outline) {
     }
     if (units.empty()) return;
     closed_ = Dist(units.back().b, units.front().a) <= kJoin;
+    pieces_.reserve(units.size());
     for (const Curve2D& c : units) AddMonotonePieces(c, pieces_);
 
     boxes_.reserve(pieces_.size());
@@ -244,7 +246,9 @@ double ClearanceOutline::PieceDistance(const Curve2D& piece, double within, doub
     // best + spread from that point cannot come nearer than best, which
     // spares the exact measure for most units of a dense outline.
     const Point2D centre{0.5 * (box.xmin + box.xmax), 0.5 * (box.ymin + box.ymax)};
-    const double spread = 0.5 * std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
+    // (A bound, so a square root a little over the exact half diagonal does.)
+    const double w = box.xmax - box.xmin, h = box.ymax - box.ymin;
+    const double spread = 0.5 * std::sqrt(w * w + h * h) * (1.0 + 1e-12);
     // The pieces are visited in the same order whatever `enough` is, and
     // `best` only falls: stopping at the first one below it answers as the
     // whole search would.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "catalogs/param_tool.h"
@@ -152,7 +153,10 @@ std::optional<StockLeft> FindStockLeft(const CTurn& op, const std::vector<Cleara
     const Contour centres = FeedCentres(moves, *tool);
     const double r = std::max(0.0, tool->r);
     const Contour& work = *op.workContour;
-    const ClearanceOutline section(*part), cuts(centres), working(work), stock(*op.sourceContour);
+    const ClearanceOutline section(*part), cuts(centres), stock(*op.sourceContour);
+    // The working contour's index is wanted only at a point the passes leave
+    // stock at, seldom: it is built then.
+    std::optional<ClearanceOutline> working;
     const std::optional<bool> partLeft = PartOnTheLeft(op, *tool, section, cuts);
     if (!partLeft) return std::nullopt;
 
@@ -176,7 +180,10 @@ std::optional<StockLeft> FindStockLeft(const CTurn& op, const std::vector<Cleara
             const Point2D away = *partLeft ? Point2D{t.y, -t.x} : Point2D{-t.y, t.x};
             const Point2D c = Offset(p, away, r);
             if (c.y > 1e-6 || c.x - r < stockZmin - 1e-6) continue;
-            if (r > kSlack && (Nearer(working, c, r, r - kSlack) || Nearer(section, c, r, r - kSlack))) continue;
+            if (r > kSlack) {
+                if (!working) working.emplace(work);
+                if (Nearer(*working, c, r, r - kSlack) || Nearer(section, c, r, r - kSlack)) continue;
+            }
             StockLeft left;
             left.z = p.x;
             left.x = p.y;
