@@ -608,11 +608,12 @@ namespace {
 // and after the operation, as the main job judges: with the tool's whole
 // outline, built from its model as the simulation builds it before it runs.
 std::optional<PathIntrusion> JudgeMoves(CTurn& op, const std::vector<ClearanceMove>& moves,
-                                        const ClearanceLimits& limits = {}) {
+                                        const ClearanceLimits& limits = {}, const ClearanceOutline* indexed = nullptr) {
     const Contour* section = GetSPID()->GetDetailContour();
     if (!section) return std::nullopt;
     op.ToolOutline();
-    const ClearanceOutline part(*section);
+    std::optional<ClearanceOutline> own;
+    const ClearanceOutline& part = indexed ? *indexed : own.emplace(*section);
     std::optional<ClearanceOutline> before, after;
     if (op.prevFinalContour) before.emplace(*op.prevFinalContour);
     if (op.finalContour) after.emplace(*op.finalContour);
@@ -630,8 +631,9 @@ bool Report(CTurn& op, const std::optional<PathIntrusion>& intrusion) {
 
 }  // namespace
 
-bool CheckMovesClearance(CTurn& op, const std::vector<ClearanceMove>& moves, const ClearanceLimits& limits) {
-    return Report(op, JudgeMoves(op, moves, limits));
+bool CheckMovesClearance(CTurn& op, const std::vector<ClearanceMove>& moves, const ClearanceLimits& limits,
+                         const ClearanceOutline* section) {
+    return Report(op, JudgeMoves(op, moves, limits, section));
 }
 
 bool CheckPathClearance(CTurn& op) {

@@ -178,7 +178,9 @@ std::optional<double> RouteReach(const Contour& route, double dz, double dx, dou
 bool CheckPathClearance(CTurn& op);
 // The same check of moves of the operation other than its frames' (the
 // program as written): false, with the error message set, on an intrusion.
-bool CheckMovesClearance(CTurn& op, const std::vector<ClearanceMove>& moves, const ClearanceLimits& limits = {});
+// `section`, when given, is the plan's part section already indexed.
+bool CheckMovesClearance(CTurn& op, const std::vector<ClearanceMove>& moves, const ClearanceLimits& limits = {},
+                         const ClearanceOutline* section = nullptr);
 
 // A test seam: a function every operation's path passes through right after
 // it is built, so that a test can spoil a path and see it refused. Returns
