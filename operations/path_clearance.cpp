@@ -73,6 +73,13 @@ double CrossingAt(const Curve2D& c, double y) {
     return mid.x >= c.c.x ? c.c.x + w : c.c.x - w;
 }
 
+// The piece's box; a line's worked out here, as Curve2D::Box does it, since
+// the queries ask for one every time.
+Box2D BoxOf(const Curve2D& c) {
+    if (c.arc) return c.Box();
+    return {std::min(c.a.x, c.b.x), std::min(c.a.y, c.b.y), std::max(c.a.x, c.b.x), std::max(c.a.y, c.b.y)};
+}
+
 Box2D Grown(Box2D box, double by) {
     box.xmin -= by;
     box.ymin -= by;
@@ -159,7 +166,7 @@ ClearanceOutline::ClearanceOutline(const Contour& outline) {
     for (const Curve2D& c : units) AddMonotonePieces(c, pieces_);
 
     boxes_.reserve(pieces_.size());
-    for (const Curve2D& c : pieces_) boxes_.push_back(c.Box());
+    for (const Curve2D& c : pieces_) boxes_.push_back(BoxOf(c));
     bounds_ = boxes_.front();
     for (const Box2D& b : boxes_) bounds_.Add(b);
     // About one piece a cell: the cost of a query follows the pieces near it.
@@ -239,7 +246,7 @@ double ClearanceOutline::Distance(const Curve2D& piece, double within, double en
 
 double ClearanceOutline::PieceDistance(const Curve2D& piece, double within, double enough) const {
     double best = within;
-    const Box2D box = piece.Box();
+    const Box2D box = BoxOf(piece);
     // Any piece of the outline will do for a search without bound.
     const Box2D reach = within < 1e12 ? Grown(box, within) : Grown(bounds_, 1.0);
     // The piece lies within `spread` of its box's centre: a unit farther than
