@@ -17,6 +17,22 @@ namespace {
 
 bool StrictlyBetween(double v, double a, double b) { return std::min(a, b) < v && v < std::max(a, b); }
 
+// Whether the two directions (dz, dx), neither of zero length, surely turn
+// by more than `limit` against each other, judged without angles: a turn
+// under a right angle is at least its sine. The margin covers what the
+// angles of AngleOfVector may be off (a direction within EPS * EPS of an
+// axis is taken as the axis) and rounding; a pair inside it is left to the
+// angles.
+bool TurnsSurelyMore(double dz1, double dx1, double dz2, double dx2, double limit) {
+    const double l1 = std::hypot(dz1, dx1), l2 = std::hypot(dz2, dx2);
+    const double snap = 2.0 * EPS * EPS;
+    if (!(l1 > snap && l2 > snap)) return false;
+    const double margin = snap / l1 + snap / l2 + 1e-12;
+    const double dot = dz1 * dz2 + dx1 * dx2;
+    const double least = dot <= 0.0 ? PI / 2 : std::fabs(dz1 * dx2 - dx1 * dz2) / (l1 * l2);
+    return least - margin > limit;
+}
+
 }  // namespace
 
 CLineUnit::CLineUnit() : CUnit(kUnitLine) {}
@@ -64,6 +80,10 @@ bool CLineUnit::IsSameCarrier(const CUnit& other) const {
     // A unit without length lies on any carrier through its point.
     const double length = std::max(GetLength(), line.GetLength());
     if (GetLength() == 0.0 || line.GetLength() == 0.0) return true;
+    // Most neighbours meet at a corner: that needs no angles.
+    if (TurnsSurelyMore(EndPoint.z - StartPoint.z, EndPoint.x - StartPoint.x, line.EndPoint.z - line.StartPoint.z,
+                        line.EndPoint.x - line.StartPoint.x, EPS / length))
+        return false;
     // Angles are compared as angles: the difference brought into [0, PI]
     // (directions just either side of +Z are 2 PI apart as numbers), within
     // the turn that moves the longer line's far end by EPS.
