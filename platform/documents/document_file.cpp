@@ -445,13 +445,10 @@ public:
     Reader(sqlite3* db, HostDocument& doc) : db_(db), doc_(doc) {}
 
     void ReadEntities() {
-        {
-            // Room for every entity at once, not grown as they come.
-            Statement count(db_, "SELECT COUNT(*) FROM entities");
-            Need(count);
-            if (sqlite3_step(*count) == SQLITE_ROW && sqlite3_column_int64(*count, 0) > 0)
-                doc_.ReserveEntities(static_cast<std::size_t>(sqlite3_column_int64(*count, 0)));
-        }
+        // The document takes the entities once all are read, into room made
+        // for all of them: counting them first walked every page of the table
+        // once more.
+        std::vector<HostObjectPtr> read;
         Statement s(db_, "SELECT id, class, type, name, text, data FROM entities ORDER BY id");
         Need(s);
         int rc;
@@ -517,11 +514,17 @@ public:
             } else {
                 throw Damaged{"unknown entity class \"" + cls + "\""};
             }
-            if (doc_.FindEntity(id)) throw Damaged{"two entities share the id " + std::to_string(id)};
             obj->SetPersistentId(id);
-            doc_.LoadEntity(obj);
+            read.push_back(std::move(obj));
         }
         Finished(rc);
+        doc_.ReserveEntities(read.size());
+        for (const HostObjectPtr& obj : read) {
+            if (doc_.FindEntity(obj->PersistentId()))
+                throw Damaged{"two entities share the id " + std::to_string(obj->PersistentId())};
+            doc_.LoadEntity(obj);
+        }
+        read.clear();
         // A sketch may be stored before the system it lies on.
         for (auto& [sketch, placement] : sketchPlacements_) {
             if (placement.systemId != 0) {
@@ -563,48 +566,51 @@ public:
             }
             Finished(rc);
         }
-        {
-            // Each record takes its entries into room made for all of them,
-            // not into room doubled as they come. A record numbers its
-            // entries from 0, so its last number tells their count without
-            // reading them; a damaged file's numbers only make the room
-            // wrong, never larger than all entries together.
-            std::int64_t total = 0;
-            {
-                Statement count(db_, "SELECT COUNT(*) FROM entries");
-                Need(count);
-                if (sqlite3_step(*count) == SQLITE_ROW) total = sqlite3_column_int64(*count, 0);
-            }
-            Statement s(db_, "SELECT id, (SELECT MAX(seq) + 1 FROM entries WHERE record = records.id) FROM records");
-            Need(s);
-            int rc;
-            while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
-                const auto it = records.find(sqlite3_column_int64(*s, 0));
-                const std::int64_t count = std::min<std::int64_t>(sqlite3_column_int64(*s, 1), total);
-                if (it != records.end() && count > 0) it->second->ReserveEntries(static_cast<std::size_t>(count));
-            }
-            Finished(rc);
-        }
+        // Each record takes its entries into room made for all of them, not
+        // into room doubled as they come: the entries come record by record,
+        // and a record's are held aside until the next record's first.
+        std::vector<std::pair<std::string, Variant>> held;
+        std::size_t heldCount = 0;
+        std::shared_ptr<HostRecord> holder;
+        auto hand = [&] {
+            if (!holder) return;
+            holder->ReserveEntries(heldCount);
+            for (std::size_t i = 0; i < heldCount; ++i) holder->LoadEntry(held[i].first, std::move(held[i].second));
+            heldCount = 0;
+        };
         Statement s(db_, "SELECT record, name, kind, value FROM entries ORDER BY record, seq");
         Need(s);
         int rc;
+        std::int64_t current = 0;
         while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
-            auto it = records.find(sqlite3_column_int64(*s, 0));
-            if (it == records.end()) throw Damaged{"a value belongs to a missing record"};
-            it->second->LoadEntry(TextView(s, 1), Value(s));
+            const std::int64_t record = sqlite3_column_int64(*s, 0);
+            if (!holder || record != current) {
+                auto it = records.find(record);
+                if (it == records.end()) throw Damaged{"a value belongs to a missing record"};
+                hand();
+                holder = it->second;
+                current = record;
+            }
+            if (heldCount == held.size()) held.emplace_back();
+            auto& [name, value] = held[heldCount++];
+            name.assign(TextView(s, 1));
+            value = Value(s);
         }
         Finished(rc);
+        hand();
     }
 
     // Files of older versions have no derived results.
     void ReadDerived() {
-        {
+        Statement s(db_, "SELECT name, value FROM derived");
+        if (!s.Ok()) {
+            // Asked only when the table could not be read: most files have it.
+            const std::string why = sqlite3_errmsg(db_);
             Statement table(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'derived'");
             Need(table);
             if (sqlite3_step(*table) != SQLITE_ROW) return;
+            throw Damaged{why};
         }
-        Statement s(db_, "SELECT name, value FROM derived");
-        Need(s);
         int rc;
         while ((rc = sqlite3_step(*s)) == SQLITE_ROW) doc_.SetDerivedResult(Text(s, 0), std::string(BlobView(s, 1)));
         Finished(rc);
@@ -996,7 +1002,7 @@ HostDocumentPtr DocumentFile::Read(const std::string& path) {
             if (rc != SQLITE_DONE && rc != SQLITE_ROW) throw Damaged{db.Error()};
         }
         std::string format;
-        std::int64_t type = 0;
+        std::int64_t type = 0, nextId = 0;
         {
             Statement s(*db, "SELECT key, value FROM document");
             if (!s.Ok()) throw Damaged{db.Error()};
@@ -1006,6 +1012,7 @@ HostDocumentPtr DocumentFile::Read(const std::string& path) {
                 if (key == "format") format = Reader::Text(s, 1);
                 if (key == "version") version = sqlite3_column_int64(*s, 1);
                 if (key == "type") type = sqlite3_column_int64(*s, 1);
+                if (key == "next_id") nextId = sqlite3_column_int64(*s, 1);
             }
             if (rc != SQLITE_DONE) throw Damaged{db.Error()};
         }
@@ -1024,11 +1031,6 @@ HostDocumentPtr DocumentFile::Read(const std::string& path) {
         if (std::string error; !LinkPartModelEntities(doc, error)) throw Damaged{error};
         reader.ReadRecords();
         reader.ReadDerived();
-        std::int64_t nextId = 0;
-        {
-            Statement s(*db, "SELECT value FROM document WHERE key = 'next_id'");
-            if (s.Ok() && sqlite3_step(*s) == SQLITE_ROW) nextId = sqlite3_column_int64(*s, 0);
-        }
         // Ids are never reused, even those of entities deleted before the save.
         if (nextId > doc->NextId()) doc->SetNextId(nextId);
         return doc;
