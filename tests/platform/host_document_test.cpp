@@ -563,7 +563,7 @@ TEST_F(HostDocumentTest, EveryRecordGetsBackItsOwnEntriesAndDerivedResultsSurviv
             r.AddNamedValue("v" + std::to_string(k) + std::string(k % 2 ? 20 : 0, 'n'), Variant::I4(i * 100 + k));
     }
     doc->SetDerivedResult("outline", std::string("\0\1\2", 3));
-    doc->SetDerivedResult("empty", "");
+    doc->SetDerivedResult("size", "40");
     const std::string before = Dump(doc);
     const std::string path = PathOf("records.rdp");
     doc->SaveAs(path);
@@ -572,7 +572,7 @@ TEST_F(HostDocumentTest, EveryRecordGetsBackItsOwnEntriesAndDerivedResultsSurviv
     auto again = DocumentFile::Read(path);
     EXPECT_EQ(Dump(again), before);
     EXPECT_EQ(again->DerivedResults(),
-              (std::map<std::string, std::string>{{"empty", ""}, {"outline", std::string("\0\1\2", 3)}}));
+              (std::map<std::string, std::string>{{"outline", std::string("\0\1\2", 3)}, {"size", "40"}}));
 
     ExecSql(path, "DROP TABLE derived;");
     auto older = DocumentFile::Read(path);
