@@ -566,38 +566,45 @@ public:
             }
             Finished(rc);
         }
-        // Each record takes its entries into room made for all of them, not
-        // into room doubled as they come: the entries come record by record,
-        // and a record's are held aside until the next record's first.
-        std::vector<std::pair<std::string, Variant>> held;
-        std::size_t heldCount = 0;
-        std::shared_ptr<HostRecord> holder;
-        auto hand = [&] {
-            if (!holder) return;
-            holder->ReserveEntries(heldCount);
-            for (std::size_t i = 0; i < heldCount; ++i) holder->LoadEntry(held[i].first, std::move(held[i].second));
-            heldCount = 0;
-        };
+        {
+            // Each record takes its entries into room made for all of them,
+            // not into room doubled as they come. A record numbers its
+            // entries from 0, so its last number tells their count without
+            // reading them; a damaged file's numbers only make the room
+            // wrong, never larger than all entries together.
+            std::int64_t total = 0;
+            {
+                Statement count(db_, "SELECT COUNT(*) FROM entries");
+                Need(count);
+                if (sqlite3_step(*count) == SQLITE_ROW) total = sqlite3_column_int64(*count, 0);
+            }
+            Statement s(db_, "SELECT id, (SELECT MAX(seq) + 1 FROM entries WHERE record = records.id) FROM records");
+            Need(s);
+            int rc;
+            while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
+                const auto it = records.find(sqlite3_column_int64(*s, 0));
+                const std::int64_t count = std::min<std::int64_t>(sqlite3_column_int64(*s, 1), total);
+                if (it != records.end() && count > 0) it->second->ReserveEntries(static_cast<std::size_t>(count));
+            }
+            Finished(rc);
+        }
         Statement s(db_, "SELECT record, name, kind, value FROM entries ORDER BY record, seq");
         Need(s);
         int rc;
+        // The entries come record by record: a record is looked up at its first.
         std::int64_t current = 0;
+        HostRecord* taker = nullptr;
         while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
             const std::int64_t record = sqlite3_column_int64(*s, 0);
-            if (!holder || record != current) {
+            if (!taker || record != current) {
                 auto it = records.find(record);
                 if (it == records.end()) throw Damaged{"a value belongs to a missing record"};
-                hand();
-                holder = it->second;
+                taker = it->second.get();
                 current = record;
             }
-            if (heldCount == held.size()) held.emplace_back();
-            auto& [name, value] = held[heldCount++];
-            name.assign(TextView(s, 1));
-            value = Value(s);
+            taker->LoadEntry(TextView(s, 1), Value(s));
         }
         Finished(rc);
-        hand();
     }
 
     // Files of older versions have no derived results.
