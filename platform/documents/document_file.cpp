@@ -453,18 +453,24 @@ public:
         Need(s);
         int rc;
         while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
+            // The columns where SQLite holds them; the part's own entities,
+            // nearly all of a part, are decoded from there.
             const std::int64_t id = sqlite3_column_int64(*s, 0);
-            const std::string cls = Text(s, 1);
+            const std::string_view cls = TextView(s, 1);
             const std::int64_t type = sqlite3_column_int64(*s, 2);
-            const std::string name = Text(s, 3);
-            const std::string text = Text(s, 4);
-            ByteReader data(sqlite3_column_blob(*s, 5), static_cast<std::size_t>(sqlite3_column_bytes(*s, 5)));
+            const std::string_view nameView = TextView(s, 3);
+            const std::string_view textView = TextView(s, 4);
+            const std::string_view blob = BlobView(s, 5);
+            ByteReader data(blob.data(), blob.size());
             if (id <= 0) throw Damaged{"an entity has no valid id"};
             if (type < std::numeric_limits<int>::min() || type > std::numeric_limits<int>::max())
                 throw Damaged{"an entity has no valid type"};
             HostObjectPtr obj;
             std::string error;
-            if (DecodePartModelEntity(cls, name, text, BlobView(s, 5), obj, error)) {
+            const bool partModel = DecodePartModelEntity(cls, nameView, textView, blob, obj, error);
+            const std::string name = partModel ? std::string() : std::string(nameView);
+            const std::string text = partModel ? std::string() : std::string(textView);
+            if (partModel) {
                 if (!obj) throw Damaged{error};
             } else if (cls == "lcs") {
                 std::array<std::array<double, 3>, 4> v{};
@@ -512,7 +518,7 @@ public:
             } else if (cls == "object") {
                 obj = std::make_shared<HostNamedObject>(static_cast<int>(type), name);
             } else {
-                throw Damaged{"unknown entity class \"" + cls + "\""};
+                throw Damaged{"unknown entity class \"" + std::string(cls) + "\""};
             }
             obj->SetPersistentId(id);
             read.push_back(std::move(obj));

@@ -521,6 +521,17 @@ TEST_F(HostDocumentTest, ForeignAndDamagedFilesAreRefusedAndChangeNothing) {
              return p;
          },
          STG_E_DOCFILECORRUPT_, "missing record"},
+        {"an entity of an unknown class",
+         [&] {
+             const std::string p = PathOf("u.rdp");
+             auto doc = app->Documents().Add(DocumentType::Part, false);
+             doc->AddVariable("L", 10);
+             doc->SaveAs(p);
+             app->Documents().Close(doc);
+             ExecSql(p, "UPDATE entities SET class = 'gizmo';");
+             return p;
+         },
+         STG_E_DOCFILECORRUPT_, "unknown entity class \"gizmo\""},
         {"derived results of another shape",
          [&] {
              const std::string p = SavedPart("dr.rdp");
