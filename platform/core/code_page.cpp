@@ -84,7 +84,17 @@ std::size_t DecodeUtf8(std::string_view s, std::size_t pos, char32_t& cp) {
 std::string Cp1251ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() * 2);
-    for (char c : bytes) AppendUtf8(out, CodePointOf(static_cast<unsigned char>(c)));
+    // A text is mostly ASCII, the same bytes in both: each run of it is
+    // copied at once, not byte by byte.
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) continue;
+        out.append(bytes.substr(from, i - from));
+        AppendUtf8(out, CodePointOf(b));
+        from = i + 1;
+    }
+    out.append(bytes.substr(from));
     return out;
 }
 

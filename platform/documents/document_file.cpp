@@ -445,29 +445,32 @@ public:
     Reader(sqlite3* db, HostDocument& doc) : db_(db), doc_(doc) {}
 
     void ReadEntities() {
-        {
-            // Room for every entity at once, not grown as they come.
-            Statement count(db_, "SELECT COUNT(*) FROM entities");
-            Need(count);
-            if (sqlite3_step(*count) == SQLITE_ROW && sqlite3_column_int64(*count, 0) > 0)
-                doc_.ReserveEntities(static_cast<std::size_t>(sqlite3_column_int64(*count, 0)));
-        }
+        // The document takes the entities once all are read, into room made
+        // for all of them: counting them first walked every page of the table
+        // once more.
+        std::vector<HostObjectPtr> read;
         Statement s(db_, "SELECT id, class, type, name, text, data FROM entities ORDER BY id");
         Need(s);
         int rc;
         while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
+            // The columns where SQLite holds them; the part's own entities,
+            // nearly all of a part, are decoded from there.
             const std::int64_t id = sqlite3_column_int64(*s, 0);
-            const std::string cls = Text(s, 1);
+            const std::string_view cls = TextView(s, 1);
             const std::int64_t type = sqlite3_column_int64(*s, 2);
-            const std::string name = Text(s, 3);
-            const std::string text = Text(s, 4);
-            ByteReader data(sqlite3_column_blob(*s, 5), static_cast<std::size_t>(sqlite3_column_bytes(*s, 5)));
+            const std::string_view nameView = TextView(s, 3);
+            const std::string_view textView = TextView(s, 4);
+            const std::string_view blob = BlobView(s, 5);
+            ByteReader data(blob.data(), blob.size());
             if (id <= 0) throw Damaged{"an entity has no valid id"};
             if (type < std::numeric_limits<int>::min() || type > std::numeric_limits<int>::max())
                 throw Damaged{"an entity has no valid type"};
             HostObjectPtr obj;
             std::string error;
-            if (DecodePartModelEntity(cls, name, text, BlobView(s, 5), obj, error)) {
+            const bool partModel = DecodePartModelEntity(cls, nameView, textView, blob, obj, error);
+            const std::string name = partModel ? std::string() : std::string(nameView);
+            const std::string text = partModel ? std::string() : std::string(textView);
+            if (partModel) {
                 if (!obj) throw Damaged{error};
             } else if (cls == "lcs") {
                 std::array<std::array<double, 3>, 4> v{};
@@ -515,13 +518,19 @@ public:
             } else if (cls == "object") {
                 obj = std::make_shared<HostNamedObject>(static_cast<int>(type), name);
             } else {
-                throw Damaged{"unknown entity class \"" + cls + "\""};
+                throw Damaged{"unknown entity class \"" + std::string(cls) + "\""};
             }
-            if (doc_.FindEntity(id)) throw Damaged{"two entities share the id " + std::to_string(id)};
             obj->SetPersistentId(id);
-            doc_.LoadEntity(obj);
+            read.push_back(std::move(obj));
         }
         Finished(rc);
+        doc_.ReserveEntities(read.size());
+        for (const HostObjectPtr& obj : read) {
+            if (doc_.FindEntity(obj->PersistentId()))
+                throw Damaged{"two entities share the id " + std::to_string(obj->PersistentId())};
+            doc_.LoadEntity(obj);
+        }
+        read.clear();
         // A sketch may be stored before the system it lies on.
         for (auto& [sketch, placement] : sketchPlacements_) {
             if (placement.systemId != 0) {
@@ -588,23 +597,33 @@ public:
         Statement s(db_, "SELECT record, name, kind, value FROM entries ORDER BY record, seq");
         Need(s);
         int rc;
+        // The entries come record by record: a record is looked up at its first.
+        std::int64_t current = 0;
+        HostRecord* taker = nullptr;
         while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
-            auto it = records.find(sqlite3_column_int64(*s, 0));
-            if (it == records.end()) throw Damaged{"a value belongs to a missing record"};
-            it->second->LoadEntry(TextView(s, 1), Value(s));
+            const std::int64_t record = sqlite3_column_int64(*s, 0);
+            if (!taker || record != current) {
+                auto it = records.find(record);
+                if (it == records.end()) throw Damaged{"a value belongs to a missing record"};
+                taker = it->second.get();
+                current = record;
+            }
+            taker->LoadEntry(TextView(s, 1), Value(s));
         }
         Finished(rc);
     }
 
     // Files of older versions have no derived results.
     void ReadDerived() {
-        {
+        Statement s(db_, "SELECT name, value FROM derived");
+        if (!s.Ok()) {
+            // Asked only when the table could not be read: most files have it.
+            const std::string why = sqlite3_errmsg(db_);
             Statement table(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'derived'");
             Need(table);
             if (sqlite3_step(*table) != SQLITE_ROW) return;
+            throw Damaged{why};
         }
-        Statement s(db_, "SELECT name, value FROM derived");
-        Need(s);
         int rc;
         while ((rc = sqlite3_step(*s)) == SQLITE_ROW) doc_.SetDerivedResult(Text(s, 0), std::string(BlobView(s, 1)));
         Finished(rc);
@@ -996,7 +1015,7 @@ HostDocumentPtr DocumentFile::Read(const std::string& path) {
             if (rc != SQLITE_DONE && rc != SQLITE_ROW) throw Damaged{db.Error()};
         }
         std::string format;
-        std::int64_t type = 0;
+        std::int64_t type = 0, nextId = 0;
         {
             Statement s(*db, "SELECT key, value FROM document");
             if (!s.Ok()) throw Damaged{db.Error()};
@@ -1006,6 +1025,7 @@ HostDocumentPtr DocumentFile::Read(const std::string& path) {
                 if (key == "format") format = Reader::Text(s, 1);
                 if (key == "version") version = sqlite3_column_int64(*s, 1);
                 if (key == "type") type = sqlite3_column_int64(*s, 1);
+                if (key == "next_id") nextId = sqlite3_column_int64(*s, 1);
             }
             if (rc != SQLITE_DONE) throw Damaged{db.Error()};
         }
@@ -1024,11 +1044,6 @@ HostDocumentPtr DocumentFile::Read(const std::string& path) {
         if (std::string error; !LinkPartModelEntities(doc, error)) throw Damaged{error};
         reader.ReadRecords();
         reader.ReadDerived();
-        std::int64_t nextId = 0;
-        {
-            Statement s(*db, "SELECT value FROM document WHERE key = 'next_id'");
-            if (s.Ok() && sqlite3_step(*s) == SQLITE_ROW) nextId = sqlite3_column_int64(*s, 0);
-        }
         // Ids are never reused, even those of entities deleted before the save.
         if (nextId > doc->NextId()) doc->SetNextId(nextId);
         return doc;

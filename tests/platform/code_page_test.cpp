@@ -54,6 +54,29 @@ TEST(CodePage, AsciiPassesUnchanged) {
     EXPECT_EQ(Utf8ToCp1251(ascii).text, ascii);
 }
 
+// Runs of ASCII of every length between, before and after high bytes, and
+// high bytes side by side: each converts as it would alone.
+TEST(CodePage, MixedTextConvertsByteForByte) {
+    const char* const cases[] = {"",
+                                 "a",
+                                 "\xC0",
+                                 "\xC0\xFF",
+                                 "ab\xC0",
+                                 "\xC0"
+                                 "ab",
+                                 "a\xC0"
+                                 "b",
+                                 "\xB9 5\x97\xE0\xE1 z",
+                                 "\x80\x98\xA0\nline\r\n\xDF\xE0\xF1\xFF"};
+    for (const char* c : cases) {
+        const std::string text = c;
+        std::string expected;
+        for (char b : text) expected += Cp1251ToUtf8(std::string(1, b));
+        EXPECT_EQ(Cp1251ToUtf8(text), expected) << text;
+        EXPECT_EQ(Utf8ToCp1251(expected).text, text) << text;
+    }
+}
+
 TEST(CodePage, UnconvertibleInputBecomesCountedQuestionMarks) {
     struct Case {
         std::string utf8;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "platform/core/host_error.h"
 #include "platform/core/host_faults.h"
@@ -513,6 +514,31 @@ TEST_F(HostDocumentTest, ForeignAndDamagedFilesAreRefusedAndChangeNothing) {
              return p;
          },
          STG_E_DOCFILECORRUPT_, "sketch"},
+        {"a value of a missing record",
+         [&] {
+             const std::string p = SavedPart("m.rdp", 3);
+             ExecSql(p, "UPDATE entries SET record = 999 WHERE record = (SELECT MAX(record) FROM entries);");
+             return p;
+         },
+         STG_E_DOCFILECORRUPT_, "missing record"},
+        {"an entity of an unknown class",
+         [&] {
+             const std::string p = PathOf("u.rdp");
+             auto doc = app->Documents().Add(DocumentType::Part, false);
+             doc->AddVariable("L", 10);
+             doc->SaveAs(p);
+             app->Documents().Close(doc);
+             ExecSql(p, "UPDATE entities SET class = 'gizmo';");
+             return p;
+         },
+         STG_E_DOCFILECORRUPT_, "unknown entity class \"gizmo\""},
+        {"derived results of another shape",
+         [&] {
+             const std::string p = SavedPart("dr.rdp");
+             ExecSql(p, "DROP TABLE derived; CREATE TABLE derived(x);");
+             return p;
+         },
+         STG_E_DOCFILECORRUPT_, "damaged"},
         {"no document table",
          [&] {
              const std::string p = SavedPart("d.rdp");
@@ -533,6 +559,36 @@ TEST_F(HostDocumentTest, ForeignAndDamagedFilesAreRefusedAndChangeNothing) {
         EXPECT_EQ(app->Documents().Count(), 1u);
         EXPECT_EQ(app->ActiveDocument(), active);
     }
+}
+
+// Entries come back each to its own record, in order, whatever the records'
+// sizes and with empty records between; derived results and a file without
+// their table come back too.
+TEST_F(HostDocumentTest, EveryRecordGetsBackItsOwnEntriesAndDerivedResultsSurvive) {
+    auto doc = app->Documents().Add(DocumentType::Part);
+    const int sizes[] = {3, 0, 1, 40, 0, 2};
+    for (int i = 0; i < 6; ++i) {
+        StorageRecord r;
+        ASSERT_TRUE(r.OpenWrite("Zarvento.R" + std::to_string(i)));
+        for (int k = 0; k < sizes[i]; ++k)
+            r.AddNamedValue("v" + std::to_string(k) + std::string(k % 2 ? 20 : 0, 'n'), Variant::I4(i * 100 + k));
+    }
+    doc->SetDerivedResult("outline", std::string("\0\1\2", 3));
+    doc->SetDerivedResult("size", "40");
+    const std::string before = Dump(doc);
+    const std::string path = PathOf("records.rdp");
+    doc->SaveAs(path);
+    app->Documents().Close(doc);
+
+    auto again = DocumentFile::Read(path);
+    EXPECT_EQ(Dump(again), before);
+    EXPECT_EQ(again->DerivedResults(),
+              (std::map<std::string, std::string>{{"outline", std::string("\0\1\2", 3)}, {"size", "40"}}));
+
+    ExecSql(path, "DROP TABLE derived;");
+    auto older = DocumentFile::Read(path);
+    EXPECT_EQ(Dump(older), before);
+    EXPECT_TRUE(older->DerivedResults().empty());
 }
 
 // A sketch keeps its lines and arcs and its source, a variable its
