@@ -100,6 +100,16 @@ std::optional<NumberField> ParseNumberField(std::string_view f) {
     return r;
 }
 
+// Half the last printed place of a field with that many decimals (0 to 9).
+double HalfStep(int decimals) {
+    static const std::array<double, 10> steps = [] {
+        std::array<double, 10> s{};
+        for (int d = 0; d < 10; ++d) s[static_cast<std::size_t>(d)] = 0.5 * std::pow(10.0, -d);
+        return s;
+    }();
+    return steps[static_cast<std::size_t>(decimals)];
+}
+
 }  // namespace
 
 std::optional<std::string> FormatTemplateNumber(std::string_view prefix, std::string_view pattern, double value,
@@ -127,8 +137,8 @@ std::optional<std::string> FormatTemplateNumber(std::string_view prefix, std::st
         double written = value;
         std::from_chars(printed.data(), printed.data() + printed.size(), written);
         const bool leaveOut =
-            kind == 'm' ? std::fabs(written - last) < 0.5 * std::pow(10.0, -field->decimals) : std::fabs(value) < 0.001;
-        table.SetLastValue(*word, leaveOut ? last : written);
+            kind == 'm' ? std::fabs(written - last) < HalfStep(field->decimals) : std::fabs(value) < 0.001;
+        table.SetFoundLastValue(word, leaveOut ? last : written);
         if (leftOut != nullptr) *leftOut = leaveOut;
         if (leaveOut) return std::string(prefix.substr(0, static_cast<std::size_t>(start)));
     }
