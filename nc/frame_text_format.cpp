@@ -151,17 +151,21 @@ std::optional<std::string> FormatTemplateNumber(std::string_view prefix, std::st
         while (printed.back() == '0') printed.pop_back();
         if (printed.back() == '.' && !field->keepPoint) printed.pop_back();
     }
-    std::string padding;
+    std::size_t padding = 0;
     if (field->zeroPad) {
         const std::size_t intDigits = std::min(printed.find('.'), printed.size());
         if (intDigits < static_cast<std::size_t>(field->width))
-            padding.assign(static_cast<std::size_t>(field->width) - intDigits, '0');
+            padding = static_cast<std::size_t>(field->width) - intDigits;
     }
     // A value that prints as zero carries no sign ("-0" is no NC value).
     const bool allZero = printed.find_first_not_of("0.") == std::string::npos;
-    std::string out(prefix);
+    std::string out;
+    out.reserve(prefix.size() + 1 + padding + printed.size());
+    out += prefix;
     if (negative && !allZero && std::fabs(value) > 0.0001) out += '-';
-    return out + padding + printed;
+    out.append(padding, '0');
+    out += printed;
+    return out;
 }
 
 std::optional<std::string> FormatNumberWord(std::string_view numberFormat, double number) {

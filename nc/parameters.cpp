@@ -522,7 +522,21 @@ bool EvaluateParsedOperand(PARAMETERS& p, const ParsedOperand& operand, const do
     return true;
 }
 
+bool EvaluateGroupedArithmetic(PARAMETERS& p, const Node& node, double& result);
+
 bool EvaluateParsedArithmetic(PARAMETERS& p, const Node& node, double& result) {
+    if (node.groups.empty() && node.operands.size() == 1 && !node.syntaxError && !node.brokenGroups) {
+        // A lone operand (most of a template's comparisons): the fold would
+        // give it back as it is, with the sign.
+        double value = 0.0;
+        if (!EvaluateParsedOperand(p, node.operands.front(), nullptr, value)) return false;
+        result = node.negative ? -value : value;
+        return true;
+    }
+    return EvaluateGroupedArithmetic(p, node, result);
+}
+
+bool EvaluateGroupedArithmetic(PARAMETERS& p, const Node& node, double& result) {
     if (node.syntaxError) {
         p.errorText = kFormulaSyntaxError;
         return false;
@@ -536,14 +550,6 @@ bool EvaluateParsedArithmetic(PARAMETERS& p, const Node& node, double& result) {
     if (node.brokenGroups) return false;
     if (node.empty) return true;
 
-    if (node.operands.size() == 1) {
-        // A lone operand (most of a template's comparisons): the fold would
-        // give it back as it is, with the sign.
-        double value = 0.0;
-        if (!EvaluateParsedOperand(p, node.operands.front(), groups, value)) return false;
-        result = node.negative ? -value : value;
-        return true;
-    }
     ArithmeticFold fold(node.negative);
     for (std::size_t k = 0; k < node.operands.size(); ++k) {
         double value = 0.0;

@@ -66,8 +66,7 @@ const std::string* TurnParameters::GetTurnStringParameter(std::string_view name)
 
 double* CTurn::GetNumericVariable(std::string_view name) {
     CPLAN& plan = *GetPLAN();
-    if (!IsOwnNumericName(name) && name.find("TOOL.") == std::string_view::npos)
-        return nullptr;
+    if (!IsOwnNumericName(name) && name.find("TOOL.") == std::string_view::npos) return nullptr;
     auto statistic = [this](double& value) {
         if (value < 1e-6) CalcStatistics();
         return &value;
