@@ -1,6 +1,7 @@
 // printf-compatible number texts through std::to_chars, which never reads the locale.
 #include "geometry/number_format.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -26,10 +27,13 @@ constexpr std::uint64_t kPowersOf10[10] = {1, 10, 100, 1000, 10000, 100000, 1000
 // goes through here; the general conversion costs several times more.
 bool FormatFixedWord(double v, int precision, std::string& out) {
     if (!(std::fabs(v) < 1e9) || precision < 0 || precision > 9) return false;
-    int exponent = 0;
-    const double fraction = std::frexp(std::fabs(v), &exponent);  // in [0.5, 1), or 0
-    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-    const int shift = 53 - exponent;                                           // at least 23 below 1e9
+    // |v| = mantissa / 2^shift, read from the bits: a subnormal has no
+    // hidden bit and the exponent of the smallest normal.
+    const auto bits = std::bit_cast<std::uint64_t>(std::fabs(v));
+    const auto biased = static_cast<int>(bits >> 52);
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased != 0) mantissa |= std::uint64_t{1} << 52;
+    const int shift = biased != 0 ? 1075 - biased : 1074;                      // at least 23 below 1e9
     const Wide scaled = static_cast<Wide>(mantissa) * kPowersOf10[precision];  // below 2^83
     std::uint64_t digits = 0;
     if (shift < 128) {

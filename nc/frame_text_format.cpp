@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "geometry/number_format.h"
@@ -110,6 +111,36 @@ double HalfStep(int decimals) {
     return steps[static_cast<std::size_t>(decimals)];
 }
 
+// The value of a printed word as from_chars reads it (fallback when it reads
+// none). Up to 15 digits make a whole number that a double holds exactly, and
+// one division by a power of ten, rounded once, gives the nearest double to
+// the text as from_chars does.
+double PrintedValue(const std::string& printed, double fallback) {
+    static constexpr double kPowers[10] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    std::size_t i = !printed.empty() && printed.front() == '-' ? 1 : 0;
+    const bool negative = i == 1;
+    std::uint64_t whole = 0;
+    int digits = 0;
+    int decimals = -1;  // none until the point
+    for (; i < printed.size(); ++i) {
+        const char c = printed[i];
+        if (c == '.' && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (!IsDigit(c) || ++digits > 15) break;
+        whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+        if (decimals >= 0) ++decimals;
+    }
+    if (i == printed.size() && digits > 0 && decimals <= 9) {
+        const double magnitude = static_cast<double>(whole) / kPowers[decimals < 0 ? 0 : decimals];
+        return negative ? -magnitude : magnitude;
+    }
+    double value = fallback;
+    std::from_chars(printed.data(), printed.data() + printed.size(), value);
+    return value;
+}
+
 }  // namespace
 
 std::optional<std::string> FormatTemplateNumber(std::string_view prefix, std::string_view pattern, double value,
@@ -134,8 +165,7 @@ std::optional<std::string> FormatTemplateNumber(std::string_view prefix, std::st
         // when it would print what it printed last, and the word keeps that:
         // changes below the field's resolution add up until they print,
         // rather than each being dropped against the one before.
-        double written = value;
-        std::from_chars(printed.data(), printed.data() + printed.size(), written);
+        const double written = PrintedValue(printed, value);
         const bool leaveOut =
             kind == 'm' ? std::fabs(written - last) < HalfStep(field->decimals) : std::fabs(value) < 0.001;
         table.SetFoundLastValue(word, leaveOut ? last : written);
