@@ -16,6 +16,7 @@
 #include "host/document_jobs.h"
 #include "host/program_job.h"
 #include "host/script_run.h"
+#include "host_test_support.h"
 #include "nc/frame_text_format.h"
 #include "platform/processes/module.h"
 #include "test_support.h"
@@ -72,28 +73,6 @@ int PositionOf(int row, int size) {
     return 0;
 }
 
-// The folder the program runs in for a test's life.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
-    ~WorkingFolder() { fs::current_path(previous_); }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-private:
-    fs::path previous_;
-};
-
-// A command of the program in the folder; each ends the host's state, the
-// installed tree control with it, so it is installed again first.
-int Command(std::vector<std::string> args, int (*command)(int, char**)) {
-    test::RegisterTreeControl(ZARVENTO_TREE_CONTROL_MODULE);
-    SetModuleDirectory(fs::current_path());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    return command(static_cast<int>(argv.size()), argv.data());
-}
-
 std::string FileText(const fs::path& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -107,7 +86,7 @@ protected:
         fs::copy_file(source / "POSTPROCESSORS" / "ISO_Lathe.py3", folder.Path() / "POSTPROCESSORS" / "ISO_Lathe.py3");
         test::InstallBundledCatalog(source / "catalog", folder.Path());
         fs::copy_file(source / "examples" / "pin" / "threaded-pin.profile", folder.Path() / "pin.profile");
-        working = std::make_unique<WorkingFolder>(folder.Path());
+        working = std::make_unique<test::WorkingFolder>(folder.Path());
     }
     void TearDown() override {
         working.reset();
@@ -117,7 +96,7 @@ protected:
 
     const fs::path source = fs::path(test::FixturePath("")) / ".." / "..";
     test::TempDir folder;
-    std::unique_ptr<WorkingFolder> working;
+    std::unique_ptr<test::WorkingFolder> working;
 };
 
 TEST_F(CatalogDesignationTest, EverySizeChosenNamesTheToolInTheProgramAndTheSetupSheet) {
@@ -144,8 +123,8 @@ TEST_F(CatalogDesignationTest, EverySizeChosenNamesTheToolInTheProgramAndTheSetu
     std::ofstream("make.zsc") << make;
     std::ofstream("plan.zsc") << plan;
     testing::internal::CaptureStdout();
-    const int made = Command({"zarvento", "run", "--new", "pin.rdp", "make.zsc"}, RunScript);
-    const int planned = Command({"zarvento", "run", "pin.rdp", "plan.zsc"}, RunScript);
+    const int made = test::RunCommand({"zarvento", "run", "--new", "pin.rdp", "make.zsc"}, RunScript);
+    const int planned = test::RunCommand({"zarvento", "run", "pin.rdp", "plan.zsc"}, RunScript);
     const std::string out = testing::internal::GetCapturedStdout();
     ASSERT_EQ(made, kExitOk) << out;
     ASSERT_EQ(planned, kExitOk) << out;
@@ -153,7 +132,7 @@ TEST_F(CatalogDesignationTest, EverySizeChosenNamesTheToolInTheProgramAndTheSetu
     // The program's head lists the turret: each position by its tool's name
     // (the program's lines end in CR LF).
     testing::internal::CaptureStderr();
-    const int written = Command({"zarvento", "program", "pin.rdp", "-o", "pin.nc"}, RunProgramJob);
+    const int written = test::RunCommand({"zarvento", "program", "pin.rdp", "-o", "pin.nc"}, RunProgramJob);
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_EQ(written, kExitOk) << err;
     const std::string program = FileText("pin.nc");
@@ -166,7 +145,7 @@ TEST_F(CatalogDesignationTest, EverySizeChosenNamesTheToolInTheProgramAndTheSetu
 
     // The setup sheet: each operation's tool by its name and corner radius.
     testing::internal::CaptureStdout();
-    const int sheet = Command({"zarvento", "setup-sheet", "pin.rdp", "-o", "sheet.svg"}, RunSetupSheetJob);
+    const int sheet = test::RunCommand({"zarvento", "setup-sheet", "pin.rdp", "-o", "sheet.svg"}, RunSetupSheetJob);
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(sheet, kExitOk);
     const std::string svg = FileText("sheet.svg");

@@ -18,11 +18,24 @@
 #include "platform/host/redozu_object.h"
 #include "platform/processes/host_libraries.h"
 #include "platform/processes/host_procedures.h"
+#include "platform/processes/module.h"
 #include "test_support.h"
 
 namespace zarvento::test {
 
 inline const std::filesystem::path kProgramDir = ZARVENTO_PROGRAM_DIR;
+
+// A command of the program run in process, with the current folder as the
+// program's own (its catalog, descriptions and tools lie there) and the plan
+// tree's control registered: every command ends by resetting the process
+// state, the registration among it.
+inline int RunCommand(std::vector<std::string> args, int (*command)(int, char**)) {
+    RegisterTreeControl(ZARVENTO_TREE_CONTROL_MODULE);
+    SetModuleDirectory(std::filesystem::current_path());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    return command(static_cast<int>(argv.size()), argv.data());
+}
 
 class HostBindingTest : public CleanStateTest {
 protected:

@@ -20,6 +20,7 @@
 
 #include "catalogs/tool_model_text.h"
 #include "host/script_run.h"
+#include "host_test_support.h"
 #include "operations/path_clearance.h"
 #include "operations/turn.h"
 #include "platform/processes/module.h"
@@ -53,29 +54,6 @@ constexpr const char* kPlan =
     "answer turn ok name=\"Черновая\" tool=1 work=2-3 allowance=0.5 cycle.P3=1 cycle.I=2 feed=TOOL.FEED1 "
     "spin=TOOL.SPIN\ncreate 1\n";
 
-// The folder the program runs in for a test's life.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
-    ~WorkingFolder() { fs::current_path(previous_); }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-private:
-    fs::path previous_;
-};
-
-// A command of the program, run in the folder's set-up: every command ends
-// by resetting the process state, the program's folder and the installed
-// tree control among it.
-int Command(std::vector<std::string> args, int (*command)(int, char**)) {
-    test::RegisterTreeControl(ZARVENTO_TREE_CONTROL_MODULE);
-    SetModuleDirectory(fs::current_path());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    return command(static_cast<int>(argv.size()), argv.data());
-}
-
 // Moves every feed move of the roughing 1 mm towards the axis, into the part.
 void PushFeedsIntoThePart(CTurn& op) {
     if (op.kind != kTurnMnogoProhod) return;
@@ -98,7 +76,7 @@ protected:
         CleanStateTest::SetUp();
         fs::create_directories(folder.Path() / "POSTPROCESSORS");
         fs::copy_file(source / "POSTPROCESSORS" / "ISO_Lathe.py3", folder.Path() / "POSTPROCESSORS" / "ISO_Lathe.py3");
-        working = std::make_unique<WorkingFolder>(folder.Path());
+        working = std::make_unique<test::WorkingFolder>(folder.Path());
     }
     void TearDown() override {
         working.reset();
@@ -108,7 +86,7 @@ protected:
 
     const fs::path source = fs::path(test::FixturePath("")) / ".." / "..";
     test::TempDir folder;
-    std::unique_ptr<WorkingFolder> working;
+    std::unique_ptr<test::WorkingFolder> working;
 };
 
 class ProgramJobTest : public RunFolderTest {
@@ -123,8 +101,8 @@ protected:
                                          std::pair{"make.zsc", make.c_str()}, std::pair{"plan.zsc", kPlan}})
             std::ofstream(name) << text;
         testing::internal::CaptureStdout();
-        ASSERT_EQ(Command({"zarvento", "run", "--new", "part.rdp", "make.zsc"}, RunScript), kExitOk);
-        ASSERT_EQ(Command({"zarvento", "run", "part.rdp", "plan.zsc"}, RunScript), kExitOk);
+        ASSERT_EQ(test::RunCommand({"zarvento", "run", "--new", "part.rdp", "make.zsc"}, RunScript), kExitOk);
+        ASSERT_EQ(test::RunCommand({"zarvento", "run", "part.rdp", "plan.zsc"}, RunScript), kExitOk);
         testing::internal::GetCapturedStdout();
     }
     void TearDown() override {
@@ -135,14 +113,14 @@ protected:
 
 TEST_F(ProgramJobTest, APathIntoThePartIsRefusedAndNoProgramWritten) {
     testing::internal::CaptureStderr();
-    const int made = Command({"zarvento", "program", "part.rdp", "-o", "good.nc"}, RunProgramJob);
+    const int made = test::RunCommand({"zarvento", "program", "part.rdp", "-o", "good.nc"}, RunProgramJob);
     const std::string clean = testing::internal::GetCapturedStderr();
     EXPECT_EQ(made, kExitOk) << clean;
     EXPECT_TRUE(fs::exists("good.nc"));
 
     SetPathTamper(PushFeedsIntoThePart);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(Command({"zarvento", "program", "part.rdp", "-o", "bad.nc"}, RunProgramJob), kExitCommandFailed);
+    EXPECT_EQ(test::RunCommand({"zarvento", "program", "part.rdp", "-o", "bad.nc"}, RunProgramJob), kExitCommandFailed);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("operation 0 \"Черновая\": Ошибка:\nТраектория врезается в деталь на "), std::string::npos)
         << err;
@@ -159,7 +137,8 @@ TEST_F(ProgramJobTest, APathIntoThePartIsRefusedAndNoProgramWritten) {
 TEST_F(ProgramJobTest, ARoughingThatStopsShortOfItsContourIsRefused) {
     SetPathTamper(LiftTheRoughingOffThePart);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(Command({"zarvento", "program", "part.rdp", "-o", "short.nc"}, RunProgramJob), kExitCommandFailed);
+    EXPECT_EQ(test::RunCommand({"zarvento", "program", "part.rdp", "-o", "short.nc"}, RunProgramJob),
+              kExitCommandFailed);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("operation 0 \"Черновая\": Ошибка:\nПроходы не доходят до рабочего контура: у точки Z"),
               std::string::npos)
@@ -208,11 +187,11 @@ TEST_F(ProgramJobTest, AnOperationWithoutItsMovesFailsTheJobAndWritesNoProgram) 
                                                      std::string(c.plan) +
                                                      " feed=TOOL.FEED1 spin=TOOL.SPIN\ncreate 1\n");
         testing::internal::CaptureStdout();
-        ASSERT_EQ(Command({"zarvento", "run", "--new", part, "case.zsc"}, RunScript), kExitOk);
-        Command({"zarvento", "run", part, "case-plan.zsc"}, RunScript);
+        ASSERT_EQ(test::RunCommand({"zarvento", "run", "--new", part, "case.zsc"}, RunScript), kExitOk);
+        test::RunCommand({"zarvento", "run", part, "case-plan.zsc"}, RunScript);
         testing::internal::GetCapturedStdout();
         testing::internal::CaptureStderr();
-        const int exit = Command({"zarvento", "program", part, "-o", "old.nc"}, RunProgramJob);
+        const int exit = test::RunCommand({"zarvento", "program", part, "-o", "old.nc"}, RunProgramJob);
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(exit, kExitCommandFailed) << err;
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
@@ -247,11 +226,11 @@ TEST_F(ProgramJobTest, AProgramThatAsWrittenCutsIntoThePartIsRefused) {
         std::ofstream("thin-plan.zsc") << finish;
         const std::string part = std::string(post) + ".rdp", program = std::string(post) + ".nc";
         testing::internal::CaptureStdout();
-        ASSERT_EQ(Command({"zarvento", "run", "--new", part, "thin.zsc"}, RunScript), kExitOk);
-        ASSERT_EQ(Command({"zarvento", "run", part, "thin-plan.zsc"}, RunScript), kExitOk);
+        ASSERT_EQ(test::RunCommand({"zarvento", "run", "--new", part, "thin.zsc"}, RunScript), kExitOk);
+        ASSERT_EQ(test::RunCommand({"zarvento", "run", part, "thin-plan.zsc"}, RunScript), kExitOk);
         testing::internal::GetCapturedStdout();
         testing::internal::CaptureStderr();
-        const int exit = Command({"zarvento", "program", part, "-o", program}, RunProgramJob);
+        const int exit = test::RunCommand({"zarvento", "program", part, "-o", program}, RunProgramJob);
         const std::string err = testing::internal::GetCapturedStderr();
         if (std::string(post) == "ISO_Lathe") {
             EXPECT_EQ(exit, kExitOk) << err;
@@ -275,7 +254,7 @@ TEST_F(ProgramJobTest, TheProgramGoesWhereALinkLeadsAndARefusalSaysItOnce) {
     std::ofstream("machine/part.nc") << "old program";
     fs::create_symlink("machine/part.nc", "link.nc");
     testing::internal::CaptureStderr();
-    const int made = Command({"zarvento", "program", "part.rdp", "-o", "link.nc"}, RunProgramJob);
+    const int made = test::RunCommand({"zarvento", "program", "part.rdp", "-o", "link.nc"}, RunProgramJob);
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_EQ(made, kExitOk) << err;
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status("link.nc")));
@@ -287,7 +266,8 @@ TEST_F(ProgramJobTest, TheProgramGoesWhereALinkLeadsAndARefusalSaysItOnce) {
 
     fs::permissions("machine/part.nc", fs::perms::owner_read);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(Command({"zarvento", "program", "part.rdp", "-o", "link.nc"}, RunProgramJob), kExitCommandFailed);
+    EXPECT_EQ(test::RunCommand({"zarvento", "program", "part.rdp", "-o", "link.nc"}, RunProgramJob),
+              kExitCommandFailed);
     const std::string refused = testing::internal::GetCapturedStderr();
     EXPECT_NE(refused.find("zarvento: cannot write the NC program: \""), std::string::npos) << refused;
     EXPECT_NE(refused.find("machine/part.nc\" is write-protected and is left as it is"), std::string::npos) << refused;
@@ -309,11 +289,11 @@ TEST_F(ProgramJobTest, AFinishingPassMeetingMoreThanOneCutIsReportedAndWritten) 
            "answer turn ok name=\"Черновая\" tool=1 work=2-6 allowance=0.5\ncreate 1\n"
            "answer turn ok name=\"Чистовая\" tool=2 work=2-6\ncreate 2\n";
     testing::internal::CaptureStdout();
-    ASSERT_EQ(Command({"zarvento", "run", "--new", "pocket.rdp", "pocket.zsc"}, RunScript), kExitOk);
+    ASSERT_EQ(test::RunCommand({"zarvento", "run", "--new", "pocket.rdp", "pocket.zsc"}, RunScript), kExitOk);
     testing::internal::GetCapturedStdout();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int made = Command({"zarvento", "program", "pocket.rdp", "-o", "pocket.nc"}, RunProgramJob);
+    const int made = test::RunCommand({"zarvento", "program", "pocket.rdp", "-o", "pocket.nc"}, RunProgramJob);
     const std::string err = testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(made, kExitOk) << err;
@@ -336,7 +316,7 @@ protected:
         std::ofstream("run.zsc") << script;
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        const int code = Command({"zarvento", "run", "--new", "--replace", "part.rdp", "run.zsc"}, RunScript);
+        const int code = test::RunCommand({"zarvento", "run", "--new", "--replace", "part.rdp", "run.zsc"}, RunScript);
         out = testing::internal::GetCapturedStdout();
         err = testing::internal::GetCapturedStderr();
         return code;

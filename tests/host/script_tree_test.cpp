@@ -30,17 +30,6 @@ constexpr const char* kMakePart =
     "answer turn ok name=\"Первая\" tool=1 work=2-3 allowance=0.5\ncreate 1\n"
     "answer turn ok name=\"Вторая\" tool=1 work=2-3 allowance=0.5\ncreate 1\n";
 
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
-    ~WorkingFolder() { fs::current_path(previous_); }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-private:
-    fs::path previous_;
-};
-
 class ScriptTreeTest : public test::CleanStateTest {
 protected:
     void SetUp() override {
@@ -48,7 +37,7 @@ protected:
         const fs::path source = fs::path(test::FixturePath("")) / ".." / "..";
         fs::create_directories(folder.Path() / "POSTPROCESSORS");
         fs::copy_file(source / "POSTPROCESSORS" / "ISO_Lathe.py3", folder.Path() / "POSTPROCESSORS" / "ISO_Lathe.py3");
-        working = std::make_unique<WorkingFolder>(folder.Path());
+        working = std::make_unique<test::WorkingFolder>(folder.Path());
         ToolModelText::Convert((source / "examples" / "tools" / "roughing_tool.txt").string(), "roughing_tool.rdp");
         std::ofstream("shaft.profile") << kProfile;
         std::ofstream("make.zsc") << kMakePart;
@@ -95,7 +84,7 @@ protected:
     }
 
     test::TempDir folder;
-    std::unique_ptr<WorkingFolder> working;
+    std::unique_ptr<test::WorkingFolder> working;
 };
 
 TEST_F(ScriptTreeTest, ClickMenuAndEventActAsTheUserAndTheHost) {

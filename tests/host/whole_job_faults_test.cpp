@@ -55,17 +55,6 @@ std::string MakePart(const std::string& part, const std::string& fields) {
 }
 constexpr const char* kMaterial = "part material=\"Сталь 40Х ГОСТ 4543-2016\" location=steel/40Х\n";
 
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
-    ~WorkingFolder() { fs::current_path(previous_); }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-private:
-    fs::path previous_;
-};
-
 struct JobRun {
     int exit = -1;
     std::string words;                   // what it printed, both streams
@@ -194,7 +183,7 @@ class WholeJobFaultsTest : public test::CleanStateTest {
 protected:
     void SetUp() override {
         CleanStateTest::SetUp();
-        working = std::make_unique<WorkingFolder>(folder.Path());
+        working = std::make_unique<test::WorkingFolder>(folder.Path());
         ToolModelText::Convert((source / "examples" / "tools" / "roughing_tool.txt").string(), "roughing_tool.rdp");
         std::ofstream("shaft.profile") << kProfile;
     }
@@ -215,7 +204,7 @@ protected:
 
     const fs::path source = fs::path(test::FixturePath("")) / ".." / "..";
     test::TempDir folder;
-    std::unique_ptr<WorkingFolder> working;
+    std::unique_ptr<test::WorkingFolder> working;
     std::string planned;
 };
 

@@ -38,27 +38,6 @@ constexpr const char* kMake =
     "answer spid ok catalog=1\ndialog catalog\n  select 100 13\n  ok\nend\nplan-data\n"
     "answer spid ok catalog=2\ndialog catalog\n  select 100 15\n  ok\nend\nplan-data\n";
 
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
-    ~WorkingFolder() { fs::current_path(previous_); }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-private:
-    fs::path previous_;
-};
-
-// A command of the program, run in the folder, which is the program's own:
-// the catalog and the description lie there.
-int Command(std::vector<std::string> args, int (*command)(int, char**)) {
-    test::RegisterTreeControl(ZARVENTO_TREE_CONTROL_MODULE);
-    SetModuleDirectory(fs::current_path());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    return command(static_cast<int>(argv.size()), argv.data());
-}
-
 // The simulation's commands run on the host the library is connected to.
 class WholeToolCheckTest : public test::HostBindingTest {
 protected:
@@ -68,7 +47,7 @@ protected:
         fs::create_directories(folder.Path() / "POSTPROCESSORS");
         fs::copy_file(source / "POSTPROCESSORS" / "ISO_Lathe.py3", folder.Path() / "POSTPROCESSORS" / "ISO_Lathe.py3");
         test::InstallBundledCatalog(source / "catalog", folder.Path());
-        working = std::make_unique<WorkingFolder>(folder.Path());
+        working = std::make_unique<test::WorkingFolder>(folder.Path());
     }
     void TearDown() override {
         working.reset();
@@ -85,8 +64,8 @@ protected:
                                   << "answer turn ok name=\"Чистовая\" tool=" << tool
                                   << " work=2-3 direction=along feed=0.1 spin=1000\ncreate 2\n";
         testing::internal::CaptureStdout();
-        ASSERT_EQ(Command({"zarvento", "run", "--new", part, "make.zsc"}, RunScript), kExitOk);
-        ASSERT_EQ(Command({"zarvento", "run", part, "plan.zsc"}, RunScript), kExitOk);
+        ASSERT_EQ(test::RunCommand({"zarvento", "run", "--new", part, "make.zsc"}, RunScript), kExitOk);
+        ASSERT_EQ(test::RunCommand({"zarvento", "run", part, "plan.zsc"}, RunScript), kExitOk);
         testing::internal::GetCapturedStdout();
     }
 
@@ -98,7 +77,7 @@ protected:
         Run r;
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        r.exit = Command({"zarvento", "program", part, "-o", program}, RunProgramJob);
+        r.exit = test::RunCommand({"zarvento", "program", part, "-o", program}, RunProgramJob);
         r.err = testing::internal::GetCapturedStderr();
         r.out = testing::internal::GetCapturedStdout();
         return r;
@@ -108,13 +87,13 @@ protected:
         Run r;
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        r.exit = Command({"zarvento", "simulate", part, "--check"}, RunSimulationJob);
+        r.exit = test::RunCommand({"zarvento", "simulate", part, "--check"}, RunSimulationJob);
         r.err = testing::internal::GetCapturedStderr();
         r.out = testing::internal::GetCapturedStdout();
         return r;
     }
 
-    std::unique_ptr<WorkingFolder> working;
+    std::unique_ptr<test::WorkingFolder> working;
 };
 
 TEST_F(WholeToolCheckTest, ABoringBarOnAnOutsideContourIsRefusedWhereTheSimulationFails) {

@@ -82,18 +82,6 @@ constexpr const char* kFineBoringTool =
     "variable VCUT 160 \"Скорость резания, м/мин\"\nsketch Contour\nline 0 0 -L 0\narc -L W/2 W/2 -L 0 -L W -1\n"
     "line -L W 0 0\narc 0 -10000 10000 0 0 0 0 1\nend\n";
 
-// The folder the scripts name their files from, for a test's life.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
-    ~WorkingFolder() { fs::current_path(previous_); }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-private:
-    fs::path previous_;
-};
-
 // Pieces of a path or a contour as an indexed outline of their own.
 std::unique_ptr<Contour> ContourOf(const std::vector<const CUnit*>& units) {
     auto contour = std::make_unique<Contour>();
@@ -187,7 +175,7 @@ protected:
             fs::create_directories(folder.Path() / "POSTPROCESSORS");
             const fs::path source = fs::path(FixturePath("")) / ".." / "..";
             fs::copy_file(source / "POSTPROCESSORS" / "ISO_Lathe.py3", folder / "POSTPROCESSORS/ISO_Lathe.py3");
-            working = std::make_unique<WorkingFolder>(folder.Path());
+            working = std::make_unique<test::WorkingFolder>(folder.Path());
             ToolModelText::Convert((source / "examples" / "tools" / "roughing_tool.txt").string(), "roughing.rdp");
             std::ofstream("boring.txt") << kBoringTool;
             ToolModelText::Convert("boring.txt", "boring.rdp");
@@ -333,7 +321,7 @@ protected:
     }
 
     TempDir folder;
-    std::unique_ptr<WorkingFolder> working;
+    std::unique_ptr<test::WorkingFolder> working;
     HeadlessTurnPanels panels;
 };
 

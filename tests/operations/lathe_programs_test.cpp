@@ -65,19 +65,6 @@ constexpr const char* kPlate = "sketch Contour\nline 0 0 20 0\nline 20 0 20 4\nl
 constexpr const char* kSharpBlade =
     "sketch Contour\nline -r -r 10 -r\nline 10 -r 10 width-r\nline 10 width-r -r width-r\nline -r width-r -r -r\nend\n";
 
-// The folder the program runs in for a test's life: the scripts name the
-// tool models relative to it.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
-    ~WorkingFolder() { fs::current_path(previous_); }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-private:
-    fs::path previous_;
-};
-
 // The words of a program block after its number, as a control reads them:
 // letter and value, the G codes in order.
 struct Block {
@@ -143,7 +130,7 @@ protected:
             fs::copy_file(installed / name, folder.Path() / "POSTPROCESSORS" / name);
         SetModuleDirectory(folder.Path());
         SettingsRecord::Global().SetDefaults();
-        working = std::make_unique<WorkingFolder>(folder.Path());
+        working = std::make_unique<test::WorkingFolder>(folder.Path());
     }
     void TearDown() override {
         working.reset();
@@ -203,7 +190,7 @@ protected:
     HostApplication* app = nullptr;
     HeadlessTurnPanels panels;
     PlanPanels* previous = nullptr;
-    std::unique_ptr<WorkingFolder> working;
+    std::unique_ptr<test::WorkingFolder> working;
     CPLAN* plan = nullptr;
     int made = 0;
     std::string text;  // the program, for the messages of failed checks

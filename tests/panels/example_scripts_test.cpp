@@ -108,19 +108,6 @@ TEST_F(ExampleScriptsTest, ShaftIsMadeThenPlannedByItsScripts) {
     EXPECT_EQ(plan->GetTurn(1)->kind, kTurnKONTUR);
 }
 
-// The folder the program runs in for a test's life: the example's scripts
-// name the tool models relative to it.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
-    ~WorkingFolder() { fs::current_path(previous_); }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-private:
-    fs::path previous_;
-};
-
 struct MoveEnd {
     double x, z;
 };
@@ -154,7 +141,7 @@ protected:
         for (const char* name : {"ISO_Lathe.py3", "ISO_Python.py3"})
             fs::copy_file(examples / ".." / "POSTPROCESSORS" / name, folder.Path() / "POSTPROCESSORS" / name);
         SetModuleDirectory(folder.Path());
-        working = std::make_unique<WorkingFolder>(folder.Path());
+        working = std::make_unique<test::WorkingFolder>(folder.Path());
         fs::create_directories("example");
         ToolModelText::Convert((examples / "tools" / "roughing_tool.txt").string(), "example/roughing_tool.rdp");
         ToolModelText::Convert((examples / "tools" / "finishing_tool.txt").string(), "example/finishing_tool.rdp");
@@ -238,7 +225,7 @@ protected:
         return SplitLines(read.text);
     }
 
-    std::unique_ptr<WorkingFolder> working;
+    std::unique_ptr<test::WorkingFolder> working;
 };
 
 // Two sections unit for unit: kind, surface, ends and centre.

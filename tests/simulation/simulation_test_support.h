@@ -45,19 +45,6 @@ namespace zarvento::test {
 
 namespace fs = std::filesystem;
 
-// The folder the program runs in for a test's life: the example's scripts
-// name the tool models relative to it.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
-    ~WorkingFolder() { fs::current_path(previous_); }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-private:
-    fs::path previous_;
-};
-
 // The panel's controls as a test reads them.
 class RecordingControls final : public SimulationControls {
 public:
@@ -101,7 +88,7 @@ protected:
         fs::copy_file(examples / ".." / "POSTPROCESSORS" / "ISO_Lathe.py3",
                       folder.Path() / "POSTPROCESSORS" / "ISO_Lathe.py3");
         SetModuleDirectory(folder.Path());
-        working = std::make_unique<WorkingFolder>(folder.Path());
+        working = std::make_unique<test::WorkingFolder>(folder.Path());
     }
     void TearDown() override {
         owned.clear();
@@ -118,7 +105,7 @@ protected:
     HostApplication* app = nullptr;
     HostDocumentPtr part;
     HeadlessTurnPanels panels;
-    std::unique_ptr<WorkingFolder> working;
+    std::unique_ptr<test::WorkingFolder> working;
     std::vector<std::unique_ptr<CCadreISO>> owned;
 };
 

@@ -72,6 +72,21 @@ private:
     std::filesystem::path path_;
 };
 
+// The current folder for an object's life: the folder the program's
+// commands and the scripts name their files from.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::filesystem::path& folder) : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~WorkingFolder() { std::filesystem::current_path(previous_); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
 // The fixture folder of the tests.
 std::string FixturePath(const std::string& relative);
 
