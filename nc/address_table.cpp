@@ -27,6 +27,7 @@ void AddressTable::AddWord(std::string_view name) {
         if (w.name == name) return;
     KeepMarkedTables();
     words_.push_back(Word{std::string(name), 1e10, std::string(), 1.0});
+    IndexWords();
 }
 
 void AddressTable::SetFormula(std::string_view name, std::string formula) {
@@ -52,9 +53,12 @@ int AddressTable::Reset(int mode, const std::function<bool(const std::string&, d
 const std::string* AddressTable::FindWord(std::string_view line, int& start, double& value, char suffix,
                                           double& scaled) {
     while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    if (line.empty()) return nullptr;
     Word* best = nullptr;
-    for (Word& w : words_) {
-        if (w.name.empty() || w.name.size() > line.size() || w.name.back() != line.back()) continue;
+    for (std::size_t i = lastChars_.find(line.back()); i != std::string::npos;
+         i = lastChars_.find(line.back(), i + 1)) {
+        Word& w = words_[i];
+        if (w.name.empty() || w.name.size() > line.size()) continue;
         const std::size_t at = line.size() - w.name.size();
         if (static_cast<long long>(at) <= start) continue;
         if (line.substr(at) != w.name) continue;
@@ -101,13 +105,20 @@ void AddressTable::RestoreValues() {
     if (!saved_.empty() || words_.empty()) {
         KeepMarkedTables();
         words_ = saved_;
+        IndexWords();
     }
 }
 
 void AddressTable::Clear() {
     KeepMarkedTables();
     words_.clear();
+    lastChars_.clear();
     saved_.clear();
+}
+
+void AddressTable::IndexWords() {
+    lastChars_.clear();
+    for (const Word& w : words_) lastChars_ += w.name.empty() ? '\0' : w.name.back();
 }
 
 void AddressTable::KeepMarkedTables() {

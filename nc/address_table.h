@@ -52,6 +52,7 @@ public:
     void SetWords(std::vector<Word> words) {
         KeepMarkedTables();
         words_ = std::move(words);
+        IndexWords();
     }
 
     // The table as it stands, to be put back as SetWords(Words()) would,
@@ -83,8 +84,13 @@ public:
 
 private:
     void KeepMarkedTables();
+    // After the names changed: lastChars_ made anew.
+    void IndexWords();
 
     std::vector<Word> words_;
+    // The last character of each word's name, in order ('\0' for an empty
+    // name): FindWord looks only at the words that can end the line.
+    std::string lastChars_;
     std::vector<Word> saved_;
     ValueMark* mark_ = nullptr;  // the innermost live mark
 };

@@ -294,6 +294,14 @@ TEST_F(AddressTableTest, ValueMarkPutsBackTheTableAsItStood) {
         mark.Restore();
     }
     EXPECT_EQ(snapshot(), before);
+    // The words put back, or set anew, are the ones found.
+    start = -1;
+    EXPECT_NE(t.FindWord("G01 Z", start, value, 'm', scaled), nullptr);
+    t.SetWords({AddressTable::Word{"Q", 1e10, "", 1.0}});
+    start = -1;
+    EXPECT_EQ(t.FindWord("G01 Z", start, value, 'm', scaled), nullptr);
+    start = -1;
+    EXPECT_NE(t.FindWord("G01 Q", start, value, 'm', scaled), nullptr);
 }
 
 class ModalStateTest : public CleanStateTest {};
