@@ -17,6 +17,21 @@ namespace {
 
 bool StrictlyBetween(double v, double a, double b) { return std::min(a, b) < v && v < std::max(a, b); }
 
+// Whether the two directions (dz, dx) of lengths l1 and l2 surely turn
+// by more than `limit` against each other, judged without angles: a turn
+// under a right angle is at least its sine. The margin covers what the
+// angles of AngleOfVector may be off (a direction within EPS * EPS of an
+// axis is taken as the axis) and rounding; a pair inside it is left to the
+// angles.
+bool TurnsSurelyMore(double dz1, double dx1, double l1, double dz2, double dx2, double l2, double limit) {
+    const double snap = 2.0 * EPS * EPS;
+    if (!(l1 > snap && l2 > snap)) return false;
+    const double margin = snap / l1 + snap / l2 + 1e-12;
+    const double dot = dz1 * dz2 + dx1 * dx2;
+    const double least = dot <= 0.0 ? PI / 2 : std::fabs(dz1 * dx2 - dx1 * dz2) / (l1 * l2);
+    return least - margin > limit;
+}
+
 }  // namespace
 
 CLineUnit::CLineUnit() : CUnit(kUnitLine) {}
@@ -62,8 +77,13 @@ bool CLineUnit::IsSameCarrier(const CUnit& other) const {
     if (other.Kind != kUnitLine) return false;
     const auto& line = static_cast<const CLineUnit&>(other);
     // A unit without length lies on any carrier through its point.
-    const double length = std::max(GetLength(), line.GetLength());
-    if (GetLength() == 0.0 || line.GetLength() == 0.0) return true;
+    const double l1 = GetLength(), l2 = line.GetLength();
+    const double length = std::max(l1, l2);
+    if (l1 == 0.0 || l2 == 0.0) return true;
+    // Most neighbours meet at a corner: that needs no angles.
+    if (TurnsSurelyMore(EndPoint.z - StartPoint.z, EndPoint.x - StartPoint.x, l1, line.EndPoint.z - line.StartPoint.z,
+                        line.EndPoint.x - line.StartPoint.x, l2, EPS / length))
+        return false;
     // Angles are compared as angles: the difference brought into [0, PI]
     // (directions just either side of +Z are 2 PI apart as numbers), within
     // the turn that moves the longer line's far end by EPS.

@@ -48,7 +48,10 @@ void UniteBoxes(BoundBox& box, const BoundBox& other) {
     box.xmax = std::max(box.xmax, other.xmax);
 }
 
-CUnit::CUnit(char kind) : Kind(kind) { InitFields(); }
+// The members' initialisers give every field the value InitFields sets: a
+// new unit does not pay for setting them twice (contours make units by the
+// ten thousand).
+CUnit::CUnit(char kind) : Kind(kind) {}
 
 CUnit::~CUnit() = default;
 

@@ -228,14 +228,17 @@ void ClipRetract(UnitBands& working, bool facing, double z1, double x1, double& 
 }
 
 // Whether a move from a point of the working side W sets off out of the
-// region outline R, that is into what lies beyond W.
-bool LeavesIntoTheWorkingSide(const Contour& R, const Contour& W, double z1, double x1, double z2, double x2) {
+// region outline, that is into what lies beyond W. The outline is asked
+// through its units by X: the point's probe along -Z meets only the units
+// across its X, and only those can hold the point.
+bool LeavesIntoTheWorkingSide(UnitBands& regionByX, const Contour& W, double z1, double x1, double z2, double x2) {
     const double length = Distance(z1, x1, z2, x2);
     if (length < 1e-6 || !W.IsPointOnContour(z1, x1)) return false;
     constexpr double kStep = 0.01;
     const double t = std::min(kStep, length) / length;
     const double z = z1 + t * (z2 - z1), x = x1 + t * (x2 - x1);
-    return !R.IsPointInside(z, x) && !R.IsPointOnContour(z, x);
+    const std::unique_ptr<Contour> band = regionByX.Band(x);
+    return !band->IsPointInside(z, x) && !band->IsPointOnContour(z, x);
 }
 
 // Whether a face W lies inside a bore: W climbs towards +Z and lies inside
@@ -378,7 +381,6 @@ public:
           layout_(layout),
           W_(W),
           B_(B),
-          R_(R),
           // Units by the pass-normal coordinate (the pass lines) and by X
           // (the inside probes, which run along -Z).
           regionAcross_(R, !layout.facing),
@@ -599,7 +601,7 @@ private:
         ClipRetract(workingAcross_, facing, seg.z2, seg.x2, retractZ2, retractX2);
         // A pass that ends on the far side of a hollow in the working side
         // would set off into the part: it leaves without a retract.
-        if (LeavesIntoTheWorkingSide(R_, W_, seg.z2, seg.x2, retractZ2, retractX2)) {
+        if (LeavesIntoTheWorkingSide(regionByX_, W_, seg.z2, seg.x2, retractZ2, retractX2)) {
             retractZ2 = seg.z2;
             retractX2 = seg.x2;
         }
@@ -627,7 +629,6 @@ private:
     const StraightPassLayout& layout_;
     const Contour& W_;
     const Contour& B_;
-    const Contour& R_;
     std::unique_ptr<Contour> probe_;  // longitudinal: the stock moved by the tool's offsets
     UnitBands regionAcross_, regionByX_, stockAcross_, workingAcross_;
     std::unique_ptr<UnitBands> probeByX_;

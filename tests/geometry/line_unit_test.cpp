@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -133,6 +134,45 @@ TEST_F(LineUnitTest, SameCarrierComparesDirections) {
     EXPECT_FALSE(CLineUnit(0, 0, 1, -1e-8).IsSameCarrier(CLineUnit(1, -1e-8, 101, 1e-5)));
     // A point lies on every carrier through it.
     EXPECT_TRUE(a.IsSameCarrier(CLineUnit(10, 0, 10, 0)));
+}
+
+// Lines meeting at a corner are told apart without their angles; the
+// answer stays the angles' one, also near the allowed turn and for
+// directions within a hair of an axis (which the angles take as the axis).
+TEST_F(LineUnitTest, SameCarrierAgreesWithTheAnglesNearTheAllowedTurn) {
+    auto byAngles = [](const CLineUnit& a, const CLineUnit& b) {
+        const double length = std::max(a.GetLength(), b.GetLength());
+        double turn = std::fabs(a.GetAngle() - b.GetAngle());
+        if (turn > PI) turn = 2.0 * PI - turn;
+        return turn < EPS / length;
+    };
+    const double bases[] = {0.0, 1e-13, -1e-13, 0.3, PI / 2, PI / 2 + 1e-13, PI, 3 * PI / 2 - 1e-13, 5.9};
+    const double lengths[] = {1e-4, 0.5, 7.0, 900.0};
+    const double factors[] = {0.0, 0.5, 0.99, 1.01, 1.5, 2.0, 4.0, 1e3, 1e6};
+    int checked = 0, apart = 0;
+    for (double base : bases)
+        for (double l1 : lengths)
+            for (double l2 : lengths)
+                for (double factor : factors)
+                    for (double sign : {1.0, -1.0}) {
+                        const double limit = EPS / std::max(l1, l2);
+                        const double turn = std::min(sign * factor * limit, PI);
+                        const double z1 = l1 * std::cos(base), x1 = l1 * std::sin(base);
+                        const CLineUnit a(0, 0, z1, x1);
+                        const CLineUnit b(z1, x1, z1 + l2 * std::cos(base + turn), x1 + l2 * std::sin(base + turn));
+                        SCOPED_TRACE(::testing::Message()
+                                     << "base " << base << " lengths " << l1 << ", " << l2 << " turn " << turn);
+                        const bool expected = byAngles(a, b);
+                        EXPECT_EQ(a.IsSameCarrier(b), expected);
+                        EXPECT_EQ(b.IsSameCarrier(a), byAngles(b, a));
+                        ++checked;
+                        apart += expected ? 0 : 1;
+                    }
+    // Both answers occur among the cases.
+    EXPECT_GT(apart, 0);
+    EXPECT_LT(apart, checked);
+    // Lines pointing apart are never on one carrier.
+    EXPECT_FALSE(CLineUnit(0, 0, 1, 0).IsSameCarrier(CLineUnit(1, 0, 0.5, 1e-9)));
 }
 
 TEST_F(LineUnitTest, IntersectionsAreFilteredToBothUnits) {
