@@ -25,18 +25,22 @@ void AddressTable::AddWord(std::string_view name) {
     name = TrimLeadingBreaks(name);
     for (const Word& w : words_)
         if (w.name == name) return;
+    KeepMarkedTables();
     words_.push_back(Word{std::string(name), 1e10, std::string(), 1.0});
+    IndexWords();
 }
 
 void AddressTable::SetFormula(std::string_view name, std::string formula) {
     for (Word& w : words_)
         if (w.name == name) {
+            KeepMarkedTables();
             w.formula = std::move(formula);
             return;
         }
 }
 
 int AddressTable::Reset(int mode, const std::function<bool(const std::string&, double&)>& evaluate) {
+    KeepMarkedTables();
     for (Word& w : words_) {
         w.lastValue = 100000.0;
         w.factor = 1.0;
@@ -49,8 +53,11 @@ int AddressTable::Reset(int mode, const std::function<bool(const std::string&, d
 const std::string* AddressTable::FindWord(std::string_view line, int& start, double& value, char suffix,
                                           double& scaled) {
     while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    if (line.empty()) return nullptr;
     Word* best = nullptr;
-    for (Word& w : words_) {
+    for (std::size_t i = lastChars_.find(line.back()); i != std::string::npos;
+         i = lastChars_.find(line.back(), i + 1)) {
+        Word& w = words_[i];
         if (w.name.empty() || w.name.size() > line.size()) continue;
         const std::size_t at = line.size() - w.name.size();
         if (static_cast<long long>(at) <= start) continue;
@@ -80,6 +87,14 @@ void AddressTable::SetLastValue(std::string_view name, double value) {
         }
 }
 
+void AddressTable::SetFoundLastValue(const std::string* found, double value) {
+    for (Word& w : words_)
+        if (&w.name == found) {
+            w.lastValue = value;
+            return;
+        }
+}
+
 void AddressTable::ForgetValues() {
     for (Word& w : words_) w.lastValue = 100000.0;
 }
@@ -87,12 +102,51 @@ void AddressTable::ForgetValues() {
 void AddressTable::SaveValues() { saved_ = words_; }
 
 void AddressTable::RestoreValues() {
-    if (!saved_.empty() || words_.empty()) words_ = saved_;
+    if (!saved_.empty() || words_.empty()) {
+        KeepMarkedTables();
+        words_ = saved_;
+        IndexWords();
+    }
 }
 
 void AddressTable::Clear() {
+    KeepMarkedTables();
     words_.clear();
+    lastChars_.clear();
     saved_.clear();
+}
+
+void AddressTable::IndexWords() {
+    lastChars_.clear();
+    for (const Word& w : words_) lastChars_ += w.name.empty() ? '\0' : w.name.back();
+}
+
+void AddressTable::KeepMarkedTables() {
+    for (ValueMark* m = mark_; m != nullptr; m = m->outer_) m->KeepWhole(words_);
+}
+
+AddressTable::ValueMark::ValueMark(AddressTable& table) : table_(table), outer_(table.mark_) {
+    values_.reserve(table.words_.size());
+    for (const Word& w : table.words_) values_.push_back(w.lastValue);
+    table.mark_ = this;
+}
+
+AddressTable::ValueMark::~ValueMark() { table_.mark_ = outer_; }
+
+void AddressTable::ValueMark::KeepWhole(const std::vector<Word>& words) {
+    if (keptWhole_) return;
+    // Until now only last values changed: the words are those of the mark.
+    whole_ = words;
+    for (std::size_t i = 0; i < whole_.size(); ++i) whole_[i].lastValue = values_[i];
+    keptWhole_ = true;
+}
+
+void AddressTable::ValueMark::Restore() {
+    if (keptWhole_) {
+        table_.SetWords(whole_);
+        return;
+    }
+    for (std::size_t i = 0; i < values_.size(); ++i) table_.words_[i].lastValue = values_[i];
 }
 
 }  // namespace zarvento

@@ -38,6 +38,8 @@ public:
     const double* LastValue(std::string_view name) const;
     // What a word now stands at as written (a field decides what it wrote).
     void SetLastValue(std::string_view name, double value);
+    // The same for the word FindWord has just given (its name as given).
+    void SetFoundLastValue(const std::string* found, double value);
     // Every word's last value forgotten (as after a reset, factors kept): the
     // next field of each writes, as after a move the words do not follow.
     void ForgetValues();
@@ -47,11 +49,50 @@ public:
 
     const std::vector<Word>& Words() const { return words_; }
     // Puts back a table taken from Words() (its last values with it).
-    void SetWords(std::vector<Word> words) { words_ = std::move(words); }
+    void SetWords(std::vector<Word> words) {
+        KeepMarkedTables();
+        words_ = std::move(words);
+        IndexWords();
+    }
+
+    // The table as it stands, to be put back as SetWords(Words()) would,
+    // without copying every word: only the last values are kept, until the
+    // words themselves change (a word added, a formula or a factor set, the
+    // table replaced); then the whole table as it stood is kept. Marks live
+    // on the stack and end in the reverse order of their making.
+    class ValueMark {
+    public:
+        explicit ValueMark(AddressTable& table);
+        ~ValueMark();
+        ValueMark(const ValueMark&) = delete;
+        ValueMark& operator=(const ValueMark&) = delete;
+
+        // The table back as it stood at the mark.
+        void Restore();
+
+    private:
+        friend class AddressTable;
+        // Called before the words change otherwise than in their values.
+        void KeepWhole(const std::vector<Word>& words);
+
+        AddressTable& table_;
+        ValueMark* outer_;
+        std::vector<double> values_;
+        std::vector<Word> whole_;
+        bool keptWhole_ = false;
+    };
 
 private:
+    void KeepMarkedTables();
+    // After the names changed: lastChars_ made anew.
+    void IndexWords();
+
     std::vector<Word> words_;
+    // The last character of each word's name, in order ('\0' for an empty
+    // name): FindWord looks only at the words that can end the line.
+    std::string lastChars_;
     std::vector<Word> saved_;
+    ValueMark* mark_ = nullptr;  // the innermost live mark
 };
 
 }  // namespace zarvento

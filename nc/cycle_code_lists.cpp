@@ -219,11 +219,11 @@ void CycleCodeLists::WriteLines(const CycleCodeLists* templ, CCadreISO* frame, s
                 bool unchanged = false;
                 // A move left unwritten leaves the words as they stood: its
                 // new feed is written by the next move that goes somewhere.
-                std::vector<AddressTable::Word> words;
-                if (moves) words = AddressTable::Global().Words();
+                std::optional<AddressTable::ValueMark> words;
+                if (moves) words.emplace(AddressTable::Global());
                 std::string built = BuildLine(*frame, rec, unchanged);
                 if (unchanged && moves) {
-                    AddressTable::Global().SetWords(std::move(words));
+                    words->Restore();
                     continue;
                 }
                 if (built.empty()) continue;

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "geometry/number_format.h"
@@ -100,6 +101,46 @@ std::optional<NumberField> ParseNumberField(std::string_view f) {
     return r;
 }
 
+// Half the last printed place of a field with that many decimals (0 to 9).
+double HalfStep(int decimals) {
+    static const std::array<double, 10> steps = [] {
+        std::array<double, 10> s{};
+        for (int d = 0; d < 10; ++d) s[static_cast<std::size_t>(d)] = 0.5 * std::pow(10.0, -d);
+        return s;
+    }();
+    return steps[static_cast<std::size_t>(decimals)];
+}
+
+// The value of a printed word as from_chars reads it (fallback when it reads
+// none). Up to 15 digits make a whole number that a double holds exactly, and
+// one division by a power of ten, rounded once, gives the nearest double to
+// the text as from_chars does.
+double PrintedValue(const std::string& printed, double fallback) {
+    static constexpr double kPowers[10] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    std::size_t i = !printed.empty() && printed.front() == '-' ? 1 : 0;
+    const bool negative = i == 1;
+    std::uint64_t whole = 0;
+    int digits = 0;
+    int decimals = -1;  // none until the point
+    for (; i < printed.size(); ++i) {
+        const char c = printed[i];
+        if (c == '.' && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (!IsDigit(c) || ++digits > 15) break;
+        whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+        if (decimals >= 0) ++decimals;
+    }
+    if (i == printed.size() && digits > 0 && decimals <= 9) {
+        const double magnitude = static_cast<double>(whole) / kPowers[decimals < 0 ? 0 : decimals];
+        return negative ? -magnitude : magnitude;
+    }
+    double value = fallback;
+    std::from_chars(printed.data(), printed.data() + printed.size(), value);
+    return value;
+}
+
 }  // namespace
 
 std::optional<std::string> FormatTemplateNumber(std::string_view prefix, std::string_view pattern, double value,
@@ -124,11 +165,10 @@ std::optional<std::string> FormatTemplateNumber(std::string_view prefix, std::st
         // when it would print what it printed last, and the word keeps that:
         // changes below the field's resolution add up until they print,
         // rather than each being dropped against the one before.
-        double written = value;
-        std::from_chars(printed.data(), printed.data() + printed.size(), written);
+        const double written = PrintedValue(printed, value);
         const bool leaveOut =
-            kind == 'm' ? std::fabs(written - last) < 0.5 * std::pow(10.0, -field->decimals) : std::fabs(value) < 0.001;
-        table.SetLastValue(*word, leaveOut ? last : written);
+            kind == 'm' ? std::fabs(written - last) < HalfStep(field->decimals) : std::fabs(value) < 0.001;
+        table.SetFoundLastValue(word, leaveOut ? last : written);
         if (leftOut != nullptr) *leftOut = leaveOut;
         if (leaveOut) return std::string(prefix.substr(0, static_cast<std::size_t>(start)));
     }
@@ -141,17 +181,21 @@ std::optional<std::string> FormatTemplateNumber(std::string_view prefix, std::st
         while (printed.back() == '0') printed.pop_back();
         if (printed.back() == '.' && !field->keepPoint) printed.pop_back();
     }
-    std::string padding;
+    std::size_t padding = 0;
     if (field->zeroPad) {
         const std::size_t intDigits = std::min(printed.find('.'), printed.size());
         if (intDigits < static_cast<std::size_t>(field->width))
-            padding.assign(static_cast<std::size_t>(field->width) - intDigits, '0');
+            padding = static_cast<std::size_t>(field->width) - intDigits;
     }
     // A value that prints as zero carries no sign ("-0" is no NC value).
     const bool allZero = printed.find_first_not_of("0.") == std::string::npos;
-    std::string out(prefix);
+    std::string out;
+    out.reserve(prefix.size() + 1 + padding + printed.size());
+    out += prefix;
     if (negative && !allZero && std::fabs(value) > 0.0001) out += '-';
-    return out + padding + printed;
+    out.append(padding, '0');
+    out += printed;
+    return out;
 }
 
 std::optional<std::string> FormatNumberWord(std::string_view numberFormat, double number) {

@@ -307,6 +307,7 @@ struct ParsedFormula::Node {
     std::vector<Node> groups;   // evaluated in order before the operands
     bool brokenGroups = false;  // unbalanced: fails after the groups above
     bool empty = false;         // no operand: the result stays
+    bool lone = false;          // one operand and no group: its value, signed
     bool negative = false;
     std::vector<ParsedOperand> operands;
     std::string ops;  // ops[k] stands between operands k and k + 1
@@ -446,11 +447,21 @@ bool ParseArithmetic(std::string_view text, Node& node, int depth) {
         node.ops += work[next];
         pos = next + 1;
     }
+    node.lone = node.groups.empty() && node.operands.size() == 1;
     return true;
 }
 
 bool EvaluateParsedLogical(PARAMETERS& p, const Node& node, double& result);
 bool EvaluateParsedArithmetic(PARAMETERS& p, const Node& node, double& result);
+bool EvaluateParsedOperand(PARAMETERS& p, const ParsedOperand& operand, const double* groups, double& value);
+
+// A lone operand: what the fold would give back, with the sign.
+bool EvaluateLone(PARAMETERS& p, const Node& node, double& result) {
+    double value = 0.0;
+    if (!EvaluateParsedOperand(p, node.operands.front(), nullptr, value)) return false;
+    result = node.negative ? -value : value;
+    return true;
+}
 
 // Stands where the text evaluator calls EvaluateFormula.
 bool EvaluateNode(PARAMETERS& p, const Node& node, double& result, bool logical) {
@@ -460,6 +471,19 @@ bool EvaluateNode(PARAMETERS& p, const Node& node, double& result, bool logical)
         return false;
     }
     return logical ? EvaluateParsedLogical(p, node, result) : EvaluateParsedArithmetic(p, node, result);
+}
+
+// EvaluateNode of an arithmetic part (a side of a comparison, a group): a
+// lone operand, as most of a template's are, is evaluated here with the same
+// count of nesting and without the calls between.
+bool EvaluateArithmeticPart(PARAMETERS& p, const Node& node, double& result) {
+    if (!node.lone) return EvaluateNode(p, node, result, false);
+    DepthGuard depth;
+    if (depth.TooDeep()) {
+        p.errorText = kFormulaTooDeep;
+        return false;
+    }
+    return EvaluateLone(p, node, result);
 }
 
 bool EvaluateParsedLogical(PARAMETERS& p, const Node& node, double& result) {
@@ -496,8 +520,8 @@ bool EvaluateParsedLogical(PARAMETERS& p, const Node& node, double& result) {
             return true;
         }
         case Node::Kind::Comparison: {
-            const bool leftOk = EvaluateNode(p, node.parts[0], a, false);
-            const bool rightOk = EvaluateNode(p, node.parts[1], b, false);
+            const bool leftOk = EvaluateArithmeticPart(p, node.parts[0], a);
+            const bool rightOk = EvaluateArithmeticPart(p, node.parts[1], b);
             if (!leftOk || !rightOk) return false;
             if (ComparisonHolds(node.comparison, a, b)) result = 1.0;
             return true;
@@ -522,7 +546,14 @@ bool EvaluateParsedOperand(PARAMETERS& p, const ParsedOperand& operand, const do
     return true;
 }
 
+bool EvaluateGroupedArithmetic(PARAMETERS& p, const Node& node, double& result);
+
 bool EvaluateParsedArithmetic(PARAMETERS& p, const Node& node, double& result) {
+    if (node.lone) return EvaluateLone(p, node, result);
+    return EvaluateGroupedArithmetic(p, node, result);
+}
+
+bool EvaluateGroupedArithmetic(PARAMETERS& p, const Node& node, double& result) {
     if (node.syntaxError) {
         p.errorText = kFormulaSyntaxError;
         return false;
@@ -530,7 +561,7 @@ bool EvaluateParsedArithmetic(PARAMETERS& p, const Node& node, double& result) {
     double groups[kMaxFormulaGroups];
     for (std::size_t k = 0; k < node.groups.size(); ++k) {
         double value = 0.0;
-        if (!EvaluateNode(p, node.groups[k], value, false)) return false;
+        if (!EvaluateArithmeticPart(p, node.groups[k], value)) return false;
         groups[k] = value;
     }
     if (node.brokenGroups) return false;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <tuple>
 
@@ -29,6 +30,30 @@ constexpr std::array<std::string_view, 30> kOwnNumericNames = {
 };
 static_assert(std::is_sorted(kOwnNumericNames.begin(), kOwnNumericNames.end()));
 
+// Every one of those names is "_" and four characters: the four as one
+// number, in the same order; 0 for a name of any other shape.
+constexpr std::uint32_t OwnNameKey(std::string_view name) {
+    if (name.size() != 5 || name[0] != '_') return 0;
+    std::uint32_t key = 0;
+    for (std::size_t i = 1; i < 5; ++i) key = (key << 8) | static_cast<unsigned char>(name[i]);
+    return key;
+}
+
+constexpr std::array<std::uint32_t, kOwnNumericNames.size()> kOwnNumericKeys = [] {
+    std::array<std::uint32_t, kOwnNumericNames.size()> keys{};
+    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = OwnNameKey(kOwnNumericNames[i]);
+    return keys;
+}();
+static_assert(std::is_sorted(kOwnNumericKeys.begin(), kOwnNumericKeys.end()));
+static_assert(std::find(kOwnNumericKeys.begin(), kOwnNumericKeys.end(), 0u) == kOwnNumericKeys.end());
+
+// Whether the operation answers the name itself: a look-up by number rather
+// than by text, as a template asks it for every block.
+bool IsOwnNumericName(std::string_view name) {
+    const std::uint32_t key = OwnNameKey(name);
+    return key != 0 && std::binary_search(kOwnNumericKeys.begin(), kOwnNumericKeys.end(), key);
+}
+
 }  // namespace
 
 const double* TurnParameters::GetTurnParameter(std::string_view name) {
@@ -41,9 +66,7 @@ const std::string* TurnParameters::GetTurnStringParameter(std::string_view name)
 
 double* CTurn::GetNumericVariable(std::string_view name) {
     CPLAN& plan = *GetPLAN();
-    if (!std::binary_search(kOwnNumericNames.begin(), kOwnNumericNames.end(), name) &&
-        name.find("TOOL.") == std::string_view::npos)
-        return nullptr;
+    if (!IsOwnNumericName(name) && name.find("TOOL.") == std::string_view::npos) return nullptr;
     auto statistic = [this](double& value) {
         if (value < 1e-6) CalcStatistics();
         return &value;

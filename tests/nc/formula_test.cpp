@@ -356,8 +356,11 @@ TEST_F(FormulaTest, ParsedFormulasAnswerAsTheirTexts) {
     // Enclosing pairs just at the depth limit, directly and through a variable's formula.
     const auto enclosed = [](int pairs) { return std::string(pairs, '(') + "a" + std::string(pairs, ')'); };
     vars.formulas["N"] = enclosed(kMaxFormulaDepth - 2);
-    for (const std::string& text : {enclosed(kMaxFormulaDepth - 1), enclosed(kMaxFormulaDepth), std::string("N"),
-                                    std::string("(N)"), std::string("1+(N)")})
+    // A lone side of a comparison counts its level as any part does.
+    vars.formulas["M"] = enclosed(kMaxFormulaDepth - 3);
+    for (const std::string& text :
+         {enclosed(kMaxFormulaDepth - 1), enclosed(kMaxFormulaDepth), std::string("N"), std::string("(N)"),
+          std::string("1+(N)"), std::string("N>0"), std::string("0<M"), std::string("-M>=-1"), std::string("(M==1)")})
         ExpectParsedAsText(vars, text);
 }
 

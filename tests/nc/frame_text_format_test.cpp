@@ -246,6 +246,64 @@ TEST_F(AddressTableTest, LongestWordEndingTheLineWins) {
     EXPECT_EQ(t.LastValue("Q"), nullptr);
 }
 
+// A mark puts back what SetWords(Words()) would: the last values while only
+// they changed, the whole table once a word, a formula or a factor changed
+// after it; an inner mark does not disturb the outer one.
+TEST_F(AddressTableTest, ValueMarkPutsBackTheTableAsItStood) {
+    AddressTable& t = AddressTable::Global();
+    t.AddWord("X");
+    t.AddWord("Z");
+    t.SetFormula("Z", "2");
+    t.Reset(0, [](const std::string&, double& v) { return v = 2.0, true; });
+    auto snapshot = [&t] {
+        std::vector<std::string> out;
+        for (const AddressTable::Word& w : t.Words())
+            out.push_back(w.name + "|" + w.formula + "|" + std::to_string(w.lastValue) + "|" +
+                          std::to_string(w.factor));
+        return out;
+    };
+    const std::vector<std::string> before = snapshot();
+    int start = -1;
+    double value = 3.0, scaled = 0.0;
+    {
+        AddressTable::ValueMark mark(t);
+        t.FindWord("G01 X", start, value, 'm', scaled);
+        t.SetLastValue("Z", 4.0);
+        {
+            AddressTable::ValueMark inner(t);
+            t.ForgetValues();
+            inner.Restore();
+        }
+        EXPECT_EQ(*t.LastValue("Z"), 4.0);
+        mark.Restore();
+    }
+    EXPECT_EQ(snapshot(), before);
+    {
+        AddressTable::ValueMark mark(t);
+        t.SetLastValue("X", 9.0);
+        t.AddWord("F");
+        t.SetFormula("X", "3");
+        t.Reset(0, [](const std::string&, double& v) { return v = 3.0, true; });
+        t.SetLastValue("Z", 8.0);
+        mark.Restore();
+    }
+    EXPECT_EQ(snapshot(), before);
+    {
+        AddressTable::ValueMark mark(t);
+        t.Clear();
+        mark.Restore();
+    }
+    EXPECT_EQ(snapshot(), before);
+    // The words put back, or set anew, are the ones found.
+    start = -1;
+    EXPECT_NE(t.FindWord("G01 Z", start, value, 'm', scaled), nullptr);
+    t.SetWords({AddressTable::Word{"Q", 1e10, "", 1.0}});
+    start = -1;
+    EXPECT_EQ(t.FindWord("G01 Z", start, value, 'm', scaled), nullptr);
+    start = -1;
+    EXPECT_NE(t.FindWord("G01 Q", start, value, 'm', scaled), nullptr);
+}
+
 class ModalStateTest : public CleanStateTest {};
 
 TEST_F(ModalStateTest, NamedResetValuesKeepTheBuildersTexts) {
