@@ -73,6 +73,13 @@ double CrossingAt(const Curve2D& c, double y) {
     return mid.x >= c.c.x ? c.c.x + w : c.c.x - w;
 }
 
+// The piece's box; a line's worked out here, as Curve2D::Box does it, since
+// the queries ask for one every time.
+Box2D BoxOf(const Curve2D& c) {
+    if (c.arc) return c.Box();
+    return {std::min(c.a.x, c.b.x), std::min(c.a.y, c.b.y), std::max(c.a.x, c.b.x), std::max(c.a.y, c.b.y)};
+}
+
 Box2D Grown(Box2D box, double by) {
     box.xmin -= by;
     box.ymin -= by;
@@ -146,6 +153,7 @@ std::string Number(double v) {
 
 ClearanceOutline::ClearanceOutline(const Contour& outline) {
     std::vector<Curve2D> units;
+    units.reserve(static_cast<std::size_t>(std::max(0, outline.Count())));
     for (int i = 0; i < outline.Count(); ++i) {
         const CUnit& unit = *outline.GetUnit(i);
         if (unit.Kind != kUnitLine && unit.Kind != kUnitArc) continue;
@@ -154,10 +162,11 @@ ClearanceOutline::ClearanceOutline(const Contour& outline) {
     }
     if (units.empty()) return;
     closed_ = Dist(units.back().b, units.front().a) <= kJoin;
+    pieces_.reserve(units.size());
     for (const Curve2D& c : units) AddMonotonePieces(c, pieces_);
 
     boxes_.reserve(pieces_.size());
-    for (const Curve2D& c : pieces_) boxes_.push_back(c.Box());
+    for (const Curve2D& c : pieces_) boxes_.push_back(BoxOf(c));
     bounds_ = boxes_.front();
     for (const Box2D& b : boxes_) bounds_.Add(b);
     // About one piece a cell: the cost of a query follows the pieces near it.
@@ -186,14 +195,6 @@ ClearanceOutline::ClearanceOutline(const Contour& outline) {
     spread([&](std::size_t cell, int item) { cellItems_[static_cast<std::size_t>(fill[cell]++)] = item; });
     cellStart_ = std::move(counts);
     seen_.assign(pieces_.size(), 0);
-}
-
-int ClearanceOutline::Column(double v) const {
-    return std::clamp(static_cast<int>(std::floor((v - bounds_.xmin) / cell_)), 0, columns_ - 1);
-}
-
-int ClearanceOutline::Row(double v) const {
-    return std::clamp(static_cast<int>(std::floor((v - bounds_.ymin) / cell_)), 0, rows_ - 1);
 }
 
 // A visit that answers a bool ends the search when it answers false.
@@ -245,14 +246,16 @@ double ClearanceOutline::Distance(const Curve2D& piece, double within, double en
 
 double ClearanceOutline::PieceDistance(const Curve2D& piece, double within, double enough) const {
     double best = within;
-    const Box2D box = piece.Box();
+    const Box2D box = BoxOf(piece);
     // Any piece of the outline will do for a search without bound.
     const Box2D reach = within < 1e12 ? Grown(box, within) : Grown(bounds_, 1.0);
     // The piece lies within `spread` of its box's centre: a unit farther than
     // best + spread from that point cannot come nearer than best, which
     // spares the exact measure for most units of a dense outline.
     const Point2D centre{0.5 * (box.xmin + box.xmax), 0.5 * (box.ymin + box.ymax)};
-    const double spread = 0.5 * std::hypot(box.xmax - box.xmin, box.ymax - box.ymin);
+    // (A bound, so a square root a little over the exact half diagonal does.)
+    const double w = box.xmax - box.xmin, h = box.ymax - box.ymin;
+    const double spread = 0.5 * std::sqrt(w * w + h * h) * (1.0 + 1e-12);
     // The pieces are visited in the same order whatever `enough` is, and
     // `best` only falls: stopping at the first one below it answers as the
     // whole search would.
@@ -281,10 +284,12 @@ double ClearanceOutline::PointDistance(Point2D p) const {
 
 double ClearanceOutline::Depth(const Curve2D& piece, double r) const {
     if (pieces_.empty()) return -r;
-    const int n = std::clamp(static_cast<int>(piece.Length() / 0.01), 16, 4000);
+    // A line from a point to itself is one sample: the others are the same point.
+    const bool point = !piece.arc && piece.a.x == piece.b.x && piece.a.y == piece.b.y;
+    const int n = point ? 0 : std::clamp(static_cast<int>(piece.Length() / 0.01), 16, 4000);
     double deepest = -1e300;
     for (int k = 0; k <= n; ++k) {
-        const Point2D p = piece.At(static_cast<double>(k) / n);
+        const Point2D p = n == 0 ? piece.a : piece.At(static_cast<double>(k) / n);
         const double d = PointDistance(p);
         deepest = std::max(deepest, Inside(p) ? r + d : r - d);
     }
@@ -610,11 +615,12 @@ namespace {
 // and after the operation, as the main job judges: with the tool's whole
 // outline, built from its model as the simulation builds it before it runs.
 std::optional<PathIntrusion> JudgeMoves(CTurn& op, const std::vector<ClearanceMove>& moves,
-                                        const ClearanceLimits& limits = {}) {
+                                        const ClearanceLimits& limits = {}, const ClearanceOutline* indexed = nullptr) {
     const Contour* section = GetSPID()->GetDetailContour();
     if (!section) return std::nullopt;
     op.ToolOutline();
-    const ClearanceOutline part(*section);
+    std::optional<ClearanceOutline> own;
+    const ClearanceOutline& part = indexed ? *indexed : own.emplace(*section);
     std::optional<ClearanceOutline> before, after;
     if (op.prevFinalContour) before.emplace(*op.prevFinalContour);
     if (op.finalContour) after.emplace(*op.finalContour);
@@ -632,8 +638,9 @@ bool Report(CTurn& op, const std::optional<PathIntrusion>& intrusion) {
 
 }  // namespace
 
-bool CheckMovesClearance(CTurn& op, const std::vector<ClearanceMove>& moves, const ClearanceLimits& limits) {
-    return Report(op, JudgeMoves(op, moves, limits));
+bool CheckMovesClearance(CTurn& op, const std::vector<ClearanceMove>& moves, const ClearanceLimits& limits,
+                         const ClearanceOutline* section) {
+    return Report(op, JudgeMoves(op, moves, limits, section));
 }
 
 bool CheckPathClearance(CTurn& op) {

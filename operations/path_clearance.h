@@ -9,6 +9,8 @@
 // inside, what of it lies past the spindle's axis.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -68,8 +70,13 @@ private:
     double PointDistance(Point2D p) const;
     template <class Visit>
     void ForCellsOf(const Box2D& box, Visit&& visit) const;
-    int Column(double v) const;
-    int Row(double v) const;
+    // In the header so that the index's loops have them inline.
+    int Column(double v) const {
+        return std::clamp(static_cast<int>(std::floor((v - bounds_.xmin) / cell_)), 0, columns_ - 1);
+    }
+    int Row(double v) const {
+        return std::clamp(static_cast<int>(std::floor((v - bounds_.ymin) / cell_)), 0, rows_ - 1);
+    }
 
     // Pieces that run monotonically in y (arcs are split at their top and bottom).
     std::vector<Curve2D> pieces_;
@@ -171,7 +178,9 @@ std::optional<double> RouteReach(const Contour& route, double dz, double dx, dou
 bool CheckPathClearance(CTurn& op);
 // The same check of moves of the operation other than its frames' (the
 // program as written): false, with the error message set, on an intrusion.
-bool CheckMovesClearance(CTurn& op, const std::vector<ClearanceMove>& moves, const ClearanceLimits& limits = {});
+// `section`, when given, is the plan's part section already indexed.
+bool CheckMovesClearance(CTurn& op, const std::vector<ClearanceMove>& moves, const ClearanceLimits& limits = {},
+                         const ClearanceOutline* section = nullptr);
 
 // A test seam: a function every operation's path passes through right after
 // it is built, so that a test can spoil a path and see it refused. Returns

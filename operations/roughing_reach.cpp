@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "catalogs/param_tool.h"
@@ -142,7 +143,8 @@ std::string StockLeft::Describe() const {
            Number(left) + " мм при глубине резания " + Number(depth) + " мм";
 }
 
-std::optional<StockLeft> FindStockLeft(const CTurn& op, const std::vector<ClearanceMove>& moves, double depth) {
+std::optional<StockLeft> FindStockLeft(const CTurn& op, const std::vector<ClearanceMove>& moves, double depth,
+                                       const ClearanceOutline* section) {
     const ParamTool* tool = op.GetTool();
     const Contour* part = GetSPID()->GetDetailContour();
     if (!tool || !part || part->Empty() || !op.workContour || op.workContour->Empty() || !op.sourceContour ||
@@ -152,8 +154,13 @@ std::optional<StockLeft> FindStockLeft(const CTurn& op, const std::vector<Cleara
     const Contour centres = FeedCentres(moves, *tool);
     const double r = std::max(0.0, tool->r);
     const Contour& work = *op.workContour;
-    const ClearanceOutline section(*part), cuts(centres), working(work), stock(*op.sourceContour);
-    const std::optional<bool> partLeft = PartOnTheLeft(op, *tool, section, cuts);
+    std::optional<ClearanceOutline> ownSection;
+    if (!section) section = &ownSection.emplace(*part);
+    const ClearanceOutline cuts(centres), stock(*op.sourceContour);
+    // The working contour's index is wanted only at a point the passes leave
+    // stock at, seldom: it is built then.
+    std::optional<ClearanceOutline> working;
+    const std::optional<bool> partLeft = PartOnTheLeft(op, *tool, *section, cuts);
     if (!partLeft) return std::nullopt;
 
     const double reach = r + depth + kSlack;
@@ -176,7 +183,10 @@ std::optional<StockLeft> FindStockLeft(const CTurn& op, const std::vector<Cleara
             const Point2D away = *partLeft ? Point2D{t.y, -t.x} : Point2D{-t.y, t.x};
             const Point2D c = Offset(p, away, r);
             if (c.y > 1e-6 || c.x - r < stockZmin - 1e-6) continue;
-            if (r > kSlack && (Nearer(working, c, r, r - kSlack) || Nearer(section, c, r, r - kSlack))) continue;
+            if (r > kSlack) {
+                if (!working) working.emplace(work);
+                if (Nearer(*working, c, r, r - kSlack) || Nearer(*section, c, r, r - kSlack)) continue;
+            }
             StockLeft left;
             left.z = p.x;
             left.x = p.y;
@@ -194,10 +204,10 @@ std::optional<double> RoughingReachDepth(const CTurn& op) {
     return roughing->DepthPass + std::max(0.0, roughing->calc.finishAllowance);
 }
 
-bool CheckRoughingReach(CTurn& op, const std::vector<ClearanceMove>& moves) {
+bool CheckRoughingReach(CTurn& op, const std::vector<ClearanceMove>& moves, const ClearanceOutline* section) {
     const std::optional<double> depth = RoughingReachDepth(op);
     if (!depth) return true;
-    const std::optional<StockLeft> left = FindStockLeft(op, moves, *depth);
+    const std::optional<StockLeft> left = FindStockLeft(op, moves, *depth, section);
     if (!left) return true;
     // Reported as the recalculation does: into the message, no box.
     const bool silent = std::exchange(op.isSilent, true);

@@ -10,6 +10,7 @@
 
 namespace zarvento {
 
+class ClearanceOutline;
 class CTurn;
 struct ClearanceMove;
 
@@ -29,8 +30,10 @@ struct StockLeft {
 // itself) where the nose fits against the contour and the stock before the
 // operation stands thicker than that over it; none when the passes reach it
 // everywhere. Reads the working contour the passes were made for, the stock
-// before them and the operation's tool.
-std::optional<StockLeft> FindStockLeft(const CTurn& op, const std::vector<ClearanceMove>& moves, double depth);
+// before them and the operation's tool. `section`, when given, is the plan's
+// part section already indexed.
+std::optional<StockLeft> FindStockLeft(const CTurn& op, const std::vector<ClearanceMove>& moves, double depth,
+                                       const ClearanceOutline* section = nullptr);
 
 // The depth a multi-pass roughing in elementary moves must come within (its
 // depth of cut and finishing allowance); none for any other operation, whose
@@ -40,6 +43,7 @@ std::optional<double> RoughingReachDepth(const CTurn& op);
 
 // The main job's check of a roughing's moves as written: false, with the
 // operation's error message set, when they stop short of its working contour.
-bool CheckRoughingReach(CTurn& op, const std::vector<ClearanceMove>& moves);
+// `section` as FindStockLeft takes it.
+bool CheckRoughingReach(CTurn& op, const std::vector<ClearanceMove>& moves, const ClearanceOutline* section = nullptr);
 
 }  // namespace zarvento

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "nc/address_table.h"
@@ -250,6 +251,14 @@ bool CheckWrittenProgram(const CPROGRAM& program, const SavedText& text, std::ve
         if (op != nullptr && std::find(operations.begin(), operations.end(), op) == operations.end())
             operations.push_back(op);
     }
+    // The part's section, indexed once for every operation's checks.
+    std::optional<ClearanceOutline> section;
+    const auto sectionIndex = [&section]() -> const ClearanceOutline* {
+        const Contour* part = GetSPID()->GetDetailContour();
+        if (!part) return nullptr;
+        if (!section) section.emplace(*part);
+        return &*section;
+    };
     for (CTurn* op : operations) {
         if (!op->IsActive()) continue;
         std::vector<ClearanceMove> moves;
@@ -273,13 +282,13 @@ bool CheckWrittenProgram(const CPROGRAM& program, const SavedText& text, std::ve
         if (op->MachineCompensatesRadius()) continue;
         ClearanceLimits limits;
         limits.tolerance = kWrittenTolerance;
-        if (!CheckMovesClearance(*op, moves, limits)) {
+        if (!CheckMovesClearance(*op, moves, limits, sectionIndex())) {
             ok = false;
             continue;
         }
         // A roughing whose passes stop short of its working contour leaves
         // the next tool more than it can take.
-        if (!CheckRoughingReach(*op, moves)) ok = false;
+        if (!CheckRoughingReach(*op, moves, sectionIndex())) ok = false;
     }
     return ok;
 }

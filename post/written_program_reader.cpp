@@ -18,6 +18,9 @@ namespace {
 
 // The block without its comments; a comment left open runs to the end.
 std::string WithoutComments(std::string_view block) {
+    // Most blocks have neither: taken whole.
+    if (block.find('(') == std::string_view::npos && block.find('\r') == std::string_view::npos)
+        return std::string(block);
     std::string out;
     out.reserve(block.size());
     int depth = 0;
@@ -234,11 +237,11 @@ bool WrittenProgramReader::MoveOf(const BlockWords& b, std::string_view block, i
 }
 
 void WrittenProgramReader::Read(std::string_view block, int index, std::vector<WrittenMove>& moves) {
-    const std::string text = WithoutComments(block);
+    std::string text = WithoutComments(block);
     const bool collecting = roughing_ != nullptr;
     int& modal = collecting ? roughing_->cursor.modal : modal_;
     const BlockWords b = ReadWords(text, block, format_.scale, modal, tool_, faults_);
-    if (b.hasN && stored_.size() < kMaxStoredBlocks) stored_.push_back({b.number, text});
+    if (b.hasN && stored_.size() < kMaxStoredBlocks) stored_.push_back({b.number, std::move(text)});
     if (collecting) {
         CollectProfile(b, block, index, moves);
         return;

@@ -49,6 +49,18 @@ TEST(WrittenProgramReaderTest, BlocksAreReadAsAControlReadsThem) {
         {"radius in +X", 2, 1.0, {"G00 X20 Z5", "G01 X15"}, 1, 5, -20, 5, -15, 2},
         {"inches", 0, 25.4, {"G00 X2 Z1"}, 0, 0, 0, 25.4, -25.4, 1},
         {"comments are no words", 0, 1.0, {"(X100 Z100) G00 X40 (Z7) Z5"}, 0, 0, 0, 5, -20, 1},
+        // A block saved with a carriage return, and one without comments, read whole.
+        {"a comment left open, a carriage return",
+         0,
+         1.0,
+         {"G00 X40 Z5\r", "G01 Z-30 (X100 Z100\r"},
+         1,
+         5,
+         -20,
+         -30,
+         -20,
+         2},
+        {"a block without comments", 0, 1.0, {"G00 X40 Z5", "G01 Z-30 F0.2"}, 1, 5, -20, -30, -20, 2},
         {"blocks without a move", 0, 1.0, {"G00 G40 G80", "M03", "G97 S500 F0.2", "G00 X40 Z5"}, 0, 0, 0, 5, -20, 1},
         {"a thread cut", 0, 1.0, {"G00 X20 Z5", "G32 Z-20 F1.5"}, 32, 5, -10, -20, -10, 2},
         // Read as its deepest pass: in, along the thread, out, and back.
