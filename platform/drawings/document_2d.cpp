@@ -235,9 +235,27 @@ bool Document2D::TakeOut(Ref2D ref, std::vector<Ref2D>& doomed) {
     return true;
 }
 
+namespace {
+
+// The references in ascending order. They come as a few ascending runs (a
+// group's members in the order they were made, one run per group): the runs
+// are merged into the first one by one; many runs are sorted at once.
+void SortRefs(std::vector<Ref2D>& refs) {
+    constexpr int kMergedRuns = 16;
+    auto sorted = std::is_sorted_until(refs.begin(), refs.end());
+    for (int run = 0; run < kMergedRuns && sorted != refs.end(); ++run) {
+        const auto next = std::is_sorted_until(sorted, refs.end());
+        std::inplace_merge(refs.begin(), sorted, next);
+        sorted = next;
+    }
+    if (sorted != refs.end()) std::sort(refs.begin(), refs.end());
+}
+
+}  // namespace
+
 void Document2D::EraseObjects(std::vector<Ref2D> doomed) {
     if (doomed.empty()) return;
-    std::sort(doomed.begin(), doomed.end());
+    SortRefs(doomed);
     // Objects lie in the order of their references, so one walk from the
     // first doomed object on meets the doomed references in their order;
     // what a computation made last sits at the end and goes without moving

@@ -2,6 +2,7 @@
 // boxes, deletion and the equidistant request record.
 #include "platform/drawings/document_2d.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -164,6 +165,40 @@ TEST_F(Document2DTest, DeletingAListIsDeletingEachInTurn) {
         EXPECT_EQ(state(all), state(each));
         for (const Object2D& o : each.Objects()) EXPECT_EQ(all.Find(o.ref)->ref, o.ref);
         for (Ref2D r : refs) EXPECT_EQ(all.Find(r) == nullptr, each.Find(r) == nullptr) << r;
+    }
+}
+
+// The list comes in any order: a few ascending runs (groups' members one
+// after another), more runs than are merged one by one, repeats.
+TEST_F(Document2DTest, DeletingAListInAnyOrderLeavesTheRest) {
+    const auto interleaved = [](int runs) {
+        std::vector<Ref2D> refs;
+        for (int r = 0; r < runs; ++r)
+            for (Ref2D ref = 2 + r; ref <= 60; ref += runs) refs.push_back(ref);
+        return refs;
+    };
+    std::vector<Ref2D> descending;
+    for (Ref2D ref = 60; ref >= 2; ref -= 3) descending.push_back(ref);
+    const std::vector<std::vector<Ref2D>> orders = {interleaved(1),
+                                                    interleaved(3),
+                                                    interleaved(16),
+                                                    interleaved(17),
+                                                    interleaved(40),
+                                                    descending,
+                                                    {7, 9, 9, 3, 7, 30, 4, 5, 5, 61, 2}};
+    for (const std::vector<Ref2D>& order : orders) {
+        SCOPED_TRACE(::testing::PrintToString(order));
+        Document2D all;
+        std::vector<Ref2D> drawn;
+        for (int k = 0; k < 60; ++k) drawn.push_back(all.LineSeg(k, 0, k + 1, 0, 1));
+        ASSERT_EQ(drawn.front(), 1);
+        ASSERT_EQ(drawn.back(), 60);
+        all.DeleteObjects(order);
+        std::vector<Ref2D> left, expected;
+        for (const Object2D& o : all.Objects()) left.push_back(o.ref);
+        for (Ref2D ref : drawn)
+            if (std::find(order.begin(), order.end(), ref) == order.end()) expected.push_back(ref);
+        EXPECT_EQ(left, expected);
     }
 }
 
