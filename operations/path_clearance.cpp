@@ -88,6 +88,10 @@ Box2D Grown(Box2D box, double by) {
     return box;
 }
 
+// The most cells searched for the outline near a route's end before its
+// depth is measured.
+constexpr long kEndCells = 64;
+
 // Ends closer than this continue one another.
 constexpr double kJoin = 1e-6;
 
@@ -242,6 +246,25 @@ double ClearanceOutline::Distance(const Curve2D& piece, double within, double en
         from = to;
     }
     return best;
+}
+
+bool ClearanceOutline::BoxesNear(const Box2D& box, double slack, long cells, std::size_t most,
+                                 std::vector<Box2D>& out) const {
+    out.clear();
+    const Box2D reach = Grown(box, slack);
+    if (pieces_.empty() || !reach.Overlaps(bounds_, 0.0)) return true;
+    const long searched = static_cast<long>(Row(reach.ymax) - Row(reach.ymin) + 1) *
+                          static_cast<long>(Column(reach.xmax) - Column(reach.xmin) + 1);
+    if (searched > cells) return false;
+    bool complete = true;
+    ForCellsOf(reach, [&](int item) {
+        const Box2D& b = boxes_[static_cast<std::size_t>(item)];
+        if (!b.Overlaps(box, slack)) return true;
+        if (out.size() == most) return complete = false;
+        out.push_back(b);
+        return true;
+    });
+    return complete;
 }
 
 double ClearanceOutline::PieceDistance(const Curve2D& piece, double within, double enough) const {
@@ -561,6 +584,13 @@ std::optional<double> RouteReach(const Contour& route, double dz, double dx, dou
     std::vector<Point2D> deepEnds;
     for (const Point2D end : {Point2D{first.StartPoint.z + dz, first.StartPoint.x + dx},
                               Point2D{last.EndPoint.z + dz, last.EndPoint.x + dx}}) {
+        // An end outside the outline with no piece's box within the nose's
+        // radius less the tolerance keeps clear: its depth, r less the
+        // distance, is not measured (a far end costs the whole outline).
+        std::vector<Box2D> near;
+        if (!outline.Inside(end) &&
+            outline.BoxesNear({end.x, end.y, end.x, end.y}, std::max(0.0, r - tolerance + 1e-6), kEndCells, 0, near))
+            continue;
         const double depth = outline.Depth(Curve2D::Line(end, end), r);
         if (depth <= tolerance) continue;
         allowed = std::max(allowed, depth + tolerance);

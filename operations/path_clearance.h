@@ -46,6 +46,10 @@ public:
     // not always the least), for a caller that asks only whether it is.
     double Distance(const Curve2D& piece, double within,
                     double enough = -std::numeric_limits<double>::infinity()) const;
+    // The boxes of the outline's pieces that come within `slack` of the box,
+    // into `out`. False, with `out` incomplete, where that would search more
+    // than `cells` cells of the index or find more than `most` boxes.
+    bool BoxesNear(const Box2D& box, double slack, long cells, std::size_t most, std::vector<Box2D>& out) const;
     // Whether the point lies inside a closed outline; a point on the outline
     // may go either way.
     bool Inside(Point2D p) const;

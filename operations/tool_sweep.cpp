@@ -19,6 +19,15 @@ namespace {
 // measured again after the tool has travelled as far.
 constexpr double kPieceLength = 1.0;
 constexpr double kMeasureReach = 1.0;
+// A piece whose sweep along a move keeps this far off every piece of the
+// material by their boxes measures no nearer than kMeasureReach at either end
+// of the move (a little over it, for the rounding of moved boxes).
+constexpr double kFarMargin = kMeasureReach + 1e-5;
+// The most cells of the material's index searched for what the outline may
+// come near in a move, and the most pieces found: past either each piece is
+// measured on its own.
+constexpr long kMostCells = 256;
+constexpr std::size_t kMostNear = 24;
 // Ends of the outline's units closer than this join.
 constexpr double kJoinEnds = 1e-3;
 
@@ -28,6 +37,11 @@ Curve2D Moved(const Curve2D& c, Point2D by) {
     out.b = {c.b.x + by.x, c.b.y + by.y};
     out.c = {c.c.x + by.x, c.c.y + by.y};
     return out;
+}
+
+// The box the box sweeps as its origin runs over the path's box.
+Box2D Swept(const Box2D& box, const Box2D& path) {
+    return {box.xmin + path.xmin, box.ymin + path.ymin, box.xmax + path.xmax, box.ymax + path.ymax};
 }
 
 // The piece mirrored across the spindle's axis (x, the plan's radius, negated).
@@ -97,6 +111,11 @@ ToolSweep::ToolSweep(const Contour& outline, const Setup& setup)
     }
     const std::vector<ToolPart> parts = PartsOf(units, setup.nose, setup.r);
     for (std::size_t k = 0; k < units.size(); ++k) AddUnit(units[k], parts[k], setup);
+    for (std::size_t k = 0; k < pieces_.size(); ++k)
+        if (k == 0)
+            bounds_ = pieces_[k].box;
+        else
+            bounds_.Add(pieces_[k].box);
     // What the sweep leaves to the nose reaches at most this much farther
     // past a surface than the nose circle does.
     const double beyondNose = 2.0 * setup.tolerance;
@@ -143,6 +162,11 @@ void ToolSweep::AddPiece(const Curve2D& curve, ToolPart part) {
         for (int i = 1; i < n; ++i) add(curve.At(static_cast<double>(i) / n));
     }
     add(curve.b);
+    piece.box = curve.Box();
+    for (const int p : piece.points) {
+        const Point2D at = points_[static_cast<std::size_t>(p)];
+        piece.box.Add({at.x, at.y, at.x, at.y});
+    }
     pieces_.push_back(std::move(piece));
 }
 
@@ -177,6 +201,29 @@ OutlineReach ToolSweep::DeepestAt(const Material& m, const Curve2D& move, Outlin
     return met;
 }
 
+bool ToolSweep::FindNear(Material& m, const Box2D& path) const {
+    // A piece measured nearer than the reach would not measure as a far one.
+    if (!(near_ < kMeasureReach)) return false;
+    return m.outline->BoxesNear(Swept(bounds_, path), kFarMargin, kMostCells, kMostNear, m.near);
+}
+
+void ToolSweep::PassFar(Material& m, int piece, double clearUntil, double from, double to, double length) {
+    // Nothing of the material lies within the reach of the piece at either
+    // end: both measures give the reach itself, and the traces of its points
+    // keep clear.
+    if (clearUntil < from + near_) {
+        clearUntil = from + kMeasureReach;
+        if (clearUntil >= to + near_) {
+            m.measured.emplace_back(clearUntil, piece);
+            return;
+        }
+    }
+    if (kMeasureReach < length + near_)
+        for (const int p : pieces_[static_cast<std::size_t>(piece)].points)
+            m.traced[static_cast<std::size_t>(p)] = m.move;
+    m.measured.emplace_back(to + kMeasureReach, piece);
+}
+
 std::optional<OutlineReach> ToolSweep::Reach(int target, const Curve2D& move) {
     Material& m = materials_[static_cast<std::size_t>(target)];
     if (!m.outline || pieces_.empty()) return std::nullopt;
@@ -192,10 +239,22 @@ std::optional<OutlineReach> ToolSweep::Reach(int target, const Curve2D& move) {
     // The others are measured once each, and wait for the next move again.
     std::vector<std::pair<double, int>>& measured = m.measured;
     measured.clear();
+    // The pieces whose sweep keeps far from what of the material the outline
+    // may come near measure as they would, without measuring.
+    const Box2D pathBox = path.Box();
+    const bool sorted = FindNear(m, pathBox);
     while (!m.due.empty() && m.due.top().first < to + near_) {
         auto [clearUntil, k] = m.due.top();
         m.due.pop();
         const Piece& piece = pieces_[static_cast<std::size_t>(k)];
+        if (sorted) {
+            const Box2D swept = Swept(piece.box, pathBox);
+            if (std::none_of(m.near.begin(), m.near.end(),
+                             [&](const Box2D& b) { return b.Overlaps(swept, kFarMargin); })) {
+                PassFar(m, k, clearUntil, from, to, length);
+                continue;
+            }
+        }
         if (clearUntil < from + near_) {
             const double d = m.outline->Distance(Moved(piece.curve, path.a), kMeasureReach);
             if (d < near_)

@@ -13,6 +13,11 @@
 // piece is measured again only once the tool has travelled that far, so that
 // a piece far off the part costs nothing per move and a move costs the
 // pieces near the material (ClearanceOutline's cells find what is near).
+// A piece whose box, swept along the move, keeps farther than that reach off
+// the boxes of the material near the move is not measured at all: it would
+// measure the reach itself at either end and clear traces, and it is set as
+// if it had been, so that the pieces are measured as they would be in every
+// later move (and an intrusion found reported by the same piece).
 #pragma once
 
 #include <functional>
@@ -78,6 +83,7 @@ private:
         Curve2D curve;            // about the programmed point
         std::vector<int> points;  // the points whose traces bound its sweep
         ToolPart part = ToolPart::Edge;
+        Box2D box;  // the curve's, with its points
     };
     struct Material {
         const ClearanceOutline* outline = nullptr;
@@ -87,11 +93,18 @@ private:
         std::vector<unsigned> traced;  // per point, the move its trace was last measured in
         unsigned move = 0;
         std::vector<std::pair<double, int>> measured;  // the pieces measured in this move
+        std::vector<Box2D> near;                       // what of it the outline may come near in this move
     };
 
     void AddUnit(const Curve2D& unit, ToolPart part, const Setup& setup);
     void AddPiece(const Curve2D& curve, ToolPart part);
     Curve2D Placed(const Curve2D& move) const;
+    // Whether every piece of the outline that may come near the material
+    // along the path is in `m.near`; false where that takes too long to find.
+    bool FindNear(Material& m, const Box2D& path) const;
+    // The new due travel of a piece whose sweep along the path keeps farther
+    // than the measuring reach off the material, as measuring it would set it.
+    void PassFar(Material& m, int piece, double clearUntil, double from, double to, double length);
     // How deep the piece placed at `at` reaches into the material.
     double PieceDepth(const Material& m, int piece, Point2D at) const;
     // What was met, as deep as any piece of the outline reaches at either
@@ -99,6 +112,7 @@ private:
     OutlineReach DeepestAt(const Material& m, const Curve2D& move, OutlineReach met) const;
 
     std::vector<Piece> pieces_;
+    Box2D bounds_;  // of all the pieces
     std::vector<Point2D> points_;
     std::vector<Material> materials_;
     std::function<double(Point2D)> beyondPlanned_;

@@ -235,5 +235,42 @@ TEST(ClearanceOutlineTest, ASearchThatStopsAtEnoughAnswersAsTheWholeSearch) {
     EXPECT_GT(stopped, 0);
 }
 
+// The boxes near a box are those of the pieces a search of the whole outline
+// finds within the slack, and a piece inside a box with none near measures
+// the whole reach it is asked for: what the tool's sweep relies on to leave
+// far pieces unmeasured. A search over more cells or finding more boxes than
+// allowed says it is incomplete.
+TEST(ClearanceOutlineTest, TheBoxesNearABoxAreThoseWithinItsSlack) {
+    const test::DenseProfile shaft = test::DenseProfileOf(test::DenseForm::WavyShaft, 400, 9);
+    const ClearanceOutline outline(*test::OperationRunner::Parse(shaft.script));
+    int empty = 0, crowded = 0;
+    std::vector<Box2D> near;
+    for (int k = 0; k <= 40; ++k) {
+        const double z = -2.5 * k;
+        for (double x : {-8.0, -12.0, -20.0, -27.5, -31.0, -45.0}) {
+            for (const double slack : {0.0, 1.0, 3.0}) {
+                const Box2D box{z, x, z + 1.5, x + 0.75};
+                ASSERT_TRUE(outline.BoxesNear(box, slack, 1L << 30, outline.Pieces().size(), near));
+                std::size_t within = 0;
+                for (const Curve2D& piece : outline.Pieces()) within += piece.Box().Overlaps(box, slack) ? 1 : 0;
+                ASSERT_EQ(near.size(), within) << z << " " << x << " " << slack;
+                if (near.empty()) {
+                    ++empty;
+                    for (const Curve2D& probe : {Curve2D::Line({box.xmin, box.ymin}, {box.xmax, box.ymax}),
+                                                 Curve2D::Line({box.xmax, box.ymin}, {box.xmax, box.ymin})})
+                        EXPECT_EQ(outline.Distance(probe, slack), slack);
+                } else if (near.size() > 1) {
+                    ++crowded;
+                    EXPECT_FALSE(outline.BoxesNear(box, slack, 1L << 30, near.size() - 1, near));
+                }
+            }
+        }
+    }
+    EXPECT_GT(empty, 0);
+    EXPECT_GT(crowded, 0);
+    // The whole outline's box takes every cell of the index.
+    EXPECT_FALSE(outline.BoxesNear(outline.Bounds(), 0.0, 1, outline.Pieces().size(), near));
+}
+
 }  // namespace
 }  // namespace zarvento
