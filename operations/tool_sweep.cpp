@@ -28,6 +28,8 @@ constexpr double kFarMargin = kMeasureReach + 1e-5;
 // measured on its own.
 constexpr long kMostCells = 256;
 constexpr std::size_t kMostNear = 24;
+// The fewest pieces due in a move for which that search pays.
+constexpr std::size_t kSortFrom = 12;
 // Ends of the outline's units closer than this join.
 constexpr double kJoinEnds = 1e-3;
 
@@ -111,11 +113,6 @@ ToolSweep::ToolSweep(const Contour& outline, const Setup& setup)
     }
     const std::vector<ToolPart> parts = PartsOf(units, setup.nose, setup.r);
     for (std::size_t k = 0; k < units.size(); ++k) AddUnit(units[k], parts[k], setup);
-    for (std::size_t k = 0; k < pieces_.size(); ++k)
-        if (k == 0)
-            bounds_ = pieces_[k].box;
-        else
-            bounds_.Add(pieces_[k].box);
     // What the sweep leaves to the nose reaches at most this much farther
     // past a surface than the nose circle does.
     const double beyondNose = 2.0 * setup.tolerance;
@@ -204,7 +201,9 @@ OutlineReach ToolSweep::DeepestAt(const Material& m, const Curve2D& move, Outlin
 bool ToolSweep::FindNear(Material& m, const Box2D& path) const {
     // A piece measured nearer than the reach would not measure as a far one.
     if (!(near_ < kMeasureReach)) return false;
-    return m.outline->BoxesNear(Swept(bounds_, path), kFarMargin, kMostCells, kMostNear, m.near);
+    Box2D pieces = pieces_[static_cast<std::size_t>(m.dueNow.front().second)].box;
+    for (const auto& [until, k] : m.dueNow) pieces.Add(pieces_[static_cast<std::size_t>(k)].box);
+    return m.outline->BoxesNear(Swept(pieces, path), kFarMargin, kMostCells, kMostNear, m.near);
 }
 
 void ToolSweep::PassFar(Material& m, int piece, double clearUntil, double from, double to, double length) {
@@ -231,7 +230,17 @@ std::optional<OutlineReach> ToolSweep::Reach(int target, const Curve2D& move) {
     const double length = path.Length();
     const double from = travel_ + (moved_ ? Dist(at_, move.a) : 0.0), to = from + length;
     ++m.move;
+    // The pieces due in this move, in the order they run out; those not yet
+    // measured when one is found to reach in stay due.
+    std::vector<std::pair<double, int>>& due = m.dueNow;
+    due.clear();
+    while (!m.due.empty() && m.due.top().first < to + near_) {
+        due.push_back(m.due.top());
+        m.due.pop();
+    }
+    std::size_t next = 0;
     const auto found = [&](double depth, int piece) {
+        for (std::size_t i = next; i < due.size(); ++i) m.due.push(due[i]);
         return DeepestAt(m, path, {depth, pieces_[static_cast<std::size_t>(piece)].part});
     };
     // A piece whose clearance outlasts the move keeps clear all along it:
@@ -239,13 +248,13 @@ std::optional<OutlineReach> ToolSweep::Reach(int target, const Curve2D& move) {
     // The others are measured once each, and wait for the next move again.
     std::vector<std::pair<double, int>>& measured = m.measured;
     measured.clear();
-    // The pieces whose sweep keeps far from what of the material the outline
-    // may come near measure as they would, without measuring.
+    // Where many pieces are due, those whose sweep keeps far from what of
+    // the material the outline may come near are set as measuring them
+    // would set them, without measuring.
     const Box2D pathBox = path.Box();
-    const bool sorted = FindNear(m, pathBox);
-    while (!m.due.empty() && m.due.top().first < to + near_) {
-        auto [clearUntil, k] = m.due.top();
-        m.due.pop();
+    const bool sorted = due.size() >= kSortFrom && FindNear(m, pathBox);
+    while (next < due.size()) {
+        auto [clearUntil, k] = due[next++];
         const Piece& piece = pieces_[static_cast<std::size_t>(k)];
         if (sorted) {
             const Box2D swept = Swept(piece.box, pathBox);
@@ -282,7 +291,7 @@ std::optional<OutlineReach> ToolSweep::Reach(int target, const Curve2D& move) {
             }
         measured.emplace_back(to + d, k);
     }
-    for (const auto& due : measured) m.due.push(due);
+    for (const auto& done : measured) m.due.push(done);
     return std::nullopt;
 }
 

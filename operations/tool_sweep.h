@@ -92,6 +92,7 @@ private:
         std::priority_queue<std::pair<double, int>, std::vector<std::pair<double, int>>, std::greater<>> due;
         std::vector<unsigned> traced;  // per point, the move its trace was last measured in
         unsigned move = 0;
+        std::vector<std::pair<double, int>> dueNow;    // the pieces due in this move
         std::vector<std::pair<double, int>> measured;  // the pieces measured in this move
         std::vector<Box2D> near;                       // what of it the outline may come near in this move
     };
@@ -99,7 +100,7 @@ private:
     void AddUnit(const Curve2D& unit, ToolPart part, const Setup& setup);
     void AddPiece(const Curve2D& curve, ToolPart part);
     Curve2D Placed(const Curve2D& move) const;
-    // Whether every piece of the outline that may come near the material
+    // Whether every piece of the material that the pieces due may come near
     // along the path is in `m.near`; false where that takes too long to find.
     bool FindNear(Material& m, const Box2D& path) const;
     // The new due travel of a piece whose sweep along the path keeps farther
@@ -112,7 +113,6 @@ private:
     OutlineReach DeepestAt(const Material& m, const Curve2D& move, OutlineReach met) const;
 
     std::vector<Piece> pieces_;
-    Box2D bounds_;  // of all the pieces
     std::vector<Point2D> points_;
     std::vector<Material> materials_;
     std::function<double(Point2D)> beyondPlanned_;
