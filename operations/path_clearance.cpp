@@ -155,7 +155,7 @@ std::string Number(double v) {
 
 // ---------------------------------------------------------------- the outline index
 
-ClearanceOutline::ClearanceOutline(const Contour& outline) {
+std::vector<Curve2D> ClearanceOutline::UnitsOf(const Contour& outline) {
     std::vector<Curve2D> units;
     units.reserve(static_cast<std::size_t>(std::max(0, outline.Count())));
     for (int i = 0; i < outline.Count(); ++i) {
@@ -164,6 +164,12 @@ ClearanceOutline::ClearanceOutline(const Contour& outline) {
         if (unit.IsZeroLength()) continue;
         units.push_back(PieceOf(unit, 0.0, 0.0));
     }
+    return units;
+}
+
+ClearanceOutline::ClearanceOutline(const Contour& outline) : ClearanceOutline(UnitsOf(outline)) {}
+
+ClearanceOutline::ClearanceOutline(const std::vector<Curve2D>& units) {
     if (units.empty()) return;
     closed_ = Dist(units.back().b, units.front().a) <= kJoin;
     pieces_.reserve(units.size());
@@ -356,6 +362,46 @@ double ClearanceOutline::InsideDepth(const Curve2D& piece, const std::function<d
         }
     }
     return deepest;
+}
+
+namespace {
+
+bool SameCurve(const Curve2D& p, const Curve2D& q) {
+    return p.arc == q.arc && p.a.x == q.a.x && p.a.y == q.a.y && p.b.x == q.b.x && p.b.y == q.b.y &&
+           (!p.arc || (p.c.x == q.c.x && p.c.y == q.c.y && p.r == q.r && p.a0 == q.a0 && p.sweep == q.sweep));
+}
+
+// The outlines indexed last, with the units each was made of, the latest
+// first.
+struct SharedEntry {
+    std::vector<Curve2D> units;
+    std::shared_ptr<const ClearanceOutline> outline;
+};
+constexpr std::size_t kSharedOutlines = 4;
+
+std::vector<SharedEntry>& SharedOutlines() {
+    static std::vector<SharedEntry> entries;
+    return entries;
+}
+
+ZARVENTO_STATE_RESET { SharedOutlines().clear(); }
+
+}  // namespace
+
+std::shared_ptr<const ClearanceOutline> SharedOutline(const Contour& outline) {
+    std::vector<Curve2D> units = ClearanceOutline::UnitsOf(outline);
+    std::vector<SharedEntry>& entries = SharedOutlines();
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const std::vector<Curve2D>& known = entries[k].units;
+        if (known.size() != units.size() || !std::equal(known.begin(), known.end(), units.begin(), SameCurve)) continue;
+        std::rotate(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(k),
+                    entries.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+        return entries.front().outline;
+    }
+    auto made = std::make_shared<const ClearanceOutline>(units);
+    if (entries.size() == kSharedOutlines) entries.pop_back();
+    entries.insert(entries.begin(), SharedEntry{std::move(units), made});
+    return made;
 }
 
 // ---------------------------------------------------------------- the path check
@@ -649,12 +695,11 @@ std::optional<PathIntrusion> JudgeMoves(CTurn& op, const std::vector<ClearanceMo
     const Contour* section = GetSPID()->GetDetailContour();
     if (!section) return std::nullopt;
     op.ToolOutline();
-    std::optional<ClearanceOutline> own;
-    const ClearanceOutline& part = indexed ? *indexed : own.emplace(*section);
-    std::optional<ClearanceOutline> before, after;
-    if (op.prevFinalContour) before.emplace(*op.prevFinalContour);
-    if (op.finalContour) after.emplace(*op.finalContour);
-    return FindMovesIntrusion(op, moves, part, before ? &*before : nullptr, after ? &*after : nullptr, limits);
+    std::shared_ptr<const ClearanceOutline> own, before, after;
+    if (!indexed) own = SharedOutline(*section);
+    if (op.prevFinalContour) before = SharedOutline(*op.prevFinalContour);
+    if (op.finalContour) after = SharedOutline(*op.finalContour);
+    return FindMovesIntrusion(op, moves, indexed ? *indexed : *own, before.get(), after.get(), limits);
 }
 
 // The check reports as the recalculation does: into the message, no box.

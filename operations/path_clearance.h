@@ -13,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,10 @@ Curve2D PieceOf(const CUnit& unit, double dz, double dx);
 class ClearanceOutline {
 public:
     explicit ClearanceOutline(const Contour& outline);
+    // The outline of these units (lines and arcs of some length, in order).
+    explicit ClearanceOutline(const std::vector<Curve2D>& units);
+    // The units of the contour an outline is made of.
+    static std::vector<Curve2D> UnitsOf(const Contour& outline);
 
     bool Empty() const { return pieces_.empty(); }
     const Box2D& Bounds() const { return bounds_; }
@@ -94,6 +99,13 @@ private:
     mutable std::vector<unsigned> seen_;
     mutable unsigned visit_ = 0;
 };
+
+// The contour's outline indexed, shared with the callers that last asked
+// for an outline of the same units: the routes and the checks of a job index
+// the part's section and the stock once, not at every route. The units are
+// compared whole at every call, so that a contour changed since is indexed
+// anew. Not for use by more than one thread.
+std::shared_ptr<const ClearanceOutline> SharedOutline(const Contour& outline);
 
 // What of the tool reaches past a surface: its nose circle, a cutting edge
 // of its outline (a corner and the units that run from it), the rest of the

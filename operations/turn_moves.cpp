@@ -179,9 +179,9 @@ public:
     const NoseCircle& Nose() const { return nose_; }
 
 private:
-    const std::vector<std::unique_ptr<ClearanceOutline>>& Outlines() {
+    const std::vector<std::shared_ptr<const ClearanceOutline>>& Outlines() {
         if (outlines_.empty())
-            for (const Contour* c : contours_) outlines_.push_back(std::make_unique<ClearanceOutline>(*c));
+            for (const Contour* c : contours_) outlines_.push_back(SharedOutline(*c));
         return outlines_;
     }
 
@@ -209,7 +209,7 @@ private:
     NoseCircle nose_;
     double clearance_ = 0.0;
     std::vector<const Contour*> contours_;
-    std::vector<std::unique_ptr<ClearanceOutline>> outlines_;
+    std::vector<std::shared_ptr<const ClearanceOutline>> outlines_;
 };
 
 // How the tool gets out of the material from a point along Z: the Z of the

@@ -57,13 +57,13 @@ public:
 
 private:
     const ClearanceOutline* Outline(std::size_t i) {
-        if (!outlines_[i] && sources_[i] && !sources_[i]->Empty()) outlines_[i].emplace(*sources_[i]);
-        return outlines_[i] && !outlines_[i]->Empty() ? &*outlines_[i] : nullptr;
+        if (!outlines_[i] && sources_[i] && !sources_[i]->Empty()) outlines_[i] = SharedOutline(*sources_[i]);
+        return outlines_[i] && !outlines_[i]->Empty() ? outlines_[i].get() : nullptr;
     }
 
     double r_, keep_;
     const Contour* sources_[3] = {nullptr, nullptr, nullptr};  // the part, the stock after, the stock before
-    std::optional<ClearanceOutline> outlines_[3];
+    std::shared_ptr<const ClearanceOutline> outlines_[3];
     bool fed_ = false;
 };
 

@@ -272,5 +272,25 @@ TEST(ClearanceOutlineTest, TheBoxesNearABoxAreThoseWithinItsSlack) {
     EXPECT_FALSE(outline.BoxesNear(outline.Bounds(), 0.0, 1, outline.Pieces().size(), near));
 }
 
+// The index of a contour is shared by callers asking for the same units,
+// whatever contour holds them, and made anew once the contour has moved:
+// the moved outline answers for where it stands now.
+TEST(ClearanceOutlineTest, ASharedOutlineIsIndexedAnewWhenItsContourChanges) {
+    const auto section = test::OperationRunner::Parse(kStepSection);
+    const std::shared_ptr<const ClearanceOutline> first = SharedOutline(*section);
+    EXPECT_EQ(SharedOutline(*section), first);
+    EXPECT_EQ(SharedOutline(*test::OperationRunner::Parse(kStepSection)), first);
+    const Curve2D probe = Curve2D::Line({-10.0, -22.0}, {-10.0, -22.0});
+    EXPECT_NEAR(first->Distance(probe, 10.0), 2.0, 1e-9);
+
+    section->Move(0.0, -1.5);
+    const std::shared_ptr<const ClearanceOutline> moved = SharedOutline(*section);
+    EXPECT_NE(moved, first);
+    EXPECT_NEAR(moved->Distance(probe, 10.0), 0.5, 1e-9);
+    EXPECT_NEAR(moved->Bounds().ymin, first->Bounds().ymin - 1.5, 1e-9);
+    // The first is still known for a contour that has its units.
+    EXPECT_EQ(SharedOutline(*test::OperationRunner::Parse(kStepSection)), first);
+}
+
 }  // namespace
 }  // namespace zarvento
