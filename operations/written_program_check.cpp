@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
+#include <memory>
 #include <utility>
 
 #include "nc/address_table.h"
@@ -252,12 +252,12 @@ bool CheckWrittenProgram(const CPROGRAM& program, const SavedText& text, std::ve
             operations.push_back(op);
     }
     // The part's section, indexed once for every operation's checks.
-    std::optional<ClearanceOutline> section;
+    std::shared_ptr<const ClearanceOutline> section;
     const auto sectionIndex = [&section]() -> const ClearanceOutline* {
         const Contour* part = GetSPID()->GetDetailContour();
         if (!part) return nullptr;
-        if (!section) section.emplace(*part);
-        return &*section;
+        if (!section) section = SharedOutline(*part);
+        return section.get();
     };
     for (CTurn* op : operations) {
         if (!op->IsActive()) continue;
