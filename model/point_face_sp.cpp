@@ -29,10 +29,16 @@ Point3D SpherePoint(int i, int j, double radius) {
 
 C3DPointFace_SP::C3DPointFace_SP() {
     referencePoint = {0, 0, 0};
-    const auto add = [&](int i, int j) {
-        const Point3D p = SpherePoint(i, j, 5.0);
-        AppendVertex({p.x / 2, p.y / 2, p.z / 2}, SpherePoint(i, j, 1.0));
-    };
+    // Each point of the grid serves up to six triangles: it is computed once.
+    Point3D points[kBands + 1][kSectors + 1];
+    Point3D normals[kBands + 1][kSectors + 1];
+    for (int i = 0; i <= kBands; ++i)
+        for (int j = 0; j <= kSectors; ++j) {
+            const Point3D p = SpherePoint(i, j, 5.0);
+            points[i][j] = {p.x / 2, p.y / 2, p.z / 2};
+            normals[i][j] = SpherePoint(i, j, 1.0);
+        }
+    const auto add = [&](int i, int j) { AppendVertex(points[i][j], normals[i][j]); };
     for (int i = 0; i < kBands; ++i)
         for (int j = 0; j < kSectors; ++j) {
             add(i, j), add(i, j + 1), add(i + 1, j + 1);

@@ -41,8 +41,9 @@ bool MayStartKeyword(char c) {
 
 std::string_view KeywordAt(std::string_view text, std::size_t pos) {
     if (!MayStartKeyword(text[pos])) return {};
+    const std::string_view rest = text.substr(pos);
     for (std::string_view keyword : kStatementKeywords)
-        if (CPostProcessor::StartsWithKeyword(text, pos, keyword)) return keyword;
+        if (rest.starts_with(keyword)) return keyword;
     return {};
 }
 

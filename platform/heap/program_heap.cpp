@@ -4,15 +4,25 @@
 #include <mimalloc.h>
 #include <sys/mman.h>
 
-#include <cinttypes>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #endif
 
 namespace zarvento {
 
 #if ZARVENTO_MIMALLOC
 namespace {
+
+// The range "from-to" (hexadecimal) at the start of a line of
+// /proc/self/maps; false where the line does not start so.
+bool ReadMappingRange(const char* line, std::uintptr_t& from, std::uintptr_t& to) {
+    const char* end = line + std::strlen(line);
+    const auto first = std::from_chars(line, end, from, 16);
+    if (first.ec != std::errc() || first.ptr == end || *first.ptr != '-') return false;
+    return std::from_chars(first.ptr + 1, end, to, 16).ec == std::errc();
+}
 
 // The heap took its first segment at the process's first allocation, long
 // before main, without large pages; a small job never leaves it. Advising
@@ -26,7 +36,7 @@ void AdviseFirstSegment() {
     char line[512];
     while (std::fgets(line, sizeof line, maps)) {
         std::uintptr_t from = 0, to = 0;
-        if (std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR, &from, &to) != 2) continue;
+        if (!ReadMappingRange(line, from, to)) continue;
         if (from <= at && at < to) {
             madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
             break;

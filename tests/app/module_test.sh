@@ -19,6 +19,13 @@ for symbol in 'zarvento::RunLibraryCommand(' 'zarvento::CPLAN::' 'zarvento::CTur
   grep -qF "$symbol" <<< "$module_symbols" || fail "the library module does not hold $symbol"
 done
 grep -q ' T LIBRARYENTRY$' <<< "$module_symbols" || fail "the library module does not export LIBRARYENTRY"
+# The layers' type information stays inside the module (host/module_symbols.map),
+# so the loader resolves none of it; that of the module's own folder stays
+# exported. A sanitized module (its vptr checks call the sanitizer) exports all.
+grep -q ' typeinfo for zarvento::CDialogSettings$' <<< "$module_symbols" || fail "the library module hides the type information of its own folder"
+if ! nm -D --undefined-only "$module" | grep -q '__ubsan_handle'; then
+  grep -q ' typeinfo for zarvento::CTurn$' <<< "$module_symbols" && fail "the library module exports its layers' type information"
+fi
 needed="$(readelf -d "$zarvento" | grep NEEDED)"
 grep -q 'librdzAPI5.so' <<< "$needed" || fail "the program does not link the host module"
 grep -q 'libzarvento' <<< "$needed" && fail "the program links the library module instead of loading it"
