@@ -253,12 +253,19 @@ std::optional<OutlineReach> ToolSweep::Reach(int target, const Curve2D& move) {
     // would set them, without measuring.
     const Box2D pathBox = path.Box();
     const bool sorted = due.size() >= kSortFrom && FindNear(m, pathBox);
+    // What is near, as one box: a sweep far from it is far from each.
+    Box2D nearAll;
+    if (sorted && !m.near.empty()) {
+        nearAll = m.near.front();
+        for (const Box2D& b : m.near) nearAll.Add(b);
+    }
     while (next < due.size()) {
         auto [clearUntil, k] = due[next++];
         const Piece& piece = pieces_[static_cast<std::size_t>(k)];
         if (sorted) {
             const Box2D swept = Swept(piece.box, pathBox);
-            if (std::none_of(m.near.begin(), m.near.end(),
+            if (m.near.empty() || !nearAll.Overlaps(swept, kFarMargin) ||
+                std::none_of(m.near.begin(), m.near.end(),
                              [&](const Box2D& b) { return b.Overlaps(swept, kFarMargin); })) {
                 PassFar(m, k, clearUntil, from, to, length);
                 continue;
