@@ -66,6 +66,17 @@ function(zarvento_install_link program)
 file(CREATE_LINK \"${target}/${program}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/${program}\" SYMBOLIC)")
 endfunction()
 
+# The fuzz targets: every library is instrumented for the fuzzer's coverage
+# and checked by the sanitizers; only the targets link the fuzzer's own main.
+# The test command's sanitizer build is such a build: its tests and its fuzz
+# targets share one compile of the libraries.
+if(ZARVENTO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ZARVENTO_FUZZ needs Clang (libFuzzer), e.g. -DCMAKE_CXX_COMPILER=clang++-14")
+  endif()
+  set(ZARVENTO_SANITIZE ON)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 if(ZARVENTO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -73,15 +84,12 @@ if(ZARVENTO_SANITIZE)
   set(ZARVENTO_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt")
 endif()
 
-# The fuzz targets: every library is instrumented for the fuzzer's coverage
-# and checked by the sanitizers; only the targets link the fuzzer's own main.
-if(ZARVENTO_FUZZ)
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    message(FATAL_ERROR "ZARVENTO_FUZZ needs Clang (libFuzzer), e.g. -DCMAKE_CXX_COMPILER=clang++-14")
-  endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
-                      -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+# A shared module finds every symbol it needs when it is linked
+# (${ZARVENTO_NO_UNDEFINED}); not in a sanitized build with Clang, which leaves
+# the sanitizers' runtime to the program that loads the module.
+set(ZARVENTO_NO_UNDEFINED -Wl,--no-undefined)
+if(ZARVENTO_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(ZARVENTO_NO_UNDEFINED)
 endif()
 
 # zarvento_add_library(<target> [SHARED|OBJECT] DEPS <targets>... PRIVATE_DEPS <targets>...)

@@ -380,7 +380,6 @@ public:
         : op_(op),
           layout_(layout),
           W_(W),
-          B_(B),
           // Units by the pass-normal coordinate (the pass lines) and by X
           // (the inside probes, which run along -Z).
           regionAcross_(R, !layout.facing),
@@ -628,7 +627,6 @@ private:
     CTurnMnogoProhod& op_;
     const StraightPassLayout& layout_;
     const Contour& W_;
-    const Contour& B_;
     std::unique_ptr<Contour> probe_;  // longitudinal: the stock moved by the tool's offsets
     UnitBands regionAcross_, regionByX_, stockAcross_, workingAcross_;
     std::unique_ptr<UnitBands> probeByX_;

@@ -280,7 +280,8 @@ namespace {
 // by their exact type, which costs less than a cast failing on each of them.
 bool IsFaceOrEdge(const HostObjectPtr& e) {
     if (!e) return false;
-    const std::type_info& type = typeid(*e);
+    const auto& object = *e;
+    const std::type_info& type = typeid(object);
     return type == typeid(HostFace) || type == typeid(HostEdge);
 }
 

@@ -14,6 +14,11 @@
 # compiles only the targets and the libraries they link, not the program's
 # panels, reports and host module.
 #
+# With ZARVENTO_FUZZ_BUILD=<build folder>, a build configured with Clang and
+# -DZARVENTO_FUZZ=ON (the test command's sanitizer build), the targets are
+# built and run there, on the libraries that build has compiled already, and
+# build/fuzz below stands for that folder.
+#
 # New inputs that reach new code are kept in build/fuzz/work/<target> and a
 # later run goes on from them; a crash leaves its input as
 # build/fuzz/crash-<target>-*, and the run fails. Replay one with
@@ -31,24 +36,31 @@ targets=("$@")
   targets=(formula description document script profile tool_model template registry drawing material_reference plan
            step written_program)
 
-compiler=$(command -v clang++-14 || command -v clang++ || true)
-[[ -n $compiler ]] || { echo "fuzz: clang++ is needed (Debian: clang-14 libclang-rt-14-dev)"; exit 2; }
-launcher=()
-command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DZARVENTO_FUZZ=ON -DZARVENTO_WERROR=OFF \
-  -DZARVENTO_STRICT_INVARIANTS=ON "${launcher[@]}" > /dev/null
+fuzz_dir=$root/build/fuzz
+if [[ -n ${ZARVENTO_FUZZ_BUILD:-} ]]; then
+  fuzz_dir=$(cd "$ZARVENTO_FUZZ_BUILD" && pwd)
+  grep -q '^ZARVENTO_FUZZ:BOOL=ON' "$fuzz_dir/CMakeCache.txt" 2> /dev/null ||
+    { echo "fuzz: $fuzz_dir is no build configured with -DZARVENTO_FUZZ=ON"; exit 2; }
+else
+  compiler=$(command -v clang++-14 || command -v clang++ || true)
+  [[ -n $compiler ]] || { echo "fuzz: clang++ is needed (Debian: clang-14 libclang-rt-14-dev)"; exit 2; }
+  launcher=()
+  command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S . -B "$fuzz_dir" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DZARVENTO_FUZZ=ON -DZARVENTO_WERROR=OFF \
+    -DZARVENTO_STRICT_INVARIANTS=ON "${launcher[@]}" > /dev/null
+fi
 names=()
 for t in "${targets[@]}"; do names+=("${t}_fuzz"); done
 programs=(zarvento profile-to-step materials-reference)
-seed_build=$root/build/fuzz
+seed_build=$fuzz_dir
 if [[ -n ${ZARVENTO_SEED_BUILD:-} ]]; then
   seed_build=$(cd "$ZARVENTO_SEED_BUILD" && pwd)
   programs=()
   [[ -x $seed_build/app/zarvento && -x $seed_build/examples/profile-to-step ]] ||
     { echo "fuzz: $seed_build has no app/zarvento and examples/profile-to-step built"; exit 2; }
 fi
-cmake --build build/fuzz -j "$(nproc)" --target "${names[@]}" "${programs[@]}"
+cmake --build "$fuzz_dir" -j "$(nproc)" --target "${names[@]}" "${programs[@]}"
 
 # ---- seeds, made afresh from the repository's files on every run ----
 # build/fuzz is also where CMake builds: a folder named like a source folder
@@ -62,8 +74,8 @@ fresh_folder() {  # fresh_folder <folder>: an empty folder in its place
   rm -rf "$1"
   mkdir -p "$1"
 }
-seeds=$root/build/fuzz/seeds
-plan_document=$root/build/fuzz/plan-document
+seeds=$fuzz_dir/seeds
+plan_document=$fuzz_dir/plan-document
 fresh_folder "$seeds"
 seed() {  # seed <target> <file>...: copies the files into the target's seeds
   local target=$1
@@ -134,28 +146,28 @@ declare -A max_len=([formula]=512 [description]=16384 [template]=16384 [document
                     [profile]=4096 [tool_model]=4096 [registry]=8192 [drawing]=16384 [material_reference]=16384
                     [plan]=16384 [step]=65536 [written_program]=16384)
 run_target() {  # run_target <target>: its log in build/fuzz/<target>.log; fails on a crash
-  local t=$1 work=$root/build/fuzz/work/$1
+  local t=$1 work=$fuzz_dir/work/$1
   mkdir -p "$work"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$root/build/fuzz/fuzz/${t}_fuzz" "$work" "$seeds/$t" -max_total_time="$seconds" -max_len="${max_len[$t]}" \
-    -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$root/build/fuzz/crash-$t-" \
-    > "$root/build/fuzz/$t.log" 2>&1
+    "$fuzz_dir/fuzz/${t}_fuzz" "$work" "$seeds/$t" -max_total_time="$seconds" -max_len="${max_len[$t]}" \
+    -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$fuzz_dir/crash-$t-" \
+    > "$fuzz_dir/$t.log" 2>&1
 }
 echo "== fuzz: ${#targets[@]} targets, ${seconds}s each, $(nproc) at once"
 for t in "${targets[@]}"; do
   while (($(jobs -rp | wc -l) >= $(nproc))); do wait -n || true; done
-  rm -f "$root/build/fuzz/$t.status"
-  { run_target "$t"; echo $? > "$root/build/fuzz/$t.status"; } &
+  rm -f "$fuzz_dir/$t.status"
+  { run_target "$t"; echo $? > "$fuzz_dir/$t.status"; } &
 done
 wait
 status=0
 for t in "${targets[@]}"; do
-  if [[ $(cat "$root/build/fuzz/$t.status" 2>/dev/null) == 0 ]]; then
-    echo "fuzz $t: $(grep -E "^stat::number_of_executed_units|^stat::new_units_added" "$root/build/fuzz/$t.log" | tr '\n' ' ')"
+  if [[ $(cat "$fuzz_dir/$t.status" 2>/dev/null) == 0 ]]; then
+    echo "fuzz $t: $(grep -E "^stat::number_of_executed_units|^stat::new_units_added" "$fuzz_dir/$t.log" | tr '\n' ' ')"
   else
     status=1
-    echo "fuzz $t FAILED: see build/fuzz/$t.log"
-    tail -40 "$root/build/fuzz/$t.log"
+    echo "fuzz $t FAILED: see $fuzz_dir/$t.log"
+    tail -40 "$fuzz_dir/$t.log"
   fi
 done
 exit $status

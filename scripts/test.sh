@@ -3,13 +3,13 @@
 # both builds, then the checks that need a whole build:
 #   build/check    optimised, assertions on, benchmarks built (its own folder: the quick
 #                  start's build/release is a user's plain build and stays as it is)
-#   build/asan     AddressSanitizer + UndefinedBehaviorSanitizer
+#   build/asan     Clang, AddressSanitizer + UndefinedBehaviorSanitizer, and the fuzz targets
 #   the program installed by `cmake --install` and a copy of its folder, each
 #   run on the bundled example
 #   the tests that run scripts again, with a python3 first on PATH that takes
 #   two seconds to start (tests/slow-python): no test may lean on a quick one
-# then builds the fuzz targets with Clang (build/fuzz) and runs each for 30
-# seconds from its seeds. The options of the two builds are in
+# then builds the fuzz targets in build/asan, on the libraries its tests ran,
+# and runs each for 30 seconds from its seeds. The options of the two builds are in
 # scripts/build-options.sh. ccache, where installed (the set-up installs it),
 # keeps the objects between runs. It prints each step's time and the whole.
 set -euo pipefail
@@ -45,6 +45,11 @@ configure() {
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
 }
 configure build/check "${release_options[@]}"
+# A sanitizer build made before it was built with Clang is made afresh: CMake
+# keeps the compiler it first found.
+if [[ -f build/asan/CMakeCache.txt ]] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang' build/asan/CMakeCache.txt; then
+  rm -rf build/asan
+fi
 configure build/asan "${asan_options[@]}"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -85,9 +90,9 @@ step "build/asan: test"
 ctest --test-dir build/asan --output-on-failure -j "$jobs" || status=1
 
 step "fuzz: build and 30 s a target"
-# The seeds are made by the release build's programs: the fuzz build
-# compiles the targets and what they link only.
-ZARVENTO_SEED_BUILD=build/check bash scripts/fuzz.sh 30 || status=1
+# The targets link the sanitizer build's libraries; the seeds are made by the
+# release build's programs.
+ZARVENTO_FUZZ_BUILD=build/asan ZARVENTO_SEED_BUILD=build/check bash scripts/fuzz.sh 30 || status=1
 finish_step
 
 echo "== time"

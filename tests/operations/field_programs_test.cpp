@@ -234,11 +234,7 @@ TEST_F(FieldProgramsTest, AFinishingPassTakesAFaceChamferFromItsEdge) {
 // retract distance off the level it cut and the level the stock stood at
 // before (they ran on the bar's diameter and on the one cut just before).
 TEST_F(FieldProgramsTest, RandomShaftsAreCutUpToTheirBackFaceAndReturnClear) {
-#ifdef __SANITIZE_ADDRESS__
-    constexpr int kRuns = 4;
-#else
-    constexpr int kRuns = 30;
-#endif
+    constexpr int kRuns = test::kSanitizedBuild ? 4 : 30;
     std::mt19937 random(6407);
     for (int run = 0; run < kRuns; ++run) {
         const BackFaceProfile part = RandomBackFaceProfile(random);

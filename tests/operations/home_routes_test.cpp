@@ -54,11 +54,7 @@ protected:
 // boring bar inside blind bores and bores through the bar: the bar leaves
 // each bore along its axis before it moves out across it.
 TEST_F(HomeRoutesTest, ABoringBarLeavesAndEntersBoresClearOfThePartAndTheStock) {
-#ifdef __SANITIZE_ADDRESS__
-    constexpr int kRuns = 8;
-#else
-    constexpr int kRuns = 24;
-#endif
+    constexpr int kRuns = test::kSanitizedBuild ? 8 : 24;
     std::mt19937 random(5150);
     for (int run = 0; run < kRuns; ++run) {
         const bool through = run % 2 == 1;

@@ -446,11 +446,7 @@ CycleShaft RandomCycleShaft(std::mt19937& random) {
 // nose's centre never past the spindle's axis nor the nose past the bar, and
 // never into the part.
 TEST_F(LatheProgramTest, TheRoughingCycleTakesTheOperationsValuesAndKeepsToThePart) {
-#ifdef __SANITIZE_ADDRESS__
-    constexpr int kRuns = 8;
-#else
-    constexpr int kRuns = 40;
-#endif
+    constexpr int kRuns = test::kSanitizedBuild ? 8 : 40;
     constexpr double kOverrun = 1.5;  // the operation's own
     std::mt19937 random(6402);
     std::uniform_real_distribution<double> unit(0.0, 1.0);

@@ -213,11 +213,7 @@ TEST_F(ProgramReadBackTest, ProgramsOfTheFixtureCorpusKeepOffThePartAndReachIt) 
 // strategy at a random depth of cut; the shafts' rapids keep their
 // operations' clearance off the part and the stock.
 TEST_F(ProgramReadBackTest, ProgramsOfRandomPartsKeepOffThePartAndReachIt) {
-#ifdef __SANITIZE_ADDRESS__
-    constexpr int kShafts = 12, kBores = 8;
-#else
-    constexpr int kShafts = 60, kBores = 40;
-#endif
+    constexpr int kShafts = test::kSanitizedBuild ? 12 : 60, kBores = test::kSanitizedBuild ? 8 : 40;
     std::mt19937 random(20331);
     std::uniform_real_distribution<double> depth(0.8, 3.0);
     for (int run = 0; run < kShafts + kBores; ++run) {
@@ -243,11 +239,7 @@ TEST_F(ProgramReadBackTest, ProgramsOfRandomPartsKeepOffThePartAndReachIt) {
 // towards the face; no operation is refused, nothing cut into, no rapid
 // nearer than the clearance.
 TEST_F(ProgramReadBackTest, ReversedRoughingOfRandomShaftsStartsOutsideTheStock) {
-#ifdef __SANITIZE_ADDRESS__
-    constexpr int kShafts = 4;
-#else
-    constexpr int kShafts = 20;
-#endif
+    constexpr int kShafts = test::kSanitizedBuild ? 4 : 20;
     std::mt19937 random(9015);
     std::uniform_real_distribution<double> depth(0.8, 3.0);
     for (int run = 0; run < kShafts; ++run) {
@@ -268,11 +260,7 @@ TEST_F(ProgramReadBackTest, ReversedRoughingOfRandomShaftsStartsOutsideTheStock)
 // angles, along and against the contour, over random shafts and bores: a
 // lead the mode would take into the part keeps off it.
 TEST_F(ProgramReadBackTest, ContourPassesInEveryLeadModeKeepOffThePart) {
-#ifdef __SANITIZE_ADDRESS__
-    constexpr int kShafts = 6, kBores = 4;
-#else
-    constexpr int kShafts = 28, kBores = 12;
-#endif
+    constexpr int kShafts = test::kSanitizedBuild ? 6 : 28, kBores = test::kSanitizedBuild ? 4 : 12;
     std::mt19937 random(1207);
     std::uniform_real_distribution<double> angle(0.0, 360.0);
     for (int run = 0; run < kShafts + kBores; ++run) {
@@ -310,11 +298,7 @@ TEST_F(ProgramReadBackTest, ContourPassesInEveryLeadModeKeepOffThePart) {
 // leaves it along the edge's line, so that no edge of the insert, placed as
 // the simulation places it, reaches into the part.
 TEST_F(ProgramReadBackTest, ContourPassesKeepTheInsertsEdgesOffThePart) {
-#ifdef __SANITIZE_ADDRESS__
-    constexpr int kShafts = 4, kBores = 2;
-#else
-    constexpr int kShafts = 20, kBores = 10;
-#endif
+    constexpr int kShafts = test::kSanitizedBuild ? 4 : 20, kBores = test::kSanitizedBuild ? 2 : 10;
     std::mt19937 random(1414);
     for (int run = 0; run < kShafts + kBores; ++run) {
         const RandomPart r = NextPart(random, run, kShafts);
@@ -350,11 +334,7 @@ TEST_F(ProgramReadBackTest, ContourPassesKeepTheInsertsEdgesOffThePart) {
 // keep within the lathe's reach, the blade's edge off the part, and its
 // links between the grooves off the part and the stock.
 TEST_F(ProgramReadBackTest, GroovesOfRandomPartsKeepOffThePart) {
-#ifdef __SANITIZE_ADDRESS__
-    constexpr int kShafts = 12, kBores = 6;
-#else
-    constexpr int kShafts = 60, kBores = 30;
-#endif
+    constexpr int kShafts = test::kSanitizedBuild ? 12 : 60, kBores = test::kSanitizedBuild ? 6 : 30;
     ParamTool& blade = runner->Tool(3, "Резец канавочный", 0.2);
     blade.TYPE_ = 13;
     test::SetToolVariable(blade, "width", 2.0);
@@ -481,11 +461,7 @@ TEST_F(ProgramReadBackTest, ArcsAreWrittenAsAControlCanReadThem) {
 // more than 0.005 into the part, no rapid runs into the part or the stock,
 // and each kind's own check holds.
 TEST_F(ProgramReadBackTest, ProgramsTheMainJobWritesRunWithoutAFault) {
-#ifdef __SANITIZE_ADDRESS__
-    constexpr int kShafts = 3, kBores = 2;
-#else
-    constexpr int kShafts = 14, kBores = 8;
-#endif
+    constexpr int kShafts = test::kSanitizedBuild ? 3 : 14, kBores = test::kSanitizedBuild ? 2 : 8;
     const auto lathe = test::InstalledLathe();
     struct Plan {
         const char* name;

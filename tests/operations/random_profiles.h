@@ -55,7 +55,9 @@ inline void AddRandomFeatures(ProfileWriter& w, std::mt19937& random, int featur
         if (f > 0) w.Line(z - between(1.0, 5.0), x);
         const int kind = static_cast<int>(random() % 8);
         if (kind < 2) {  // taper, mostly growing
-            w.Line(z - between(1.0, 6.0), std::clamp(x - between(-1.5, 4.0), -23.0, -6.0));
+            // The new X is drawn first: the parts a seed makes were found that way.
+            const double x2 = std::clamp(x - between(-1.5, 4.0), -23.0, -6.0);
+            w.Line(z - between(1.0, 6.0), x2);
         } else if (kind < 7) {  // step up
             const double x2 = std::max(x - between(1.0, 5.0), -23.0);
             if (x2 > x - 0.5) continue;
@@ -185,7 +187,9 @@ inline void AddRandomBoreFeatures(ProfileWriter& w, std::mt19937& random, int fe
         w.Line(z + between(1.0, 5.0), x);
         const int kind = static_cast<int>(random() % 10);
         if (kind < 2) {  // taper, mostly widening
-            w.Line(z + between(1.0, 6.0), std::clamp(x - between(-1.5, 4.0), -23.0, -11.0));
+            // The new X is drawn first: the parts a seed makes were found that way.
+            const double x2 = std::clamp(x - between(-1.5, 4.0), -23.0, -11.0);
+            w.Line(z + between(1.0, 6.0), x2);
         } else if (kind < 6) {  // step wider
             const double x2 = std::max(x - between(1.0, 5.0), -23.0);
             if (x2 > x - 0.5) continue;

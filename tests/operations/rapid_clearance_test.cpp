@@ -199,11 +199,7 @@ protected:
 // and the stock, in the paths and in the programs as a control reads them
 // (the stock as the feed moves before left it).
 TEST_F(RapidClearanceTest, RandomShaftsComeToTheStockAtFeedInEveryStrategyAndPost) {
-#ifdef __SANITIZE_ADDRESS__
-    constexpr int kRuns = 2;
-#else
-    constexpr int kRuns = 5;
-#endif
+    constexpr int kRuns = test::kSanitizedBuild ? 2 : 5;
     std::mt19937 random(7612);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const auto pick = [&](double lo, double hi) { return std::round((lo + (hi - lo) * unit(random)) * 10) / 10; };

@@ -143,7 +143,8 @@ TEST_F(TurnBaseTest, CopyTakesSettingsAndDeepCopiesButNeverFramesOrBuiltContours
         << "the tool consults the copy's working contour";
 
     const std::string before = ContourScriptText(*target.finalContour);
-    target = target;
+    const CTurnTHREADING& same = target;
+    target = same;
     EXPECT_EQ(ContourScriptText(*target.finalContour), before) << "self-assignment changes nothing";
 }
 

@@ -349,7 +349,8 @@ TEST_F(CutOffTest, RefusedPassPlansLeaveNoFramesAndRecordValuesRoundTrip) {
     for (const auto& [n, message] : {std::pair{0, "Число проходов должно быть больше нуля"},
                                      std::pair{10001, "Число проходов не должно превышать 10000"}}) {
         runner->Clear();
-        CTurnOTREZKA& op = CutOff([&](CTurnOTREZKA& o) { Set(o, "N", n); });
+        const int passes = n;
+        CTurnOTREZKA& op = CutOff([&](CTurnOTREZKA& o) { Set(o, "N", passes); });
         EXPECT_EQ(op.messageText, std::string("Ошибка:\n") + message);
         EXPECT_TRUE(op.Frames().empty());
     }

@@ -409,10 +409,12 @@ std::string PlanPaths() {
     for (int i = 0; i < plan.GetTurnCount(); ++i) {
         const auto& op = dynamic_cast<const CTurn&>(*plan.GetTurn(i));
         text += "op " + std::to_string(i) + " " + op.messageText + "\n";
-        for (const auto& f : op.Frames())
-            text += std::string(typeid(*f).name()) + " " + FormatDouble(f->start.x) + " " + FormatDouble(f->start.z) +
-                    " " + FormatDouble(f->end.x) + " " + FormatDouble(f->end.z) + " " + FormatDouble(f->feed) + " " +
-                    std::to_string(f->toolNumber) + " " + std::to_string(f->rapid) + "\n";
+        for (const auto& f : op.Frames()) {
+            const auto& frame = *f;
+            text += std::string(typeid(frame).name()) + " " + FormatDouble(f->start.x) + " " +
+                    FormatDouble(f->start.z) + " " + FormatDouble(f->end.x) + " " + FormatDouble(f->end.z) + " " +
+                    FormatDouble(f->feed) + " " + std::to_string(f->toolNumber) + " " + std::to_string(f->rapid) + "\n";
+        }
     }
     return text;
 }

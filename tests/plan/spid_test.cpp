@@ -123,7 +123,8 @@ TEST_F(SpidTest, CopyTakesTheSetUpAndLeavesThePlanOwnState) {
     EXPECT_TRUE(builder.isPripuskZ);
     EXPECT_DOUBLE_EQ(builder.PripuskZ, 1.5);
     EXPECT_EQ(builder.sourceContour, ownStockOnPart);
-    plan = plan;  // self-assignment changes nothing
+    const CSPID& same = plan;
+    plan = same;  // self-assignment changes nothing
     EXPECT_EQ(plan.Npositions, 12);
 }
 

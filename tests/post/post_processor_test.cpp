@@ -62,7 +62,8 @@ TEST_F(PostProcessorTest, CopiesOwnTheirDefinitionsAndShareTheTables) {
 
     CPostProcessor assigned;
     assigned = copy;
-    assigned = assigned;
+    const CPostProcessor& same = assigned;
+    assigned = same;
     EXPECT_EQ(assigned.GetName(), "Lathe");
     EXPECT_EQ(assigned.GetCycles()[0]->params[0].valueText, "9");
 }

@@ -81,7 +81,8 @@ TEST_F(PostProcessorsListTest, CopiesOwnTheirEntries) {
     EXPECT_NE(copy.GetAt(0), list.GetAt(0));
     ASSERT_TRUE(copy.GetAt(0)->ReadPostProcessorDescription());
     EXPECT_EQ(copy.GetAt(0)->GetFileExtension(), "nc");
-    copy = copy;
+    const CPostProcessorsList& same = copy;
+    copy = same;
     EXPECT_EQ(copy.Count(), 1);
     Write("Sinumerik.py3");
     list.ScanFolder();

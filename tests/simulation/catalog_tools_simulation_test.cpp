@@ -215,11 +215,6 @@ LineSeg( -50,-8, -20,-8, 1 );
 LineSeg( -20,-8, -20,-11, 1 );
 LineSeg( -20,-11, 0,-11, 1 );
 )";
-// A bar of diameter 20 (its face is centred):
-constexpr const char* kBar = R"(LineSeg( 0,0, 0,-10, 1 );
-LineSeg( 0,-10, -40,-10, 1 );
-LineSeg( -40,-10, -40,0, 1 );
-)";
 // A blind hole of diameter 10, 25 deep, in a bar of 20:
 constexpr const char* kHoled = R"(LineSeg( 0,-5, 0,-10, 1 );
 LineSeg( 0,-10, -40,-10, 1 );

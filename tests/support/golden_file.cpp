@@ -51,7 +51,7 @@ std::size_t FirstDifferingLine(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-void ExpectGolden(const std::string& relative, const std::string& text, std::source_location where) {
+void ExpectGolden(const std::string& relative, const std::string& text, const char* caller_file, int caller_line) {
     const std::filesystem::path reference = FixturePath(relative);
     std::filesystem::path review = reference;
     review += ".out";
@@ -80,7 +80,7 @@ void ExpectGolden(const std::string& relative, const std::string& text, std::sou
     message << "\nThe computed text is in " << review.string()
             << ": review it with diff and move it over the golden file, or rerun with " << kUpdateGoldenVariable
             << "=1.";
-    ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << message.str();
+    ADD_FAILURE_AT(caller_file, caller_line) << message.str();
 }
 
 }  // namespace zarvento::test

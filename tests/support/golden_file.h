@@ -5,7 +5,6 @@
 // references themselves (review them with git diff before committing).
 #pragma once
 
-#include <source_location>
 #include <string>
 
 namespace zarvento::test {
@@ -16,7 +15,9 @@ inline constexpr const char* kUpdateGoldenVariable = "ZARVENTO_UPDATE_GOLDEN";
 // Fails the test at the caller's line when the text differs from the
 // reference at `relative` below the fixtures folder, naming the first line
 // that differs and the .out file; a match removes an old .out file.
-void ExpectGolden(const std::string& relative, const std::string& text,
-                  std::source_location where = std::source_location::current());
+// (The caller's file and line come from the compiler's built-ins: Clang 14
+// cannot compile the standard library's std::source_location.)
+void ExpectGolden(const std::string& relative, const std::string& text, const char* caller_file = __builtin_FILE(),
+                  int caller_line = __builtin_LINE());
 
 }  // namespace zarvento::test

@@ -24,8 +24,11 @@ namespace zarvento::test {
 
 // The sanitizer build runs an order of magnitude slower: property tests take
 // fewer or smaller cases there.
+// (GCC names AddressSanitizer by a macro, Clang by a feature.)
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+inline constexpr bool kSanitizedBuild = __has_feature(address_sanitizer);
 #else
 inline constexpr bool kSanitizedBuild = false;
 #endif
