@@ -120,6 +120,10 @@ bool LiesInside(const Contour& w, const Contour& s) {
 
 // The headless host has no contour tab to redraw the replaced contour in.
 void ReplaceWorkingContour(CTurn& op, const Contour& w) { op.workContour = w.Clone(); }
+// The same with a contour nobody else keeps: its units are handed over.
+void ReplaceWorkingContour(CTurn& op, std::unique_ptr<Contour> w) {
+    op.workContour = Contour::CopyTaking(std::move(w));
+}
 
 // How far past a face a contour must run to count as running past it.
 constexpr double kPastFace = 1e-3;
@@ -351,7 +355,7 @@ bool CTurn::CreateRegionAndFinalContour() {
         const ParamTool* tool = GetTool();
         if (auto stopped =
                 StoppedAtTheBackFace(*workContour, *sourceContour, GetSPID()->GetDetailContour(), tool ? tool->r : 0.0))
-            ReplaceWorkingContour(*this, *stopped);
+            ReplaceWorkingContour(*this, std::move(stopped));
     }
     // Only the multi-pass, groove and drilling kinds machine an area; the
     // others follow one contour.
