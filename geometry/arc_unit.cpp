@@ -238,9 +238,14 @@ void CArcUnit::CreateTessellationFace(std::uint32_t colour) {
 
 Ref2D CArcUnit::Draw2D(int style) {
     if (IsZeroLength()) return 0;
-    HostObjectId = ActiveDocument2D().ArcByPoint(CentrePoint.z, CentrePoint.x, Radius, StartPoint.z, StartPoint.x,
-                                                 EndPoint.z, EndPoint.x, -DirVector, DrawStyle(style));
+    const ArcParam2D p = DrawnArc(style);
+    HostObjectId = ActiveDocument2D().ArcByPoint(p.xc, p.yc, p.rad, p.x1, p.y1, p.x2, p.y2, p.direction, p.style);
     return HostObjectId;
+}
+
+ArcParam2D CArcUnit::DrawnArc(int style) const {
+    return {CentrePoint.z, CentrePoint.x, Radius,     StartPoint.z,    StartPoint.x,
+            EndPoint.z,    EndPoint.x,    -DirVector, DrawStyle(style)};
 }
 
 bool AddCircleCrossings(double zc, double xc, double radius, const CUnit& other, IntersectPointList& list) {

@@ -51,6 +51,8 @@ public:
     void CreateTessellationEdge(std::uint32_t colour) override;
     void CreateTessellationFace(std::uint32_t colour) override;
     Ref2D Draw2D(int style) override;
+    // The arc Draw2D puts into the document (its object's parameters).
+    ArcParam2D DrawnArc(int style) const;
     void Intersect(const CUnit* other, IntersectPointList& list) const override;
     double GetLength() const override;
     double GetLength3D() const override;

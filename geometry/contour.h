@@ -228,6 +228,12 @@ public:
     // Reads the objects of one host group (reference 0: the whole document);
     // curves are broken by the host into segments and arcs at `tolerance`.
     void LoadFromHostObjects(Document2D& document, Ref2D group, int styleFilter, double tolerance);
+    // The same from lines and arcs held in memory, in their order (objects of
+    // other types are skipped).
+    void LoadFromObjects(const std::vector<Object2D>& objects, int styleFilter);
+    // Appends the objects Draw2D puts into the document, in drawing order;
+    // false, with nothing appended, when a unit is neither a line nor an arc.
+    bool GetDrawnObjects(int style, std::vector<Object2D>& out) const;
 
     // --- simplified copies ---
     std::unique_ptr<Contour> GetSimpleContour() const;

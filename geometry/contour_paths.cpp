@@ -131,19 +131,25 @@ namespace {
 
 // One object of a group, read into units by the style filter. Curves are first
 // broken by the host into a group of segments and arcs, read with filter 1.
+void CollectLine(const LineParam2D& l, int styleFilter, std::vector<UnitPtr>& collected) {
+    if (!TakesLine(styleFilter, l.style)) return;
+    collected.push_back(std::make_unique<CLineUnit>(l.x1, l.y1, l.x2, l.y2, l.style == kStyleRapid));
+}
+
+void CollectArc(const ArcParam2D& a, int styleFilter, std::vector<UnitPtr>& collected) {
+    if (!TakesArc(styleFilter, a.style) || !(a.rad > 0.0)) return;
+    // The host counts the sense the other way round.
+    const int dirVector = a.direction > 0 ? -1 : 1;
+    collected.push_back(std::make_unique<CArcUnit>(a.xc, a.yc, a.rad, a.x1, a.y1, a.x2, a.y2, dirVector));
+}
+
 void CollectHostObject(Document2D& document, Ref2D ref, int styleFilter, double tolerance,
                        std::vector<UnitPtr>& collected) {
     const int type = document.ObjectType(ref);
     if (type == kObj2DLine) {
-        const auto l = document.GetLineParam(ref);
-        if (!l || !TakesLine(styleFilter, l->style)) return;
-        collected.push_back(std::make_unique<CLineUnit>(l->x1, l->y1, l->x2, l->y2, l->style == kStyleRapid));
+        if (const auto l = document.GetLineParam(ref)) CollectLine(*l, styleFilter, collected);
     } else if (type == kObj2DArc) {
-        const auto a = document.GetArcParam(ref);
-        if (!a || !TakesArc(styleFilter, a->style) || !(a->rad > 0.0)) return;
-        // The host counts the sense the other way round.
-        const int dirVector = a->direction > 0 ? -1 : 1;
-        collected.push_back(std::make_unique<CArcUnit>(a->xc, a->yc, a->rad, a->x1, a->y1, a->x2, a->y2, dirVector));
+        if (const auto a = document.GetArcParam(ref)) CollectArc(*a, styleFilter, collected);
     } else if ((type == kObj2DCurve8 || type == kObj2DPolyline || type == kObj2DCurve80)) {
         const Ref2D plain = document.ApproximateCurve(ref, tolerance);
         if (!plain) return;
@@ -153,6 +159,13 @@ void CollectHostObject(Document2D& document, Ref2D ref, int styleFilter, double 
         for (int k = 0; k < pieces.Count(); ++k) collected.push_back(pieces.GetUnit(k)->Clone());
     }
     // Every other type (33 among them) is ignored.
+}
+
+// The units read, those with a length, joined where they overlap.
+void TakeCollected(Contour& contour, std::vector<UnitPtr>& collected) {
+    for (UnitPtr& unit : collected)
+        if (!unit->IsZeroLength()) contour.AddUnit(std::move(unit));
+    contour.MergeOverlappingUnits();
 }
 
 }  // namespace
@@ -171,9 +184,33 @@ void Contour::LoadFromHostObjects(Document2D& document, Ref2D group, int styleFi
     });
     for (Ref2D ref = document.MoveFirst(it); ref; ref = document.MoveNext(it))
         CollectHostObject(document, ref, styleFilter, tolerance, collected);
-    for (UnitPtr& unit : collected)
-        if (!unit->IsZeroLength()) AddUnit(std::move(unit));
-    MergeOverlappingUnits();
+    TakeCollected(*this, collected);
+}
+
+void Contour::LoadFromObjects(const std::vector<Object2D>& objects, int styleFilter) {
+    std::vector<UnitPtr> collected;
+    collected.reserve(objects.size());
+    for (const Object2D& o : objects) {
+        if (o.type == kObj2DLine) CollectLine(o.line, styleFilter, collected);
+        if (o.type == kObj2DArc) CollectArc(o.arc, styleFilter, collected);
+    }
+    TakeCollected(*this, collected);
+}
+
+bool Contour::GetDrawnObjects(int style, std::vector<Object2D>& out) const {
+    const std::size_t before = out.size();
+    for (const UnitPtr& unit : units_) {
+        // A unit without length draws nothing (and so leaves no object).
+        if (const auto* line = dynamic_cast<const CLineUnit*>(unit.get())) {
+            if (!line->IsZeroLength()) out.push_back(Document2D::LineObject(line->DrawnLine(style)));
+        } else if (const auto* arc = dynamic_cast<const CArcUnit*>(unit.get())) {
+            if (!arc->IsZeroLength()) out.push_back(Document2D::ArcObject(arc->DrawnArc(style)));
+        } else {
+            out.resize(before);
+            return false;
+        }
+    }
+    return true;
 }
 
 void Contour::CreateTessellation(RegionDrawable& drawable, std::uint32_t colour) {

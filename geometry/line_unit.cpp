@@ -132,8 +132,13 @@ void CLineUnit::CreateTessellationFace(std::uint32_t colour) {
 Ref2D CLineUnit::Draw2D(int style) {
     // A point is no object: no reference, and the last one drawn stays.
     if (IsZeroLength()) return 0;
-    HostObjectId = ActiveDocument2D().LineSeg(StartPoint.z, StartPoint.x, EndPoint.z, EndPoint.x, DrawStyle(style));
+    const LineParam2D p = DrawnLine(style);
+    HostObjectId = ActiveDocument2D().LineSeg(p.x1, p.y1, p.x2, p.y2, p.style);
     return HostObjectId;
+}
+
+LineParam2D CLineUnit::DrawnLine(int style) const {
+    return {StartPoint.z, StartPoint.x, EndPoint.z, EndPoint.x, DrawStyle(style)};
 }
 
 void CLineUnit::Intersect(const CUnit* other, IntersectPointList& list) const {

@@ -25,6 +25,8 @@ public:
     void CreateTessellationEdge(std::uint32_t colour) override;
     void CreateTessellationFace(std::uint32_t colour) override;
     Ref2D Draw2D(int style) override;
+    // The segment Draw2D puts into the document (its object's parameters).
+    LineParam2D DrawnLine(int style) const;
     void Intersect(const CUnit* other, IntersectPointList& list) const override;
     double GetLength() const override;
     double GetLength3D() const override;

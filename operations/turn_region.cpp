@@ -18,6 +18,7 @@
 #include "operations/plan_angle_trim.h"
 #include "operations/turn.h"
 #include "plan/spid.h"
+#include "platform/drawings/document_2d.h"
 
 namespace zarvento {
 
@@ -119,6 +120,10 @@ bool LiesInside(const Contour& w, const Contour& s) {
 
 // The headless host has no contour tab to redraw the replaced contour in.
 void ReplaceWorkingContour(CTurn& op, const Contour& w) { op.workContour = w.Clone(); }
+// The same with a contour nobody else keeps: its units are handed over.
+void ReplaceWorkingContour(CTurn& op, std::unique_ptr<Contour> w) {
+    op.workContour = Contour::CopyTaking(std::move(w));
+}
 
 // How far past a face a contour must run to count as running past it.
 constexpr double kPastFace = 1e-3;
@@ -350,7 +355,7 @@ bool CTurn::CreateRegionAndFinalContour() {
         const ParamTool* tool = GetTool();
         if (auto stopped =
                 StoppedAtTheBackFace(*workContour, *sourceContour, GetSPID()->GetDetailContour(), tool ? tool->r : 0.0))
-            ReplaceWorkingContour(*this, *stopped);
+            ReplaceWorkingContour(*this, std::move(stopped));
     }
     // Only the multi-pass, groove and drilling kinds machine an area; the
     // others follow one contour.
@@ -510,10 +515,72 @@ bool CTurn::CreateFinalContour(const Contour* reached) {
     return true;
 }
 
+namespace {
+
+// The tries of an offset: an offset stock that does not close is tried
+// nearer, eleven times at most, and the contour itself stands when none
+// closes. `offsetAt` makes the offset at a distance.
+template <typename OffsetAt>
+std::unique_ptr<Contour> TryOffsets(const Contour& contour, double distance, char mode, bool clockwise,
+                                    const OffsetAt& offsetAt) {
+    std::unique_ptr<Contour> result;
+    for (int attempt = 0; attempt <= 10; ++attempt) {
+        result = offsetAt(distance);
+        if (mode != 's' || result->IsClosed()) break;
+        distance *= 0.75;
+    }
+    if (mode == 's' && !result->IsClosed()) result = contour.Clone();
+    if (!clockwise) result->Reverse();
+    return result;
+}
+
+// Whether the direction is read from the drawn contour (the stock's and the
+// part's outlines may come either way round); the others go clockwise.
+bool ReadsDirection(char mode) { return mode == 's' || mode == 'v'; }
+
+// The offset as the work document makes it, in memory: the objects the drawing
+// would make are offset by the document's own engine, and its pieces read
+// back from the objects the document would hold, so every number is the one
+// the round trip through the document gives.
+std::unique_ptr<Contour> OffsetDrawnObjects(const Contour& contour, const std::vector<Object2D>& drawn, double distance,
+                                            char mode) {
+    bool clockwise = true;
+    if (ReadsDirection(mode)) {
+        Contour read;
+        read.LoadFromObjects(drawn, -1);
+        clockwise = read.DetermineDirection();
+    }
+    std::vector<const Object2D*> chain;
+    chain.reserve(drawn.size());
+    for (const Object2D& o : drawn) chain.push_back(&o);
+    const Equidistant engine = Equidistant::FromObjects(chain);
+    constexpr int kOffsetStyle = 4;
+    const auto offsetAt = [&](double d) {
+        auto result = std::make_unique<Contour>();
+        if (!std::isfinite(d)) return result;
+        const EquidistantResult made = engine.Execute(clockwise ? d : -d);
+        if (made.error != EquidistantError::None) return result;
+        std::vector<Object2D> pieces;
+        for (const EquidistantChain& c : made.chains)
+            for (const Curve2D& piece : c.pieces) pieces.push_back(Document2D::CurveObject(piece, kOffsetStyle));
+        result->LoadFromObjects(pieces, -1);
+        return result;
+    };
+    return TryOffsets(contour, distance, mode, clockwise, offsetAt);
+}
+
+}  // namespace
+
 std::unique_ptr<Contour> CTurn::MakeEquidistant(const Contour* contour, double distance, char mode) {
     if (!contour) return nullptr;
     if (isHeidenhain) return contour->Clone();
     Document2D& doc = ActiveDocument2D();
+    // What is drawn into the hidden work document is deleted again before
+    // anything else sees it: there the offset of a contour of lines and arcs
+    // is made without the document.
+    if (std::vector<Object2D> drawn; &doc == &HiddenWorkDocument2D() && contour->GetDrawnObjects(1, drawn))
+        return OffsetDrawnObjects(*contour, drawn, distance, mode);
+
     WorkObjects made(doc);
     doc.BeginObjectSet();
     // Drawing marks each unit with its object, so a copy is drawn; it goes
@@ -521,9 +588,8 @@ std::unique_ptr<Contour> CTurn::MakeEquidistant(const Contour* contour, double d
     contour->Clone()->Draw2D(1);
     const Ref2D group = made.Keep(doc.EndObjectSet());
 
-    const bool sourceLike = mode == 's' || mode == 'v';
     bool clockwise = true;
-    if (sourceLike) {
+    if (ReadsDirection(mode)) {
         // The copies read for the direction go before the offset is made.
         WorkObjects copies(doc);
         Contour read;
@@ -533,23 +599,17 @@ std::unique_ptr<Contour> CTurn::MakeEquidistant(const Contour* contour, double d
     EquidistantRequest request;
     request.group = group;
     request.side = clockwise ? 0 : 1;
-    request.option1 = (sourceLike && !(mode == 's' && kind == kTurnMnogoProhod)) ? 1 : 0;
+    request.option1 = (ReadsDirection(mode) && !(mode == 's' && kind == kTurnMnogoProhod)) ? 1 : 0;
     request.option2 = 0;
     request.style = 4;
-
-    // An offset stock that does not close is tried nearer, eleven times at most.
-    std::unique_ptr<Contour> result;
-    for (int attempt = 0; attempt <= 10; ++attempt) {
-        request.distance = request.distance2 = distance;
+    const auto offsetAt = [&](double d) {
+        request.distance = request.distance2 = d;
         const Ref2D offset = made.Keep(doc.Equidistant(request).group);
-        result = std::make_unique<Contour>();
+        auto result = std::make_unique<Contour>();
         if (offset != 0) result->LoadFromHostObjects(doc, made.Keep(doc.ObjectList(offset, 0, 0.0001, 1)), -1, 0.01);
-        if (mode != 's' || result->IsClosed()) break;
-        distance *= 0.75;
-    }
-    if (mode == 's' && !result->IsClosed()) result = contour->Clone();
-    if (!clockwise) result->Reverse();
-    return result;
+        return result;
+    };
+    return TryOffsets(*contour, distance, mode, clockwise, offsetAt);
 }
 
 }  // namespace zarvento

@@ -102,21 +102,30 @@ Ref2D Document2D::Add(Object2D obj) {
     return ref;
 }
 
-Ref2D Document2D::AddLine(const LineParam2D& p) {
+Object2D Document2D::LineObject(const LineParam2D& p) {
     Object2D o;
     o.type = kObj2DLine;
     o.line = p;
     o.style = p.style;
-    return Add(std::move(o));
+    return o;
 }
 
-Ref2D Document2D::AddArc(const ArcParam2D& p) {
+Object2D Document2D::ArcObject(const ArcParam2D& p) {
     Object2D o;
     o.type = kObj2DArc;
     o.arc = p;
     o.style = p.style;
-    return Add(std::move(o));
+    return o;
 }
+
+Object2D Document2D::CurveObject(const Curve2D& c, int style) {
+    if (!c.arc) return LineObject({c.a.x, c.a.y, c.b.x, c.b.y, style});
+    return ArcObject({c.c.x, c.c.y, c.r, c.a.x, c.a.y, c.b.x, c.b.y, c.Direction(), style});
+}
+
+Ref2D Document2D::AddLine(const LineParam2D& p) { return Add(LineObject(p)); }
+
+Ref2D Document2D::AddArc(const ArcParam2D& p) { return Add(ArcObject(p)); }
 
 Ref2D Document2D::LineSeg(double x1, double y1, double x2, double y2, int style) {
     HostFaults::Check("Document2D.LineSeg");
@@ -152,10 +161,7 @@ Ref2D Document2D::DrawCurve(const Curve2D& c, int style) {
     return AddCurve(c, style);
 }
 
-Ref2D Document2D::AddCurve(const Curve2D& c, int style) {
-    if (!c.arc) return AddLine({c.a.x, c.a.y, c.b.x, c.b.y, style});
-    return AddArc({c.c.x, c.c.y, c.r, c.a.x, c.a.y, c.b.x, c.b.y, c.Direction(), style});
-}
+Ref2D Document2D::AddCurve(const Curve2D& c, int style) { return Add(CurveObject(c, style)); }
 
 void Document2D::BeginObjectSet() {
     HostFaults::Check("Document2D.BeginObjectSet");

@@ -101,6 +101,12 @@ public:
     Ref2D Polyline(const std::vector<Point2D>& points, int style);
     // A segment or an arc as the line-segment or arc call would draw it.
     Ref2D DrawCurve(const Curve2D& curve, int style);
+    // The objects those calls put into a document, without a reference: a
+    // caller that keeps them in memory reads the very numbers a reader of the
+    // document would.
+    static Object2D LineObject(const LineParam2D& p);
+    static Object2D ArcObject(const ArcParam2D& p);
+    static Object2D CurveObject(const Curve2D& c, int style);
 
     // Object sets: every object made between the two calls joins the set;
     // sets may nest (an inner object joins every open set). The end call

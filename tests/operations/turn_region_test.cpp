@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -11,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "dense_profiles.h"
 #include "fixture_parts.h"
+#include "geometry/arc_unit.h"
 #include "geometry/contour_script.h"
 #include "geometry/line_unit.h"
 #include "geometry/primitives.h"
@@ -20,6 +23,8 @@
 #include "operations/turn_mnogo_prohod.h"
 #include "operations_test_support.h"
 #include "plan/spid.h"
+#include "platform/core/host_faults.h"
+#include "platform/documents/hidden_document.h"
 #include "platform/drawings/document_2d.h"
 #include "random_profiles.h"
 
@@ -107,6 +112,68 @@ TEST_F(TurnRegionTest, OffsetsLeaveTheWorkDocumentAsTheyFoundIt) {
         });
         EXPECT_EQ(HiddenWorkDocument2D().Objects().size(), before) << "direction " << direction;
     }
+}
+
+// Every field of every unit the offset makes, to the last bit (-0 and 0 apart).
+std::vector<std::uint64_t> UnitBits(const Contour& c) {
+    std::vector<std::uint64_t> bits;
+    const auto put = [&bits](double v) { bits.push_back(std::bit_cast<std::uint64_t>(v)); };
+    for (int i = 0; i < c.Count(); ++i) {
+        const CUnit& u = *c.GetUnit(i);
+        bits.push_back(static_cast<std::uint64_t>(u.Kind));
+        for (const Point3D& p : {u.StartPoint, u.EndPoint, u.CentrePoint}) put(p.x), put(p.y), put(p.z);
+        bits.push_back(static_cast<std::uint64_t>(u.DirVector));
+        bits.push_back(u.IsRapid ? 1u : 0u);
+        if (const auto* arc = dynamic_cast<const CArcUnit*>(&u)) put(arc->Radius);
+    }
+    return bits;
+}
+
+// The offsets made in memory for the hidden work document are the ones the
+// round trip through a document gives: same units, same order, same numbers.
+// Random shafts and bores with arcs, their parts in the bar (closed, read for
+// their direction), a dense profile of nearly collinear segments, and
+// distances at which a stock's offset no longer closes and is tried nearer.
+TEST_F(TurnRegionTest, OffsetsMadeInMemoryEqualThoseMadeInADocument) {
+    CTurn& op = MultiPass(test::FixturePartNamed("step"));
+    std::vector<std::string> profiles;
+    std::mt19937 random(20261212);
+    for (int i = 0; i < 6; ++i) {
+        const test::RandomProfile outer = test::RandomOuterProfile(random);
+        const test::RandomProfile shaft = test::RandomShaftProfile(random, {i % 2 == 0, i % 3 == 0});
+        const test::RandomProfile bore = test::RandomBoreProfile(random);
+        for (const test::RandomProfile* p : {&outer, &shaft, &bore}) {
+            profiles.push_back(p->text);
+            profiles.push_back(p->inBar);
+        }
+    }
+    profiles.push_back(test::DenseProfileOf(test::DenseForm::WavyShaft, 300, 3).script);
+    profiles.push_back(test::DenseProfileOf(test::DenseForm::Bore, 200, 2).script);
+    const std::vector<std::pair<char, double>> offsets{{'w', 0.8},  {'c', 1.3}, {'s', 0.8},
+                                                       {'s', 14.0}, {'v', 0.8}, {'v', 2.5}};
+    int compared = 0;
+    for (std::size_t k = 0; k < profiles.size(); ++k) {
+        auto contour = test::OperationRunner::Parse(profiles[k]);
+        ASSERT_TRUE(contour) << profiles[k];
+        for (const auto& [mode, distance] : offsets) {
+            SCOPED_TRACE("profile " + std::to_string(k) + " mode " + mode + " distance " + std::to_string(distance));
+            const int documentCalls = HostFaults::Calls("Document2D.Equidistant");
+            std::unique_ptr<Contour> inMemory = op.MakeEquidistant(contour.get(), distance, mode);
+            EXPECT_EQ(HostFaults::Calls("Document2D.Equidistant"), documentCalls) << "the document was used";
+            Document2D sketch;
+            std::unique_ptr<Contour> drawn;
+            {
+                const ActiveDocument2DSwitch intoSketch(sketch);
+                drawn = op.MakeEquidistant(contour.get(), distance, mode);
+            }
+            ASSERT_GT(HostFaults::Calls("Document2D.Equidistant"), documentCalls);
+            ASSERT_TRUE(inMemory && drawn);
+            EXPECT_EQ(UnitBits(*inMemory), UnitBits(*drawn));
+            compared += drawn->Empty() ? 0 : 1;
+        }
+    }
+    // Nearly every case has an offset to compare.
+    EXPECT_GT(compared, static_cast<int>(profiles.size() * offsets.size() * 3 / 4));
 }
 
 TEST_F(TurnRegionTest, ShaftWithALandHasTwoRegionsInCrossingOrder) {
