@@ -27,12 +27,18 @@ public:
     const double* GetParameter(std::string_view name) override {
         if (name == "LOOP") return &ModalState.loopIndex;
         if (name == "HUGE") return &huge;
+        if (name == "_INCH") {
+            ++unitsAsked;
+            return &inch;
+        }
         return nullptr;
     }
     const std::string* GetStringParameter(std::string_view name) override {
         return name == "_sMEMSTR" ? &ModalState.heldLine : nullptr;
     }
     double huge = 1e12;
+    double inch = 0.0;
+    int unitsAsked = 0;
 };
 
 using test::Line;
@@ -221,6 +227,26 @@ TEST_F(FrameTemplatesTest, RepeatsConditionsAndLoopIndex) {
     EXPECT_EQ(Write(Dwell()), (Lines{" P1", " P2", " P3", " Q1", " Q3"}));
     EXPECT_EQ(ModalState.loopIndex, 0);
     EXPECT_EQ(dwell->GetPositionCount(), 5);
+}
+
+TEST_F(FrameTemplatesTest, TheUnitsAreAskedOncePerFrame) {
+    auto& code = Load("G04");
+    code.push_back(Line("A%1.0f", {"_INCH"}));
+    code.back().condition = "_INCH!=1";
+    code.push_back(Line("B%1.0f", {"_INCH+LOOP"}));
+    code.back().condition = "_INCH==1 || _INCH==0";
+    code.back().repeat = "2";
+    EXPECT_EQ(Write(Dwell()), (Lines{" A0", " B1", " B2"}));
+    EXPECT_EQ(plan.unitsAsked, 1);
+    // Units changed between frames are those of the next frame.
+    plan.inch = 1.0;
+    EXPECT_EQ(Write(Dwell()), (Lines{" B2", " B3"}));
+    EXPECT_EQ(plan.unitsAsked, 2);
+    // Outside a frame's lines each use asks.
+    double value = 0.0;
+    ASSERT_TRUE(dwell->EvaluateFormula(std::string("_INCH+_INCH"), value));
+    EXPECT_EQ(value, 2.0);
+    EXPECT_EQ(plan.unitsAsked, 4);
 }
 
 TEST_F(FrameTemplatesTest, HeldLineEmptyLinesAndDroppedLines) {
