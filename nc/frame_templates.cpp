@@ -10,6 +10,21 @@ std::map<std::string, std::unique_ptr<CycleCodeLists>, std::less<>>& Slots() {
     static std::map<std::string, std::unique_ptr<CycleCodeLists>, std::less<>> slots;
     return slots;
 }
+
+// The kind found last and its template: a dense path asks for one kind
+// block after block. Every change of the templates forgets it.
+struct LastFound {
+    std::string kind;
+    const CycleCodeLists* templ = nullptr;
+    bool valid = false;
+};
+
+LastFound& Last() {
+    static LastFound last;
+    return last;
+}
+
+void ForgetLastFound() { Last() = LastFound{}; }
 }  // namespace
 
 ZARVENTO_STATE_RESET {
@@ -24,12 +39,19 @@ bool FrameTemplates::IsKindName(std::string_view kind) {
 }
 
 const CycleCodeLists* FrameTemplates::Find(std::string_view kind) {
+    LastFound& last = Last();
+    if (last.valid && last.kind == kind) return last.templ;
     const auto it = Slots().find(kind);
-    return it == Slots().end() ? nullptr : it->second.get();
+    const CycleCodeLists* templ = it == Slots().end() ? nullptr : it->second.get();
+    last.kind.assign(kind);
+    last.templ = templ;
+    last.valid = true;
+    return templ;
 }
 
 bool FrameTemplates::Set(std::string_view kind, std::unique_ptr<CycleCodeLists> templ) {
     if (!IsKindName(kind)) return false;
+    ForgetLastFound();
     if (templ)
         Slots()[std::string(kind)] = std::move(templ);
     else if (const auto it = Slots().find(kind); it != Slots().end())
@@ -37,7 +59,10 @@ bool FrameTemplates::Set(std::string_view kind, std::unique_ptr<CycleCodeLists> 
     return true;
 }
 
-void FrameTemplates::Clear() { Slots().clear(); }
+void FrameTemplates::Clear() {
+    ForgetLastFound();
+    Slots().clear();
+}
 
 BuiltInFrameTexts& BuiltInFrameTexts::Global() {
     static BuiltInFrameTexts texts;

@@ -402,5 +402,27 @@ TEST_F(FrameTemplatesTest, KindNames) {
     EXPECT_EQ(m3.WriteText(lines, 5), 6);
 }
 
+TEST_F(FrameTemplatesTest, AReplacedOrClearedTemplateIsNotFoundAgain) {
+    auto first = std::make_unique<CycleCodeLists>();
+    const CycleCodeLists* firstSeen = first.get();
+    ASSERT_TRUE(FrameTemplates::Set("G01", std::move(first)));
+    EXPECT_EQ(FrameTemplates::Find("G01"), firstSeen);
+    EXPECT_EQ(FrameTemplates::Find("G01"), firstSeen);
+    EXPECT_EQ(FrameTemplates::Find("G00"), nullptr);
+    auto second = std::make_unique<CycleCodeLists>();
+    const CycleCodeLists* secondSeen = second.get();
+    ASSERT_TRUE(FrameTemplates::Set("G01", std::move(second)));
+    EXPECT_EQ(FrameTemplates::Find("G01"), secondSeen);
+    ASSERT_TRUE(FrameTemplates::Set("G00", std::make_unique<CycleCodeLists>()));
+    EXPECT_NE(FrameTemplates::Find("G00"), nullptr);
+    ASSERT_TRUE(FrameTemplates::Set("G01", nullptr));
+    EXPECT_EQ(FrameTemplates::Find("G01"), nullptr);
+    ASSERT_TRUE(FrameTemplates::Set("G01", std::make_unique<CycleCodeLists>()));
+    EXPECT_NE(FrameTemplates::Find("G01"), nullptr);
+    FrameTemplates::Clear();
+    EXPECT_EQ(FrameTemplates::Find("G01"), nullptr);
+    EXPECT_EQ(FrameTemplates::Find("G00"), nullptr);
+}
+
 }  // namespace
 }  // namespace zarvento
