@@ -16,6 +16,32 @@ namespace zarvento {
 
 bool IsWordValue(double value) { return std::isfinite(value) && std::fabs(value) < kMaxWordValue; }
 
+// Up to 15 digits make a whole number that a double holds exactly, and one
+// division by a power of ten, rounded once, gives the nearest double to the
+// text as from_chars does.
+bool ReadPlainDecimal(std::string_view text, double& value) {
+    static constexpr double kPowers[10] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    std::size_t i = !text.empty() && text.front() == '-' ? 1 : 0;
+    const bool negative = i == 1;
+    std::uint64_t whole = 0;
+    int digits = 0;
+    int decimals = -1;  // none until the point
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.' && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (c < '0' || c > '9' || ++digits > 15) return false;
+        whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+        if (decimals >= 0) ++decimals;
+    }
+    if (digits == 0 || decimals > 9) return false;
+    const double magnitude = static_cast<double>(whole) / kPowers[decimals < 0 ? 0 : decimals];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 namespace {
 
 std::string RefuseWord(std::string_view address, double value) {
@@ -112,31 +138,11 @@ double HalfStep(int decimals) {
 }
 
 // The value of a printed word as from_chars reads it (fallback when it reads
-// none). Up to 15 digits make a whole number that a double holds exactly, and
-// one division by a power of ten, rounded once, gives the nearest double to
-// the text as from_chars does.
+// none).
 double PrintedValue(const std::string& printed, double fallback) {
-    static constexpr double kPowers[10] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    std::size_t i = !printed.empty() && printed.front() == '-' ? 1 : 0;
-    const bool negative = i == 1;
-    std::uint64_t whole = 0;
-    int digits = 0;
-    int decimals = -1;  // none until the point
-    for (; i < printed.size(); ++i) {
-        const char c = printed[i];
-        if (c == '.' && decimals < 0) {
-            decimals = 0;
-            continue;
-        }
-        if (!IsDigit(c) || ++digits > 15) break;
-        whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
-        if (decimals >= 0) ++decimals;
-    }
-    if (i == printed.size() && digits > 0 && decimals <= 9) {
-        const double magnitude = static_cast<double>(whole) / kPowers[decimals < 0 ? 0 : decimals];
-        return negative ? -magnitude : magnitude;
-    }
     double value = fallback;
+    if (ReadPlainDecimal(printed, value)) return value;
+    value = fallback;
     std::from_chars(printed.data(), printed.data() + printed.size(), value);
     return value;
 }
