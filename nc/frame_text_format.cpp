@@ -21,23 +21,27 @@ bool IsWordValue(double value) { return std::isfinite(value) && std::fabs(value)
 // text as from_chars does.
 bool ReadPlainDecimal(std::string_view text, double& value) {
     static constexpr double kPowers[10] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    std::size_t i = !text.empty() && text.front() == '-' ? 1 : 0;
-    const bool negative = i == 1;
-    std::uint64_t whole = 0;
-    int digits = 0;
-    int decimals = -1;  // none until the point
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '.' && decimals < 0) {
-            decimals = 0;
-            continue;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    const char* point = nullptr;
+    std::uint64_t whole = 0;  // wraps past 19 digits, refused below
+    std::size_t digits = 0;
+    for (; p != end; ++p) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - static_cast<unsigned>('0');
+        if (digit < 10) {
+            whole = whole * 10 + digit;
+            ++digits;
+        } else if (*p == '.' && point == nullptr) {
+            point = p;
+        } else {
+            return false;
         }
-        if (c < '0' || c > '9' || ++digits > 15) return false;
-        whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
-        if (decimals >= 0) ++decimals;
     }
-    if (digits == 0 || decimals > 9) return false;
-    const double magnitude = static_cast<double>(whole) / kPowers[decimals < 0 ? 0 : decimals];
+    const std::size_t decimals = point != nullptr ? static_cast<std::size_t>(end - point - 1) : 0;
+    if (digits == 0 || digits > 15 || decimals > 9) return false;
+    const double magnitude = static_cast<double>(whole) / kPowers[decimals];
     value = negative ? -magnitude : magnitude;
     return true;
 }
