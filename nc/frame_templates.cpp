@@ -1,6 +1,8 @@
 // The process-wide frame templates and built-in texts.
 #include "nc/frame_templates.h"
 
+#include <algorithm>
+
 #include "platform/core/process_state.h"
 
 namespace zarvento {
@@ -11,20 +13,27 @@ std::map<std::string, std::unique_ptr<CycleCodeLists>, std::less<>>& Slots() {
     return slots;
 }
 
-// The kind found last and its template: a dense path asks for one kind
-// block after block. Every change of the templates forgets it.
-struct LastFound {
-    std::string kind;
-    const CycleCodeLists* templ = nullptr;
-    bool valid = false;
+// The kinds found last and their templates: a dense path asks for a few
+// kinds (a rapid move and a feed move) block after block. Every change of
+// the templates forgets them.
+struct FoundKinds {
+    static constexpr std::size_t kSize = 4;
+    std::array<std::string, kSize> kinds;
+    std::array<const CycleCodeLists*, kSize> templates{};
+    std::size_t count = 0;
+    std::size_t next = 0;  // the entry a new kind takes
 };
 
-LastFound& Last() {
-    static LastFound last;
-    return last;
+FoundKinds& Found() {
+    static FoundKinds found;
+    return found;
 }
 
-void ForgetLastFound() { Last() = LastFound{}; }
+void ForgetLastFound() {
+    FoundKinds& found = Found();
+    found.count = 0;
+    found.next = 0;
+}
 }  // namespace
 
 ZARVENTO_STATE_RESET {
@@ -39,13 +48,15 @@ bool FrameTemplates::IsKindName(std::string_view kind) {
 }
 
 const CycleCodeLists* FrameTemplates::Find(std::string_view kind) {
-    LastFound& last = Last();
-    if (last.valid && last.kind == kind) return last.templ;
+    FoundKinds& found = Found();
+    for (std::size_t i = 0; i < found.count; ++i)
+        if (found.kinds[i] == kind) return found.templates[i];
     const auto it = Slots().find(kind);
     const CycleCodeLists* templ = it == Slots().end() ? nullptr : it->second.get();
-    last.kind.assign(kind);
-    last.templ = templ;
-    last.valid = true;
+    found.kinds[found.next].assign(kind);
+    found.templates[found.next] = templ;
+    found.next = (found.next + 1) % FoundKinds::kSize;
+    found.count = std::min(found.count + 1, FoundKinds::kSize);
     return templ;
 }
 

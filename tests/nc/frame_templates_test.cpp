@@ -1,4 +1,5 @@
 // Frames written through hand-built post-processor templates.
+#include <map>
 #include <memory>
 
 #include "code_line_builder.h"
@@ -422,6 +423,18 @@ TEST_F(FrameTemplatesTest, AReplacedOrClearedTemplateIsNotFoundAgain) {
     FrameTemplates::Clear();
     EXPECT_EQ(FrameTemplates::Find("G01"), nullptr);
     EXPECT_EQ(FrameTemplates::Find("G00"), nullptr);
+    // More kinds asked in turn than are kept: each still finds its own.
+    const char* kinds[] = {"G00", "G01", "G02", "G03", "M03", "M05", "T"};
+    std::map<std::string, const CycleCodeLists*> loaded;
+    for (const char* kind : kinds) {
+        auto templ = std::make_unique<CycleCodeLists>();
+        loaded[kind] = templ.get();
+        ASSERT_TRUE(FrameTemplates::Set(kind, std::move(templ)));
+    }
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t k = 0; k < std::size(kinds); k += 1 + static_cast<std::size_t>(round) % 2)
+            EXPECT_EQ(FrameTemplates::Find(kinds[k]), loaded[kinds[k]]) << kinds[k] << " round " << round;
+    EXPECT_EQ(FrameTemplates::Find("G04"), nullptr);
 }
 
 }  // namespace
