@@ -22,6 +22,7 @@ struct FoundKinds {
     std::array<const CycleCodeLists*, kSize> templates{};
     std::size_t count = 0;
     std::size_t next = 0;  // the entry a new kind takes
+    std::size_t last = 0;  // the entry found last, asked first
 };
 
 FoundKinds& Found() {
@@ -33,6 +34,7 @@ void ForgetLastFound() {
     FoundKinds& found = Found();
     found.count = 0;
     found.next = 0;
+    found.last = 0;
 }
 }  // namespace
 
@@ -49,12 +51,17 @@ bool FrameTemplates::IsKindName(std::string_view kind) {
 
 const CycleCodeLists* FrameTemplates::Find(std::string_view kind) {
     FoundKinds& found = Found();
-    for (std::size_t i = 0; i < found.count; ++i)
-        if (found.kinds[i] == kind) return found.templates[i];
+    if (found.count > 0 && found.kinds[found.last] == kind) return found.templates[found.last];
+    for (std::size_t i = 0; i < found.count; ++i) {
+        if (i == found.last || found.kinds[i] != kind) continue;
+        found.last = i;
+        return found.templates[i];
+    }
     const auto it = Slots().find(kind);
     const CycleCodeLists* templ = it == Slots().end() ? nullptr : it->second.get();
     found.kinds[found.next].assign(kind);
     found.templates[found.next] = templ;
+    found.last = found.next;
     found.next = (found.next + 1) % FoundKinds::kSize;
     found.count = std::min(found.count + 1, FoundKinds::kSize);
     return templ;
