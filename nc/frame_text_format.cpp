@@ -1,6 +1,7 @@
 // Number and text formatting of frame text.
 #include "nc/frame_text_format.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -198,7 +199,7 @@ std::optional<std::string> FormatTemplateNumber(std::string_view prefix, std::st
             padding = static_cast<std::size_t>(field->width) - intDigits;
     }
     // A value that prints as zero carries no sign ("-0" is no NC value).
-    const bool allZero = printed.find_first_not_of("0.") == std::string::npos;
+    const bool allZero = std::all_of(printed.begin(), printed.end(), [](char c) { return c == '0' || c == '.'; });
     std::string out;
     out.reserve(prefix.size() + 1 + padding + printed.size());
     out += prefix;
