@@ -16,9 +16,34 @@ public:
     // A frame has no string variables of its own.
     const std::string* GetStringParameter(std::string_view name) override;
 
+    // The plan's units ("_INCH"), which the formats of nearly every template
+    // line ask for, cannot change while one frame's lines are written: for
+    // the life of a keeper the name goes down the chain once and its first
+    // answer stands for the rest. Keepers of one provider nest.
+    class UnitsKeeper {
+    public:
+        explicit UnitsKeeper(CODE_PARAMETERS& provider);
+        ~UnitsKeeper();
+        UnitsKeeper(const UnitsKeeper&) = delete;
+        UnitsKeeper& operator=(const UnitsKeeper&) = delete;
+
+    private:
+        CODE_PARAMETERS& provider_;
+        const double* answer_;
+        bool kept_;
+        bool asked_;
+    };
+
 protected:
     // The frame's own variables; the frame classes answer here.
     virtual const double* GetVariable(std::string_view name);
+
+private:
+    const double* FindParameter(std::string_view name);
+
+    const double* unitsAnswer_ = nullptr;
+    bool unitsKept_ = false;
+    bool unitsAsked_ = false;
 };
 
 }  // namespace zarvento

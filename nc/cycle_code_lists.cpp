@@ -140,7 +140,7 @@ std::string BuildLine(CCadreISO& frame, const CodeLine& rec, bool& unchanged) {
             continue;
         }
         const char kind = text[j];
-        std::string pattern = text.substr(pct, j - pct + 1);
+        std::string_view pattern = std::string_view(text).substr(pct, j - pct + 1);
         std::string_view prefix(text.data() + segStart, pct - segStart);
         const bool prefixBlank = !prefix.empty() && prefix.front() == ' ';
         if (!ModalState.exportRun)
@@ -204,6 +204,7 @@ void CycleCodeLists::WriteLines(const CycleCodeLists* templ, CCadreISO* frame, s
     if (!ModalState.templatesEnabled || frame == nullptr || templ == nullptr) return;
     const std::vector<CodeLine>* list = SelectList(*templ, selector);
     TemplateActiveGuard active;
+    const CODE_PARAMETERS::UnitsKeeper units(*frame->codeParameters);
     const std::size_t before = lines.size();
     const bool moves = Moves(*frame);
     if (list != nullptr) {
@@ -234,7 +235,9 @@ void CycleCodeLists::WriteLines(const CycleCodeLists* templ, CCadreISO* frame, s
                 if (numbered && number != -1) {
                     // A record without a usable number format is written unnumbered.
                     if (const auto word = FormatNumberWord(rec.numberFormat, number)) {
-                        line += *word + " ";
+                        line.reserve(line.size() + word->size() + 1 + built.size());
+                        line += *word;
+                        line += ' ';
                         ++number;
                         if (frame->frameNumber == -1) frame->frameNumber = number;
                     }

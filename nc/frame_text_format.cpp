@@ -1,6 +1,7 @@
 // Number and text formatting of frame text.
 #include "nc/frame_text_format.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -15,6 +16,36 @@
 namespace zarvento {
 
 bool IsWordValue(double value) { return std::isfinite(value) && std::fabs(value) < kMaxWordValue; }
+
+// Up to 15 digits make a whole number that a double holds exactly, and one
+// division by a power of ten, rounded once, gives the nearest double to the
+// text as from_chars does.
+bool ReadPlainDecimal(std::string_view text, double& value) {
+    static constexpr double kPowers[10] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    const char* point = nullptr;
+    std::uint64_t whole = 0;  // wraps past 19 digits, refused below
+    std::size_t digits = 0;
+    for (; p != end; ++p) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - static_cast<unsigned>('0');
+        if (digit < 10) {
+            whole = whole * 10 + digit;
+            ++digits;
+        } else if (*p == '.' && point == nullptr) {
+            point = p;
+        } else {
+            return false;
+        }
+    }
+    const std::size_t decimals = point != nullptr ? static_cast<std::size_t>(end - point - 1) : 0;
+    if (digits == 0 || digits > 15 || decimals > 9) return false;
+    const double magnitude = static_cast<double>(whole) / kPowers[decimals];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
 
 namespace {
 
@@ -112,31 +143,11 @@ double HalfStep(int decimals) {
 }
 
 // The value of a printed word as from_chars reads it (fallback when it reads
-// none). Up to 15 digits make a whole number that a double holds exactly, and
-// one division by a power of ten, rounded once, gives the nearest double to
-// the text as from_chars does.
+// none).
 double PrintedValue(const std::string& printed, double fallback) {
-    static constexpr double kPowers[10] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    std::size_t i = !printed.empty() && printed.front() == '-' ? 1 : 0;
-    const bool negative = i == 1;
-    std::uint64_t whole = 0;
-    int digits = 0;
-    int decimals = -1;  // none until the point
-    for (; i < printed.size(); ++i) {
-        const char c = printed[i];
-        if (c == '.' && decimals < 0) {
-            decimals = 0;
-            continue;
-        }
-        if (!IsDigit(c) || ++digits > 15) break;
-        whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
-        if (decimals >= 0) ++decimals;
-    }
-    if (i == printed.size() && digits > 0 && decimals <= 9) {
-        const double magnitude = static_cast<double>(whole) / kPowers[decimals < 0 ? 0 : decimals];
-        return negative ? -magnitude : magnitude;
-    }
     double value = fallback;
+    if (ReadPlainDecimal(printed, value)) return value;
+    value = fallback;
     std::from_chars(printed.data(), printed.data() + printed.size(), value);
     return value;
 }
@@ -188,7 +199,7 @@ std::optional<std::string> FormatTemplateNumber(std::string_view prefix, std::st
             padding = static_cast<std::size_t>(field->width) - intDigits;
     }
     // A value that prints as zero carries no sign ("-0" is no NC value).
-    const bool allZero = printed.find_first_not_of("0.") == std::string::npos;
+    const bool allZero = std::all_of(printed.begin(), printed.end(), [](char c) { return c == '0' || c == '.'; });
     std::string out;
     out.reserve(prefix.size() + 1 + padding + printed.size());
     out += prefix;

@@ -29,6 +29,11 @@ std::string FormatModalAxisWord(std::string_view letter, double value, std::stri
 // where no word of the program put them: the next move writes every word.
 void ForgetWrittenAxes();
 
+// A plain decimal ("-12.345", "7.", ".5"; no sign but a leading '-', no
+// exponent) of at most 15 digits and 9 decimals, to the double from_chars
+// reads from it. False, and value untouched, for any other text.
+bool ReadPlainDecimal(std::string_view text, double& value);
+
 // A numeric template field: pattern is '%', the field and the kind letter ('f'
 // plain, 'm' modal, 'n' non-zero). The address word that ends the prefix is
 // looked up in the address table, which remembers the value it printed; a

@@ -11,7 +11,7 @@
 
 #include "catalogs/param_tool.h"
 #include "geometry/contour.h"
-#include "geometry/line_unit.h"
+#include "geometry/primitives.h"
 #include "operations/path_clearance.h"
 #include "operations/turn.h"
 #include "operations/turn_mnogo_prohod.h"
@@ -54,11 +54,16 @@ constexpr double kChordSagitta = 1e-3;
 
 // The nose centres of the feed moves, as one chain of lines (an arc as
 // chords): the moves drive the tool's point, the nose's centre lies off it.
-Contour FeedCentres(const std::vector<ClearanceMove>& moves, const ParamTool& tool) {
-    Contour centres;
+// The lines are those an outline takes from a contour of them, without the
+// contour: the points as its units would give them back (+ 0.0 turns a -0
+// into 0 as there), none of no length.
+std::vector<Curve2D> FeedCentres(const std::vector<ClearanceMove>& moves, const ParamTool& tool) {
+    std::vector<Curve2D> centres;
     const double dz = tool.dNoseDx, dx = -tool.dNoseDy;
     const auto add = [&](Point2D a, Point2D b) {
-        centres.AddUnit(std::make_unique<CLineUnit>(a.x + dz, a.y + dx, b.x + dz, b.y + dx));
+        const Point2D from{a.x + dz + 0.0, a.y + dx + 0.0}, to{b.x + dz + 0.0, b.y + dx + 0.0};
+        if (IsEqualPoint(a.x + dz, a.y + dx, b.x + dz, b.y + dx)) return;
+        centres.push_back(Curve2D::Line(from, to));
     };
     for (const ClearanceMove& m : moves) {
         if (m.rapid || m.cycleProfile) continue;
@@ -151,7 +156,7 @@ std::optional<StockLeft> FindStockLeft(const CTurn& op, const std::vector<Cleara
         op.sourceContour->Empty() || !(depth > 0.0))
         return std::nullopt;
     // Without a feed move nothing is reached.
-    const Contour centres = FeedCentres(moves, *tool);
+    const std::vector<Curve2D> centres = FeedCentres(moves, *tool);
     const double r = std::max(0.0, tool->r);
     const Contour& work = *op.workContour;
     std::optional<ClearanceOutline> ownSection;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "nc/frame_text_format.h"
 #include "post/control_cycles.h"
 
 #include "platform/core/numbers.h"
@@ -81,6 +82,14 @@ struct BlockWords {
 
 namespace {
 
+// A word's number as ParseDouble reads it; the plain decimals every written
+// word has are read without the general conversion.
+bool ReadWordNumber(std::string_view text, double& value) {
+    std::string_view plain = text;
+    if (!plain.empty() && plain.front() == '+') plain.remove_prefix(1);
+    return ReadPlainDecimal(plain, value) || ParseDouble(text, value);
+}
+
 // Reads the words of a block (comments gone); G and T words set the modal
 // move and the tool, an unreadable number is a fault.
 BlockWords ReadWords(const std::string& text, std::string_view block, double scale, int& modal, int& tool,
@@ -98,7 +107,7 @@ BlockWords ReadWords(const std::string& text, std::string_view block, double sca
         if (w == "W0" || w == "w0") b.referenceZ = true;
         if (w.size() < 2 || std::string_view("GXZRIKTNUWPQF").find(letter) == std::string_view::npos) continue;
         double value = 0;
-        if (!ParseDouble(w.substr(1), value)) {
+        if (!ReadWordNumber(w.substr(1), value)) {
             // A block number is no word of the motion: one that is no number is left alone.
             if (letter != 'N') faults.push_back("unreadable word " + std::string(w) + " in: " + std::string(block));
             continue;

@@ -103,6 +103,14 @@ CodePageConversion Utf8ToCp1251(std::string_view utf8) {
     r.text.reserve(utf8.size());
     std::size_t pos = 0;
     while (pos < utf8.size()) {
+        // A run of ASCII is the same bytes in both: copied at once.
+        std::size_t run = pos;
+        while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80) ++run;
+        if (run > pos) {
+            r.text.append(utf8, pos, run - pos);
+            pos = run;
+            continue;
+        }
         char32_t cp = 0;
         const std::size_t len = DecodeUtf8(utf8, pos, cp);
         const int b = len == 0 ? -1 : ByteOf(cp);

@@ -1,4 +1,5 @@
 // Frames written through hand-built post-processor templates.
+#include <map>
 #include <memory>
 
 #include "code_line_builder.h"
@@ -27,12 +28,18 @@ public:
     const double* GetParameter(std::string_view name) override {
         if (name == "LOOP") return &ModalState.loopIndex;
         if (name == "HUGE") return &huge;
+        if (name == "_INCH") {
+            ++unitsAsked;
+            return &inch;
+        }
         return nullptr;
     }
     const std::string* GetStringParameter(std::string_view name) override {
         return name == "_sMEMSTR" ? &ModalState.heldLine : nullptr;
     }
     double huge = 1e12;
+    double inch = 0.0;
+    int unitsAsked = 0;
 };
 
 using test::Line;
@@ -223,6 +230,26 @@ TEST_F(FrameTemplatesTest, RepeatsConditionsAndLoopIndex) {
     EXPECT_EQ(dwell->GetPositionCount(), 5);
 }
 
+TEST_F(FrameTemplatesTest, TheUnitsAreAskedOncePerFrame) {
+    auto& code = Load("G04");
+    code.push_back(Line("A%1.0f", {"_INCH"}));
+    code.back().condition = "_INCH!=1";
+    code.push_back(Line("B%1.0f", {"_INCH+LOOP"}));
+    code.back().condition = "_INCH==1 || _INCH==0";
+    code.back().repeat = "2";
+    EXPECT_EQ(Write(Dwell()), (Lines{" A0", " B1", " B2"}));
+    EXPECT_EQ(plan.unitsAsked, 1);
+    // Units changed between frames are those of the next frame.
+    plan.inch = 1.0;
+    EXPECT_EQ(Write(Dwell()), (Lines{" B2", " B3"}));
+    EXPECT_EQ(plan.unitsAsked, 2);
+    // Outside a frame's lines each use asks.
+    double value = 0.0;
+    ASSERT_TRUE(dwell->EvaluateFormula(std::string("_INCH+_INCH"), value));
+    EXPECT_EQ(value, 2.0);
+    EXPECT_EQ(plan.unitsAsked, 4);
+}
+
 TEST_F(FrameTemplatesTest, HeldLineEmptyLinesAndDroppedLines) {
     auto& code = Load("G04");
     code.push_back(Line("P%3.1f", {"_P"}, true));
@@ -374,6 +401,40 @@ TEST_F(FrameTemplatesTest, KindNames) {
     EXPECT_EQ(m3.GetPositionCount(), 0);
     EXPECT_TRUE(FrameTemplates::Set("M03", nullptr));
     EXPECT_EQ(m3.WriteText(lines, 5), 6);
+}
+
+TEST_F(FrameTemplatesTest, AReplacedOrClearedTemplateIsNotFoundAgain) {
+    auto first = std::make_unique<CycleCodeLists>();
+    const CycleCodeLists* firstSeen = first.get();
+    ASSERT_TRUE(FrameTemplates::Set("G01", std::move(first)));
+    EXPECT_EQ(FrameTemplates::Find("G01"), firstSeen);
+    EXPECT_EQ(FrameTemplates::Find("G01"), firstSeen);
+    EXPECT_EQ(FrameTemplates::Find("G00"), nullptr);
+    auto second = std::make_unique<CycleCodeLists>();
+    const CycleCodeLists* secondSeen = second.get();
+    ASSERT_TRUE(FrameTemplates::Set("G01", std::move(second)));
+    EXPECT_EQ(FrameTemplates::Find("G01"), secondSeen);
+    ASSERT_TRUE(FrameTemplates::Set("G00", std::make_unique<CycleCodeLists>()));
+    EXPECT_NE(FrameTemplates::Find("G00"), nullptr);
+    ASSERT_TRUE(FrameTemplates::Set("G01", nullptr));
+    EXPECT_EQ(FrameTemplates::Find("G01"), nullptr);
+    ASSERT_TRUE(FrameTemplates::Set("G01", std::make_unique<CycleCodeLists>()));
+    EXPECT_NE(FrameTemplates::Find("G01"), nullptr);
+    FrameTemplates::Clear();
+    EXPECT_EQ(FrameTemplates::Find("G01"), nullptr);
+    EXPECT_EQ(FrameTemplates::Find("G00"), nullptr);
+    // More kinds asked in turn than are kept: each still finds its own.
+    const char* kinds[] = {"G00", "G01", "G02", "G03", "M03", "M05", "T"};
+    std::map<std::string, const CycleCodeLists*> loaded;
+    for (const char* kind : kinds) {
+        auto templ = std::make_unique<CycleCodeLists>();
+        loaded[kind] = templ.get();
+        ASSERT_TRUE(FrameTemplates::Set(kind, std::move(templ)));
+    }
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t k = 0; k < std::size(kinds); k += 1 + static_cast<std::size_t>(round) % 2)
+            EXPECT_EQ(FrameTemplates::Find(kinds[k]), loaded[kinds[k]]) << kinds[k] << " round " << round;
+    EXPECT_EQ(FrameTemplates::Find("G04"), nullptr);
 }
 
 }  // namespace

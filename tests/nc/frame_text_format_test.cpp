@@ -1,11 +1,15 @@
 // Number and text formatting of frame text.
 #include "nc/frame_text_format.h"
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "geometry/number_format.h"
 #include "nc/address_table.h"
 #include "nc/modal_state.h"
 #include "platform/core/variant.h"
@@ -129,6 +133,38 @@ TEST_F(TemplateNumberTest, NumberWordPrintsTheGivenNumberAndCounts) {
     EXPECT_EQ(FormatNumberWord("N%03f", 5), "N005");
     EXPECT_EQ(FormatNumberWord("N", 5), std::nullopt);
     EXPECT_EQ(ModalState.frameCounter, 9);
+}
+
+TEST(ReadPlainDecimal, GivesTheDoubleFromCharsReadsOrRefuses) {
+    std::vector<std::string> texts = {"0",           "-0",
+                                      "7.",          ".5",
+                                      "-.5",         "12.345",
+                                      "0.1",         "-0.3",
+                                      "100000",      "999999.999",
+                                      "0.007",       "123456789012345",
+                                      "1.000000001", "-450359962.737049",
+                                      "0.000000001", "00012.50"};
+    // Every printed step of a millimetre and of a ten-thousandth of an inch
+    // in a range, where a lone division could miss the nearest double.
+    for (int k = -2000; k <= 2000; k += 7) {
+        texts.push_back(FormatFixed(k * 0.001 + 123.0, 3));
+        texts.push_back(FormatFixed(k * 0.0001 - 4.0, 4));
+    }
+    for (const std::string& text : texts) {
+        double expected = 0.0;
+        ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), expected).ec, std::errc()) << text;
+        double read = -1.0;
+        ASSERT_TRUE(ReadPlainDecimal(text, read)) << text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(expected)) << text;
+    }
+    // Beyond 15 digits or 9 decimals, an exponent, a second point or sign, no
+    // digit: left to the general reading, the value untouched.
+    for (const char* text :
+         {"", "-", ".", "+5", "--5", "1e3", "1.2.3", "1234567890123456", "0.1234567891", "5x", " 5", "inf", "nan"}) {
+        double read = 42.0;
+        EXPECT_FALSE(ReadPlainDecimal(text, read)) << text;
+        EXPECT_EQ(read, 42.0) << text;
+    }
 }
 
 TEST(FormatTemplateText, WidthAndShape) {
