@@ -211,6 +211,16 @@ private:
     sqlite3* h_ = nullptr;
 };
 
+// SQLite set up before its first use in the process: no count of the memory
+// it holds, which took a process-wide lock at each of its allocations.
+void ConfigureSqlite() {
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
+}
+
 class Statement {
 public:
     Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &h_, nullptr); }
@@ -925,6 +935,7 @@ FileIdentity DocumentFile::Write(const HostDocument& doc, const std::string& nam
     try {
         {
             Database db;
+            ConfigureSqlite();
             if (sqlite3_open_v2(temp.c_str(), &db.Handle(), SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
                 throw HostError(STG_E_WRITEFAULT_, "cannot create " + temp + ": " + db.Error());
             Writer(doc, *db).WriteAll();
@@ -991,6 +1002,7 @@ HostDocumentPtr DocumentFile::Read(const std::string& path) {
     const std::string notDocument = "the file is not a Zarvento document: " + path;
 
     Database db;
+    ConfigureSqlite();
     // The connection is this call's alone: SQLite need not lock it at every call.
     if (sqlite3_open_v2(path.c_str(), &db.Handle(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         throw HostError(STG_E_INVALIDHEADER_, notDocument + " (" + db.Error() + ")");
