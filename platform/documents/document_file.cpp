@@ -567,7 +567,16 @@ public:
         }
         std::unordered_map<std::int64_t, std::shared_ptr<HostRecord>> records;
         {
-            Statement s(db_, "SELECT id, storage, name, library_key FROM records ORDER BY id");
+            // Each record takes its entries into room made for all of them,
+            // not into room doubled as they come. A record numbers its
+            // entries from 0, so its last number tells their count without
+            // reading them; a damaged file's numbers only make the room
+            // wrong, never larger than all entries together (the last
+            // column, counted once for the whole statement).
+            Statement s(db_,
+                        "SELECT id, storage, name, library_key,"
+                        " (SELECT MAX(seq) + 1 FROM entries WHERE record = records.id),"
+                        " (SELECT COUNT(*) FROM entries) FROM records ORDER BY id");
             Need(s);
             int rc;
             const auto& storages = doc_.Storages().Items();
@@ -578,29 +587,9 @@ public:
                 auto r = std::make_shared<HostRecord>(Text(s, 2), Text(s, 3));
                 if (!storages[static_cast<std::size_t>(storage)]->LoadRecord(r))
                     throw Damaged{"two records are named \"" + r->Name() + "\""};
+                const std::int64_t count = std::min(sqlite3_column_int64(*s, 4), sqlite3_column_int64(*s, 5));
+                if (count > 0) r->ReserveEntries(static_cast<std::size_t>(count));
                 records[sqlite3_column_int64(*s, 0)] = r;
-            }
-            Finished(rc);
-        }
-        {
-            // Each record takes its entries into room made for all of them,
-            // not into room doubled as they come. A record numbers its
-            // entries from 0, so its last number tells their count without
-            // reading them; a damaged file's numbers only make the room
-            // wrong, never larger than all entries together.
-            std::int64_t total = 0;
-            {
-                Statement count(db_, "SELECT COUNT(*) FROM entries");
-                Need(count);
-                if (sqlite3_step(*count) == SQLITE_ROW) total = sqlite3_column_int64(*count, 0);
-            }
-            Statement s(db_, "SELECT id, (SELECT MAX(seq) + 1 FROM entries WHERE record = records.id) FROM records");
-            Need(s);
-            int rc;
-            while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
-                const auto it = records.find(sqlite3_column_int64(*s, 0));
-                const std::int64_t count = std::min<std::int64_t>(sqlite3_column_int64(*s, 1), total);
-                if (it != records.end() && count > 0) it->second->ReserveEntries(static_cast<std::size_t>(count));
             }
             Finished(rc);
         }
