@@ -1015,6 +1015,10 @@ HostDocumentPtr DocumentFile::Read(const std::string& path) {
             const int rc = sqlite3_step(*check);
             if (rc != SQLITE_DONE && rc != SQLITE_ROW) throw Damaged{db.Error()};
         }
+        // One read of the whole file: its lock is taken at the first
+        // statement and kept to the close, not taken, checked against a hot
+        // journal and given back by each statement on its own.
+        if (sqlite3_exec(*db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) throw Damaged{db.Error()};
         std::string format;
         std::int64_t type = 0, nextId = 0;
         {
