@@ -196,7 +196,10 @@ bool TakeHostVersion() {
 std::unique_ptr<zarvento::LibraryModule> LoadZarvento() {
     const std::filesystem::path file = ModuleFile();
     std::string error;
-    auto module = zarvento::LibraryModule::Load(file, error);
+    // The module beside the program is built with it: its calls into the
+    // host module and the system's libraries are bound as they are first
+    // made, not all of them at load (a job makes fewer than half).
+    auto module = zarvento::LibraryModule::Load(file, error, zarvento::ModuleBinding::AtFirstCall);
     if (!module) {
         std::cerr << "zarvento: " << error << "\n";
         return nullptr;
@@ -239,15 +242,18 @@ int main(int argc, char** argv) {
     });
     std::unique_ptr<zarvento::LibraryModule> module = LoadZarvento();
     if (!module) return kExitModule;
-    const std::string usage =
-        std::string(kHostUsage) + reinterpret_cast<UsageFunction>(module->Symbol("ZarventoUsage"))() + kHostNotes;
+    // The whole usage text, put together only for the help that shows it.
+    const auto usage = [&module] {
+        return std::string(kHostUsage) + reinterpret_cast<UsageFunction>(module->Symbol("ZarventoUsage"))() +
+               kHostNotes;
+    };
     if (command == "help" || IsHelpOption(command)) {
         // "help --help" is the help of help.
         const bool ofHelp = argc == 3 && IsHelpOption(argv[2]);
         VerbArguments args;
         if (!ofHelp && !args.Read(kHelpSyntax, argc, argv)) return args.ExitStatus();
         if (!ofHelp && args.Plain().empty()) {
-            std::cout << usage;
+            std::cout << usage();
             return 0;
         }
         const std::string_view about = ofHelp ? std::string_view("help") : std::string_view(args.Plain()[0]);
@@ -255,11 +261,11 @@ int main(int argc, char** argv) {
             std::cerr << "zarvento: unknown command '" << about << "'; zarvento help lists the commands\n";
             return kExitUsage;
         }
-        std::cout << VerbHelp(usage, about);
+        std::cout << VerbHelp(usage(), about);
         return 0;
     }
     if (AsksForHelp(argc, argv)) {
-        std::cout << VerbHelp(usage, command);
+        std::cout << VerbHelp(usage(), command);
         return 0;
     }
     if (command == "drawing") return ExportDrawingFile(argc, argv);

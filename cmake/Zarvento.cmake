@@ -84,6 +84,16 @@ if(ZARVENTO_SANITIZE)
   set(ZARVENTO_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt")
 endif()
 
+# The relative relocations of the programs and modules are packed (DT_RELR,
+# which the C library reads from 2.36 on): the loader goes through a few
+# kilobytes where the library module's 8,000 entries took 200 KB of its file,
+# and it touches fewer of the file's pages at each start.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" ZARVENTO_PACKED_RELOCATIONS)
+if(ZARVENTO_PACKED_RELOCATIONS)
+  add_link_options(-Wl,-z,pack-relative-relocs)
+endif()
+
 # A shared module finds every symbol it needs when it is linked
 # (${ZARVENTO_NO_UNDEFINED}); not in a sanitized build with Clang, which leaves
 # the sanitizers' runtime to the program that loads the module.

@@ -4,7 +4,9 @@
 #include "host/zarvento_module.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -39,13 +41,43 @@ void Guarded(F&& f) {
     }
 }
 
+// The name the loader gave the loaded object whose segments hold `address`;
+// empty for the program itself or when none holds it. The objects' segments
+// are compared, not their symbols: dladdr looks for the nearest symbol too,
+// a walk of every symbol of the module, which was most of its start.
+std::string LoadedObjectHolding(const void* address) {
+    struct Search {
+        std::uintptr_t address;
+        std::string name;
+    } search{reinterpret_cast<std::uintptr_t>(address), {}};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto& s = *static_cast<Search*>(data);
+            for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+                if (segment.p_type != PT_LOAD || s.address < start || s.address - start >= segment.p_memsz) continue;
+                s.name = info->dlpi_name ? info->dlpi_name : "";
+                return 1;
+            }
+            return 0;
+        },
+        &search);
+    return search.name;
+}
+
 // The library's file, found from an address inside it.
 std::filesystem::path ThisModuleFile() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&ThisModuleFile), &info) == 0 || info.dli_fname == nullptr) return {};
+    std::string name = LoadedObjectHolding(reinterpret_cast<const void*>(&ThisModuleFile));
+    if (name.empty()) {
+        // Linked into the program itself: the loader names it only here.
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void*>(&ThisModuleFile), &info) == 0 || info.dli_fname == nullptr) return {};
+        name = info.dli_fname;
+    }
     std::error_code ec;
-    std::filesystem::path file = std::filesystem::canonical(info.dli_fname, ec);
-    return ec ? std::filesystem::path(info.dli_fname) : file;
+    std::filesystem::path file = std::filesystem::canonical(name, ec);
+    return ec ? std::filesystem::path(name) : file;
 }
 
 }  // namespace

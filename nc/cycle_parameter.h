@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "nc/cycle_list_texts.h"
+
 namespace zarvento {
 
 struct CycleParameter {
-    static constexpr int kMaxListEntries = 20;
+    static constexpr int kMaxListEntries = static_cast<int>(CycleListTexts::kEntries);
 
     // The value or formula; for a list parameter the chosen entry counted from 1 once stored.
     std::string valueText;
@@ -21,8 +23,8 @@ struct CycleParameter {
     char kind = 's';
     std::string name;
     std::string caption;
-    std::string autoFormula;  // evaluated in place of the value text for kind 'A'
-    std::array<std::string, kMaxListEntries> listTexts;
+    std::string autoFormula;                                 // evaluated in place of the value text for kind 'A'
+    CycleListTexts listTexts;                                // kMaxListEntries texts
     std::array<std::int32_t, kMaxListEntries> listValues{};  // what an entry means in formulas
     std::array<std::int32_t, kMaxListEntries> listCodes{};   // what an entry means in NC text
     std::int32_t listCount = 0;

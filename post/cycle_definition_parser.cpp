@@ -133,10 +133,11 @@ private:
 };
 
 void StatementInterpreter::Interpret(const DescriptionStatement& s) {
-    const std::string& k = s.keyword;
+    // Compared as views: a keyword of another length is passed by at once.
+    const std::string_view k = s.keyword;
     const Args& a = s.arguments;
     if (k == "CYCLE" || k == "CYCLE_PREPARE" || k == "CYCLE_GROUP") {
-        StartCycle(k, a);
+        StartCycle(s.keyword, a);
     } else if (k == "COMMENT") {
         if (cycle_ && a.size() == 1) cycle_->SetComment(a[0]);
     } else if (k == "FEATURE") {

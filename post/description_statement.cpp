@@ -42,8 +42,10 @@ bool MayStartKeyword(char c) {
 std::string_view KeywordAt(std::string_view text, std::size_t pos) {
     if (!MayStartKeyword(text[pos])) return {};
     const std::string_view rest = text.substr(pos);
+    // In the list's order (a longer keyword before its own beginning); its
+    // first letter is compared before the rest.
     for (std::string_view keyword : kStatementKeywords)
-        if (rest.starts_with(keyword)) return keyword;
+        if (keyword.front() == rest.front() && rest.starts_with(keyword)) return keyword;
     return {};
 }
 

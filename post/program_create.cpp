@@ -1,6 +1,7 @@
 // Building the NC program's frame list from the plan's operations, and the
 // lifetime of the frames the program makes itself.
 #include <algorithm>
+#include <cstdint>
 
 #include "nc/cadre_comment.h"
 #include "nc/cadre_end.h"
@@ -116,6 +117,9 @@ void CPROGRAM::CreateProgram(ProgramOperation* edited, int editedIndex, int* fir
             if (frame->codeParameters && frame->codeParameters->parent == nullptr)
                 frame->codeParameters->parent = planProvider;
     }
+    // Room for exactly these frames: a whole step is some 270 KB to clear,
+    // most of a small program's list never used.
+    frames.Reserve(static_cast<std::uint32_t>(list.size()));
     for (CCadreISO* frame : list) frames.Add(frame);
 }
 

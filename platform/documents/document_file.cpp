@@ -211,6 +211,16 @@ private:
     sqlite3* h_ = nullptr;
 };
 
+// SQLite set up before its first use in the process: no count of the memory
+// it holds, which took a process-wide lock at each of its allocations.
+void ConfigureSqlite() {
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
+}
+
 class Statement {
 public:
     Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &h_, nullptr); }
@@ -557,7 +567,16 @@ public:
         }
         std::unordered_map<std::int64_t, std::shared_ptr<HostRecord>> records;
         {
-            Statement s(db_, "SELECT id, storage, name, library_key FROM records ORDER BY id");
+            // Each record takes its entries into room made for all of them,
+            // not into room doubled as they come. A record numbers its
+            // entries from 0, so its last number tells their count without
+            // reading them; a damaged file's numbers only make the room
+            // wrong, never larger than all entries together (the last
+            // column, counted once for the whole statement).
+            Statement s(db_,
+                        "SELECT id, storage, name, library_key,"
+                        " (SELECT MAX(seq) + 1 FROM entries WHERE record = records.id),"
+                        " (SELECT COUNT(*) FROM entries) FROM records ORDER BY id");
             Need(s);
             int rc;
             const auto& storages = doc_.Storages().Items();
@@ -568,29 +587,9 @@ public:
                 auto r = std::make_shared<HostRecord>(Text(s, 2), Text(s, 3));
                 if (!storages[static_cast<std::size_t>(storage)]->LoadRecord(r))
                     throw Damaged{"two records are named \"" + r->Name() + "\""};
+                const std::int64_t count = std::min(sqlite3_column_int64(*s, 4), sqlite3_column_int64(*s, 5));
+                if (count > 0) r->ReserveEntries(static_cast<std::size_t>(count));
                 records[sqlite3_column_int64(*s, 0)] = r;
-            }
-            Finished(rc);
-        }
-        {
-            // Each record takes its entries into room made for all of them,
-            // not into room doubled as they come. A record numbers its
-            // entries from 0, so its last number tells their count without
-            // reading them; a damaged file's numbers only make the room
-            // wrong, never larger than all entries together.
-            std::int64_t total = 0;
-            {
-                Statement count(db_, "SELECT COUNT(*) FROM entries");
-                Need(count);
-                if (sqlite3_step(*count) == SQLITE_ROW) total = sqlite3_column_int64(*count, 0);
-            }
-            Statement s(db_, "SELECT id, (SELECT MAX(seq) + 1 FROM entries WHERE record = records.id) FROM records");
-            Need(s);
-            int rc;
-            while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
-                const auto it = records.find(sqlite3_column_int64(*s, 0));
-                const std::int64_t count = std::min<std::int64_t>(sqlite3_column_int64(*s, 1), total);
-                if (it != records.end() && count > 0) it->second->ReserveEntries(static_cast<std::size_t>(count));
             }
             Finished(rc);
         }
@@ -925,6 +924,7 @@ FileIdentity DocumentFile::Write(const HostDocument& doc, const std::string& nam
     try {
         {
             Database db;
+            ConfigureSqlite();
             if (sqlite3_open_v2(temp.c_str(), &db.Handle(), SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
                 throw HostError(STG_E_WRITEFAULT_, "cannot create " + temp + ": " + db.Error());
             Writer(doc, *db).WriteAll();
@@ -991,6 +991,7 @@ HostDocumentPtr DocumentFile::Read(const std::string& path) {
     const std::string notDocument = "the file is not a Zarvento document: " + path;
 
     Database db;
+    ConfigureSqlite();
     // The connection is this call's alone: SQLite need not lock it at every call.
     if (sqlite3_open_v2(path.c_str(), &db.Handle(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         throw HostError(STG_E_INVALIDHEADER_, notDocument + " (" + db.Error() + ")");
@@ -1014,6 +1015,10 @@ HostDocumentPtr DocumentFile::Read(const std::string& path) {
             const int rc = sqlite3_step(*check);
             if (rc != SQLITE_DONE && rc != SQLITE_ROW) throw Damaged{db.Error()};
         }
+        // One read of the whole file: its lock is taken at the first
+        // statement and kept to the close, not taken, checked against a hot
+        // journal and given back by each statement on its own.
+        if (sqlite3_exec(*db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) throw Damaged{db.Error()};
         std::string format;
         std::int64_t type = 0, nextId = 0;
         {
