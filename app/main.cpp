@@ -196,10 +196,7 @@ bool TakeHostVersion() {
 std::unique_ptr<zarvento::LibraryModule> LoadZarvento() {
     const std::filesystem::path file = ModuleFile();
     std::string error;
-    // The module beside the program is built with it: its calls into the
-    // host module and the system's libraries are bound as they are first
-    // made, not all of them at load (a job makes fewer than half).
-    auto module = zarvento::LibraryModule::Load(file, error, zarvento::ModuleBinding::AtFirstCall);
+    auto module = zarvento::LibraryModule::Load(file, error);
     if (!module) {
         std::cerr << "zarvento: " << error << "\n";
         return nullptr;

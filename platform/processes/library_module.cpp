@@ -17,15 +17,14 @@ using NotifyEntryFunction = int (*)();
 
 }  // namespace
 
-std::unique_ptr<LibraryModule> LibraryModule::Load(const std::filesystem::path& file, std::string& error,
-                                                   ModuleBinding binding) {
+std::unique_ptr<LibraryModule> LibraryModule::Load(const std::filesystem::path& file, std::string& error) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
         error = "the library " + file.string() + " does not exist";
         return nullptr;
     }
     std::string why;
-    std::unique_ptr<LoadedModule> loaded = LoadedModule::Load(std::filesystem::absolute(file, ec), &why, binding);
+    std::unique_ptr<LoadedModule> loaded = LoadedModule::Load(std::filesystem::absolute(file, ec), &why);
     if (!loaded) {
         error = "cannot load the library " + file.string() + ": " + why;
         return nullptr;

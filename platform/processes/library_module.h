@@ -19,9 +19,7 @@ public:
     // The loaded library, or null with `error` saying why: the file is
     // missing, cannot be loaded, or is no library of this host (it lacks one
     // of the exports every library has).
-    // `binding` as LoadedModule::Load takes it.
-    static std::unique_ptr<LibraryModule> Load(const std::filesystem::path& file, std::string& error,
-                                               ModuleBinding binding = ModuleBinding::AtLoad);
+    static std::unique_ptr<LibraryModule> Load(const std::filesystem::path& file, std::string& error);
     ~LibraryModule();
     LibraryModule(const LibraryModule&) = delete;
     LibraryModule& operator=(const LibraryModule&) = delete;

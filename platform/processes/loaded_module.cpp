@@ -5,11 +5,9 @@
 
 namespace zarvento {
 
-std::unique_ptr<LoadedModule> LoadedModule::Load(const std::filesystem::path& file, std::string* error,
-                                                 ModuleBinding binding) {
+std::unique_ptr<LoadedModule> LoadedModule::Load(const std::filesystem::path& file, std::string* error) {
     // Local binding: each module keeps its own symbols, as a host's modules do.
-    const int when = binding == ModuleBinding::AtFirstCall ? RTLD_LAZY : RTLD_NOW;
-    void* handle = ::dlopen(file.c_str(), when | RTLD_LOCAL);
+    void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         if (error) {
             const char* why = ::dlerror();

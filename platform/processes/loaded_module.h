@@ -16,20 +16,11 @@ inline constexpr int kDllProcessAttach = 1;
 // that answers 0 to kDllProcessAttach refuses to load.
 using DllMainFunction = int (*)(int reason);
 
-// When the loader binds a module's calls to other modules' functions. At load
-// (the default), a function missing from every loaded module refuses the load
-// with its name. At first call, each call is bound when it is first made, so
-// the calls a run never makes cost nothing; a missing function ends the
-// process with the loader's message at its first call, so this is only for a
-// module built together with the program that loads it.
-enum class ModuleBinding { AtLoad, AtFirstCall };
-
 class LoadedModule {
 public:
     // Loads the library; null when it cannot be loaded or refuses to start,
     // with the reason in `error`.
-    static std::unique_ptr<LoadedModule> Load(const std::filesystem::path& file, std::string* error = nullptr,
-                                              ModuleBinding binding = ModuleBinding::AtLoad);
+    static std::unique_ptr<LoadedModule> Load(const std::filesystem::path& file, std::string* error = nullptr);
     ~LoadedModule();
     LoadedModule(const LoadedModule&) = delete;
     LoadedModule& operator=(const LoadedModule&) = delete;
