@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,12 @@ public:
         TakeToolValues();
         ReadRegionShape();
         if (!CountPlunges()) return;
+        // Stock left in a pocket narrower than the blade (a wedge roughing
+        // left at the pocket's wall) is taken by one plunge from that wall.
+        if (H_ < -EPS) {
+            if (!PlungeFromTheWall()) Refuse(kGrooveWidthText);
+            return;
+        }
         MoveToFirstPlunge();
         double t = op_.DepthPass;
         if (op_.isCorrectStep && N_ > 1) t = H_ / (N_ - 1);
@@ -133,7 +140,7 @@ private:
         // it, and is kept off its wall by that span.
         span_ = std::max(0.0, w - 2.0 * op_.NoseOffsetRadius('w'));
         H_ = std::fabs(first_.z - last_.z) - span_;
-        if (H_ < -EPS) return Refuse(kGrooveWidthText);
+        if (H_ < -EPS) return true;
         // The count is bounded before any move is made: a step far below the
         // groove's width is refused rather than cut in millions of plunges.
         const double plunges = std::ceil(H_ / op_.DepthPass - 1e-6) + 0.1 + 1.0;
@@ -169,6 +176,102 @@ private:
         op_.MoveToStart(rx_, WithinReach(rz_));
         op_.curX = rx_;
         op_.curZ = WithinReach(rz_);
+    }
+
+    // One plunge with the blade against a wall of the part at one end of a
+    // region narrower than the blade (a wedge roughing left at a pocket's
+    // wall): the wall's foot runs on along the region's bottom, the blade's
+    // noses span the region (past the wall's line only what its corner's
+    // nose takes), and the part's own path under the whole blade lets it
+    // down to the region's bottom. False when the region has no such wall or
+    // the part stands higher somewhere under the blade: the blade cannot take
+    // that stock without cutting the part.
+    bool PlungeFromTheWall() {
+        const double out = op_.internalMachining ? 1.0 : -1.0;  // towards the stock's surface, along x
+        const double r = op_.NoseOffsetRadius('w');
+        double wallZ = 0.0, side = 0.0;
+        if (!FindWall(out, wallZ, side)) return false;
+        const double zlo = side < 0 ? wallZ - span_ : wallZ - r, zhi = side < 0 ? wallZ + r : wallZ + span_;
+        const BoundBox region = W_.GetBoundBox(), paired = op_.calc.pairedContour->GetBoundBox();
+        for (const BoundBox& b : {region, paired})
+            if (b.zmin < zlo - 1e-6 || b.zmax > zhi + 1e-6) return false;
+        const double bottom = out < 0 ? region.xmax : region.xmin;
+        // The part's path as the region's was made, with the tool's offsets.
+        std::unique_ptr<Contour> part = op_.workContour ? op_.workContour->GetSimpleContour() : nullptr;
+        if (part) part = op_.OffsetContourByRadius(std::move(part), 'w');
+        if (!part || part->Empty()) return false;
+        op_.ApplyToolOffsets(*part);
+
+        edge_ = op_.indPrivazTool == 0 ? span_ : -span_;
+        const double zk = (op_.indPrivazTool == 0) == (side < 0) ? wallZ + side * span_ : wallZ;
+        double axisX = 0.0;
+        op_.GetLatheReach(axisX, chuckZ_);
+        if (WithinReach(zk) != zk) return false;
+        const double bladeLo = std::min(zk, zk + edge_), bladeHi = std::max(zk, zk + edge_);
+        // The blade stops on the part where it stands nearest the retract X.
+        rx_ = out < 0 ? box_.xmin - op_.Vrezanie : box_.xmax + op_.Vrezanie;
+        const std::optional<double> depth = Outermost(*part, bladeLo + kEdgeInset, bladeHi - kEdgeInset, out, true);
+        if (!depth || out * (*depth - bottom) > 1e-6) return false;
+        // It comes in from clear of any stock standing over its width.
+        const std::optional<double> stock =
+            op_.sourceContour ? Outermost(*op_.sourceContour, bladeLo - 2.0 * r, bladeHi + 2.0 * r, out, false)
+                              : std::nullopt;
+        if (stock) rx_ = out < 0 ? std::min(rx_, *stock - r - op_.Vrezanie) : std::max(rx_, *stock + r + op_.Vrezanie);
+
+        op_.MoveToStart(rx_, zk);
+        op_.curX = rx_;
+        op_.curZ = zk;
+        op_.MoveTo(*depth, zk, false);
+        if (op_.TimePause > 0.01) op_.AddFrame(std::make_unique<CCadre_G04>(op_.TimePause));
+        op_.MoveTo(rx_, zk, op_.isRapidIdle);
+        op_.calc.retractX = rx_;
+        op_.calc.retractZ = zk;
+        return true;
+    }
+
+    // A wall of the part in the region (its path along x) whose foot runs on
+    // along the region: its Z and the side (+1 or -1 along Z) it runs on to.
+    bool FindWall(double out, double& wallZ, double& side) const {
+        for (int i = 0; i < W_.Count(); ++i) {
+            const CUnit& u = *W_.GetUnit(i);
+            if (u.Kind != kUnitLine || std::fabs(u.StartPoint.z - u.EndPoint.z) > 1e-9 ||
+                std::fabs(u.StartPoint.x - u.EndPoint.x) < 1e-6)
+                continue;
+            // The foot is the end away from the stock's surface; the unit on past it.
+            const bool footAtEnd = out * (u.EndPoint.x - u.StartPoint.x) < 0;
+            const CUnit* next =
+                footAtEnd ? (i + 1 < W_.Count() ? W_.GetUnit(i + 1) : nullptr) : (i > 0 ? W_.GetUnit(i - 1) : nullptr);
+            if (!next) continue;
+            const double onZ = footAtEnd ? next->EndPoint.z : next->StartPoint.z;
+            if (std::fabs(onZ - u.StartPoint.z) < 1e-6) continue;
+            wallZ = u.StartPoint.z;
+            side = onZ < wallZ ? -1.0 : 1.0;
+            return true;
+        }
+        return false;
+    }
+
+    // Where the contour stands farthest out (towards `out`) between zlo and
+    // zhi: the first of it a blade over that span meets coming in. Probed at
+    // both ends and at its vertices and arc tops between; with `everywhere`
+    // none when it is not met at both ends.
+    static std::optional<double> Outermost(const Contour& c, double zlo, double zhi, double out, bool everywhere) {
+        std::optional<double> found;
+        const auto take = [&](double z, bool end) {
+            std::vector<GrooveCrossing> at;
+            CrossingsAt(z, c, at, false);
+            if (at.empty()) return !(end && everywhere);
+            for (const auto& p : at)
+                if (!found || out * (p.x - *found) > 0) found = p.x;
+            return true;
+        };
+        if (!take(zlo, true) || !take(zhi, true)) return std::nullopt;
+        for (int i = 0; i < c.Count(); ++i) {
+            const CUnit& u = *c.GetUnit(i);
+            for (double zu : {u.StartPoint.z, u.EndPoint.z, u.Kind == kUnitArc ? u.CentrePoint.z : zlo})
+                if (zu > zlo && zu < zhi) take(zu, false);
+        }
+        return found;
     }
 
     bool Refuse(const std::string& text) {

@@ -320,6 +320,18 @@ bool InsideAfterShift(const ParamTool* tool, const Contour& piece, const Contour
     return area.IsPointInside(m.z, m.x, near);
 }
 
+// Whether the piece of the nose's path runs inside the stock's offset by the
+// nose radius: the nose meets stock along it. A tool whose offsets put the
+// nose's centre on the path (or shift it along one axis only) leaves the
+// shifted point a radius off the part: a sliver of stock thinner than that
+// under the piece's middle, such as the wedge roughing leaves at a pocket's
+// wall, is found this way.
+bool RunsInsideOffset(const Contour& piece, const Contour& offsetStock, UnitLocator& near) {
+    IntersectPoint m;
+    piece.GetMidPoint(m);
+    return offsetStock.IsPointInside(m.z, m.x, near) && !offsetStock.IsPointOnContour(m.z, m.x);
+}
+
 }  // namespace
 
 void CTurn::ClearRegions() {
@@ -446,10 +458,12 @@ bool CTurn::CreateAreaRegions() {
 
     bool noneFound = true;
     const int n = static_cast<int>(crossings.Count());
-    UnitLocator nearSc(*sc, 2.0 * EPS);
+    UnitLocator nearSc(*sc, 2.0 * EPS), nearS1(*s1, 2.0 * EPS);
     for (int i = 0; i + 1 < n; ++i) {
         PiecePair pair = CutPair(*c, *s1, crossings[i], crossings[i + 1]);
-        if (!pair.working || !InsideAfterShift(tool, *pair.working, *sc, nearSc)) continue;
+        if (!pair.working) continue;
+        if (!InsideAfterShift(tool, *pair.working, *sc, nearSc) && !RunsInsideOffset(*pair.working, *s1, nearS1))
+            continue;
         ApplyToolOffsets(*pair.working);
         ApplyToolOffsets(*pair.source);
         calc.regionList.push_back(std::move(pair.working));

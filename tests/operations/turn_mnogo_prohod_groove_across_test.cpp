@@ -18,6 +18,8 @@
 #include "operations/turn_mnogo_prohod.h"
 #include "operations_test_support.h"
 #include "path_checks.h"
+#include "plan/spid.h"
+#include "program_checks.h"
 
 namespace zarvento {
 namespace {
@@ -401,6 +403,78 @@ TEST_F(TurnGrooveAcrossTest, AnEdgeOnAWallReachesTheBottomBesideIt) {
         EXPECT_NEAR(frame->end.x, overGroove ? -17.0 : -20.0, 1e-9) << "z " << z;
     }
     EXPECT_EQ(plunges, 16);
+}
+
+// Roughing along Z that heeds the tool's plan angles leaves a wedge at the
+// wall a pocket steps down at, thinner than the blade's nose radius under
+// its middle and narrower than the blade: the groove after it takes the
+// wedge in one plunge with the blade against that wall, in either
+// direction, keeping off the part; in a pocket narrower than the blade the
+// blade has no room, and says so.
+TEST_F(TurnGrooveAcrossTest, WedgeLeftAtAPocketWallIsTakenFromTheWall) {
+    ParamTool& roughing = *GetSPID()->GetTool(0);
+    roughing.nP = 3;
+    roughing.UpdateTipPosition();
+    test::SetToolVariable(roughing, "fi", 93.0);
+    test::SetToolVariable(roughing, "fi1", 32.0);
+    ParamTool& blade = runner->Tool(3, "Резец канавочный", 0.2);
+    blade.TYPE_ = 13;
+    test::SetToolVariable(blade, "width", 2.0);
+    struct Case {
+        const char* name;
+        double pocketEnd;  // the pocket of radius 6.6 from its wall at z = -4 on to here
+        bool napr;
+        int vertex;
+        const char* message;
+        double plungeZ;  // of the binding vertex's nose
+    };
+    const std::vector<Case> cases = {
+        {"pocket 4 long", -8.0, false, 0, "", -5.8},
+        {"pocket 4 long, indNapr", -8.0, true, 0, "", -5.8},
+        {"pocket 4 long, right vertex", -8.0, false, 1, "", -4.2},
+        {"pocket 1.5 long", -5.5, false, 0, "Ошибка:\nШирина канавки меньше ширины резца", 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string end = FormatGeneral(c.pocketEnd);
+        const std::string profile = "LineSeg( 5,-7, -4,-7, 1 );\nLineSeg( -4,-7, -4,-6.6, 1 );\nLineSeg( -4,-6.6, " +
+                                    end + ",-6.6, 1 );\nLineSeg( " + end + ",-6.6, " + end + ",-10, 1 );\nLineSeg( " +
+                                    end + ",-10, -12,-10, 1 );\nLineSeg( -12,-10, -12,-30, 1 );\n";
+        runner->Clear();
+        runner->Part(profile);
+        runner->AddKind(kTurnMnogoProhod, profile, [](CTurn& o) {
+            auto& m = dynamic_cast<CTurnMnogoProhod&>(o);
+            o.isAutoTool = false;
+            o.nToolPosition = 0;
+            test::SetCycleValue(m.turningCycle, "I", 2.0);
+            test::SetCycleValue(m.turningCycle, "P7", 1);
+        });
+        CTurn& op = runner->AddKind(kTurnMnogoProhod, profile, [&](CTurn& o) {
+            o.isAutoTool = false;
+            o.nToolPosition = 3;
+            o.indCycleElementar = 1;
+            o.indNapr = c.napr;
+            test::SetCycleValue(dynamic_cast<CTurnMnogoProhod&>(o).grooveCycle, "P3", c.vertex);
+        });
+        runner->Run();
+        ASSERT_EQ(runner->Operation(0).messageText, "");
+        EXPECT_EQ(op.messageText, c.message);
+        const std::vector<double> z = PlungeZ(op);
+        if (*c.message) {
+            EXPECT_TRUE(z.empty());
+            continue;
+        }
+        ASSERT_EQ(z.size(), 1u) << runner->Text(1);
+        EXPECT_NEAR(z[0], c.plungeZ, 1e-6);
+        double bottom = -100.0;
+        for (const auto& frame : op.Frames())
+            if (!frame->rapid && dynamic_cast<const CCadre_LineG01*>(frame.get()))
+                bottom = std::max(bottom, frame->end.x);
+        EXPECT_NEAR(bottom, -6.8, 1e-6) << "the nose's centre on the pocket's bottom";
+        const auto bar = test::BarContour(60, 50, 0, 2);
+        const auto closed = test::ClosedPart(*test::OperationRunner::Parse(profile), false);
+        EXPECT_EQ(test::PlanFault(*runner, *bar, *closed, 0, false), "");
+    }
 }
 
 // The plunges with their dwell over the fixture parts that hold grooves
