@@ -129,8 +129,7 @@ void Contour::ExtendEnds(double startLength, double endLength, const Contour* ob
 
 namespace {
 
-// One object of a group, read into units by the style filter. Curves are first
-// broken by the host into a group of segments and arcs, read with filter 1.
+// A line or an arc, read into a unit by the style filter.
 void CollectLine(const LineParam2D& l, int styleFilter, std::vector<UnitPtr>& collected) {
     if (!TakesLine(styleFilter, l.style)) return;
     collected.push_back(std::make_unique<CLineUnit>(l.x1, l.y1, l.x2, l.y2, l.style == kStyleRapid));
@@ -143,6 +142,8 @@ void CollectArc(const ArcParam2D& a, int styleFilter, std::vector<UnitPtr>& coll
     collected.push_back(std::make_unique<CArcUnit>(a.xc, a.yc, a.rad, a.x1, a.y1, a.x2, a.y2, dirVector));
 }
 
+// One object of a group, read into units by the style filter. Curves are first
+// broken by the host into a group of segments and arcs, read with filter 1.
 void CollectHostObject(Document2D& document, Ref2D ref, int styleFilter, double tolerance,
                        std::vector<UnitPtr>& collected) {
     const int type = document.ObjectType(ref);

@@ -30,6 +30,18 @@ struct GrooveCrossing {
     bool onRegion;
 };
 
+// Calls `probe` at each Z strictly between zlo and zhi where the contour's
+// extreme across that span can lie besides its ends: its vertices and its
+// arcs' tops.
+template <typename Probe>
+void ForEachInnerExtremeZ(const Contour& c, double zlo, double zhi, const Probe& probe) {
+    for (int i = 0; i < c.Count(); ++i) {
+        const CUnit& u = *c.GetUnit(i);
+        for (double zu : {u.StartPoint.z, u.EndPoint.z, u.Kind == kUnitArc ? u.CentrePoint.z : zlo})
+            if (zu > zlo && zu < zhi) probe(zu);
+    }
+}
+
 // Where the line across the axis at zc crosses the contour.
 void CrossingsAt(double zc, const Contour& c, std::vector<GrooveCrossing>& out, bool region) {
     Contour probe;
@@ -266,11 +278,7 @@ private:
             return true;
         };
         if (!take(zlo, true) || !take(zhi, true)) return std::nullopt;
-        for (int i = 0; i < c.Count(); ++i) {
-            const CUnit& u = *c.GetUnit(i);
-            for (double zu : {u.StartPoint.z, u.EndPoint.z, u.Kind == kUnitArc ? u.CentrePoint.z : zlo})
-                if (zu > zlo && zu < zhi) take(zu, false);
-        }
+        ForEachInnerExtremeZ(c, zlo, zhi, [&](double zu) { take(zu, false); });
         return found;
     }
 
@@ -294,15 +302,11 @@ private:
         // higher than either corner's line. That point lies at a vertex
         // or at an arc's top within the edge's span.
         const double zlo = std::min(zk + inset_, zk + edge_ - inset_), zhi = std::max(zk + inset_, zk + edge_ - inset_);
-        for (int i = 0; i < W_.Count(); ++i) {
-            const CUnit& u = *W_.GetUnit(i);
-            for (double zu : {u.StartPoint.z, u.EndPoint.z, u.Kind == kUnitArc ? u.CentrePoint.z : zlo}) {
-                if (!(zu > zlo && zu < zhi)) continue;
-                std::vector<GrooveCrossing> C;
-                CrossingsAt(zu, W_, C, true);
-                TakeShallower(A, C, rx_);
-            }
-        }
+        ForEachInnerExtremeZ(W_, zlo, zhi, [&](double zu) {
+            std::vector<GrooveCrossing> C;
+            CrossingsAt(zu, W_, C, true);
+            TakeShallower(A, C, rx_);
+        });
         return A;
     }
 

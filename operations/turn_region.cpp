@@ -548,6 +548,9 @@ std::unique_ptr<Contour> TryOffsets(const Contour& contour, double distance, cha
     return result;
 }
 
+// The style the offsets' objects are made in.
+constexpr int kOffsetStyle = 4;
+
 // Whether the direction is read from the drawn contour (the stock's and the
 // part's outlines may come either way round); the others go clockwise.
 bool ReadsDirection(char mode) { return mode == 's' || mode == 'v'; }
@@ -568,7 +571,6 @@ std::unique_ptr<Contour> OffsetDrawnObjects(const Contour& contour, const std::v
     chain.reserve(drawn.size());
     for (const Object2D& o : drawn) chain.push_back(&o);
     const Equidistant engine = Equidistant::FromObjects(chain);
-    constexpr int kOffsetStyle = 4;
     const auto offsetAt = [&](double d) {
         auto result = std::make_unique<Contour>();
         if (!std::isfinite(d)) return result;
@@ -615,7 +617,7 @@ std::unique_ptr<Contour> CTurn::MakeEquidistant(const Contour* contour, double d
     request.side = clockwise ? 0 : 1;
     request.option1 = (ReadsDirection(mode) && !(mode == 's' && kind == kTurnMnogoProhod)) ? 1 : 0;
     request.option2 = 0;
-    request.style = 4;
+    request.style = kOffsetStyle;
     const auto offsetAt = [&](double d) {
         request.distance = request.distance2 = d;
         const Ref2D offset = made.Keep(doc.Equidistant(request).group);
