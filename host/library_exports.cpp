@@ -4,7 +4,6 @@
 #include "host/zarvento_module.h"
 
 #include <dlfcn.h>
-#include <link.h>
 
 #include <cstdint>
 #include <exception>
@@ -17,6 +16,7 @@
 #include "plan/plan_panels.h"
 #include "plan/plan_tree.h"
 #include "platform/core/host_error.h"
+#include "platform/core/loaded_segments.h"
 #include "platform/core/messages.h"
 #include "platform/processes/host_libraries.h"
 #include "platform/processes/loaded_module.h"
@@ -41,29 +41,17 @@ void Guarded(F&& f) {
     }
 }
 
-// The name the loader gave the loaded object whose segments hold `address`;
-// empty for the program itself or when none holds it. The objects' segments
-// are compared, not their symbols: dladdr looks for the nearest symbol too,
-// a walk of every symbol of the module, which was most of its start.
+// The name the loader gave the loaded module whose segments hold `address`;
+// empty for the program itself or when none holds it.
 std::string LoadedObjectHolding(const void* address) {
-    struct Search {
-        std::uintptr_t address;
-        std::string name;
-    } search{reinterpret_cast<std::uintptr_t>(address), {}};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* data) {
-            auto& s = *static_cast<Search*>(data);
-            for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
-                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
-                const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
-                if (segment.p_type != PT_LOAD || s.address < start || s.address - start >= segment.p_memsz) continue;
-                s.name = info->dlpi_name ? info->dlpi_name : "";
-                return 1;
-            }
-            return 0;
-        },
-        &search);
-    return search.name;
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    std::string name;
+    ForEachLoadedSegment([&](const LoadedSegment& segment) {
+        if (at < segment.first || at >= segment.end) return true;
+        name = segment.module;
+        return false;
+    });
+    return name;
 }
 
 // The library's file, found from an address inside it.

@@ -1,12 +1,12 @@
 // The list of registered resets of process-wide state.
 #include "platform/core/process_state.h"
 
-#include <link.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+#include "platform/core/loaded_segments.h"
 
 namespace zarvento {
 
@@ -21,25 +21,13 @@ std::vector<Reset>& Resets() {
 
 using AddressRange = std::pair<std::uintptr_t, std::uintptr_t>;  // [first, end)
 
-// The address ranges of every loaded module's segments, sorted. Only the
-// modules' program headers are read: asking the loader which module holds
-// each address (dladdr) searches that module's symbols every time, which
-// for a library of thousands of symbols made unloading one a measurable part
-// of a short run.
+// The address ranges of every loaded module's segments, sorted.
 std::vector<AddressRange> LoadedSegments() {
     std::vector<AddressRange> ranges;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* data) {
-            auto& out = *static_cast<std::vector<AddressRange>*>(data);
-            for (ElfW(Half) k = 0; k < info->dlpi_phnum; ++k) {
-                const ElfW(Phdr)& segment = info->dlpi_phdr[k];
-                if (segment.p_type != PT_LOAD || segment.p_memsz == 0) continue;
-                const std::uintptr_t first = info->dlpi_addr + segment.p_vaddr;
-                out.emplace_back(first, first + segment.p_memsz);
-            }
-            return 0;
-        },
-        &ranges);
+    ForEachLoadedSegment([&ranges](const LoadedSegment& segment) {
+        ranges.emplace_back(segment.first, segment.end);
+        return true;
+    });
     std::sort(ranges.begin(), ranges.end());
     return ranges;
 }
