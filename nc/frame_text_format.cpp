@@ -145,9 +145,8 @@ double HalfStep(int decimals) {
 // The value of a printed word as from_chars reads it (fallback when it reads
 // none).
 double PrintedValue(const std::string& printed, double fallback) {
-    double value = fallback;
+    double value = fallback;  // ReadPlainDecimal leaves it alone when it reads nothing
     if (ReadPlainDecimal(printed, value)) return value;
-    value = fallback;
     std::from_chars(printed.data(), printed.data() + printed.size(), value);
     return value;
 }
