@@ -52,17 +52,14 @@ public:
     explicit Reader(std::string_view data) : data_(data) {}
     bool U64(std::uint64_t& v) {
         if (data_.size() - pos_ < 8) return false;
-        v = 0;
-        for (int i = 0; i < 8; ++i) v |= std::uint64_t{static_cast<unsigned char>(data_[pos_ + i])} << (8 * i);
+        v = Little<std::uint64_t>(data_.data() + pos_);
         pos_ += 8;
         return true;
     }
     bool U32(std::uint32_t& v) {
-        std::uint64_t wide = 0;
         if (data_.size() - pos_ < 4) return false;
-        for (int i = 0; i < 4; ++i) wide |= std::uint64_t{static_cast<unsigned char>(data_[pos_ + i])} << (8 * i);
+        v = Little<std::uint32_t>(data_.data() + pos_);
         pos_ += 4;
-        v = static_cast<std::uint32_t>(wide);
         return true;
     }
     bool Double(double& v) {
@@ -87,6 +84,20 @@ public:
     std::size_t Left() const { return data_.size() - pos_; }
 
 private:
+    // A little-endian number from its bytes: one load where the machine is
+    // little-endian (a section holds tens of doubles a unit), else byte by byte.
+    template <class Number>
+    static Number Little(const char* bytes) {
+        Number v = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&v, bytes, sizeof v);
+        } else {
+            for (std::size_t i = 0; i < sizeof v; ++i)
+                v |= static_cast<Number>(static_cast<Number>(static_cast<unsigned char>(bytes[i])) << (8 * i));
+        }
+        return v;
+    }
+
     std::string_view data_;
     std::size_t pos_ = 0;
 };

@@ -41,6 +41,10 @@ public:
     // position or name reads as Empty with flags 0; a found one sets flags 1
     // and text to the entry's name.
     Variant Read(const Variant& which, std::int32_t& flags, std::string& text) const;
+    // The read by position alone, into `value` (Empty for a missing
+    // position, then false): what a reader walking the values in order asks,
+    // without an index Variant or the entry's name made for each value.
+    bool ReadAt(std::int32_t position, Variant& value) const;
 
     // Appends one entry at once; returns 1, or 0 when the record has left its
     // storage (the write then reaches no document).
@@ -75,6 +79,8 @@ private:
 
     void CheckKey(const std::string& libraryKey) const;
     void Append(std::string_view name, Variant value);
+    // The slot of the position-th positional value; null past the last.
+    const Slot* PositionalSlot(std::int32_t position) const;
     const std::string& NameOf(const Slot& slot) const;
     Variant ValueOf(const Slot& slot) const;
     std::size_t PositionalCount() const { return leadingPositional_ + positional_.size(); }

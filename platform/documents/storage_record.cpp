@@ -85,11 +85,7 @@ bool StorageRecord::Remove(const std::string& name) {
 
 Variant& StorageRecord::ReadValue(Variant& v) {
     v = Variant();
-    HostRecord& record = OpenRecord();
-    const Variant index = Variant::I4(readPosition_++);
-    std::int32_t flags = 0;
-    std::string text;
-    v = record.Read(index, flags, text);
+    OpenRecord().ReadAt(readPosition_++, v);
     return v;
 }
 
