@@ -567,16 +567,12 @@ public:
         }
         std::unordered_map<std::int64_t, std::shared_ptr<HostRecord>> records;
         {
-            // Each record takes its entries into room made for all of them,
-            // not into room doubled as they come. A record numbers its
-            // entries from 0, so its last number tells their count without
-            // reading them; a damaged file's numbers only make the room
-            // wrong, never larger than all entries together (the last
-            // column, counted once for the whole statement).
-            Statement s(db_,
-                        "SELECT id, storage, name, library_key,"
-                        " (SELECT MAX(seq) + 1 FROM entries WHERE record = records.id),"
-                        " (SELECT COUNT(*) FROM entries) FROM records ORDER BY id");
+            // A record's entries take room doubled as they come: its slots
+            // are plain numbers, so the doubling costs less than asking the
+            // file for the counts beforehand (a count of all entries walked
+            // every page of the table once more, and a large part's entries
+            // no longer fit SQLite's cache for the reading proper).
+            Statement s(db_, "SELECT id, storage, name, library_key FROM records ORDER BY id");
             Need(s);
             int rc;
             const auto& storages = doc_.Storages().Items();
@@ -587,8 +583,6 @@ public:
                 auto r = std::make_shared<HostRecord>(Text(s, 2), Text(s, 3));
                 if (!storages[static_cast<std::size_t>(storage)]->LoadRecord(r))
                     throw Damaged{"two records are named \"" + r->Name() + "\""};
-                const std::int64_t count = std::min(sqlite3_column_int64(*s, 4), sqlite3_column_int64(*s, 5));
-                if (count > 0) r->ReserveEntries(static_cast<std::size_t>(count));
                 records[sqlite3_column_int64(*s, 0)] = r;
             }
             Finished(rc);

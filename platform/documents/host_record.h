@@ -58,8 +58,6 @@ public:
     void Detach() { attached_ = false; }
     bool Attached() const { return attached_; }
     void LoadEntry(std::string_view name, Variant value) { Append(name, std::move(value)); }
-    // Room for the entries a document file is about to load.
-    void ReserveEntries(std::size_t count) { slots_.reserve(count); }
 
 private:
     // An entry as the record keeps it: its name by number, and a number, a
