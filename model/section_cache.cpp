@@ -172,7 +172,13 @@ bool PutUnit(std::string& out, const HostPart& part, const CUnit& unit) {
     return true;
 }
 
-UnitPtr ReadUnit(Reader& in, const HostPart& part) {
+// The part's faces and edges, asked of the host once for the whole section.
+struct PartLists {
+    const std::vector<std::shared_ptr<HostFace>>& faces;
+    const std::vector<std::shared_ptr<HostEdge>>& edges;
+};
+
+UnitPtr ReadUnit(Reader& in, const PartLists& part) {
     char kind = 0;
     if (!in.Byte(kind) || (kind != kUnitLine && kind != kUnitArc)) return nullptr;
     UnitPtr unit;
@@ -204,10 +210,10 @@ UnitPtr ReadUnit(Reader& in, const HostPart& part) {
         char tie = 0;
         std::uint32_t i = 0;
         if (!in.Byte(tie) || !in.U32(i)) return nullptr;
-        if (tie == kTieFace && i < part.Faces().size())
-            unit->AddObject(part.Faces()[i]);
-        else if (tie == kTieEdge && i < part.Edges().size())
-            unit->AddObject(part.Edges()[i]);
+        if (tie == kTieFace && i < part.faces.size())
+            unit->AddObject(part.faces[i]);
+        else if (tie == kTieEdge && i < part.edges.size())
+            unit->AddObject(part.edges[i]);
         else
             return nullptr;
     }
@@ -226,8 +232,9 @@ std::unique_ptr<Contour> KeptSection(const HostDocument& document, const HostPar
     // Every unit takes more than 100 bytes: a count past that is damage.
     if (!in.U32(count) || count == 0 || count > in.Left() / 100) return nullptr;
     auto section = Contour::ContourSized(static_cast<int>(count));
+    const PartLists lists{part.Faces(), part.Edges()};
     for (std::uint32_t k = 0; k < count; ++k) {
-        UnitPtr unit = ReadUnit(in, part);
+        UnitPtr unit = ReadUnit(in, lists);
         if (!unit) return nullptr;
         section->AddUnit(std::move(unit));
     }
