@@ -465,12 +465,12 @@ public:
         while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
             // The columns where SQLite holds them; the part's own entities,
             // nearly all of a part, are decoded from there.
-            const std::int64_t id = sqlite3_column_int64(*s, 0);
-            const std::string_view cls = TextView(s, 1);
-            const std::int64_t type = sqlite3_column_int64(*s, 2);
-            const std::string_view nameView = TextView(s, 3);
-            const std::string_view textView = TextView(s, 4);
-            const std::string_view blob = BlobView(s, 5);
+            const std::int64_t id = sqlite3_value_int64(Column(s, 0));
+            const std::string_view cls = TextOf(Column(s, 1));
+            const std::int64_t type = sqlite3_value_int64(Column(s, 2));
+            const std::string_view nameView = TextOf(Column(s, 3));
+            const std::string_view textView = TextOf(Column(s, 4));
+            const std::string_view blob = BlobOf(Column(s, 5));
             ByteReader data(blob.data(), blob.size());
             if (id <= 0) throw Damaged{"an entity has no valid id"};
             if (type < std::numeric_limits<int>::min() || type > std::numeric_limits<int>::max())
@@ -594,14 +594,14 @@ public:
         std::int64_t current = 0;
         HostRecord* taker = nullptr;
         while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
-            const std::int64_t record = sqlite3_column_int64(*s, 0);
+            const std::int64_t record = sqlite3_value_int64(Column(s, 0));
             if (!taker || record != current) {
                 auto it = records.find(record);
                 if (it == records.end()) throw Damaged{"a value belongs to a missing record"};
                 taker = it->second.get();
                 current = record;
             }
-            taker->LoadEntry(TextView(s, 1), Value(s));
+            taker->LoadEntry(TextOf(Column(s, 1)), Value(Column(s, 2), Column(s, 3)));
         }
         Finished(rc);
     }
@@ -620,6 +620,22 @@ public:
         int rc;
         while ((rc = sqlite3_step(*s)) == SQLITE_ROW) doc_.SetDerivedResult(Text(s, 0), std::string(BlobView(s, 1)));
         Finished(rc);
+    }
+
+    // A column of the row where SQLite holds it, valid until the statement
+    // moves on. The loops over a table's rows read their columns through it:
+    // each column call of the statement checks the statement and SQLite's
+    // memory state anew, which was a tenth of reading a row.
+    static sqlite3_value* Column(Statement& s, int col) { return sqlite3_column_value(*s, col); }
+
+    static std::string_view TextOf(sqlite3_value* v) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(v))) : std::string_view();
+    }
+
+    static std::string_view BlobOf(sqlite3_value* v) {
+        const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+        return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(v))) : std::string_view();
     }
 
     // The blob where SQLite holds it, valid until the statement moves on.
@@ -701,26 +717,28 @@ private:
         throw Damaged{"unknown value kind " + std::to_string(kind)};
     }
 
-    Variant Value(Statement& s) const {
-        const std::int64_t kind = sqlite3_column_int64(*s, 2);
-        const int storage = sqlite3_column_type(*s, 3);
+    // An entry's value from its kind and its stored column.
+    Variant Value(sqlite3_value* kindColumn, sqlite3_value* value) const {
+        const std::int64_t kind = sqlite3_value_int64(kindColumn);
+        const int storage = sqlite3_value_type(value);
         auto expect = [&](int t) {
             if (storage != t) throw Damaged{"a value of kind " + std::to_string(kind) + " is stored wrongly"};
         };
         auto blob = [&] {
-            return ByteReader(sqlite3_column_blob(*s, 3), static_cast<std::size_t>(sqlite3_column_bytes(*s, 3)));
+            const std::string_view bytes = BlobOf(value);
+            return ByteReader(bytes.data(), bytes.size());
         };
         switch (kind) {
             case static_cast<std::int64_t>(VarType::Empty): expect(SQLITE_NULL); return Variant();
             case static_cast<std::int64_t>(VarType::I4):
                 expect(SQLITE_INTEGER);
-                return Variant::I4(ToInt32(sqlite3_column_int64(*s, 3)));
+                return Variant::I4(ToInt32(sqlite3_value_int64(value)));
             case static_cast<std::int64_t>(VarType::Int):
                 expect(SQLITE_INTEGER);
-                return Variant::Int(ToInt32(sqlite3_column_int64(*s, 3)));
+                return Variant::Int(ToInt32(sqlite3_value_int64(value)));
             case static_cast<std::int64_t>(VarType::Bool): {
                 expect(SQLITE_INTEGER);
-                const std::int64_t b = sqlite3_column_int64(*s, 3);
+                const std::int64_t b = sqlite3_value_int64(value);
                 if (b != 0 && b != 1) throw Damaged{"a flag holds " + std::to_string(b)};
                 return Variant::Bool(b != 0);
             }
@@ -731,10 +749,12 @@ private:
                 if (!in.GetDouble(d) || in.Left() != 0) throw Damaged{"a real value is not 8 bytes"};
                 return Variant::R8(d);
             }
-            case static_cast<std::int64_t>(VarType::BStr): expect(SQLITE_TEXT); return Variant::BStr(Text(s, 3));
+            case static_cast<std::int64_t>(VarType::BStr):
+                expect(SQLITE_TEXT);
+                return Variant::BStr(std::string(TextOf(value)));
             case static_cast<std::int64_t>(VarType::Dispatch):
                 expect(SQLITE_INTEGER);
-                return Variant::Dispatch(Resolve(sqlite3_column_int64(*s, 3)));
+                return Variant::Dispatch(Resolve(sqlite3_value_int64(value)));
             case static_cast<std::int64_t>(VarType::Array): {
                 // An empty array is stored as an empty blob, which SQLite may give back as NULL.
                 if (storage == SQLITE_NULL) return Variant::Array({});
