@@ -601,7 +601,7 @@ public:
                 taker = it->second.get();
                 current = record;
             }
-            taker->LoadEntry(TextOf(Column(s, 1)), Value(Column(s, 2), Column(s, 3)));
+            LoadEntry(*taker, TextOf(Column(s, 1)), Column(s, 2), Column(s, 3));
         }
         Finished(rc);
     }
@@ -715,6 +715,39 @@ private:
             }
         }
         throw Damaged{"unknown value kind " + std::to_string(kind)};
+    }
+
+    // One entry into its record. Numbers and flags, nearly all of a
+    // record's entries, go in as the file holds them; the rest as Variants.
+    void LoadEntry(HostRecord& record, std::string_view name, sqlite3_value* kindColumn, sqlite3_value* value) const {
+        const std::int64_t kind = sqlite3_value_int64(kindColumn);
+        const int storage = sqlite3_value_type(value);
+        switch (kind) {
+            case static_cast<std::int64_t>(VarType::I4):
+            case static_cast<std::int64_t>(VarType::Int):
+            case static_cast<std::int64_t>(VarType::Bool):
+                if (storage == SQLITE_INTEGER) {
+                    const std::int64_t n = sqlite3_value_int64(value);
+                    if (kind == static_cast<std::int64_t>(VarType::Bool) && n != 0 && n != 1)
+                        throw Damaged{"a flag holds " + std::to_string(n)};
+                    record.LoadInteger(name, static_cast<VarType>(kind), ToInt32(n));
+                    return;
+                }
+                break;
+            case static_cast<std::int64_t>(VarType::R8):
+                if (storage == SQLITE_BLOB) {
+                    const std::string_view bytes = BlobOf(value);
+                    ByteReader in(bytes.data(), bytes.size());
+                    double d = 0;
+                    if (!in.GetDouble(d) || in.Left() != 0) throw Damaged{"a real value is not 8 bytes"};
+                    record.LoadReal(name, d);
+                    return;
+                }
+                break;
+            default: break;
+        }
+        // The other kinds, and a number stored wrongly (refused there).
+        record.LoadEntry(name, Value(kindColumn, value));
     }
 
     // An entry's value from its kind and its stored column.

@@ -18,7 +18,7 @@ void HostRecord::CheckKey(const std::string& libraryKey) const {
                         "record \"" + name_ + "\" does not belong to library key \"" + libraryKey + "\"");
 }
 
-void HostRecord::Append(std::string_view name, Variant value) {
+HostRecord::Slot HostRecord::NamedSlot(std::string_view name) {
     const std::size_t at = slots_.size();
     Slot slot;
     if (name == kPositionalName) {
@@ -36,6 +36,25 @@ void HostRecord::Append(std::string_view name, Variant value) {
             it->second.last = at;
         slot.name = it->second.name;
     }
+    return slot;
+}
+
+void HostRecord::LoadInteger(std::string_view name, VarType type, std::int32_t value) {
+    Slot slot = NamedSlot(name);
+    slot.type = type;
+    slot.value.integer = type == VarType::Bool ? (value != 0 ? 1 : 0) : value;
+    slots_.push_back(slot);
+}
+
+void HostRecord::LoadReal(std::string_view name, double value) {
+    Slot slot = NamedSlot(name);
+    slot.type = VarType::R8;
+    slot.value.real = value;
+    slots_.push_back(slot);
+}
+
+void HostRecord::Append(std::string_view name, Variant value) {
+    Slot slot = NamedSlot(name);
     slot.type = value.Type();
     switch (value.Type()) {
         case VarType::Empty: break;

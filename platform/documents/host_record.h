@@ -58,6 +58,10 @@ public:
     void Detach() { attached_ = false; }
     bool Attached() const { return attached_; }
     void LoadEntry(std::string_view name, Variant value) { Append(name, std::move(value)); }
+    // An I4, INT or BOOL (0 or 1) entry, or an R8 one, loaded as the file
+    // holds it, without a Variant made and taken apart for it.
+    void LoadInteger(std::string_view name, VarType type, std::int32_t value);
+    void LoadReal(std::string_view name, double value);
 
 private:
     // An entry as the record keeps it: its name by number, and a number, a
@@ -77,6 +81,9 @@ private:
 
     void CheckKey(const std::string& libraryKey) const;
     void Append(std::string_view name, Variant value);
+    // The slot of the entry about to be appended, its name taken in; the
+    // caller sets its value and appends it at once.
+    Slot NamedSlot(std::string_view name);
     // The slot of the position-th positional value; null past the last.
     const Slot* PositionalSlot(std::int32_t position) const;
     const std::string& NameOf(const Slot& slot) const;
