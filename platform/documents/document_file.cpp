@@ -1042,6 +1042,12 @@ HostDocumentPtr DocumentFile::Read(const std::string& path) {
     // The connection is this call's alone: SQLite need not lock it at every call.
     if (sqlite3_open_v2(path.c_str(), &db.Handle(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         throw HostError(STG_E_INVALIDHEADER_, notDocument + " (" + db.Error() + ")");
+    // One read of the whole file: its lock is taken at the first statement
+    // (the header's question below) and kept to the close, not taken,
+    // checked against a hot journal and given back again for the schema and
+    // for each statement on its own. BEGIN itself reads nothing.
+    if (sqlite3_exec(*db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw HostError(STG_E_DOCFILECORRUPT_, "the document file is damaged: " + path + " (" + db.Error() + ")");
     std::int64_t appId = 0, version = 0;
     if (!PragmaInt(*db, "PRAGMA application_id", appId)) {
         const int code = sqlite3_errcode(*db);
@@ -1062,10 +1068,6 @@ HostDocumentPtr DocumentFile::Read(const std::string& path) {
             const int rc = sqlite3_step(*check);
             if (rc != SQLITE_DONE && rc != SQLITE_ROW) throw Damaged{db.Error()};
         }
-        // One read of the whole file: its lock is taken at the first
-        // statement and kept to the close, not taken, checked against a hot
-        // journal and given back by each statement on its own.
-        if (sqlite3_exec(*db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) throw Damaged{db.Error()};
         std::string format;
         std::int64_t type = 0, nextId = 0;
         {
