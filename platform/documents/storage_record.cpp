@@ -84,8 +84,13 @@ bool StorageRecord::Remove(const std::string& name) {
 }
 
 Variant& StorageRecord::ReadValue(Variant& v) {
-    v = Variant();
-    OpenRecord().ReadAt(readPosition_++, v);
+    // The read sets v whole; a read that fails leaves it Empty.
+    try {
+        OpenRecord().ReadAt(readPosition_++, v);
+    } catch (...) {
+        v = Variant();
+        throw;
+    }
     return v;
 }
 
