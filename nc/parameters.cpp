@@ -602,10 +602,7 @@ public:
     FormulaStackEntry(PARAMETERS& provider, std::string_view text, bool reset) : stack_(provider.formulaStack) {
         if (reset) stack_.clear();
         index_ = stack_.size();
-        if (!reset && std::find(stack_.begin(), stack_.end(), text) != stack_.end()) {
-            FormulaErrorText = kFormulaCyclicDependency;
-            return;
-        }
+        if (!reset && Cyclic(text)) return;
         stack_.push_back(text);
         open_ = true;
     }
@@ -617,6 +614,13 @@ public:
     FormulaStackEntry& operator=(const FormulaStackEntry&) = delete;
 
 private:
+    // Whether the text is under evaluation already: a cycle, told in FormulaErrorText.
+    bool Cyclic(std::string_view text) const {
+        if (std::find(stack_.begin(), stack_.end(), text) == stack_.end()) return false;
+        FormulaErrorText = kFormulaCyclicDependency;
+        return true;
+    }
+
     std::vector<std::string_view>& stack_;
     std::size_t index_ = 0;
     bool open_ = false;
