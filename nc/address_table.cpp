@@ -137,9 +137,12 @@ void AddressTable::KeepMarkedTables() {
     for (ValueMark* m = mark_; m != nullptr; m = m->outer_) m->KeepWhole(words_);
 }
 
-AddressTable::ValueMark::ValueMark(AddressTable& table) : table_(table), outer_(table.mark_) {
-    values_.reserve(table.words_.size());
-    for (const Word& w : table.words_) values_.push_back(w.lastValue);
+AddressTable::ValueMark::ValueMark(AddressTable& table)
+    : table_(table), outer_(table.mark_), depth_(table.mark_ != nullptr ? table.mark_->depth_ + 1 : 0) {
+    if (table.markValues_.size() <= depth_) table.markValues_.resize(depth_ + 1);
+    std::vector<double>& values = Values();
+    values.resize(table.words_.size());
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = table.words_[i].lastValue;
     table.mark_ = this;
 }
 
@@ -149,7 +152,8 @@ void AddressTable::ValueMark::KeepWhole(const std::vector<Word>& words) {
     if (keptWhole_) return;
     // Until now only last values changed: the words are those of the mark.
     whole_ = words;
-    for (std::size_t i = 0; i < whole_.size(); ++i) whole_[i].lastValue = values_[i];
+    const std::vector<double>& values = Values();
+    for (std::size_t i = 0; i < whole_.size(); ++i) whole_[i].lastValue = values[i];
     keptWhole_ = true;
 }
 
@@ -158,7 +162,8 @@ void AddressTable::ValueMark::Restore() {
         table_.SetWords(whole_);
         return;
     }
-    for (std::size_t i = 0; i < values_.size(); ++i) table_.words_[i].lastValue = values_[i];
+    const std::vector<double>& values = Values();
+    for (std::size_t i = 0; i < values.size(); ++i) table_.words_[i].lastValue = values[i];
 }
 
 }  // namespace zarvento

@@ -77,9 +77,13 @@ public:
         // Called before the words change otherwise than in their values.
         void KeepWhole(const std::vector<Word>& words);
 
+        // The last values as they stood, in the table's buffer of the
+        // mark's depth (made once, as a mark is made per block).
+        std::vector<double>& Values() const { return table_.markValues_[depth_]; }
+
         AddressTable& table_;
         ValueMark* outer_;
-        std::vector<double> values_;
+        std::size_t depth_;
         std::vector<Word> whole_;
         bool keptWhole_ = false;
     };
@@ -98,6 +102,8 @@ private:
     std::array<std::uint32_t, 257> lastStart_{};
     std::vector<Word> saved_;
     ValueMark* mark_ = nullptr;  // the innermost live mark
+    // The marks' last values, one buffer per depth of nesting.
+    std::vector<std::vector<double>> markValues_;
 };
 
 }  // namespace zarvento

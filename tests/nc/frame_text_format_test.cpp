@@ -372,6 +372,21 @@ TEST_F(AddressTableTest, ValueMarkPutsBackTheTableAsItStood) {
     EXPECT_EQ(t.FindWord("G01 Z", start, value, 'm', scaled), nullptr);
     start = -1;
     EXPECT_NE(t.FindWord("G01 Q", start, value, 'm', scaled), nullptr);
+    // A mark made after the table grew keeps every word's value, nested or not.
+    t.AddWord("X");
+    t.SetLastValue("Q", 1.0);
+    t.SetLastValue("X", 2.0);
+    {
+        AddressTable::ValueMark mark(t);
+        {
+            AddressTable::ValueMark inner(t);
+            t.SetLastValue("X", 5.0);
+        }
+        t.SetLastValue("Q", 6.0);
+        mark.Restore();
+    }
+    EXPECT_EQ(*t.LastValue("Q"), 1.0);
+    EXPECT_EQ(*t.LastValue("X"), 2.0);
 }
 
 class ModalStateTest : public CleanStateTest {};
