@@ -202,14 +202,20 @@ std::size_t WriteDigits(PrintedDigits printed, bool keepPoint, char (&text)[32],
 
 }  // namespace
 
-std::optional<std::string> FormatTemplateNumber(std::string_view prefix, std::string_view pattern, double value,
-                                                bool* leftOut) {
-    if (pattern.size() < 2 || pattern.front() != '%') return std::nullopt;
+bool AppendTemplateNumber(std::string& out, std::string_view prefix, std::string_view pattern, double value,
+                          bool* leftOut, bool blankBefore) {
+    if (pattern.size() < 2 || pattern.front() != '%') return false;
     const char kind = pattern.back();
     // The field is checked before the address table is touched, so a malformed
     // field leaves the word's last value alone.
     const std::optional<NumberField> field = ParseNumberField(pattern.substr(1, pattern.size() - 2));
-    if (!field) return std::nullopt;
+    if (!field) return false;
+    // The field's text, after the blank asked for when there is any text.
+    const auto append = [&out, blankBefore](std::string_view text) {
+        if (text.empty()) return;
+        if (blankBefore) out += ' ';
+        out += text;
+    };
 
     int start = -1;
     double last = value;
@@ -217,11 +223,12 @@ std::optional<std::string> FormatTemplateNumber(std::string_view prefix, std::st
     AddressTable& table = AddressTable::Global();
     const std::string* word = table.FindWord(prefix, start, last, kind, scaled);
     if (word != nullptr) value = scaled;
-    if (!IsWordValue(value)) return RefuseWord(prefix, value);
+    if (!IsWordValue(value)) return append(RefuseWord(prefix, value)), true;
     PrintedDigits printed;
     printed.decimals = field->decimals;
     // A word value always has its digits (below 1e9, at most nine decimals).
-    if (ZARVENTO_NEVER(!ToFixedDigits(value, field->decimals, printed.fixed))) return RefuseWord(prefix, value);
+    if (ZARVENTO_NEVER(!ToFixedDigits(value, field->decimals, printed.fixed)))
+        return append(RefuseWord(prefix, value)), true;
     if (word != nullptr && kind != 'f') {
         // A word stands at what it printed. A modal word is left out only
         // when it would print what it printed last, and the word keeps that:
@@ -232,7 +239,7 @@ std::optional<std::string> FormatTemplateNumber(std::string_view prefix, std::st
             kind == 'm' ? std::fabs(written - last) < HalfStep(field->decimals) : std::fabs(value) < 0.001;
         table.SetFoundLastValue(word, leaveOut ? last : written);
         if (leftOut != nullptr) *leftOut = leaveOut;
-        if (leaveOut) return std::string(prefix.substr(0, static_cast<std::size_t>(start)));
+        if (leaveOut) return append(prefix.substr(0, static_cast<std::size_t>(start))), true;
     }
     char text[32];
     std::size_t intDigits = 0;
@@ -242,12 +249,19 @@ std::optional<std::string> FormatTemplateNumber(std::string_view prefix, std::st
         padding = static_cast<std::size_t>(field->width) - intDigits;
     // A value that prints as zero carries no sign ("-0" is no NC value).
     const bool sign = printed.fixed.negative && printed.fixed.digits != 0 && std::fabs(value) > 0.0001;
-    std::string out;
-    out.reserve(prefix.size() + 1 + padding + size);
+    out.reserve(out.size() + 2 + prefix.size() + padding + size);
+    if (blankBefore) out += ' ';
     out += prefix;
     if (sign) out += '-';
     out.append(padding, '0');
     out.append(text, size);
+    return true;
+}
+
+std::optional<std::string> FormatTemplateNumber(std::string_view prefix, std::string_view pattern, double value,
+                                                bool* leftOut) {
+    std::string out;
+    if (!AppendTemplateNumber(out, prefix, pattern, value, leftOut, false)) return std::nullopt;
     return out;
 }
 

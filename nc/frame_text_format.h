@@ -42,6 +42,10 @@ bool ReadPlainDecimal(std::string_view text, double& value);
 // result for a malformed field.
 std::optional<std::string> FormatTemplateNumber(std::string_view prefix, std::string_view pattern, double value,
                                                 bool* leftOut = nullptr);
+// The same text appended to `out`, after one blank when `blankBefore` and
+// the text is not empty; false, with nothing appended, for a malformed field.
+bool AppendTemplateNumber(std::string& out, std::string_view prefix, std::string_view pattern, double value,
+                          bool* leftOut = nullptr, bool blankBefore = false);
 
 // The block number of a template line from the template's number format (a
 // prefix and one number field); advances ModalState.frameCounter.

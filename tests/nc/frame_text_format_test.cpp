@@ -130,6 +130,24 @@ TEST_F(TemplateNumberTest, ModalWordsKeepWhatTheirTextReadsAs) {
     }
 }
 
+// Appended to a line, a field takes the blank asked for only where it has
+// text; a malformed one appends nothing.
+TEST_F(TemplateNumberTest, AppendedFieldsTakeTheirBlankOnlyWithText) {
+    AddressTable::Global().AddWord("X");
+    std::string line = "G01";
+    EXPECT_TRUE(AppendTemplateNumber(line, "X", "%6.3m", 12.5, nullptr, true));
+    EXPECT_EQ(line, "G01 X12.5");
+    bool left = false;
+    EXPECT_TRUE(AppendTemplateNumber(line, "X", "%6.3m", 12.5, &left, true));
+    EXPECT_TRUE(left);
+    EXPECT_EQ(line, "G01 X12.5");
+    EXPECT_FALSE(AppendTemplateNumber(line, "X", "%xf", 1.0, nullptr, true));
+    EXPECT_TRUE(AppendTemplateNumber(line, "Q", "%3.3f", std::nan(""), nullptr, true));
+    EXPECT_EQ(line, "G01 X12.5 Q?");
+    EXPECT_TRUE(AppendTemplateNumber(line, "F", "%3.1f", 0.26, nullptr, false));
+    EXPECT_EQ(line, "G01 X12.5 Q?F0.3");
+}
+
 TEST_F(TemplateNumberTest, ScaledWordsPrintAndRememberTheScaledValue) {
     AddressTable::Global().AddWord("X");
     AddressTable::Global().SetFormula("X", "2");
