@@ -242,9 +242,7 @@ void CycleCodeLists::WriteLines(const CycleCodeLists* templ, CCadreISO* frame, s
                 std::string line = ModalState.exportRun ? "" : " ";
                 if (numbered && number != -1) {
                     // A record without a usable number format is written unnumbered.
-                    if (const auto word = FormatNumberWord(rec.numberFormat, number)) {
-                        line.reserve(line.size() + word->size() + 1 + built.size());
-                        line += *word;
+                    if (AppendNumberWord(line, rec.numberFormat, number)) {
                         line += ' ';
                         ++number;
                         if (frame->frameNumber == -1) frame->frameNumber = number;

@@ -265,13 +265,19 @@ std::optional<std::string> FormatTemplateNumber(std::string_view prefix, std::st
     return out;
 }
 
-std::optional<std::string> FormatNumberWord(std::string_view numberFormat, double number) {
+bool AppendNumberWord(std::string& out, std::string_view numberFormat, double number) {
     const std::size_t pct = numberFormat.find('%');
-    if (pct == std::string_view::npos) return std::nullopt;
+    if (pct == std::string_view::npos) return false;
     const std::size_t kind = numberFormat.find_first_of("mnf", pct + 1);
-    if (kind == std::string_view::npos) return std::nullopt;
+    if (kind == std::string_view::npos) return false;
     ModalState.frameCounter += 1;
-    return FormatTemplateNumber(numberFormat.substr(0, pct), numberFormat.substr(pct, kind - pct + 1), number);
+    return AppendTemplateNumber(out, numberFormat.substr(0, pct), numberFormat.substr(pct, kind - pct + 1), number);
+}
+
+std::optional<std::string> FormatNumberWord(std::string_view numberFormat, double number) {
+    std::string word;
+    if (!AppendNumberWord(word, numberFormat, number)) return std::nullopt;
+    return word;
 }
 
 namespace {

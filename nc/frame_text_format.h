@@ -50,6 +50,8 @@ bool AppendTemplateNumber(std::string& out, std::string_view prefix, std::string
 // The block number of a template line from the template's number format (a
 // prefix and one number field); advances ModalState.frameCounter.
 std::optional<std::string> FormatNumberWord(std::string_view numberFormat, double number);
+// The same word appended to `out`; false, with nothing appended, where it has none.
+bool AppendNumberWord(std::string& out, std::string_view numberFormat, double number);
 
 // A text template field: pattern is '%', an optional width and the kind letter;
 // the text is left-justified in the width (counted in characters).
