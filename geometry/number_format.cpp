@@ -20,12 +20,41 @@ __extension__ typedef unsigned __int128 Wide;
 
 constexpr std::uint64_t kPowersOf10[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 
-// The fixed text of a value below 1e9 with at most nine decimals, in whole
-// numbers: the value is m / 2^shift exactly, so m * 10^precision / 2^shift
-// rounded to the nearest whole number, ties to even, gives the digits that
-// printf and to_chars print (both round the exact value so). Every NC word
-// goes through here; the general conversion costs several times more.
+// The fixed text of a value below 1e9 with at most nine decimals, written
+// from its whole-number digits. Every NC word goes through here; the general
+// conversion costs several times more.
 bool FormatFixedWord(double v, int precision, std::string& out) {
+    FixedDigits fixed;
+    if (!ToFixedDigits(v, precision, fixed)) return false;
+    char buf[24];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, fixed.digits);
+    if (ec != std::errc()) return false;
+    const auto count = static_cast<std::size_t>(end - buf);
+    const auto decimals = static_cast<std::size_t>(precision);
+    out.clear();
+    out.reserve(count + decimals + 3);
+    if (fixed.negative) out += '-';
+    if (decimals == 0) {
+        out.append(buf, count);
+        return true;
+    }
+    if (count <= decimals) {
+        out += "0.";
+        out.append(decimals - count, '0');
+        out.append(buf, count);
+        return true;
+    }
+    out.append(buf, count - decimals);
+    out += '.';
+    out.append(buf + count - decimals, decimals);
+    return true;
+}
+}  // namespace
+
+// The value is m / 2^shift exactly, so m * 10^precision / 2^shift rounded to
+// the nearest whole number, ties to even, gives the digits that printf and
+// to_chars print (both round the exact value so).
+bool ToFixedDigits(double v, int precision, FixedDigits& out) {
     if (!(std::fabs(v) < 1e9) || precision < 0 || precision > 9) return false;
     // |v| = mantissa / 2^shift, read from the bits: a subnormal has no
     // hidden bit and the exponent of the smallest normal.
@@ -43,30 +72,10 @@ bool FormatFixedWord(double v, int precision, std::string& out) {
         digits = static_cast<std::uint64_t>(whole);
         if (rest > half || (rest == half && (digits & 1) != 0)) ++digits;
     }  // else below half of the last place: 0
-    char buf[24];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, digits);
-    if (ec != std::errc()) return false;
-    const auto count = static_cast<std::size_t>(end - buf);
-    const auto decimals = static_cast<std::size_t>(precision);
-    out.clear();
-    out.reserve(count + decimals + 3);
-    if (std::signbit(v)) out += '-';
-    if (decimals == 0) {
-        out.append(buf, count);
-        return true;
-    }
-    if (count <= decimals) {
-        out += "0.";
-        out.append(decimals - count, '0');
-        out.append(buf, count);
-        return true;
-    }
-    out.append(buf, count - decimals);
-    out += '.';
-    out.append(buf + count - decimals, decimals);
+    out.digits = digits;
+    out.negative = std::signbit(v);
     return true;
 }
-}  // namespace
 
 std::string FormatG(double v) {
     if (!std::isfinite(v)) return NonFinite(v);

@@ -1,6 +1,7 @@
 // The process-wide table of NC address words.
 #include "nc/address_table.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/process_state.h"
@@ -55,9 +56,9 @@ const std::string* AddressTable::FindWord(std::string_view line, int& start, dou
     while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
     if (line.empty()) return nullptr;
     Word* best = nullptr;
-    for (std::size_t i = lastChars_.find(line.back()); i != std::string::npos;
-         i = lastChars_.find(line.back(), i + 1)) {
-        Word& w = words_[i];
+    const auto last = static_cast<unsigned char>(line.back());
+    for (std::uint32_t k = lastStart_[last]; k < lastStart_[last + 1u]; ++k) {
+        Word& w = words_[byLast_[k]];
         if (w.name.empty() || w.name.size() > line.size()) continue;
         const std::size_t at = line.size() - w.name.size();
         if (static_cast<long long>(at) <= start) continue;
@@ -112,22 +113,36 @@ void AddressTable::RestoreValues() {
 void AddressTable::Clear() {
     KeepMarkedTables();
     words_.clear();
-    lastChars_.clear();
     saved_.clear();
+    IndexWords();
 }
 
+namespace {
+unsigned char LastOf(const AddressTable::Word& w) {
+    return w.name.empty() ? '\0' : static_cast<unsigned char>(w.name.back());
+}
+}  // namespace
+
 void AddressTable::IndexWords() {
-    lastChars_.clear();
-    for (const Word& w : words_) lastChars_ += w.name.empty() ? '\0' : w.name.back();
+    lastStart_.fill(0);
+    for (const Word& w : words_) ++lastStart_[LastOf(w) + 1u];
+    for (std::size_t c = 1; c < lastStart_.size(); ++c) lastStart_[c] += lastStart_[c - 1];
+    byLast_.resize(words_.size());
+    std::array<std::uint32_t, 256> next{};
+    std::copy(lastStart_.begin(), lastStart_.end() - 1, next.begin());
+    for (std::size_t i = 0; i < words_.size(); ++i) byLast_[next[LastOf(words_[i])]++] = static_cast<std::uint32_t>(i);
 }
 
 void AddressTable::KeepMarkedTables() {
     for (ValueMark* m = mark_; m != nullptr; m = m->outer_) m->KeepWhole(words_);
 }
 
-AddressTable::ValueMark::ValueMark(AddressTable& table) : table_(table), outer_(table.mark_) {
-    values_.reserve(table.words_.size());
-    for (const Word& w : table.words_) values_.push_back(w.lastValue);
+AddressTable::ValueMark::ValueMark(AddressTable& table)
+    : table_(table), outer_(table.mark_), depth_(table.mark_ != nullptr ? table.mark_->depth_ + 1 : 0) {
+    if (table.markValues_.size() <= depth_) table.markValues_.resize(depth_ + 1);
+    std::vector<double>& values = Values();
+    values.resize(table.words_.size());
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = table.words_[i].lastValue;
     table.mark_ = this;
 }
 
@@ -137,7 +152,8 @@ void AddressTable::ValueMark::KeepWhole(const std::vector<Word>& words) {
     if (keptWhole_) return;
     // Until now only last values changed: the words are those of the mark.
     whole_ = words;
-    for (std::size_t i = 0; i < whole_.size(); ++i) whole_[i].lastValue = values_[i];
+    const std::vector<double>& values = Values();
+    for (std::size_t i = 0; i < whole_.size(); ++i) whole_[i].lastValue = values[i];
     keptWhole_ = true;
 }
 
@@ -146,7 +162,8 @@ void AddressTable::ValueMark::Restore() {
         table_.SetWords(whole_);
         return;
     }
-    for (std::size_t i = 0; i < values_.size(); ++i) table_.words_[i].lastValue = values_[i];
+    const std::vector<double>& values = Values();
+    for (std::size_t i = 0; i < values.size(); ++i) table_.words_[i].lastValue = values[i];
 }
 
 }  // namespace zarvento

@@ -3,6 +3,8 @@
 // description and consulted while template fields are written.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -75,24 +77,33 @@ public:
         // Called before the words change otherwise than in their values.
         void KeepWhole(const std::vector<Word>& words);
 
+        // The last values as they stood, in the table's buffer of the
+        // mark's depth (made once, as a mark is made per block).
+        std::vector<double>& Values() const { return table_.markValues_[depth_]; }
+
         AddressTable& table_;
         ValueMark* outer_;
-        std::vector<double> values_;
+        std::size_t depth_;
         std::vector<Word> whole_;
         bool keptWhole_ = false;
     };
 
 private:
     void KeepMarkedTables();
-    // After the names changed: lastChars_ made anew.
+    // After the names changed: byLast_ and lastStart_ made anew.
     void IndexWords();
 
     std::vector<Word> words_;
-    // The last character of each word's name, in order ('\0' for an empty
-    // name): FindWord looks only at the words that can end the line.
-    std::string lastChars_;
+    // The words by the last character of their names, each character's in
+    // table order ('\0' for an empty name): byLast_[lastStart_[c]] up to
+    // byLast_[lastStart_[c + 1]]. FindWord looks only at the words that can
+    // end the line.
+    std::vector<std::uint32_t> byLast_;
+    std::array<std::uint32_t, 257> lastStart_{};
     std::vector<Word> saved_;
     ValueMark* mark_ = nullptr;  // the innermost live mark
+    // The marks' last values, one buffer per depth of nesting.
+    std::vector<std::vector<double>> markValues_;
 };
 
 }  // namespace zarvento

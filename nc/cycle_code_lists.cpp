@@ -156,8 +156,9 @@ std::string BuildLine(CCadreISO& frame, const CodeLine& rec, bool& unchanged) {
             pattern = format;
         }
         const std::string& argument = rec.arguments[argIndex];
-        std::optional<std::string> field;
-        bool feed = false;
+        // A number field's text goes straight onto the line, after a blank
+        // where its prefix began with one that the line does not end in.
+        const bool blank = prefixBlank && !out.empty() && out.back() != ' ';
         if (kind == 'm' || kind == 'n' || kind == 'f') {
             double value = 0.0;
             if (!frame.EvaluateFormula(Parsed(rec, 2 + argIndex, argument), value)) {
@@ -165,10 +166,17 @@ std::string BuildLine(CCadreISO& frame, const CodeLine& rec, bool& unchanged) {
                 AppendError(CycleCodeLists::kUnknownVariable + argument + CycleCodeLists::kInLine, rec);
             }
             bool left = false;
-            field = FormatTemplateNumber(prefix, pattern, value, &left);
-            feed = IsFeedWord(prefix);
-            if (field && kind == 'm' && left && !feed) ++leftOut;
-        } else {
+            // A malformed field stays as text and its argument serves the next one.
+            if (!AppendTemplateNumber(out, prefix, pattern, value, &left, blank)) continue;
+            const bool feed = IsFeedWord(prefix);
+            if (kind == 'm' && left && !feed) ++leftOut;
+            ++argIndex;
+            if (!feed) ++fields;
+            segStart = pos;
+            continue;
+        }
+        std::optional<std::string> field;
+        {
             const std::string* variable = frame.FindTextVariable(argument);
             std::string value = variable != nullptr ? *variable : argument;
             if (kind == 't') value = Transliterate(value);
@@ -181,9 +189,9 @@ std::string BuildLine(CCadreISO& frame, const CodeLine& rec, bool& unchanged) {
         }
         if (!field) continue;  // the field stays as text and its argument serves the next one
         ++argIndex;
-        if (!feed) ++fields;
+        ++fields;
         if (!field->empty()) {
-            if (prefixBlank && !out.empty() && out.back() != ' ') out += ' ';
+            if (blank) out += ' ';
             out += *field;
         }
         segStart = pos;
@@ -234,9 +242,7 @@ void CycleCodeLists::WriteLines(const CycleCodeLists* templ, CCadreISO* frame, s
                 std::string line = ModalState.exportRun ? "" : " ";
                 if (numbered && number != -1) {
                     // A record without a usable number format is written unnumbered.
-                    if (const auto word = FormatNumberWord(rec.numberFormat, number)) {
-                        line.reserve(line.size() + word->size() + 1 + built.size());
-                        line += *word;
+                    if (AppendNumberWord(line, rec.numberFormat, number)) {
                         line += ' ';
                         ++number;
                         if (frame->frameNumber == -1) frame->frameNumber = number;

@@ -11,6 +11,7 @@
 #include "geometry/number_format.h"
 #include "nc/address_table.h"
 #include "nc/modal_state.h"
+#include "platform/core/check.h"
 #include "platform/core/variant.h"
 
 namespace zarvento {
@@ -151,16 +152,70 @@ double PrintedValue(const std::string& printed, double fallback) {
     return value;
 }
 
+constexpr std::uint64_t kWholePowers[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+
+// A field's number as FormatFixed prints it, kept as its digits: the
+// value the printed text reads as and the text to write, its trailing
+// decimal zeros dropped and its minus left to the caller.
+struct PrintedDigits {
+    FixedDigits fixed;
+    int decimals = 0;
+
+    // What from_chars reads from the text FormatFixed prints for `value`:
+    // a text of at most 15 digits is its digits over the power of ten, as
+    // ReadPlainDecimal reads it; a longer one is printed and read.
+    double Value(double value) const {
+        std::size_t digitCount = static_cast<std::size_t>(decimals) + 1;  // "0." and the decimals at the least
+        for (std::uint64_t rest = fixed.digits / kWholePowers[decimals] / 10; rest != 0; rest /= 10) ++digitCount;
+        if (digitCount > 15) return PrintedValue(FormatFixed(value, decimals), value);
+        const double magnitude = static_cast<double>(fixed.digits) / static_cast<double>(kWholePowers[decimals]);
+        return fixed.negative ? -magnitude : magnitude;
+    }
+};
+
+// The digits of the printed number without a sign, trailing decimal zeros
+// dropped and the point with them unless kept; into `text`, with the count
+// of digits before the point.
+std::size_t WriteDigits(PrintedDigits printed, bool keepPoint, char (&text)[32], std::size_t& intDigits) {
+    const bool point = printed.decimals > 0;
+    while (printed.decimals > 0 && printed.fixed.digits % 10 == 0) {
+        printed.fixed.digits /= 10;
+        --printed.decimals;
+    }
+    const std::uint64_t power = kWholePowers[printed.decimals];
+    const auto whole = std::to_chars(text, text + sizeof text, printed.fixed.digits / power);
+    std::size_t size = static_cast<std::size_t>(whole.ptr - text);
+    intDigits = size;
+    if (printed.decimals > 0) {
+        text[size++] = '.';
+        std::uint64_t fraction = printed.fixed.digits % power;
+        for (int k = printed.decimals - 1; k >= 0; --k) {
+            text[size + static_cast<std::size_t>(k)] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        size += static_cast<std::size_t>(printed.decimals);
+    } else if (point && keepPoint) {
+        text[size++] = '.';
+    }
+    return size;
+}
+
 }  // namespace
 
-std::optional<std::string> FormatTemplateNumber(std::string_view prefix, std::string_view pattern, double value,
-                                                bool* leftOut) {
-    if (pattern.size() < 2 || pattern.front() != '%') return std::nullopt;
+bool AppendTemplateNumber(std::string& out, std::string_view prefix, std::string_view pattern, double value,
+                          bool* leftOut, bool blankBefore) {
+    if (pattern.size() < 2 || pattern.front() != '%') return false;
     const char kind = pattern.back();
     // The field is checked before the address table is touched, so a malformed
     // field leaves the word's last value alone.
     const std::optional<NumberField> field = ParseNumberField(pattern.substr(1, pattern.size() - 2));
-    if (!field) return std::nullopt;
+    if (!field) return false;
+    // The field's text, after the blank asked for when there is any text.
+    const auto append = [&out, blankBefore](std::string_view text) {
+        if (text.empty()) return;
+        if (blankBefore) out += ' ';
+        out += text;
+    };
 
     int start = -1;
     double last = value;
@@ -168,53 +223,61 @@ std::optional<std::string> FormatTemplateNumber(std::string_view prefix, std::st
     AddressTable& table = AddressTable::Global();
     const std::string* word = table.FindWord(prefix, start, last, kind, scaled);
     if (word != nullptr) value = scaled;
-    if (!IsWordValue(value)) return RefuseWord(prefix, value);
-    std::string printed = FormatFixed(value, field->decimals);
+    if (!IsWordValue(value)) return append(RefuseWord(prefix, value)), true;
+    PrintedDigits printed;
+    printed.decimals = field->decimals;
+    // A word value always has its digits (below 1e9, at most nine decimals).
+    if (ZARVENTO_NEVER(!ToFixedDigits(value, field->decimals, printed.fixed)))
+        return append(RefuseWord(prefix, value)), true;
     if (word != nullptr && kind != 'f') {
         // A word stands at what it printed. A modal word is left out only
         // when it would print what it printed last, and the word keeps that:
         // changes below the field's resolution add up until they print,
         // rather than each being dropped against the one before.
-        const double written = PrintedValue(printed, value);
+        const double written = printed.Value(value);
         const bool leaveOut =
             kind == 'm' ? std::fabs(written - last) < HalfStep(field->decimals) : std::fabs(value) < 0.001;
         table.SetFoundLastValue(word, leaveOut ? last : written);
         if (leftOut != nullptr) *leftOut = leaveOut;
-        if (leaveOut) return std::string(prefix.substr(0, static_cast<std::size_t>(start)));
+        if (leaveOut) return append(prefix.substr(0, static_cast<std::size_t>(start))), true;
     }
-    bool negative = false;
-    if (!printed.empty() && printed.front() == '-') {
-        negative = true;
-        printed.erase(0, 1);
-    }
-    if (const auto point = printed.find('.'); point != std::string::npos) {
-        while (printed.back() == '0') printed.pop_back();
-        if (printed.back() == '.' && !field->keepPoint) printed.pop_back();
-    }
+    char text[32];
+    std::size_t intDigits = 0;
+    const std::size_t size = WriteDigits(printed, field->keepPoint, text, intDigits);
     std::size_t padding = 0;
-    if (field->zeroPad) {
-        const std::size_t intDigits = std::min(printed.find('.'), printed.size());
-        if (intDigits < static_cast<std::size_t>(field->width))
-            padding = static_cast<std::size_t>(field->width) - intDigits;
-    }
+    if (field->zeroPad && intDigits < static_cast<std::size_t>(field->width))
+        padding = static_cast<std::size_t>(field->width) - intDigits;
     // A value that prints as zero carries no sign ("-0" is no NC value).
-    const bool allZero = std::all_of(printed.begin(), printed.end(), [](char c) { return c == '0' || c == '.'; });
-    std::string out;
-    out.reserve(prefix.size() + 1 + padding + printed.size());
+    const bool sign = printed.fixed.negative && printed.fixed.digits != 0 && std::fabs(value) > 0.0001;
+    out.reserve(out.size() + 2 + prefix.size() + padding + size);
+    if (blankBefore) out += ' ';
     out += prefix;
-    if (negative && !allZero && std::fabs(value) > 0.0001) out += '-';
+    if (sign) out += '-';
     out.append(padding, '0');
-    out += printed;
+    out.append(text, size);
+    return true;
+}
+
+std::optional<std::string> FormatTemplateNumber(std::string_view prefix, std::string_view pattern, double value,
+                                                bool* leftOut) {
+    std::string out;
+    if (!AppendTemplateNumber(out, prefix, pattern, value, leftOut, false)) return std::nullopt;
     return out;
 }
 
-std::optional<std::string> FormatNumberWord(std::string_view numberFormat, double number) {
+bool AppendNumberWord(std::string& out, std::string_view numberFormat, double number) {
     const std::size_t pct = numberFormat.find('%');
-    if (pct == std::string_view::npos) return std::nullopt;
+    if (pct == std::string_view::npos) return false;
     const std::size_t kind = numberFormat.find_first_of("mnf", pct + 1);
-    if (kind == std::string_view::npos) return std::nullopt;
+    if (kind == std::string_view::npos) return false;
     ModalState.frameCounter += 1;
-    return FormatTemplateNumber(numberFormat.substr(0, pct), numberFormat.substr(pct, kind - pct + 1), number);
+    return AppendTemplateNumber(out, numberFormat.substr(0, pct), numberFormat.substr(pct, kind - pct + 1), number);
+}
+
+std::optional<std::string> FormatNumberWord(std::string_view numberFormat, double number) {
+    std::string word;
+    if (!AppendNumberWord(word, numberFormat, number)) return std::nullopt;
+    return word;
 }
 
 namespace {

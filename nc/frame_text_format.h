@@ -42,10 +42,16 @@ bool ReadPlainDecimal(std::string_view text, double& value);
 // result for a malformed field.
 std::optional<std::string> FormatTemplateNumber(std::string_view prefix, std::string_view pattern, double value,
                                                 bool* leftOut = nullptr);
+// The same text appended to `out`, after one blank when `blankBefore` and
+// the text is not empty; false, with nothing appended, for a malformed field.
+bool AppendTemplateNumber(std::string& out, std::string_view prefix, std::string_view pattern, double value,
+                          bool* leftOut = nullptr, bool blankBefore = false);
 
 // The block number of a template line from the template's number format (a
 // prefix and one number field); advances ModalState.frameCounter.
 std::optional<std::string> FormatNumberWord(std::string_view numberFormat, double number);
+// The same word appended to `out`; false, with nothing appended, where it has none.
+bool AppendNumberWord(std::string& out, std::string_view numberFormat, double number);
 
 // A text template field: pattern is '%', an optional width and the kind letter;
 // the text is left-justified in the width (counted in characters).

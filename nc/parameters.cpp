@@ -463,27 +463,33 @@ bool EvaluateLone(PARAMETERS& p, const Node& node, double& result) {
     return true;
 }
 
-// Stands where the text evaluator calls EvaluateFormula.
+// Stands where the text evaluator calls EvaluateFormula. A lone operand
+// without enclosing pairs, on either layer, is its value at once.
 bool EvaluateNode(PARAMETERS& p, const Node& node, double& result, bool logical) {
     DepthGuard depth;
     if (depth.TooDeep()) {
         p.errorText = kFormulaTooDeep;
         return false;
     }
+    if (node.lone && node.pairs == 0) return EvaluateLone(p, node, result);
     return logical ? EvaluateParsedLogical(p, node, result) : EvaluateParsedArithmetic(p, node, result);
 }
 
-// EvaluateNode of an arithmetic part (a side of a comparison, a group): a
-// lone operand, as most of a template's are, is evaluated here with the same
-// count of nesting and without the calls between.
-bool EvaluateArithmeticPart(PARAMETERS& p, const Node& node, double& result) {
-    if (!node.lone) return EvaluateNode(p, node, result, false);
+// EvaluateNode of a lone operand, with the same count of nesting; small
+// enough to stand in its callers without a call of its own.
+inline bool EvaluateLonePart(PARAMETERS& p, const Node& node, double& result) {
     DepthGuard depth;
     if (depth.TooDeep()) {
         p.errorText = kFormulaTooDeep;
         return false;
     }
     return EvaluateLone(p, node, result);
+}
+
+// EvaluateNode of an arithmetic part (a side of a comparison, a group): a
+// lone operand, as most of a template's are, is evaluated here.
+inline bool EvaluateArithmeticPart(PARAMETERS& p, const Node& node, double& result) {
+    return node.lone ? EvaluateLonePart(p, node, result) : EvaluateNode(p, node, result, false);
 }
 
 bool EvaluateParsedLogical(PARAMETERS& p, const Node& node, double& result) {
@@ -596,10 +602,7 @@ public:
     FormulaStackEntry(PARAMETERS& provider, std::string_view text, bool reset) : stack_(provider.formulaStack) {
         if (reset) stack_.clear();
         index_ = stack_.size();
-        if (!reset && std::find(stack_.begin(), stack_.end(), text) != stack_.end()) {
-            FormulaErrorText = kFormulaCyclicDependency;
-            return;
-        }
+        if (!reset && Cyclic(text)) return;
         stack_.push_back(text);
         open_ = true;
     }
@@ -611,6 +614,13 @@ public:
     FormulaStackEntry& operator=(const FormulaStackEntry&) = delete;
 
 private:
+    // Whether the text is under evaluation already: a cycle, told in FormulaErrorText.
+    bool Cyclic(std::string_view text) const {
+        if (std::find(stack_.begin(), stack_.end(), text) == stack_.end()) return false;
+        FormulaErrorText = kFormulaCyclicDependency;
+        return true;
+    }
+
     std::vector<std::string_view>& stack_;
     std::size_t index_ = 0;
     bool open_ = false;

@@ -235,6 +235,87 @@ void ClearanceOutline::ForCellsOf(const Box2D& box, Visit&& visit) const {
     }
 }
 
+// The cells of `reach` as ForCellsOf visits them, in rings about those of
+// `core` (a box within it), nearest first. Before each ring after the first,
+// `done` is told how near the core a piece not visited yet may still lie;
+// true ends the search, as does a visit that answers false.
+template <class Visit, class Done>
+void ClearanceOutline::ForCellsOutward(const Box2D& core, const Box2D& reach, Visit&& visit, Done&& done) const {
+    if (pieces_.empty() || !reach.Overlaps(bounds_, 0.0)) return;
+    if (++visit_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0u);
+        visit_ = 1;
+    }
+    const int firstRow = Row(reach.ymin), lastRow = Row(reach.ymax);
+    const int firstColumn = Column(reach.xmin), lastColumn = Column(reach.xmax);
+    const int coreTop = std::clamp(Row(core.ymin), firstRow, lastRow);
+    const int coreBottom = std::clamp(Row(core.ymax), firstRow, lastRow);
+    const int coreLeft = std::clamp(Column(core.xmin), firstColumn, lastColumn);
+    const int coreRight = std::clamp(Column(core.xmax), firstColumn, lastColumn);
+    // False once a visit ends the search.
+    const auto cell = [&](int row, int column) {
+        const std::size_t at =
+            static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column);
+        for (int k = cellStart_[at]; k < cellStart_[at + 1]; ++k) {
+            const int item = cellItems_[static_cast<std::size_t>(k)];
+            if (seen_[static_cast<std::size_t>(item)] == visit_) continue;
+            seen_[static_cast<std::size_t>(item)] = visit_;
+            if (!visit(item)) return false;
+        }
+        return true;
+    };
+    // Each ring reaches a cell further out, until one lies wholly outside `reach`.
+    for (int ring = 0;; ++ring) {
+        const int top = coreTop - ring, bottom = coreBottom + ring, left = coreLeft - ring, right = coreRight + ring;
+        if (ring > 0) {
+            if (top < firstRow && bottom > lastRow && left < firstColumn && right > lastColumn) return;
+            // A piece not visited has no cell within ring - 1 of the core's:
+            // it lies that many cells off the core, less one for the rounding
+            // of the cells' edges.
+            if (done(static_cast<double>(ring - 2) * cell_)) return;
+        }
+        for (int row = std::max(top, firstRow); row <= std::min(bottom, lastRow); ++row) {
+            if (ring == 0 || row == top || row == bottom) {
+                for (int column = std::max(left, firstColumn); column <= std::min(right, lastColumn); ++column)
+                    if (!cell(row, column)) return;
+            } else {
+                if (left >= firstColumn && !cell(row, left)) return;
+                if (right <= lastColumn && !cell(row, right)) return;
+            }
+        }
+    }
+}
+
+bool ClearanceOutline::ComesNearer(Point2D p, double distance, int* hint) const {
+    // No distance comes below none (nor below a NaN).
+    if (!(distance > 0.0)) return false;
+    const Curve2D point = Curve2D::Line(p, p);
+    if (!(distance < 1e12)) return Distance(point, distance, distance) < distance;
+    // Until a piece comes nearer than `distance`, the search's least distance
+    // stays `distance` itself: which pieces it measures, and whether one comes
+    // nearer, do not depend on the order they are visited in. (A piece that
+    // does has its box in the cells searched.)
+    const Box2D box{p.x, p.y, p.x, p.y};
+    const auto nearer = [&](int item) {
+        if (!boxes_[static_cast<std::size_t>(item)].Overlaps(box, distance)) return false;
+        const Curve2D& unit = pieces_[static_cast<std::size_t>(item)];
+        return unit.Distance(p) < distance && CurveDistance(point, unit) < distance;
+    };
+    if (hint && *hint >= 0 && static_cast<std::size_t>(*hint) < pieces_.size() && nearer(*hint)) return true;
+    int found = -1;
+    ForCellsOutward(
+        box, Grown(box, distance),
+        [&](int item) {
+            if (!nearer(item)) return true;
+            found = item;
+            return false;
+        },
+        [&](double farOff) { return farOff >= distance; });
+    if (found < 0) return false;
+    if (hint) *hint = found;
+    return true;
+}
+
 double ClearanceOutline::Distance(const Curve2D& piece, double within, double enough) const {
     // A long piece is measured a stretch at a time: the cells searched are
     // those along it, not its whole box.

@@ -51,6 +51,12 @@ public:
     // not always the least), for a caller that asks only whether it is.
     double Distance(const Curve2D& piece, double within,
                     double enough = -std::numeric_limits<double>::infinity()) const;
+    // Whether the outline comes nearer the point than `distance`: as
+    // Distance(Curve2D::Line(p, p), distance, distance) < distance answers,
+    // the cells about the point searched first. With `hint`, the piece it
+    // names (one that came nearer a point before) is tried first, and the
+    // piece found is named there.
+    bool ComesNearer(Point2D p, double distance, int* hint = nullptr) const;
     // The boxes of the outline's pieces that come within `slack` of the box,
     // into `out`. False, with `out` incomplete, where that would search more
     // than `cells` cells of the index or find more than `most` boxes.
@@ -79,6 +85,8 @@ private:
     double PointDistance(Point2D p) const;
     template <class Visit>
     void ForCellsOf(const Box2D& box, Visit&& visit) const;
+    template <class Visit, class Done>
+    void ForCellsOutward(const Box2D& core, const Box2D& reach, Visit&& visit, Done&& done) const;
     // In the header so that the index's loops have them inline.
     int Column(double v) const {
         return std::clamp(static_cast<int>(std::floor((v - bounds_.xmin) / cell_)), 0, columns_ - 1);

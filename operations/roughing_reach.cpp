@@ -45,7 +45,8 @@ double PointDistance(const ClearanceOutline& outline, Point2D p, double within) 
 // Whether the outline comes nearer the point than `near` (searched within
 // `within`, as PointDistance(outline, p, within) < near answers), the search
 // ending at the first piece that does.
-bool Nearer(const ClearanceOutline& outline, Point2D p, double within, double near) {
+bool Nearer(const ClearanceOutline& outline, Point2D p, double within, double near, int* hint = nullptr) {
+    if (within == near) return outline.ComesNearer(p, near, hint);
     return outline.Distance(Curve2D::Line(p, p), within, near) < near;
 }
 
@@ -169,6 +170,8 @@ std::optional<StockLeft> FindStockLeft(const CTurn& op, const std::vector<Cleara
     if (!partLeft) return std::nullopt;
 
     const double reach = r + depth + kSlack;
+    // The cut found near the last point, tried first at the next one.
+    int nearCut = -1;
     const double stockZmin = stock.Bounds().xmin;
     for (int i = 0; i < work.Count(); ++i) {
         const CUnit& unit = *work.GetUnit(i);
@@ -179,7 +182,7 @@ std::optional<StockLeft> FindStockLeft(const CTurn& op, const std::vector<Cleara
             // Inside the unit: at a corner the nose has no one side to stand on.
             const double at = (static_cast<double>(k) + 0.5) / n;
             const Point2D p = piece.At(at);
-            if (Nearer(cuts, p, reach, reach)) continue;
+            if (Nearer(cuts, p, reach, reach, &nearCut)) continue;
             // No more than one depth of stock over the point, or none at all.
             if (!stock.Inside(p) || Nearer(stock, p, depth + kSlack, depth + kSlack)) continue;
             // Where the nose cannot touch the point (a valley narrower than

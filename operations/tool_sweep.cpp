@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "geometry/contour.h"
@@ -173,7 +174,7 @@ int ToolSweep::Follow(const ClearanceOutline& material) {
     m.traced.assign(points_.size(), 0u);
     // Nothing is known yet: every piece is measured at the first move.
     for (std::size_t k = 0; k < pieces_.size(); ++k)
-        m.due.emplace(-std::numeric_limits<double>::infinity(), static_cast<int>(k));
+        m.due.emplace_back(-std::numeric_limits<double>::infinity(), static_cast<int>(k));
     materials_.push_back(std::move(m));
     return static_cast<int>(materials_.size()) - 1;
 }
@@ -234,13 +235,11 @@ std::optional<OutlineReach> ToolSweep::Reach(int target, const Curve2D& move) {
     // measured when one is found to reach in stay due.
     std::vector<std::pair<double, int>>& due = m.dueNow;
     due.clear();
-    while (!m.due.empty() && m.due.top().first < to + near_) {
-        due.push_back(m.due.top());
-        m.due.pop();
-    }
+    while (m.head < m.due.size() && m.due[m.head].first < to + near_) due.push_back(m.due[m.head++]);
     std::size_t next = 0;
     const auto found = [&](double depth, int piece) {
-        for (std::size_t i = next; i < due.size(); ++i) m.due.push(due[i]);
+        // They were the last ones taken off the head.
+        m.head -= due.size() - next;
         return DeepestAt(m, path, {depth, pieces_[static_cast<std::size_t>(piece)].part});
     };
     // A piece whose clearance outlasts the move keeps clear all along it:
@@ -298,8 +297,19 @@ std::optional<OutlineReach> ToolSweep::Reach(int target, const Curve2D& move) {
             }
         measured.emplace_back(to + d, k);
     }
-    for (const auto& done : measured) m.due.push(done);
+    PutBack(m);
     return std::nullopt;
+}
+
+void ToolSweep::PutBack(Material& m) {
+    if (m.measured.empty()) return;
+    std::sort(m.measured.begin(), m.measured.end());
+    m.merged.clear();
+    m.merged.reserve(m.due.size() - m.head + m.measured.size());
+    std::merge(m.due.begin() + static_cast<std::ptrdiff_t>(m.head), m.due.end(), m.measured.begin(), m.measured.end(),
+               std::back_inserter(m.merged));
+    std::swap(m.due, m.merged);
+    m.head = 0;
 }
 
 ToolPart ToolSweep::PartAt(int target, const Curve2D& move) const {

@@ -22,7 +22,6 @@
 
 #include <functional>
 #include <optional>
-#include <queue>
 #include <utility>
 #include <vector>
 
@@ -88,9 +87,13 @@ private:
     struct Material {
         const ClearanceOutline* outline = nullptr;
         // Per piece, the travel up to which it is known to stay farther
-        // than `near_` off the material, in the order they run out.
-        std::priority_queue<std::pair<double, int>, std::vector<std::pair<double, int>>, std::greater<>> due;
-        std::vector<unsigned> traced;  // per point, the move its trace was last measured in
+        // than `near_` off the material, from `head` on, in the order they
+        // run out (by travel, then by piece). A move takes the pieces due
+        // off the head and merges those measured back in at once.
+        std::vector<std::pair<double, int>> due;
+        std::size_t head = 0;
+        std::vector<std::pair<double, int>> merged;  // the next `due` while it is merged
+        std::vector<unsigned> traced;                // per point, the move its trace was last measured in
         unsigned move = 0;
         std::vector<std::pair<double, int>> dueNow;    // the pieces due in this move
         std::vector<std::pair<double, int>> measured;  // the pieces measured in this move
@@ -103,6 +106,8 @@ private:
     // Whether every piece of the material that the pieces due may come near
     // along the path is in `m.near`; false where that takes too long to find.
     bool FindNear(Material& m, const Box2D& path) const;
+    // The pieces measured in this move back among those waiting.
+    static void PutBack(Material& m);
     // The new due travel of a piece whose sweep along the path keeps farther
     // than the measuring reach off the material, as measuring it would set it.
     void PassFar(Material& m, int piece, double clearUntil, double from, double to, double length);

@@ -240,7 +240,8 @@ bool CheckWrittenProgram(const CPROGRAM& program, const std::vector<std::string>
 }
 
 bool CheckWrittenProgram(const CPROGRAM& program, const SavedText& text, std::vector<std::string>& faults) {
-    const std::vector<OperationMoves> read = ReadOperationMoves(program, text, &faults);
+    // Each operation's moves are taken once, their blocks moved out.
+    std::vector<OperationMoves> read = ReadOperationMoves(program, text, &faults);
     // A script's text that cannot be told apart by operation is not judged.
     if (text.scriptText && read.empty() && !faults.empty()) return false;
     bool ok = faults.empty();
@@ -262,12 +263,12 @@ bool CheckWrittenProgram(const CPROGRAM& program, const SavedText& text, std::ve
     for (CTurn* op : operations) {
         if (!op->IsActive()) continue;
         std::vector<ClearanceMove> moves;
-        for (const OperationMoves& o : read) {
+        for (OperationMoves& o : read) {
             if (o.op != op) continue;
             for (std::size_t k = 0; k < o.moves.size(); ++k) {
                 if (!o.moves[k].fromKnownPoint || o.moves[k].g == 4) continue;
                 moves.push_back(AsClearanceMove(o.moves[k]));
-                moves.back().block = o.blocks[k];
+                moves.back().block = std::move(o.blocks[k]);
                 moves.back().source = o.frames[k];
             }
         }

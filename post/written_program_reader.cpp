@@ -3,8 +3,8 @@
 #include "post/written_program_reader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "nc/frame_text_format.h"
@@ -90,6 +90,18 @@ bool ReadWordNumber(std::string_view text, double& value) {
     return ReadPlainDecimal(plain, value) || ParseDouble(text, value);
 }
 
+// As std::toupper in the "C" locale the program runs in.
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The letters of the words the reading takes: G X Z R I K T N U W P Q F.
+bool IsReadLetter(char letter) {
+    if (letter < 'A' || letter > 'Z') return false;
+    constexpr auto bit = [](char c) { return std::uint32_t{1} << (c - 'A'); };
+    constexpr std::uint32_t kRead = bit('G') | bit('X') | bit('Z') | bit('R') | bit('I') | bit('K') | bit('T') |
+                                    bit('N') | bit('U') | bit('W') | bit('P') | bit('Q') | bit('F');
+    return ((kRead >> (letter - 'A')) & 1u) != 0;
+}
+
 // Reads the words of a block (comments gone); G and T words set the modal
 // move and the tool, an unreadable number is a fault.
 BlockWords ReadWords(const std::string& text, std::string_view block, double scale, int& modal, int& tool,
@@ -102,10 +114,12 @@ BlockWords ReadWords(const std::string& text, std::string_view block, double sca
         const std::string_view w(text.data() + at, end - at);
         at = end;
         if (w.empty()) continue;
-        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0])));
-        if (w == "U0" || w == "u0") b.referenceX = true;
-        if (w == "W0" || w == "w0") b.referenceZ = true;
-        if (w.size() < 2 || std::string_view("GXZRIKTNUWPQF").find(letter) == std::string_view::npos) continue;
+        const char letter = UpperAscii(w[0]);
+        if (w.size() == 2 && w[1] == '0') {
+            if (letter == 'U') b.referenceX = true;
+            if (letter == 'W') b.referenceZ = true;
+        }
+        if (w.size() < 2 || !IsReadLetter(letter)) continue;
         double value = 0;
         if (!ReadWordNumber(w.substr(1), value)) {
             // A block number is no word of the motion: one that is no number is left alone.

@@ -96,6 +96,58 @@ TEST_F(TemplateNumberTest, ModalWordsFollowTheTargetThroughStepsBelowTheirResolu
     }
 }
 
+// A modal word keeps what its text reads as, to the bit, whether the text
+// is short or runs past the fifteen digits a double holds; its sign, zeros
+// and point are those of the printed value.
+TEST_F(TemplateNumberTest, ModalWordsKeepWhatTheirTextReadsAs) {
+    AddressTable::Global().AddWord("X");
+    const struct {
+        const char* pattern;
+        double value;
+        const char* text;
+    } cases[] = {
+        {"%9.9m", 123456.123456789, "X123456.123456789"},  // fifteen digits
+        {"%9.9m", 1234567.123456789, "X1234567.123456789"},
+        {"%9.9m", -987654321.987654321, "X-987654321.987654328"},
+        {"%9.9m", 0.000000001, "X0.000000001"},
+        {"%6.3m", -0.0004, "X0"},
+        {"%6.3m", -1.2, "X-1.2"},
+        {"%6.3.m", 7.0, "X7."},
+        {"%06.3m", -12.05, "X-000012.05"},
+        {"%6.0m", 2.5, "X2"},
+        {"%6.0m", 120.0, "X120"},
+    };
+    for (const auto& c : cases) {
+        AddressTable::Global().Reset(0);
+        const std::string text = FormatTemplateNumber("X", c.pattern, c.value).value_or("?");
+        EXPECT_EQ(text, c.text) << c.pattern << " " << c.value;
+        const std::string printed = FormatFixed(c.value, c.pattern[std::string_view(c.pattern).find('.') + 1] - '0');
+        double read = 0.0;
+        std::from_chars(printed.data(), printed.data() + printed.size(), read);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*AddressTable::Global().LastValue("X")),
+                  std::bit_cast<std::uint64_t>(read))
+            << c.pattern << " " << c.value;
+    }
+}
+
+// Appended to a line, a field takes the blank asked for only where it has
+// text; a malformed one appends nothing.
+TEST_F(TemplateNumberTest, AppendedFieldsTakeTheirBlankOnlyWithText) {
+    AddressTable::Global().AddWord("X");
+    std::string line = "G01";
+    EXPECT_TRUE(AppendTemplateNumber(line, "X", "%6.3m", 12.5, nullptr, true));
+    EXPECT_EQ(line, "G01 X12.5");
+    bool left = false;
+    EXPECT_TRUE(AppendTemplateNumber(line, "X", "%6.3m", 12.5, &left, true));
+    EXPECT_TRUE(left);
+    EXPECT_EQ(line, "G01 X12.5");
+    EXPECT_FALSE(AppendTemplateNumber(line, "X", "%xf", 1.0, nullptr, true));
+    EXPECT_TRUE(AppendTemplateNumber(line, "Q", "%3.3f", std::nan(""), nullptr, true));
+    EXPECT_EQ(line, "G01 X12.5 Q?");
+    EXPECT_TRUE(AppendTemplateNumber(line, "F", "%3.1f", 0.26, nullptr, false));
+    EXPECT_EQ(line, "G01 X12.5 Q?F0.3");
+}
+
 TEST_F(TemplateNumberTest, ScaledWordsPrintAndRememberTheScaledValue) {
     AddressTable::Global().AddWord("X");
     AddressTable::Global().SetFormula("X", "2");
@@ -338,6 +390,21 @@ TEST_F(AddressTableTest, ValueMarkPutsBackTheTableAsItStood) {
     EXPECT_EQ(t.FindWord("G01 Z", start, value, 'm', scaled), nullptr);
     start = -1;
     EXPECT_NE(t.FindWord("G01 Q", start, value, 'm', scaled), nullptr);
+    // A mark made after the table grew keeps every word's value, nested or not.
+    t.AddWord("X");
+    t.SetLastValue("Q", 1.0);
+    t.SetLastValue("X", 2.0);
+    {
+        AddressTable::ValueMark mark(t);
+        {
+            AddressTable::ValueMark inner(t);
+            t.SetLastValue("X", 5.0);
+        }
+        t.SetLastValue("Q", 6.0);
+        mark.Restore();
+    }
+    EXPECT_EQ(*t.LastValue("Q"), 1.0);
+    EXPECT_EQ(*t.LastValue("X"), 2.0);
 }
 
 class ModalStateTest : public CleanStateTest {};

@@ -235,6 +235,35 @@ TEST(ClearanceOutlineTest, ASearchThatStopsAtEnoughAnswersAsTheWholeSearch) {
     EXPECT_GT(stopped, 0);
 }
 
+// Whether the outline comes nearer a point, searched from the point's cells
+// outwards and from a piece found before, answers as the search of every
+// cell within the distance does: points near and far from a dense outline,
+// distances about theirs, none, a NaN and one past any index; hints that
+// name a piece near, one far and none at all.
+TEST(ClearanceOutlineTest, ASearchFromThePointOutwardsAnswersAsTheWholeSearch) {
+    const test::DenseProfile shaft = test::DenseProfileOf(test::DenseForm::WavyShaft, 400, 9);
+    const ClearanceOutline outline(*test::OperationRunner::Parse(shaft.script));
+    int hint = -1;
+    int nearer = 0, farther = 0;
+    for (int k = 0; k <= 200; ++k) {
+        const double z = -0.5 * k;
+        for (double x : {-8.0, -12.0, -20.0, -27.5, -31.0, -45.0}) {
+            const Point2D p{z, x};
+            const double least = outline.Distance(Curve2D::Line(p, p), 1e6);
+            for (double d : {least, least + 1e-9, 0.3, 2.9, 7.0, 0.0, -1.0, std::nan(""), 1e13}) {
+                const bool whole = outline.Distance(Curve2D::Line(p, p), d, d) < d;
+                ASSERT_EQ(outline.ComesNearer(p, d), whole) << z << " " << x << " " << d;
+                int bogus = static_cast<int>(outline.Pieces().size()) + 3;
+                ASSERT_EQ(outline.ComesNearer(p, d, &bogus), whole) << z << " " << x << " " << d;
+                ASSERT_EQ(outline.ComesNearer(p, d, &hint), whole) << z << " " << x << " " << d;
+                (whole ? nearer : farther) += 1;
+            }
+        }
+    }
+    EXPECT_GT(nearer, 1000);
+    EXPECT_GT(farther, 1000);
+}
+
 // The boxes near a box are those of the pieces a search of the whole outline
 // finds within the slack, and a piece inside a box with none near measures
 // the whole reach it is asked for: what the tool's sweep relies on to leave

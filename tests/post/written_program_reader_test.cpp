@@ -84,6 +84,17 @@ TEST(WrittenProgramReaderTest, BlocksAreReadAsAControlReadsThem) {
          -3,
          -WrittenProgramReader::kReference,
          2},
+        // Letters are read in either case.
+        {"lower case, a return to the reference on Z",
+         0,
+         1.0,
+         {"g00 x40 z5", "g28 w0", "g01 x30 f0.2"},
+         1,
+         WrittenProgramReader::kReference,
+         -20,
+         WrittenProgramReader::kReference,
+         -15,
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
