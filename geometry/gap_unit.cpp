@@ -306,6 +306,13 @@ UnitPtr CGapUnit::Clone() const {
     return copy;
 }
 
+bool CGapUnit::ClonesExactly() const {
+    if (HoldsDrawnState()) return false;
+    for (const UnitPtr* part : {&PrevUnit, &NextUnit, &Bridge1, &Bridge2})
+        if (*part && !(*part)->ClonesExactly()) return false;
+    return true;
+}
+
 UnitPtr CGapUnit::GetSimpleCopy() const {
     HostTextOutput("GetSimpleCopy 0");
     return nullptr;
