@@ -61,11 +61,7 @@ std::unique_ptr<CLineUnit> CLineUnit::CLineUnitXYZ(double x1, double y1, double 
 
 double CLineUnit::GetAngle() const { return AngleOfVector(StartPoint.z, StartPoint.x, EndPoint.z, EndPoint.x); }
 
-UnitPtr CLineUnit::Clone() const {
-    std::unique_ptr<CLineUnit> copy(new CLineUnit());
-    copy->CopyFrom(*this);
-    return copy;
-}
+UnitPtr CLineUnit::Clone() const { return UnitPtr(new CLineUnit(CopyOf{*this})); }
 
 bool CLineUnit::ClonesExactly() const { return !HoldsDrawnState(); }
 
