@@ -173,14 +173,6 @@ void Contour::SetRelation(int i, int j, int gapType) {
         relations_[CellKey(i, j)] = gapType;
 }
 
-CUnit* Contour::GetUnit(int i) const {
-    return i >= 0 && i < Count() ? units_[static_cast<std::size_t>(i)].get() : nullptr;
-}
-
-CUnit* Contour::GetFirstUnit() const { return GetUnit(0); }
-
-CUnit* Contour::GetLastUnit() const { return GetUnit(Count() - 1); }
-
 int Contour::IndexOf(const CUnit* unit) const {
     for (int k = 0; k < Count(); ++k)
         if (units_[static_cast<std::size_t>(k)].get() == unit) return k;

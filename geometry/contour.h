@@ -104,9 +104,10 @@ public:
     }
 
     // --- lookups ---
-    CUnit* GetUnit(int i) const;
-    CUnit* GetFirstUnit() const;
-    CUnit* GetLastUnit() const;
+    // Null past either end. Inline: every walk over the units asks.
+    CUnit* GetUnit(int i) const { return i >= 0 && i < Count() ? units_[static_cast<std::size_t>(i)].get() : nullptr; }
+    CUnit* GetFirstUnit() const { return GetUnit(0); }
+    CUnit* GetLastUnit() const { return GetUnit(Count() - 1); }
     int IndexOf(const CUnit* unit) const;
     // The first unit that holds the host object. Looking up many objects, a
     // UnitsByObject index costs less than a scan for each.
