@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalogs/param_tool.h"
+#include "geometry/crossing_forward.h"
 #include "geometry/exception.h"
 #include "geometry/line_unit.h"
 #include "geometry/primitives.h"
@@ -325,8 +326,13 @@ struct RegionCloser {
     std::unique_ptr<Contour> operator()(std::unique_ptr<Contour> offset, IntersectPointList& points) const {
         std::unique_ptr<Contour> c = closer.CloseContourToSource(std::move(offset), nullptr, ends.start, ends.end);
         if (!c) return nullptr;
-        if (!c->IsCrossingForward(s1)) c->Reverse();
-        c->Intersect(s1, points, true);
+        // The crossings the direction was read from serve unless the
+        // contour is turned round.
+        if (!IsCrossingForward(*c, s1, points)) {
+            c->Reverse();
+            points.SetCountZero();
+            c->Intersect(s1, points, true);
+        }
         if (points.Count() < 2) {
             op.ReportError(kNoCrossingText);
             return nullptr;
