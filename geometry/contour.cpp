@@ -105,12 +105,6 @@ void Contour::AppendCopy(const Contour& other) {
     for (const UnitPtr& unit : other.units_) AddUnit(unit->Clone());
 }
 
-int Contour::AddUnit(UnitPtr unit) {
-    if (!unit) return -1;
-    units_.push_back(std::move(unit));
-    return Count() - 1;
-}
-
 UnitPtr Contour::InsertUnit(int i, UnitPtr unit) {
     if (!unit || i < 0 || i > Count()) return unit;
     units_.insert(units_.begin() + i, std::move(unit));

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "geometry/box_pairs.h"
@@ -68,7 +69,11 @@ public:
     int Count() const { return static_cast<int>(units_.size()); }
     bool Empty() const { return units_.empty(); }
     // Stores the unit at the end and returns its slot; a null unit is refused (-1).
-    int AddUnit(UnitPtr unit);
+    int AddUnit(UnitPtr unit) {
+        if (!unit) return -1;
+        units_.push_back(std::move(unit));
+        return Count() - 1;
+    }
     // Stores the unit at slot i for 0 <= i <= Count and returns null; for any
     // other index (or a null unit) the unit comes back to the caller.
     UnitPtr InsertUnit(int i, UnitPtr unit);
