@@ -68,17 +68,22 @@ Curve2D Reversed(const Curve2D& c) {
 // A bounding-volume tree over boxes: median splits along the longer axis.
 class BoxTree {
 public:
-    explicit BoxTree(std::vector<Box2D> boxes) : boxes_(std::move(boxes)) {
-        order_.resize(boxes_.size());
-        for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<int>(i);
-        // The splits compare the boxes' doubled centres; they are worked out
-        // once here rather than in every comparison.
-        centres_.resize(boxes_.size());
-        for (std::size_t i = 0; i < boxes_.size(); ++i)
-            centres_[i] = {boxes_[i].xmin + boxes_[i].xmax, boxes_[i].ymin + boxes_[i].ymax};
-        if (!order_.empty()) Build(0, static_cast<int>(order_.size()));
-        centres_.clear();
-        centres_.shrink_to_fit();
+    explicit BoxTree(const std::vector<Box2D>& boxes) {
+        // The splits compare the boxes' doubled centres; each entry carries
+        // its centre, so a comparison reads no other array (the entries are
+        // moved exactly as their indices would be).
+        std::vector<Entry> entries(boxes.size());
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            entries[i] = {{boxes[i].xmin + boxes[i].xmax, boxes[i].ymin + boxes[i].ymax}, static_cast<int>(i)};
+        nodes_.reserve(boxes.size() / 2 + 1);
+        if (!entries.empty()) Build(boxes, entries, 0, static_cast<int>(entries.size()));
+        // The leaves' boxes in leaf order, read one after the other by a walk.
+        order_.resize(entries.size());
+        leafBoxes_.resize(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            order_[i] = entries[i].index;
+            leafBoxes_[i] = boxes[static_cast<std::size_t>(entries[i].index)];
+        }
     }
 
     // Calls visit(index) for every box within `slack` of `box`.
@@ -87,28 +92,29 @@ public:
         Walk([&](const Box2D& b) { return b.Overlaps(box, slack); }, visit);
     }
 
-    // Calls visit(index) for every box nearer than `radius` to `p`; stops when visit returns true.
+    // Calls visit(index) for every box nearer than `radius` to `p`.
     template <class Visit>
-    bool AnyNear(Point2D p, double radius, Visit&& visit) const {
-        bool found = false;
-        Walk([&](const Box2D& b) { return !found && b.Distance(p) < radius; },
-             [&](int i) {
-                 if (!found && visit(i)) found = true;
-             });
-        return found;
+    void Near(Point2D p, double radius, Visit&& visit) const {
+        Walk([&](const Box2D& b) { return b.Distance(p) < radius; }, visit);
     }
 
 private:
+    struct Entry {
+        Point2D centre;
+        int index = 0;
+    };
+
     struct Node {
         Box2D box;
         int left = -1, right = -1;  // children, or -1 for a leaf
         int lo = 0, hi = 0;         // leaf range in order_
     };
 
-    int Build(int lo, int hi) {
+    int Build(const std::vector<Box2D>& boxes, std::vector<Entry>& entries, int lo, int hi) {
         Node node;
-        node.box = boxes_[order_[lo]];
-        for (int i = lo + 1; i < hi; ++i) node.box.Add(boxes_[order_[i]]);
+        node.box = boxes[static_cast<std::size_t>(entries[static_cast<std::size_t>(lo)].index)];
+        for (int i = lo + 1; i < hi; ++i)
+            node.box.Add(boxes[static_cast<std::size_t>(entries[static_cast<std::size_t>(i)].index)]);
         node.lo = lo;
         node.hi = hi;
         const int id = static_cast<int>(nodes_.size());
@@ -116,15 +122,17 @@ private:
         if (hi - lo <= 4) return id;
         const bool alongX = node.box.xmax - node.box.xmin >= node.box.ymax - node.box.ymin;
         const int mid = lo + (hi - lo) / 2;
-        const auto first = order_.begin() + lo, middle = order_.begin() + mid, last = order_.begin() + hi;
+        const auto first = entries.begin() + lo, middle = entries.begin() + mid, last = entries.begin() + hi;
         if (alongX)
-            std::nth_element(first, middle, last, [&](int a, int b) { return centres_[a].x < centres_[b].x; });
+            std::nth_element(first, middle, last,
+                             [](const Entry& a, const Entry& b) { return a.centre.x < b.centre.x; });
         else
-            std::nth_element(first, middle, last, [&](int a, int b) { return centres_[a].y < centres_[b].y; });
-        const int left = Build(lo, mid);
-        const int right = Build(mid, hi);
-        nodes_[id].left = left;
-        nodes_[id].right = right;
+            std::nth_element(first, middle, last,
+                             [](const Entry& a, const Entry& b) { return a.centre.y < b.centre.y; });
+        const int left = Build(boxes, entries, lo, mid);
+        const int right = Build(boxes, entries, mid, hi);
+        nodes_[static_cast<std::size_t>(id)].left = left;
+        nodes_[static_cast<std::size_t>(id)].right = right;
         return id;
     }
 
@@ -141,7 +149,7 @@ private:
             if (!accept(n.box)) continue;
             if (n.left < 0) {
                 for (int i = n.lo; i < n.hi; ++i)
-                    if (accept(boxes_[order_[i]])) visit(order_[i]);
+                    if (accept(leafBoxes_[static_cast<std::size_t>(i)])) visit(order_[static_cast<std::size_t>(i)]);
                 continue;
             }
             stack[top++] = n.left;
@@ -149,9 +157,8 @@ private:
         }
     }
 
-    std::vector<Box2D> boxes_;
-    std::vector<Point2D> centres_;  // while building
-    std::vector<int> order_;
+    std::vector<int> order_;        // the boxes' indices in leaf order
+    std::vector<Box2D> leafBoxes_;  // the boxes in the same order
     std::vector<Node> nodes_;
 };
 
@@ -161,6 +168,47 @@ std::vector<Box2D> BoxesOf(const std::vector<Curve2D>& pieces) {
     for (const Curve2D& c : pieces) boxes.push_back(c.Box());
     return boxes;
 }
+
+// Whether points lie nearer than a radius to a chain. The points come along
+// the offset, each close to the one before: the units whose boxes lie within
+// the radius and a reach more of a centre are gathered once, and they serve
+// every point within the reach of that centre (a box nearer than the radius
+// to such a point is nearer than the radius and the reach to the centre).
+// Each gathered unit is then judged for the point by the same two tests as
+// on a walk of the tree, so the answer is the one the walk would give.
+class NearChain {
+public:
+    NearChain(const std::vector<Curve2D>& chain, double radius)
+        : chain_(chain), boxes_(BoxesOf(chain)), tree_(boxes_), radius_(radius), reach_(0.1 * std::abs(radius)) {}
+
+    bool Near(Point2D p) {
+        if (!gathered_ || !(Dist(p, centre_) <= reach_)) Gather(p);
+        for (const int k : candidates_) {
+            const auto u = static_cast<std::size_t>(k);
+            if (boxes_[u].Distance(p) < radius_ && chain_[u].Distance(p) < radius_) return true;
+        }
+        return false;
+    }
+
+private:
+    void Gather(Point2D centre) {
+        centre_ = centre;
+        gathered_ = true;
+        candidates_.clear();
+        // The margin covers the rounding of the distances, far above it.
+        const double wide = radius_ + reach_;
+        const double margin = 1e-9 * (1.0 + std::abs(centre.x) + std::abs(centre.y) + std::abs(wide));
+        tree_.Near(centre, wide + margin, [&](int k) { candidates_.push_back(k); });
+    }
+
+    const std::vector<Curve2D>& chain_;
+    const std::vector<Box2D> boxes_;
+    const BoxTree tree_;
+    const double radius_, reach_;
+    Point2D centre_;
+    bool gathered_ = false;
+    std::vector<int> candidates_;
+};
 
 struct Split {
     double t;
@@ -393,10 +441,10 @@ public:
     // Phase 4: the raw pieces split at their crossings, keeping the parts
     // whose middle lies no nearer than d to the source.
     std::vector<Kept> KeepFarParts(std::vector<std::vector<Split>>& splits) const {
-        const BoxTree sourceTree(BoxesOf(chain_));
         // Valid parts sit at d up to rounding; invalid ones near a crossing of
         // nearly tangent pieces fall short by little, so the margin stays tight.
         const double keepTol = 0.01 * tol_;
+        NearChain source(chain_, d_ - keepTol);
         std::vector<Kept> kept;
         kept.reserve(raw_.size());
         for (std::size_t i = 0; i < raw_.size(); ++i) {
@@ -410,10 +458,7 @@ public:
                 // A segment is judged where it was offset, not where its
                 // ends were moved onto its neighbours' (see ideal_).
                 const Point2D mid = raw_[i].arc ? sub.At(0.5) : ideal_[i].At(0.5 * (t0 + t1));
-                const bool near = sourceTree.AnyNear(mid, d_ - keepTol, [&](int k) {
-                    return chain_[static_cast<std::size_t>(k)].Distance(mid) < d_ - keepTol;
-                });
-                if (!near) kept.push_back({sub, static_cast<int>(i), t0, t1});
+                if (!source.Near(mid)) kept.push_back({sub, static_cast<int>(i), t0, t1});
                 t0 = t1;
                 p0 = p1;
             };
