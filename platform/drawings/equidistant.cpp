@@ -76,7 +76,7 @@ public:
         for (std::size_t i = 0; i < boxes.size(); ++i)
             entries[i] = {{boxes[i].xmin + boxes[i].xmax, boxes[i].ymin + boxes[i].ymax}, static_cast<int>(i)};
         nodes_.reserve(boxes.size() / 2 + 1);
-        if (!entries.empty()) Build(boxes, entries, 0, static_cast<int>(entries.size()));
+        if (!entries.empty()) root_ = Build(boxes, entries, 0, static_cast<int>(entries.size()));
         // The leaves' boxes in leaf order, read one after the other by a walk.
         order_.resize(entries.size());
         leafBoxes_.resize(entries.size());
@@ -84,6 +84,52 @@ public:
             order_[i] = entries[i].index;
             leafBoxes_[i] = boxes[static_cast<std::size_t>(entries[i].index)];
         }
+    }
+
+    // A tree over the boxes of a chain's units, in the chain's order: units
+    // that follow each other lie side by side, so runs of them make the
+    // nodes and nothing is sorted. Its walks visit the boxes in another order
+    // than the median tree's; it serves the queries whose answer does not
+    // depend on the order.
+    static BoxTree AlongChain(const std::vector<Box2D>& boxes) {
+        BoxTree tree;
+        const int n = static_cast<int>(boxes.size());
+        tree.leafBoxes_ = boxes;
+        tree.order_.resize(boxes.size());
+        for (int i = 0; i < n; ++i) tree.order_[static_cast<std::size_t>(i)] = i;
+        tree.nodes_.reserve(boxes.size() / 2 + 1);
+        std::vector<int> level, next;
+        for (int lo = 0; lo < n; lo += 4) {
+            Node node;
+            node.lo = lo;
+            node.hi = std::min(n, lo + 4);
+            node.box = boxes[static_cast<std::size_t>(lo)];
+            for (int i = lo + 1; i < node.hi; ++i) node.box.Add(boxes[static_cast<std::size_t>(i)]);
+            level.push_back(static_cast<int>(tree.nodes_.size()));
+            tree.nodes_.push_back(node);
+        }
+        // Each round pairs neighbours (an odd last one goes up alone), so
+        // the depth stays under 33 for any int count.
+        while (level.size() > 1) {
+            next.clear();
+            for (std::size_t k = 0; k + 1 < level.size(); k += 2) {
+                const Node& left = tree.nodes_[static_cast<std::size_t>(level[k])];
+                const Node& right = tree.nodes_[static_cast<std::size_t>(level[k + 1])];
+                Node node;
+                node.box = left.box;
+                node.box.Add(right.box);
+                node.left = level[k];
+                node.right = level[k + 1];
+                node.lo = left.lo;
+                node.hi = right.hi;
+                next.push_back(static_cast<int>(tree.nodes_.size()));
+                tree.nodes_.push_back(node);
+            }
+            if (level.size() % 2 == 1) next.push_back(level.back());
+            level.swap(next);
+        }
+        tree.root_ = level.empty() ? -1 : level.front();
+        return tree;
     }
 
     // Calls visit(index) for every box within `slack` of `box`.
@@ -99,6 +145,8 @@ public:
     }
 
 private:
+    BoxTree() = default;
+
     struct Entry {
         Point2D centre;
         int index = 0;
@@ -138,12 +186,12 @@ private:
 
     template <class Accept, class Visit>
     void Walk(Accept&& accept, Visit&& visit) const {
-        if (nodes_.empty()) return;
-        // Median splits keep the depth under 33 for any int count, and a
+        if (root_ < 0) return;
+        // Both trees keep the depth under 33 for any int count, and a
         // depth-first walk holds at most depth + 1 nodes.
         std::array<int, 72> stack;
         std::size_t top = 0;
-        stack[top++] = 0;
+        stack[top++] = root_;
         while (top > 0) {
             const Node& n = nodes_[static_cast<std::size_t>(stack[--top])];
             if (!accept(n.box)) continue;
@@ -160,6 +208,7 @@ private:
     std::vector<int> order_;        // the boxes' indices in leaf order
     std::vector<Box2D> leafBoxes_;  // the boxes in the same order
     std::vector<Node> nodes_;
+    int root_ = -1;
 };
 
 std::vector<Box2D> BoxesOf(const std::vector<Curve2D>& pieces) {
@@ -179,7 +228,11 @@ std::vector<Box2D> BoxesOf(const std::vector<Curve2D>& pieces) {
 class NearChain {
 public:
     NearChain(const std::vector<Curve2D>& chain, double radius)
-        : chain_(chain), boxes_(BoxesOf(chain)), tree_(boxes_), radius_(radius), reach_(0.1 * std::abs(radius)) {}
+        : chain_(chain),
+          boxes_(BoxesOf(chain)),
+          tree_(BoxTree::AlongChain(boxes_)),
+          radius_(radius),
+          reach_(0.1 * std::abs(radius)) {}
 
     bool Near(Point2D p) {
         if (!gathered_ || !(Dist(p, centre_) <= reach_)) Gather(p);
