@@ -86,67 +86,24 @@ public:
         }
     }
 
-    // A tree over the boxes of a chain's units, in the chain's order: units
-    // that follow each other lie side by side, so runs of them make the
-    // nodes and nothing is sorted. Its walks visit the boxes in another order
-    // than the median tree's; it serves the queries whose answer does not
-    // depend on the order.
-    static BoxTree AlongChain(const std::vector<Box2D>& boxes) {
-        BoxTree tree;
-        const int n = static_cast<int>(boxes.size());
-        tree.leafBoxes_ = boxes;
-        tree.order_.resize(boxes.size());
-        for (int i = 0; i < n; ++i) tree.order_[static_cast<std::size_t>(i)] = i;
-        tree.nodes_.reserve(boxes.size() / 2 + 1);
-        std::vector<int> level, next;
-        for (int lo = 0; lo < n; lo += 4) {
-            Node node;
-            node.lo = lo;
-            node.hi = std::min(n, lo + 4);
-            node.box = boxes[static_cast<std::size_t>(lo)];
-            for (int i = lo + 1; i < node.hi; ++i) node.box.Add(boxes[static_cast<std::size_t>(i)]);
-            level.push_back(static_cast<int>(tree.nodes_.size()));
-            tree.nodes_.push_back(node);
-        }
-        // Each round pairs neighbours (an odd last one goes up alone), so
-        // the depth stays under 33 for any int count.
-        while (level.size() > 1) {
-            next.clear();
-            for (std::size_t k = 0; k + 1 < level.size(); k += 2) {
-                const Node& left = tree.nodes_[static_cast<std::size_t>(level[k])];
-                const Node& right = tree.nodes_[static_cast<std::size_t>(level[k + 1])];
-                Node node;
-                node.box = left.box;
-                node.box.Add(right.box);
-                node.left = level[k];
-                node.right = level[k + 1];
-                node.lo = left.lo;
-                node.hi = right.hi;
-                next.push_back(static_cast<int>(tree.nodes_.size()));
-                tree.nodes_.push_back(node);
-            }
-            if (level.size() % 2 == 1) next.push_back(level.back());
-            level.swap(next);
-        }
-        tree.root_ = level.empty() ? -1 : level.front();
-        return tree;
-    }
-
     // Calls visit(index) for every box within `slack` of `box`.
     template <class Visit>
     void Query(const Box2D& box, double slack, Visit&& visit) const {
         Walk([&](const Box2D& b) { return b.Overlaps(box, slack); }, visit);
     }
 
-    // Calls visit(index) for every box nearer than `radius` to `p`.
+    // Calls visit(index) for every box nearer than `radius` to `p`; stops when visit returns true.
     template <class Visit>
-    void Near(Point2D p, double radius, Visit&& visit) const {
-        Walk([&](const Box2D& b) { return b.Distance(p) < radius; }, visit);
+    bool AnyNear(Point2D p, double radius, Visit&& visit) const {
+        bool found = false;
+        Walk([&](const Box2D& b) { return !found && b.Distance(p) < radius; },
+             [&](int i) {
+                 if (!found && visit(i)) found = true;
+             });
+        return found;
     }
 
 private:
-    BoxTree() = default;
-
     struct Entry {
         Point2D centre;
         int index = 0;
@@ -187,7 +144,7 @@ private:
     template <class Accept, class Visit>
     void Walk(Accept&& accept, Visit&& visit) const {
         if (root_ < 0) return;
-        // Both trees keep the depth under 33 for any int count, and a
+        // Median splits keep the depth under 33 for any int count, and a
         // depth-first walk holds at most depth + 1 nodes.
         std::array<int, 72> stack;
         std::size_t top = 0;
@@ -217,51 +174,6 @@ std::vector<Box2D> BoxesOf(const std::vector<Curve2D>& pieces) {
     for (const Curve2D& c : pieces) boxes.push_back(c.Box());
     return boxes;
 }
-
-// Whether points lie nearer than a radius to a chain. The points come along
-// the offset, each close to the one before: the units whose boxes lie within
-// the radius and a reach more of a centre are gathered once, and they serve
-// every point within the reach of that centre (a box nearer than the radius
-// to such a point is nearer than the radius and the reach to the centre).
-// Each gathered unit is then judged for the point by the same two tests as
-// on a walk of the tree, so the answer is the one the walk would give.
-class NearChain {
-public:
-    NearChain(const std::vector<Curve2D>& chain, double radius)
-        : chain_(chain),
-          boxes_(BoxesOf(chain)),
-          tree_(BoxTree::AlongChain(boxes_)),
-          radius_(radius),
-          reach_(0.1 * std::abs(radius)) {}
-
-    bool Near(Point2D p) {
-        if (!gathered_ || !(Dist(p, centre_) <= reach_)) Gather(p);
-        for (const int k : candidates_) {
-            const auto u = static_cast<std::size_t>(k);
-            if (boxes_[u].Distance(p) < radius_ && chain_[u].Distance(p) < radius_) return true;
-        }
-        return false;
-    }
-
-private:
-    void Gather(Point2D centre) {
-        centre_ = centre;
-        gathered_ = true;
-        candidates_.clear();
-        // The margin covers the rounding of the distances, far above it.
-        const double wide = radius_ + reach_;
-        const double margin = 1e-9 * (1.0 + std::abs(centre.x) + std::abs(centre.y) + std::abs(wide));
-        tree_.Near(centre, wide + margin, [&](int k) { candidates_.push_back(k); });
-    }
-
-    const std::vector<Curve2D>& chain_;
-    const std::vector<Box2D> boxes_;
-    const BoxTree tree_;
-    const double radius_, reach_;
-    Point2D centre_;
-    bool gathered_ = false;
-    std::vector<int> candidates_;
-};
 
 struct Split {
     double t;
@@ -494,10 +406,10 @@ public:
     // Phase 4: the raw pieces split at their crossings, keeping the parts
     // whose middle lies no nearer than d to the source.
     std::vector<Kept> KeepFarParts(std::vector<std::vector<Split>>& splits) const {
+        const BoxTree sourceTree(BoxesOf(chain_));
         // Valid parts sit at d up to rounding; invalid ones near a crossing of
         // nearly tangent pieces fall short by little, so the margin stays tight.
         const double keepTol = 0.01 * tol_;
-        NearChain source(chain_, d_ - keepTol);
         std::vector<Kept> kept;
         kept.reserve(raw_.size());
         for (std::size_t i = 0; i < raw_.size(); ++i) {
@@ -511,7 +423,10 @@ public:
                 // A segment is judged where it was offset, not where its
                 // ends were moved onto its neighbours' (see ideal_).
                 const Point2D mid = raw_[i].arc ? sub.At(0.5) : ideal_[i].At(0.5 * (t0 + t1));
-                if (!source.Near(mid)) kept.push_back({sub, static_cast<int>(i), t0, t1});
+                const bool near = sourceTree.AnyNear(mid, d_ - keepTol, [&](int k) {
+                    return chain_[static_cast<std::size_t>(k)].Distance(mid) < d_ - keepTol;
+                });
+                if (!near) kept.push_back({sub, static_cast<int>(i), t0, t1});
                 t0 = t1;
                 p0 = p1;
             };
