@@ -23,6 +23,11 @@ Variant Next(StorageRecord& record) {
     return v;
 }
 
+// A stored number as a real or an integer: taken as it is when it is one
+// already (nearly every value of the record), else changed as the host does.
+double RealOf(const Variant& v) { return v.Type() == VarType::R8 ? v.AsR8() : v.ToR8(); }
+std::int32_t IntegerOf(const Variant& v) { return v.Type() == VarType::I4 ? v.AsI4() : v.ToI4(); }
+
 }  // namespace
 
 bool Contour::Save(const std::string& recordName) const {
@@ -64,7 +69,7 @@ bool Contour::Load(const std::string& recordName) {
     StorageRecord record;
     if (!record.OpenRead(recordName)) return false;
     Next(record);  // the unit count of the saved contour: units are matched by object
-    const std::int32_t selected = Next(record).ToI4();
+    const std::int32_t selected = IntegerOf(Next(record));
     // The index is made for the first stored object: a record that selects
     // nothing needs none.
     std::optional<UnitsByObject> units;
@@ -75,9 +80,9 @@ bool Contour::Load(const std::string& recordName) {
         HostObjectPtr object;
         if (stored.Type() == VarType::Dispatch && stored.AsDispatch())
             object = QueryHostInterfaceOrNull(stored.AsDispatch(), kStoredObjectInterface);
-        const double offset = Next(record).ToR8();
-        const double startExtension = Next(record).ToR8();
-        const double endExtension = Next(record).ToR8();
+        const double offset = RealOf(Next(record));
+        const double startExtension = RealOf(Next(record));
+        const double endExtension = RealOf(Next(record));
         const HostObjectPtr live = QueryHostInterfaceOrNull(TransferInterface(object, 3, 105), kLiveObjectInterface);
         if (!live) continue;
         if (!units) units.emplace(*this);
@@ -88,7 +93,7 @@ bool Contour::Load(const std::string& recordName) {
         unit->StartExtension = startExtension;
         unit->EndExtension = endExtension;
     }
-    const std::int32_t cellCount = Next(record).ToI4();
+    const std::int32_t cellCount = IntegerOf(Next(record));
     CreateRelationMatrix();
     const int n = std::min(Count(), RelationSize());
     for (std::int32_t k = 0; k < cellCount; ++k) {
@@ -98,7 +103,7 @@ bool Contour::Load(const std::string& recordName) {
             for (std::int32_t& c : cell) {
                 const Variant v = Next(record);
                 ended = ended || v.IsEmpty();
-                c = v.ToI4();
+                c = IntegerOf(v);
             }
             if (ended) break;
         } catch (const HostError&) {

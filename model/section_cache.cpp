@@ -52,17 +52,14 @@ public:
     explicit Reader(std::string_view data) : data_(data) {}
     bool U64(std::uint64_t& v) {
         if (data_.size() - pos_ < 8) return false;
-        v = 0;
-        for (int i = 0; i < 8; ++i) v |= std::uint64_t{static_cast<unsigned char>(data_[pos_ + i])} << (8 * i);
+        v = Little<std::uint64_t>(data_.data() + pos_);
         pos_ += 8;
         return true;
     }
     bool U32(std::uint32_t& v) {
-        std::uint64_t wide = 0;
         if (data_.size() - pos_ < 4) return false;
-        for (int i = 0; i < 4; ++i) wide |= std::uint64_t{static_cast<unsigned char>(data_[pos_ + i])} << (8 * i);
+        v = Little<std::uint32_t>(data_.data() + pos_);
         pos_ += 4;
-        v = static_cast<std::uint32_t>(wide);
         return true;
     }
     bool Double(double& v) {
@@ -87,6 +84,20 @@ public:
     std::size_t Left() const { return data_.size() - pos_; }
 
 private:
+    // A little-endian number from its bytes: one load where the machine is
+    // little-endian (a section holds tens of doubles a unit), else byte by byte.
+    template <class Number>
+    static Number Little(const char* bytes) {
+        Number v = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&v, bytes, sizeof v);
+        } else {
+            for (std::size_t i = 0; i < sizeof v; ++i)
+                v |= static_cast<Number>(static_cast<Number>(static_cast<unsigned char>(bytes[i])) << (8 * i));
+        }
+        return v;
+    }
+
     std::string_view data_;
     std::size_t pos_ = 0;
 };
@@ -161,7 +172,13 @@ bool PutUnit(std::string& out, const HostPart& part, const CUnit& unit) {
     return true;
 }
 
-UnitPtr ReadUnit(Reader& in, const HostPart& part) {
+// The part's faces and edges, asked of the host once for the whole section.
+struct PartLists {
+    const std::vector<std::shared_ptr<HostFace>>& faces;
+    const std::vector<std::shared_ptr<HostEdge>>& edges;
+};
+
+UnitPtr ReadUnit(Reader& in, const PartLists& part) {
     char kind = 0;
     if (!in.Byte(kind) || (kind != kUnitLine && kind != kUnitArc)) return nullptr;
     UnitPtr unit;
@@ -193,10 +210,10 @@ UnitPtr ReadUnit(Reader& in, const HostPart& part) {
         char tie = 0;
         std::uint32_t i = 0;
         if (!in.Byte(tie) || !in.U32(i)) return nullptr;
-        if (tie == kTieFace && i < part.Faces().size())
-            unit->AddObject(part.Faces()[i]);
-        else if (tie == kTieEdge && i < part.Edges().size())
-            unit->AddObject(part.Edges()[i]);
+        if (tie == kTieFace && i < part.faces.size())
+            unit->AddObject(part.faces[i]);
+        else if (tie == kTieEdge && i < part.edges.size())
+            unit->AddObject(part.edges[i]);
         else
             return nullptr;
     }
@@ -215,8 +232,9 @@ std::unique_ptr<Contour> KeptSection(const HostDocument& document, const HostPar
     // Every unit takes more than 100 bytes: a count past that is damage.
     if (!in.U32(count) || count == 0 || count > in.Left() / 100) return nullptr;
     auto section = Contour::ContourSized(static_cast<int>(count));
+    const PartLists lists{part.Faces(), part.Edges()};
     for (std::uint32_t k = 0; k < count; ++k) {
-        UnitPtr unit = ReadUnit(in, part);
+        UnitPtr unit = ReadUnit(in, lists);
         if (!unit) return nullptr;
         section->AddUnit(std::move(unit));
     }

@@ -11,6 +11,7 @@
 // body, which is read, when first asked for, only when it matches.
 #include <algorithm>
 #include <map>
+#include <typeinfo>
 
 #include "platform/core/byte_record.h"
 #include "platform/core/host_error.h"
@@ -209,15 +210,18 @@ std::vector<std::shared_ptr<HostPart>> GatherParts(const HostDocumentPtr& doc,
     std::vector<std::shared_ptr<HostPart>> parts;
     for (const auto& e : doc->Entities()) {
         HostObject* obj = e.get();
-        // The object type sorts out most entities before the cast is tried.
+        // The object type sorts out most entities before the cast is tried,
+        // and the exact class is asked before a walk of the class tree.
         const int type = obj->ObjectType();
         if (type == HostFace::kObjectType) {
-            if (auto* face = dynamic_cast<HostFace*>(obj)) {
+            if (auto* face =
+                    typeid(*obj) == typeid(HostFace) ? static_cast<HostFace*>(obj) : dynamic_cast<HostFace*>(obj)) {
                 membersOf(face->PartId()).faces.push_back(std::static_pointer_cast<HostFace>(e));
                 continue;
             }
         } else if (type == HostEdge::kObjectType) {
-            if (auto* edge = dynamic_cast<HostEdge*>(obj)) {
+            if (auto* edge =
+                    typeid(*obj) == typeid(HostEdge) ? static_cast<HostEdge*>(obj) : dynamic_cast<HostEdge*>(obj)) {
                 membersOf(edge->PartId()).edges.push_back(std::static_pointer_cast<HostEdge>(e));
                 continue;
             }

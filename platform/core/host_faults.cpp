@@ -36,13 +36,19 @@ struct RecentCall {
     const std::string* name = nullptr;
     int* count = nullptr;
 };
-std::array<RecentCall, 64> recent{};
+constexpr int kRecentBits = 8;
+std::array<RecentCall, std::size_t{1} << kRecentBits> recent{};
 // Set by a test that runs a whole command: the command's own reset at its
 // end must not take away what the test armed and counted.
 bool heldThroughResets = false;
 
 int& CounterOf(std::string_view call) {
-    RecentCall& slot = recent[(reinterpret_cast<std::uintptr_t>(call.data()) >> 3) % recent.size()];
+    // The address's bits mixed: names of one file lie side by side, and
+    // those of two files some multiple of a power of two apart, which the
+    // low bits alone would send to the same slot.
+    const std::uint64_t mixed =
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(call.data())) * 0x9E3779B97F4A7C15ULL;
+    RecentCall& slot = recent[static_cast<std::size_t>(mixed >> (64 - kRecentBits))];
     if (slot.name && *slot.name == call) return *slot.count;
     auto c = calls.find(call);
     if (c == calls.end()) c = calls.emplace(std::string(call), 0).first;

@@ -465,12 +465,12 @@ public:
         while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
             // The columns where SQLite holds them; the part's own entities,
             // nearly all of a part, are decoded from there.
-            const std::int64_t id = sqlite3_column_int64(*s, 0);
-            const std::string_view cls = TextView(s, 1);
-            const std::int64_t type = sqlite3_column_int64(*s, 2);
-            const std::string_view nameView = TextView(s, 3);
-            const std::string_view textView = TextView(s, 4);
-            const std::string_view blob = BlobView(s, 5);
+            const std::int64_t id = sqlite3_value_int64(Column(s, 0));
+            const std::string_view cls = TextOf(Column(s, 1));
+            const std::int64_t type = sqlite3_value_int64(Column(s, 2));
+            const std::string_view nameView = TextOf(Column(s, 3));
+            const std::string_view textView = TextOf(Column(s, 4));
+            const std::string_view blob = BlobOf(Column(s, 5));
             ByteReader data(blob.data(), blob.size());
             if (id <= 0) throw Damaged{"an entity has no valid id"};
             if (type < std::numeric_limits<int>::min() || type > std::numeric_limits<int>::max())
@@ -567,16 +567,12 @@ public:
         }
         std::unordered_map<std::int64_t, std::shared_ptr<HostRecord>> records;
         {
-            // Each record takes its entries into room made for all of them,
-            // not into room doubled as they come. A record numbers its
-            // entries from 0, so its last number tells their count without
-            // reading them; a damaged file's numbers only make the room
-            // wrong, never larger than all entries together (the last
-            // column, counted once for the whole statement).
-            Statement s(db_,
-                        "SELECT id, storage, name, library_key,"
-                        " (SELECT MAX(seq) + 1 FROM entries WHERE record = records.id),"
-                        " (SELECT COUNT(*) FROM entries) FROM records ORDER BY id");
+            // A record's entries take room doubled as they come: its slots
+            // are plain numbers, so the doubling costs less than asking the
+            // file for the counts beforehand (a count of all entries walked
+            // every page of the table once more, and a large part's entries
+            // no longer fit SQLite's cache for the reading proper).
+            Statement s(db_, "SELECT id, storage, name, library_key FROM records ORDER BY id");
             Need(s);
             int rc;
             const auto& storages = doc_.Storages().Items();
@@ -587,8 +583,6 @@ public:
                 auto r = std::make_shared<HostRecord>(Text(s, 2), Text(s, 3));
                 if (!storages[static_cast<std::size_t>(storage)]->LoadRecord(r))
                     throw Damaged{"two records are named \"" + r->Name() + "\""};
-                const std::int64_t count = std::min(sqlite3_column_int64(*s, 4), sqlite3_column_int64(*s, 5));
-                if (count > 0) r->ReserveEntries(static_cast<std::size_t>(count));
                 records[sqlite3_column_int64(*s, 0)] = r;
             }
             Finished(rc);
@@ -600,14 +594,14 @@ public:
         std::int64_t current = 0;
         HostRecord* taker = nullptr;
         while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
-            const std::int64_t record = sqlite3_column_int64(*s, 0);
+            const std::int64_t record = sqlite3_value_int64(Column(s, 0));
             if (!taker || record != current) {
                 auto it = records.find(record);
                 if (it == records.end()) throw Damaged{"a value belongs to a missing record"};
                 taker = it->second.get();
                 current = record;
             }
-            taker->LoadEntry(TextView(s, 1), Value(s));
+            LoadEntry(*taker, TextOf(Column(s, 1)), Column(s, 2), Column(s, 3));
         }
         Finished(rc);
     }
@@ -626,6 +620,22 @@ public:
         int rc;
         while ((rc = sqlite3_step(*s)) == SQLITE_ROW) doc_.SetDerivedResult(Text(s, 0), std::string(BlobView(s, 1)));
         Finished(rc);
+    }
+
+    // A column of the row where SQLite holds it, valid until the statement
+    // moves on. The loops over a table's rows read their columns through it:
+    // each column call of the statement checks the statement and SQLite's
+    // memory state anew, which was a tenth of reading a row.
+    static sqlite3_value* Column(Statement& s, int col) { return sqlite3_column_value(*s, col); }
+
+    static std::string_view TextOf(sqlite3_value* v) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(v))) : std::string_view();
+    }
+
+    static std::string_view BlobOf(sqlite3_value* v) {
+        const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+        return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(v))) : std::string_view();
     }
 
     // The blob where SQLite holds it, valid until the statement moves on.
@@ -707,26 +717,61 @@ private:
         throw Damaged{"unknown value kind " + std::to_string(kind)};
     }
 
-    Variant Value(Statement& s) const {
-        const std::int64_t kind = sqlite3_column_int64(*s, 2);
-        const int storage = sqlite3_column_type(*s, 3);
+    // One entry into its record. Numbers and flags, nearly all of a
+    // record's entries, go in as the file holds them; the rest as Variants.
+    void LoadEntry(HostRecord& record, std::string_view name, sqlite3_value* kindColumn, sqlite3_value* value) const {
+        const std::int64_t kind = sqlite3_value_int64(kindColumn);
+        const int storage = sqlite3_value_type(value);
+        switch (kind) {
+            case static_cast<std::int64_t>(VarType::I4):
+            case static_cast<std::int64_t>(VarType::Int):
+            case static_cast<std::int64_t>(VarType::Bool):
+                if (storage == SQLITE_INTEGER) {
+                    const std::int64_t n = sqlite3_value_int64(value);
+                    if (kind == static_cast<std::int64_t>(VarType::Bool) && n != 0 && n != 1)
+                        throw Damaged{"a flag holds " + std::to_string(n)};
+                    record.LoadInteger(name, static_cast<VarType>(kind), ToInt32(n));
+                    return;
+                }
+                break;
+            case static_cast<std::int64_t>(VarType::R8):
+                if (storage == SQLITE_BLOB) {
+                    const std::string_view bytes = BlobOf(value);
+                    ByteReader in(bytes.data(), bytes.size());
+                    double d = 0;
+                    if (!in.GetDouble(d) || in.Left() != 0) throw Damaged{"a real value is not 8 bytes"};
+                    record.LoadReal(name, d);
+                    return;
+                }
+                break;
+            default: break;
+        }
+        // The other kinds, and a number stored wrongly (refused there).
+        record.LoadEntry(name, Value(kindColumn, value));
+    }
+
+    // An entry's value from its kind and its stored column.
+    Variant Value(sqlite3_value* kindColumn, sqlite3_value* value) const {
+        const std::int64_t kind = sqlite3_value_int64(kindColumn);
+        const int storage = sqlite3_value_type(value);
         auto expect = [&](int t) {
             if (storage != t) throw Damaged{"a value of kind " + std::to_string(kind) + " is stored wrongly"};
         };
         auto blob = [&] {
-            return ByteReader(sqlite3_column_blob(*s, 3), static_cast<std::size_t>(sqlite3_column_bytes(*s, 3)));
+            const std::string_view bytes = BlobOf(value);
+            return ByteReader(bytes.data(), bytes.size());
         };
         switch (kind) {
             case static_cast<std::int64_t>(VarType::Empty): expect(SQLITE_NULL); return Variant();
             case static_cast<std::int64_t>(VarType::I4):
                 expect(SQLITE_INTEGER);
-                return Variant::I4(ToInt32(sqlite3_column_int64(*s, 3)));
+                return Variant::I4(ToInt32(sqlite3_value_int64(value)));
             case static_cast<std::int64_t>(VarType::Int):
                 expect(SQLITE_INTEGER);
-                return Variant::Int(ToInt32(sqlite3_column_int64(*s, 3)));
+                return Variant::Int(ToInt32(sqlite3_value_int64(value)));
             case static_cast<std::int64_t>(VarType::Bool): {
                 expect(SQLITE_INTEGER);
-                const std::int64_t b = sqlite3_column_int64(*s, 3);
+                const std::int64_t b = sqlite3_value_int64(value);
                 if (b != 0 && b != 1) throw Damaged{"a flag holds " + std::to_string(b)};
                 return Variant::Bool(b != 0);
             }
@@ -737,10 +782,12 @@ private:
                 if (!in.GetDouble(d) || in.Left() != 0) throw Damaged{"a real value is not 8 bytes"};
                 return Variant::R8(d);
             }
-            case static_cast<std::int64_t>(VarType::BStr): expect(SQLITE_TEXT); return Variant::BStr(Text(s, 3));
+            case static_cast<std::int64_t>(VarType::BStr):
+                expect(SQLITE_TEXT);
+                return Variant::BStr(std::string(TextOf(value)));
             case static_cast<std::int64_t>(VarType::Dispatch):
                 expect(SQLITE_INTEGER);
-                return Variant::Dispatch(Resolve(sqlite3_column_int64(*s, 3)));
+                return Variant::Dispatch(Resolve(sqlite3_value_int64(value)));
             case static_cast<std::int64_t>(VarType::Array): {
                 // An empty array is stored as an empty blob, which SQLite may give back as NULL.
                 if (storage == SQLITE_NULL) return Variant::Array({});
@@ -995,6 +1042,12 @@ HostDocumentPtr DocumentFile::Read(const std::string& path) {
     // The connection is this call's alone: SQLite need not lock it at every call.
     if (sqlite3_open_v2(path.c_str(), &db.Handle(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         throw HostError(STG_E_INVALIDHEADER_, notDocument + " (" + db.Error() + ")");
+    // One read of the whole file: its lock is taken at the first statement
+    // (the header's question below) and kept to the close, not taken,
+    // checked against a hot journal and given back again for the schema and
+    // for each statement on its own. BEGIN itself reads nothing.
+    if (sqlite3_exec(*db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw HostError(STG_E_DOCFILECORRUPT_, "the document file is damaged: " + path + " (" + db.Error() + ")");
     std::int64_t appId = 0, version = 0;
     if (!PragmaInt(*db, "PRAGMA application_id", appId)) {
         const int code = sqlite3_errcode(*db);
@@ -1015,10 +1068,6 @@ HostDocumentPtr DocumentFile::Read(const std::string& path) {
             const int rc = sqlite3_step(*check);
             if (rc != SQLITE_DONE && rc != SQLITE_ROW) throw Damaged{db.Error()};
         }
-        // One read of the whole file: its lock is taken at the first
-        // statement and kept to the close, not taken, checked against a hot
-        // journal and given back by each statement on its own.
-        if (sqlite3_exec(*db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) throw Damaged{db.Error()};
         std::string format;
         std::int64_t type = 0, nextId = 0;
         {

@@ -61,7 +61,7 @@ void HostDocument::AddEntity(const HostObjectPtr& obj) {
 
 void HostDocument::LoadEntity(const HostObjectPtr& obj) {
     entities_.push_back(obj);
-    byId_[obj->PersistentId()] = obj;
+    byId_.insert_or_assign(obj->PersistentId(), obj);
     nextId_ = std::max(nextId_, obj->PersistentId() + 1);
 }
 

@@ -18,7 +18,7 @@ void HostRecord::CheckKey(const std::string& libraryKey) const {
                         "record \"" + name_ + "\" does not belong to library key \"" + libraryKey + "\"");
 }
 
-void HostRecord::Append(std::string_view name, Variant value) {
+HostRecord::Slot HostRecord::NamedSlot(std::string_view name) {
     const std::size_t at = slots_.size();
     Slot slot;
     if (name == kPositionalName) {
@@ -36,6 +36,25 @@ void HostRecord::Append(std::string_view name, Variant value) {
             it->second.last = at;
         slot.name = it->second.name;
     }
+    return slot;
+}
+
+void HostRecord::LoadInteger(std::string_view name, VarType type, std::int32_t value) {
+    Slot slot = NamedSlot(name);
+    slot.type = type;
+    slot.value.integer = type == VarType::Bool ? (value != 0 ? 1 : 0) : value;
+    slots_.push_back(slot);
+}
+
+void HostRecord::LoadReal(std::string_view name, double value) {
+    Slot slot = NamedSlot(name);
+    slot.type = VarType::R8;
+    slot.value.real = value;
+    slots_.push_back(slot);
+}
+
+void HostRecord::Append(std::string_view name, Variant value) {
+    Slot slot = NamedSlot(name);
     slot.type = value.Type();
     switch (value.Type()) {
         case VarType::Empty: break;
@@ -79,18 +98,29 @@ std::vector<RecordEntry> HostRecord::Entries() const {
     return entries;
 }
 
+const HostRecord::Slot* HostRecord::PositionalSlot(std::int32_t position) const {
+    if (position < 0 || static_cast<std::size_t>(position) >= PositionalCount()) return nullptr;
+    const auto n = static_cast<std::size_t>(position);
+    return &slots_[n < leadingPositional_ ? n : positional_[n - leadingPositional_]];
+}
+
+bool HostRecord::ReadAt(std::int32_t position, Variant& value) const {
+    HostFaults::Check("HostRecord.Read");
+    const Slot* slot = PositionalSlot(position);
+    value = slot ? ValueOf(*slot) : Variant();
+    return slot != nullptr;
+}
+
 Variant HostRecord::Read(const Variant& which, std::int32_t& flags, std::string& text) const {
     HostFaults::Check("HostRecord.Read");
     flags = 0;
     text.clear();
     if (which.Type() == VarType::I4 || which.Type() == VarType::Int) {
-        const std::int32_t i = which.AsI4();
-        if (i < 0 || static_cast<std::size_t>(i) >= PositionalCount()) return Variant();
-        const auto n = static_cast<std::size_t>(i);
-        const Slot& slot = slots_[n < leadingPositional_ ? n : positional_[n - leadingPositional_]];
+        const Slot* slot = PositionalSlot(which.AsI4());
+        if (!slot) return Variant();
         flags = 1;
-        text = NameOf(slot);
-        return ValueOf(slot);
+        text = NameOf(*slot);
+        return ValueOf(*slot);
     }
     if (which.Type() == VarType::BStr) {
         const std::string& name = which.AsBStr();

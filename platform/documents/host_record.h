@@ -41,6 +41,10 @@ public:
     // position or name reads as Empty with flags 0; a found one sets flags 1
     // and text to the entry's name.
     Variant Read(const Variant& which, std::int32_t& flags, std::string& text) const;
+    // The read by position alone, into `value` (Empty for a missing
+    // position, then false): what a reader walking the values in order asks,
+    // without an index Variant or the entry's name made for each value.
+    bool ReadAt(std::int32_t position, Variant& value) const;
 
     // Appends one entry at once; returns 1, or 0 when the record has left its
     // storage (the write then reaches no document).
@@ -54,8 +58,10 @@ public:
     void Detach() { attached_ = false; }
     bool Attached() const { return attached_; }
     void LoadEntry(std::string_view name, Variant value) { Append(name, std::move(value)); }
-    // Room for the entries a document file is about to load.
-    void ReserveEntries(std::size_t count) { slots_.reserve(count); }
+    // An I4, INT or BOOL (0 or 1) entry, or an R8 one, loaded as the file
+    // holds it, without a Variant made and taken apart for it.
+    void LoadInteger(std::string_view name, VarType type, std::int32_t value);
+    void LoadReal(std::string_view name, double value);
 
 private:
     // An entry as the record keeps it: its name by number, and a number, a
@@ -75,6 +81,11 @@ private:
 
     void CheckKey(const std::string& libraryKey) const;
     void Append(std::string_view name, Variant value);
+    // The slot of the entry about to be appended, its name taken in; the
+    // caller sets its value and appends it at once.
+    Slot NamedSlot(std::string_view name);
+    // The slot of the position-th positional value; null past the last.
+    const Slot* PositionalSlot(std::int32_t position) const;
     const std::string& NameOf(const Slot& slot) const;
     Variant ValueOf(const Slot& slot) const;
     std::size_t PositionalCount() const { return leadingPositional_ + positional_.size(); }

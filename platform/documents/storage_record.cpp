@@ -84,12 +84,13 @@ bool StorageRecord::Remove(const std::string& name) {
 }
 
 Variant& StorageRecord::ReadValue(Variant& v) {
-    v = Variant();
-    HostRecord& record = OpenRecord();
-    const Variant index = Variant::I4(readPosition_++);
-    std::int32_t flags = 0;
-    std::string text;
-    v = record.Read(index, flags, text);
+    // The read sets v whole; a read that fails leaves it Empty.
+    try {
+        OpenRecord().ReadAt(readPosition_++, v);
+    } catch (...) {
+        v = Variant();
+        throw;
+    }
     return v;
 }
 

@@ -489,6 +489,34 @@ TEST_F(HostDocumentTest, ForeignAndDamagedFilesAreRefusedAndChangeNothing) {
              return p;
          },
          STG_E_DOCFILECORRUPT_, "damaged"},
+        {"a flag that holds neither 0 nor 1",
+         [&] {
+             const std::string p = SavedPart("f.rdp");
+             ExecSql(p, "UPDATE entries SET kind = 11, value = 2 WHERE kind = 3;");
+             return p;
+         },
+         STG_E_DOCFILECORRUPT_, "a flag holds 2"},
+        {"an integer past 32 bits",
+         [&] {
+             const std::string p = SavedPart("i.rdp");
+             ExecSql(p, "UPDATE entries SET kind = 22, value = 4294967296 WHERE kind = 3;");
+             return p;
+         },
+         STG_E_DOCFILECORRUPT_, "out of range"},
+        {"a real value of 4 bytes",
+         [&] {
+             const std::string p = SavedPart("h4.rdp");
+             ExecSql(p, "UPDATE entries SET kind = 5, value = x'0000803F' WHERE kind = 3;");
+             return p;
+         },
+         STG_E_DOCFILECORRUPT_, "not 8 bytes"},
+        {"a real value stored as an integer",
+         [&] {
+             const std::string p = SavedPart("ri.rdp");
+             ExecSql(p, "UPDATE entries SET kind = 5 WHERE kind = 3;");
+             return p;
+         },
+         STG_E_DOCFILECORRUPT_, "stored wrongly"},
         {"reference to a missing entity",
          [&] {
              const std::string p = SavedPart("r.rdp");
