@@ -66,11 +66,38 @@ void ApplyJoin(CGapUnit& gap, Relations& relations, int prev, int curr, bool fre
     }
 }
 
+void Push(Contour& contour, UnitPtr unit) { contour.AddUnit(std::move(unit)); }
+void Push(std::vector<UnitPtr>& units, UnitPtr unit) { units.push_back(std::move(unit)); }
+
 // Appends the gap when it has length, starting `next` at its end.
-void AppendGap(Contour& contour, std::unique_ptr<CGapUnit> gap, CUnit& next) {
+template <class Units>
+void AppendGap(Units& units, std::unique_ptr<CGapUnit> gap, CUnit& next) {
     if (gap->IsZeroLength()) return;
     next.SetStartPoint(gap->EndPoint.z, gap->EndPoint.x);
-    contour.AddUnit(std::move(gap));
+    Push(units, std::move(gap));
+}
+
+// The joined units with every gap replaced by copies of its bridges that
+// have length; the other units, fresh offsets, are taken over where a copy
+// would only repeat them. Null when nothing is left.
+std::unique_ptr<Contour> ExpandGapsTaking(std::vector<UnitPtr>& joined) {
+    std::vector<UnitPtr> units;
+    for (UnitPtr& unit : joined) {
+        if (unit->Kind != kUnitGap) {
+            units.push_back(unit->ClonesExactly() ? std::move(unit) : unit->Clone());
+            continue;
+        }
+        for (int b = 0; b < 2; ++b) {
+            const CUnit* bridge = unit->GetBridge(b);
+            if (!bridge || bridge->IsZeroLength()) continue;
+            if (UnitPtr copy = bridge->Clone()) units.push_back(std::move(copy));
+        }
+    }
+    joined.clear();
+    if (units.empty()) return nullptr;
+    auto expanded = Contour::ContourSized(static_cast<int>(units.size()));
+    for (UnitPtr& unit : units) expanded->AddUnit(std::move(unit));
+    return expanded;
 }
 
 }  // namespace
@@ -82,7 +109,8 @@ std::unique_ptr<Contour> CContourBuilder::CreateContourFromFaces() {
     Relations relations(*partContour);
     const PartSlots slots(*partContour);
 
-    auto joined = Contour::ContourSized(2 * chosen - 1);
+    std::vector<UnitPtr> joined;
+    joined.reserve(static_cast<std::size_t>(2 * chosen - 1));
     const CUnit* previous = nullptr;  // the chosen unit the contour's last unit was made from
     for (int i = 0; i < partContour->Count(); ++i) {
         const CUnit* unit = partContour->GetUnit(i);
@@ -90,35 +118,37 @@ std::unique_ptr<Contour> CContourBuilder::CreateContourFromFaces() {
         UnitPtr offset = unit->GetOffsetUnit(isPripuskZ, PripuskZ);
         // An offset without length (a collapsed arc) is left out before it is joined.
         if (!offset || offset->IsZeroLength()) continue;
-        if (joined->Empty()) {
-            joined->AddUnit(std::move(offset));
+        if (joined.empty()) {
+            joined.push_back(std::move(offset));
             previous = unit;
             continue;
         }
-        auto gap = std::make_unique<CGapUnit>(joined->GetLastUnit(), offset.get());
+        auto gap = std::make_unique<CGapUnit>(joined.back().get(), offset.get());
         ApplyJoin(*gap, relations, slots.IndexOf(previous, "indPrev"), i, true);
-        AppendGap(*joined, std::move(gap), *offset);
-        if (!offset->IsZeroLength()) joined->AddUnit(std::move(offset));
+        AppendGap(joined, std::move(gap), *offset);
+        if (!offset->IsZeroLength()) joined.push_back(std::move(offset));
         previous = unit;
     }
-    if (joined->Empty()) return nullptr;
+    if (joined.empty()) return nullptr;
 
-    std::unique_ptr<Contour> expanded = joined->ExpandGaps();
-    joined.reset();
+    std::unique_ptr<Contour> expanded = ExpandGapsTaking(joined);
     if (!expanded) return nullptr;
     expanded->RemoveLoops();
 
     // Loops are cut: the bridging pieces left between two offset units become
-    // one gap again, so the result keeps its joins as gap units.
+    // one gap again, so the result keeps its joins as gap units. The offset
+    // units move over; the bridging ones stay in `units` while a gap reads them.
     auto result = Contour::ContourSized(std::max(1, expanded->Count()));
+    std::vector<UnitPtr> units = expanded->TakeUnits();
+    expanded.reset();
     std::vector<const CUnit*> run;
-    for (int k = 0; k < expanded->Count(); ++k) {
-        const CUnit* unit = expanded->GetUnit(k);
+    for (UnitPtr& taken : units) {
+        const CUnit* unit = taken.get();
         if (!unit->SourceUnit) {
             if (!result->Empty()) run.push_back(unit);  // bridging before the first offset unit is dropped
             continue;
         }
-        UnitPtr copy = unit->Clone();
+        UnitPtr copy = std::move(taken);
         if (!run.empty()) {
             const CUnit* last = result->GetLastUnit();
             auto gap = std::make_unique<CGapUnit>(last, copy.get());

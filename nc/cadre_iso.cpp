@@ -94,6 +94,8 @@ void CCadreISO::AddPathUnits(StepArray<CUnit*>& list) {
     for (int i = 0; i < path.Count(); ++i) list.Add(path.GetUnit(i));
 }
 
+bool CCadreISO::DeferredLineX(double&, double&, bool&) const { return false; }
+
 int CCadreISO::GetPositionCount() const { return usedTemplate != nullptr ? templateLineCount : 1; }
 
 int CCadreISO::WriteText(std::vector<std::string>&, int) { return 0; }

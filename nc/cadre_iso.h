@@ -47,6 +47,10 @@ public:
     virtual void CreatePathFigure() {}
     // Appends the units of the frame's path, unless the frame is hidden.
     virtual void AddPathUnits(StepArray<CUnit*>& list);
+    // The X of the ends of the one line a path still to be made would hold,
+    // and whether it is rapid, read without making it; false when the path
+    // is made already or would hold something else.
+    virtual bool DeferredLineX(double& x1, double& x2, bool& isRapid) const;
     virtual void AddToList(std::vector<CCadreISO*>& list) { list.push_back(this); }
     // Writes the frame's lines and returns the block number for the next frame.
     virtual int WriteText(std::vector<std::string>& lines, int number);

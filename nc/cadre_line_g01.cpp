@@ -79,6 +79,15 @@ int CCadre_LineG01::WriteText(std::vector<std::string>& lines, int number) {
 
 void CCadre_LineG01::CreatePathFigure() { SetPathLine(rapid != 0); }
 
+bool CCadre_LineG01::DeferredLineX(double& x1, double& x2, bool& isRapid) const {
+    // The line SetPathLine would make in the plane.
+    if (!PathDeferred() || move3D || !path.Empty()) return false;
+    x1 = start.x;
+    x2 = end.x;
+    isRapid = rapid != 0;
+    return true;
+}
+
 std::int32_t CCadre_LineG01::SimulateStep(FrameSimulation& simulation) {
     simulation.SetTurn(operation);
     simulation.ShowStatus(feed, spindleSpeed, toolNumber);

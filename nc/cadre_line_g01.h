@@ -20,6 +20,7 @@ public:
     double* GetVariable(std::string_view name) override;
     int WriteText(std::vector<std::string>& lines, int number) override;
     void CreatePathFigure() override;
+    bool DeferredLineX(double& x1, double& x2, bool& isRapid) const override;
     std::int32_t SimulateStep(FrameSimulation& simulation) override;
     // The cutting time is filled under constant cutting speed only.
     PathStatistics GetStatistics() override;

@@ -42,7 +42,7 @@ struct RoughPassChain {
 // rules of the inside test see the same neighbours as on the whole contour.
 class UnitBands {
 public:
-    UnitBands(const Contour& contour, bool byX) : contour_(contour) {
+    UnitBands(const Contour& contour, bool byX) : contour_(contour), byX_(byX) {
         const int n = contour.Count();
         ranges_.resize(static_cast<std::size_t>(n));
         double lo = 1e300, hi = -1e300;
@@ -61,13 +61,18 @@ public:
         lo_ = lo;
         cellCount_ = static_cast<std::size_t>(n);
         cell_ = (hi - lo) / n;
+        // Each unit's first and last cell, found once for the walks below.
+        std::vector<std::pair<std::size_t, std::size_t>> cells(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const auto [a, e] = ranges_[static_cast<std::size_t>(i)];
+            cells[static_cast<std::size_t>(i)] = {Cell(a), Cell(e)};
+        }
         // The cells' units lie in one array, cell after cell: a first walk
         // counts them, a second places them.
         cellStart_.assign(cellCount_ + 1, 0);
         auto forEachCell = [&](auto&& visit) {
             for (int i = 0; i < n; ++i) {
-                const auto [a, e] = ranges_[static_cast<std::size_t>(i)];
-                const std::size_t c0 = Cell(a), c1 = Cell(e);
+                const auto [c0, c1] = cells[static_cast<std::size_t>(i)];
                 // A unit across many cells is looked at on every query instead.
                 if (c1 - c0 > 64) continue;
                 for (std::size_t c = c0; c <= c1; ++c) visit(c, i);
@@ -79,8 +84,8 @@ public:
         std::vector<std::size_t> next(cellStart_.begin(), cellStart_.end() - 1);
         forEachCell([&](std::size_t c, int i) { cellUnits_[next[c]++] = i; });
         for (int i = 0; i < n; ++i) {
-            const auto [a, e] = ranges_[static_cast<std::size_t>(i)];
-            if (Cell(e) - Cell(a) > 64) wide_.push_back(i);
+            const auto [c0, c1] = cells[static_cast<std::size_t>(i)];
+            if (c1 - c0 > 64) wide_.push_back(i);
         }
     }
 
@@ -114,6 +119,28 @@ public:
         return Picked();
     }
 
+    // Whether a unit of the contour holds the point, as the contour's own
+    // test tells it. A unit holds a point within EPS of it, far inside its
+    // range's margin, so only the units whose range holds the point's level
+    // are asked.
+    bool Holds(double z, double x) const {
+        const double level = byX_ ? x : z;
+        if (!(EPS <= 0.1 * kMargin) || !std::isfinite(level)) return contour_.IsPointOnContour(z, x);
+        auto holds = [&](int i) {
+            const auto [a, e] = ranges_[static_cast<std::size_t>(i)];
+            return level >= a && level <= e && contour_.GetUnit(i)->IsPointOnUnit(z, x, 0);
+        };
+        for (int i : wide_)
+            if (holds(i)) return true;
+        // A unit whose range holds the level is in the level's cell: the
+        // cells grow with the coordinate.
+        if (cellCount_ == 0) return false;
+        const std::size_t c = Cell(level);
+        for (std::size_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k)
+            if (holds(cellUnits_[k])) return true;
+        return false;
+    }
+
 private:
     std::unique_ptr<Contour> Picked() {
         std::sort(picked_.begin(), picked_.end());
@@ -136,6 +163,7 @@ private:
     }
 
     const Contour& contour_;
+    const bool byX_;
     std::vector<std::pair<double, double>> ranges_;
     std::size_t cellCount_ = 0;
     std::vector<std::size_t> cellStart_;  // cell c holds cellUnits_[cellStart_[c], cellStart_[c + 1])
@@ -231,9 +259,10 @@ void ClipRetract(UnitBands& working, bool facing, double z1, double x1, double& 
 // region outline, that is into what lies beyond W. The outline is asked
 // through its units by X: the point's probe along -Z meets only the units
 // across its X, and only those can hold the point.
-bool LeavesIntoTheWorkingSide(UnitBands& regionByX, const Contour& W, double z1, double x1, double z2, double x2) {
+bool LeavesIntoTheWorkingSide(UnitBands& regionByX, const UnitBands& working, double z1, double x1, double z2,
+                              double x2) {
     const double length = Distance(z1, x1, z2, x2);
-    if (length < 1e-6 || !W.IsPointOnContour(z1, x1)) return false;
+    if (length < 1e-6 || !working.Holds(z1, x1)) return false;
     constexpr double kStep = 0.01;
     const double t = std::min(kStep, length) / length;
     const double z = z1 + t * (z2 - z1), x = x1 + t * (x2 - x1);
@@ -379,7 +408,6 @@ public:
                    const Contour& R)
         : op_(op),
           layout_(layout),
-          W_(W),
           // Units by the pass-normal coordinate (the pass lines) and by X
           // (the inside probes, which run along -Z).
           regionAcross_(R, !layout.facing),
@@ -600,7 +628,7 @@ private:
         ClipRetract(workingAcross_, facing, seg.z2, seg.x2, retractZ2, retractX2);
         // A pass that ends on the far side of a hollow in the working side
         // would set off into the part: it leaves without a retract.
-        if (LeavesIntoTheWorkingSide(regionByX_, W_, seg.z2, seg.x2, retractZ2, retractX2)) {
+        if (LeavesIntoTheWorkingSide(regionByX_, workingAcross_, seg.z2, seg.x2, retractZ2, retractX2)) {
             retractZ2 = seg.z2;
             retractX2 = seg.x2;
         }
@@ -626,7 +654,6 @@ private:
 
     CTurnMnogoProhod& op_;
     const StraightPassLayout& layout_;
-    const Contour& W_;
     std::unique_ptr<Contour> probe_;  // longitudinal: the stock moved by the tool's offsets
     UnitBands regionAcross_, regionByX_, stockAcross_, workingAcross_;
     std::unique_ptr<UnitBands> probeByX_;

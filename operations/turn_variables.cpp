@@ -242,15 +242,27 @@ void CTurn::CalcMeanDiameter() {
         }
         return;
     }
-    StepArray<CUnit*> units(100);
-    for (const auto& frame : frames) frame->AddPathUnits(units);
+    // The working moves' mean X, frame after frame; a frame's line that
+    // waits to be made is read from the frame, not made for this.
     double sum = 0.0;
     int count = 0;
-    for (std::uint32_t i = 0; i < units.Count(); ++i) {
-        const CUnit* unit = units[i];
-        if (unit->IsRapid) continue;
-        sum += (unit->StartPoint.x + unit->EndPoint.x) / 2.0;
+    const auto add = [&](double x1, double x2, bool isRapid) {
+        if (isRapid) return;
+        sum += (x1 + x2) / 2.0;
         ++count;
+    };
+    StepArray<CUnit*> units(100);
+    for (const auto& frame : frames) {
+        double x1 = 0.0, x2 = 0.0;
+        bool isRapid = false;
+        if (frame->DeferredLineX(x1, x2, isRapid)) {
+            if (!frame->hidden) add(x1, x2, isRapid);
+            continue;
+        }
+        units.SetCountZero();
+        frame->AddPathUnits(units);
+        for (std::uint32_t i = 0; i < units.Count(); ++i)
+            add(units[i]->StartPoint.x, units[i]->EndPoint.x, units[i]->IsRapid);
     }
     meanDiameter = count > 0 ? sum / count : 0.0;
 }

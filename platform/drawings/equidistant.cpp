@@ -68,17 +68,22 @@ Curve2D Reversed(const Curve2D& c) {
 // A bounding-volume tree over boxes: median splits along the longer axis.
 class BoxTree {
 public:
-    explicit BoxTree(std::vector<Box2D> boxes) : boxes_(std::move(boxes)) {
-        order_.resize(boxes_.size());
-        for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<int>(i);
-        // The splits compare the boxes' doubled centres; they are worked out
-        // once here rather than in every comparison.
-        centres_.resize(boxes_.size());
-        for (std::size_t i = 0; i < boxes_.size(); ++i)
-            centres_[i] = {boxes_[i].xmin + boxes_[i].xmax, boxes_[i].ymin + boxes_[i].ymax};
-        if (!order_.empty()) Build(0, static_cast<int>(order_.size()));
-        centres_.clear();
-        centres_.shrink_to_fit();
+    explicit BoxTree(const std::vector<Box2D>& boxes) {
+        // The splits compare the boxes' doubled centres; each entry carries
+        // its centre, so a comparison reads no other array (the entries are
+        // moved exactly as their indices would be).
+        std::vector<Entry> entries(boxes.size());
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            entries[i] = {{boxes[i].xmin + boxes[i].xmax, boxes[i].ymin + boxes[i].ymax}, static_cast<int>(i)};
+        nodes_.reserve(boxes.size() / 2 + 1);
+        if (!entries.empty()) root_ = Build(boxes, entries, 0, static_cast<int>(entries.size()));
+        // The leaves' boxes in leaf order, read one after the other by a walk.
+        order_.resize(entries.size());
+        leafBoxes_.resize(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            order_[i] = entries[i].index;
+            leafBoxes_[i] = boxes[static_cast<std::size_t>(entries[i].index)];
+        }
     }
 
     // Calls visit(index) for every box within `slack` of `box`.
@@ -99,16 +104,22 @@ public:
     }
 
 private:
+    struct Entry {
+        Point2D centre;
+        int index = 0;
+    };
+
     struct Node {
         Box2D box;
         int left = -1, right = -1;  // children, or -1 for a leaf
         int lo = 0, hi = 0;         // leaf range in order_
     };
 
-    int Build(int lo, int hi) {
+    int Build(const std::vector<Box2D>& boxes, std::vector<Entry>& entries, int lo, int hi) {
         Node node;
-        node.box = boxes_[order_[lo]];
-        for (int i = lo + 1; i < hi; ++i) node.box.Add(boxes_[order_[i]]);
+        node.box = boxes[static_cast<std::size_t>(entries[static_cast<std::size_t>(lo)].index)];
+        for (int i = lo + 1; i < hi; ++i)
+            node.box.Add(boxes[static_cast<std::size_t>(entries[static_cast<std::size_t>(i)].index)]);
         node.lo = lo;
         node.hi = hi;
         const int id = static_cast<int>(nodes_.size());
@@ -116,32 +127,34 @@ private:
         if (hi - lo <= 4) return id;
         const bool alongX = node.box.xmax - node.box.xmin >= node.box.ymax - node.box.ymin;
         const int mid = lo + (hi - lo) / 2;
-        const auto first = order_.begin() + lo, middle = order_.begin() + mid, last = order_.begin() + hi;
+        const auto first = entries.begin() + lo, middle = entries.begin() + mid, last = entries.begin() + hi;
         if (alongX)
-            std::nth_element(first, middle, last, [&](int a, int b) { return centres_[a].x < centres_[b].x; });
+            std::nth_element(first, middle, last,
+                             [](const Entry& a, const Entry& b) { return a.centre.x < b.centre.x; });
         else
-            std::nth_element(first, middle, last, [&](int a, int b) { return centres_[a].y < centres_[b].y; });
-        const int left = Build(lo, mid);
-        const int right = Build(mid, hi);
-        nodes_[id].left = left;
-        nodes_[id].right = right;
+            std::nth_element(first, middle, last,
+                             [](const Entry& a, const Entry& b) { return a.centre.y < b.centre.y; });
+        const int left = Build(boxes, entries, lo, mid);
+        const int right = Build(boxes, entries, mid, hi);
+        nodes_[static_cast<std::size_t>(id)].left = left;
+        nodes_[static_cast<std::size_t>(id)].right = right;
         return id;
     }
 
     template <class Accept, class Visit>
     void Walk(Accept&& accept, Visit&& visit) const {
-        if (nodes_.empty()) return;
+        if (root_ < 0) return;
         // Median splits keep the depth under 33 for any int count, and a
         // depth-first walk holds at most depth + 1 nodes.
         std::array<int, 72> stack;
         std::size_t top = 0;
-        stack[top++] = 0;
+        stack[top++] = root_;
         while (top > 0) {
             const Node& n = nodes_[static_cast<std::size_t>(stack[--top])];
             if (!accept(n.box)) continue;
             if (n.left < 0) {
                 for (int i = n.lo; i < n.hi; ++i)
-                    if (accept(boxes_[order_[i]])) visit(order_[i]);
+                    if (accept(leafBoxes_[static_cast<std::size_t>(i)])) visit(order_[static_cast<std::size_t>(i)]);
                 continue;
             }
             stack[top++] = n.left;
@@ -149,10 +162,10 @@ private:
         }
     }
 
-    std::vector<Box2D> boxes_;
-    std::vector<Point2D> centres_;  // while building
-    std::vector<int> order_;
+    std::vector<int> order_;        // the boxes' indices in leaf order
+    std::vector<Box2D> leafBoxes_;  // the boxes in the same order
     std::vector<Node> nodes_;
+    int root_ = -1;
 };
 
 std::vector<Box2D> BoxesOf(const std::vector<Curve2D>& pieces) {

@@ -168,7 +168,8 @@ TEST_F(FrameStatisticsTest, ArcUnderConstantSpeedSumsItsPieces) {
 }
 
 // A frame whose path waits to be made measures, moves and hands out the path
-// that making it at once gives; a line is measured without making it.
+// that making it at once gives; a line is measured, and its ends' X read,
+// without making it.
 TEST_F(FrameStatisticsTest, ADeferredPathIsTheOneMadeAtOnce) {
     const auto line = [] { return std::make_unique<CCadre_LineG01>(-20.3, 100.7, -50.1, 60.9, 0.2, false); };
     const auto arc = [] { return std::make_unique<CCadre_ArcG02>(-50, 50, 5, -50, 55, -50, 45, 0.2, false); };
@@ -184,6 +185,17 @@ TEST_F(FrameStatisticsTest, ADeferredPathIsTheOneMadeAtOnce) {
         if (isLine) {
             EXPECT_TRUE(deferred->path.Empty());
         }
+        // A line still to be made hands out its ends' X without being made.
+        double x1 = 0, x2 = 0;
+        bool isRapid = true;
+        EXPECT_FALSE(made->DeferredLineX(x1, x2, isRapid));
+        EXPECT_EQ(deferred->DeferredLineX(x1, x2, isRapid), isLine);
+        if (isLine) {
+            const CUnit& first = *made->path.GetUnit(0);
+            EXPECT_EQ(x1, first.StartPoint.x);
+            EXPECT_EQ(x2, first.EndPoint.x);
+            EXPECT_EQ(isRapid, first.IsRapid);
+        }
         made->Move(1.25, 0.0, -3.5);
         deferred->Move(1.25, 0.0, -3.5);
         StepArray<CUnit*> madeUnits(4), deferredUnits(4);
@@ -193,6 +205,7 @@ TEST_F(FrameStatisticsTest, ADeferredPathIsTheOneMadeAtOnce) {
         ASSERT_EQ(deferredUnits.Count(), 1u);
         const CUnit& u = *madeUnits[0];
         const CUnit& v = *deferredUnits[0];
+        EXPECT_FALSE(deferred->DeferredLineX(x1, x2, isRapid));
         EXPECT_EQ(u.Kind, v.Kind);
         EXPECT_EQ(u.IsRapid, v.IsRapid);
         for (const auto& [p, q] : {std::pair{u.StartPoint, v.StartPoint}, std::pair{u.EndPoint, v.EndPoint},
