@@ -366,13 +366,58 @@ void CArcUnit::GetBoundBox(BoundBox& box) const {
     take(StartPoint.z, StartPoint.x);
     take(EndPoint.z, EndPoint.x);
     const double zc = CentrePoint.z, xc = CentrePoint.x, r = Radius;
-    // The sweep's ends once for the four quadrant points.
-    const double as = GetStartPolarAngle(), ae = GetEndPolarAngle();
-    auto inside = [&](double a) { return AngleOnSweep(a, as, ae, DirVector); };
-    if (inside(0.0)) take(zc + r, xc);
-    if (inside(PI / 2)) take(zc, xc + r);
-    if (inside(PI)) take(zc - r, xc);
-    if (inside(3 * PI / 2)) take(zc, xc - r);
+    bool axes[4];
+    if (!AxesOnSweepByQuadrants(axes)) {
+        // Near an axis or with no clear order: the sweep's ends as angles.
+        const double as = GetStartPolarAngle(), ae = GetEndPolarAngle();
+        const double axisAngles[4] = {0.0, PI / 2, PI, 3 * PI / 2};
+        for (int k = 0; k < 4; ++k) axes[k] = AngleOnSweep(axisAngles[k], as, ae, DirVector);
+    }
+    if (axes[0]) take(zc + r, xc);
+    if (axes[1]) take(zc, xc + r);
+    if (axes[2]) take(zc - r, xc);
+    if (axes[3]) take(zc, xc - r);
+}
+
+namespace {
+
+// The quadrant (0..3, counter-clockwise from +Z) of the direction (dz, dx)
+// when it lies clearly inside one: farther than about 1e-9 rad from both
+// axes and not snapped onto one by the polar angle's EPS * EPS rule; -1
+// otherwise (also for non-finite values and for ones so small that their
+// products would lose precision).
+int ClearQuadrant(double dz, double dx) {
+    const double least = std::max(EPS * EPS, 1e-100);
+    const double az = std::fabs(dz), ax = std::fabs(dx);
+    if (!(az >= least && ax >= least && ax > 1e-9 * az && az > 1e-9 * ax)) return -1;
+    if (dx > 0) return dz > 0 ? 0 : 1;
+    return dz < 0 ? 2 : 3;
+}
+
+}  // namespace
+
+bool CArcUnit::AxesOnSweepByQuadrants(bool axes[4]) const {
+    const double sz = StartPoint.z - CentrePoint.z, sx = StartPoint.x - CentrePoint.x;
+    const double ez = EndPoint.z - CentrePoint.z, ex = EndPoint.x - CentrePoint.x;
+    const int qs = ClearQuadrant(sz, sx), qe = ClearQuadrant(ez, ex);
+    if (qs < 0 || qe < 0) return false;
+    // The sweep runs counter-clockwise from `lo` to `hi`.
+    const bool ccw = DirVector == -1;
+    const int ql = ccw ? qs : qe, qh = ccw ? qe : qs;
+    int crossed = (qh - ql + 4) % 4;
+    if (crossed == 0) {
+        // Both ends in one quadrant: a short sweep crosses no axis, one that
+        // goes round crosses all four. The cross product orders the ends when
+        // they are clearly apart (more than about 1e-9 rad).
+        const double lz = ccw ? sz : ez, lx = ccw ? sx : ex, hz = ccw ? ez : sz, hx = ccw ? ex : sx;
+        const double cross = lz * hx - lx * hz;
+        const double scale = (std::fabs(lz) + std::fabs(lx)) * (std::fabs(hz) + std::fabs(hx));
+        if (!(std::fabs(cross) > 1e-9 * scale)) return false;
+        crossed = cross > 0 ? 0 : 4;
+    }
+    // Counter-clockwise from quadrant ql the sweep meets the axes ql + 1, ql + 2, ...
+    for (int k = 0; k < 4; ++k) axes[k] = (k - ql - 1 + 8) % 4 < crossed;
+    return true;
 }
 
 void CArcUnit::AddNormalFoot(double z, double x, IntersectPointList& list, int tag, double firstSign) const {

@@ -86,6 +86,10 @@ private:
     void AddSweepPoints(IntersectPointList& list, std::uint32_t n, bool tagByIndex) const;
     // The normal foot nearer (sign -1) or farther (sign 1) first, then the other.
     void AddNormalFoot(double z, double x, IntersectPointList& list, int tag, double firstSign) const;
+    // Which axis directions (+Z, +X, -Z, -X) the sweep passes, from the
+    // quadrants of its ends; false, with `axes` unset, when an end lies too
+    // near an axis (or both ends too near each other) to tell that way.
+    bool AxesOnSweepByQuadrants(bool axes[4]) const;
 };
 
 }  // namespace zarvento

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -58,6 +59,44 @@ TEST_F(ArcUnitTest, QuarterAndThreeQuarterMeasures) {
     EXPECT_NEAR(box.xmax, 10, 1e-12);
     EXPECT_NEAR(ccw.GetLengthToPoint(-10, 0), 5 * PI, 1e-12);
     EXPECT_EQ(ccw.GetLengthToPoint(0, 10), 0.0);
+}
+
+// The box from the quadrants of the ends must be the very box the polar
+// angles give, bit for bit: ends on, near and just off the axes, both ends in
+// one quadrant in either order, and both senses.
+TEST_F(ArcUnitTest, BoxMatchesTheSweepByPolarAnglesExactly) {
+    const double angles[] = {
+        0.0, 1e-13,     1e-10, 1e-8, 0.3,        0.3 + 1e-10, 0.3 + 1e-6,     PI / 2 - 1e-10, PI / 2, PI / 2 + 1e-11,
+        2.0, PI - 1e-9, PI,    3.5,  3 * PI / 2, 5.0,         2 * PI - 1e-12, 2 * PI - 1e-7};
+    const double zc = 3, xc = -2, r = 7;
+    for (double a1 : angles) {
+        for (double a2 : angles) {
+            for (int dir : {1, -1}) {
+                const CArcUnit arc(zc, xc, r, zc + r * std::cos(a1), xc + r * std::sin(a1), zc + r * std::cos(a2),
+                                   xc + r * std::sin(a2), dir);
+                BoundBox expected = {1e6, 1e6, -1e6, -1e6};
+                auto take = [&](double z, double x) {
+                    expected.zmin = std::min(expected.zmin, z);
+                    expected.xmin = std::min(expected.xmin, x);
+                    expected.zmax = std::max(expected.zmax, z);
+                    expected.xmax = std::max(expected.xmax, x);
+                };
+                take(arc.StartPoint.z, arc.StartPoint.x);
+                take(arc.EndPoint.z, arc.EndPoint.x);
+                if (arc.IsAngleInside(0.0)) take(zc + r, xc);
+                if (arc.IsAngleInside(PI / 2)) take(zc, xc + r);
+                if (arc.IsAngleInside(PI)) take(zc - r, xc);
+                if (arc.IsAngleInside(3 * PI / 2)) take(zc, xc - r);
+                BoundBox box;
+                arc.GetBoundBox(box);
+                SCOPED_TRACE(testing::Message() << "a1=" << a1 << " a2=" << a2 << " dir=" << dir);
+                EXPECT_EQ(box.zmin, expected.zmin);
+                EXPECT_EQ(box.xmin, expected.xmin);
+                EXPECT_EQ(box.zmax, expected.zmax);
+                EXPECT_EQ(box.xmax, expected.xmax);
+            }
+        }
+    }
 }
 
 TEST_F(ArcUnitTest, PointOnUnitTakesTheSweepAndTheEnds) {
