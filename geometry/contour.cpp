@@ -105,12 +105,6 @@ void Contour::AppendCopy(const Contour& other) {
     for (const UnitPtr& unit : other.units_) AddUnit(unit->Clone());
 }
 
-int Contour::AddUnit(UnitPtr unit) {
-    if (!unit) return -1;
-    units_.push_back(std::move(unit));
-    return Count() - 1;
-}
-
 UnitPtr Contour::InsertUnit(int i, UnitPtr unit) {
     if (!unit || i < 0 || i > Count()) return unit;
     units_.insert(units_.begin() + i, std::move(unit));
@@ -172,14 +166,6 @@ void Contour::SetRelation(int i, int j, int gapType) {
     else
         relations_[CellKey(i, j)] = gapType;
 }
-
-CUnit* Contour::GetUnit(int i) const {
-    return i >= 0 && i < Count() ? units_[static_cast<std::size_t>(i)].get() : nullptr;
-}
-
-CUnit* Contour::GetFirstUnit() const { return GetUnit(0); }
-
-CUnit* Contour::GetLastUnit() const { return GetUnit(Count() - 1); }
 
 int Contour::IndexOf(const CUnit* unit) const {
     for (int k = 0; k < Count(); ++k)

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "geometry/box_pairs.h"
@@ -68,7 +69,11 @@ public:
     int Count() const { return static_cast<int>(units_.size()); }
     bool Empty() const { return units_.empty(); }
     // Stores the unit at the end and returns its slot; a null unit is refused (-1).
-    int AddUnit(UnitPtr unit);
+    int AddUnit(UnitPtr unit) {
+        if (!unit) return -1;
+        units_.push_back(std::move(unit));
+        return Count() - 1;
+    }
     // Stores the unit at slot i for 0 <= i <= Count and returns null; for any
     // other index (or a null unit) the unit comes back to the caller.
     UnitPtr InsertUnit(int i, UnitPtr unit);
@@ -104,9 +109,10 @@ public:
     }
 
     // --- lookups ---
-    CUnit* GetUnit(int i) const;
-    CUnit* GetFirstUnit() const;
-    CUnit* GetLastUnit() const;
+    // Null past either end. Inline: every walk over the units asks.
+    CUnit* GetUnit(int i) const { return i >= 0 && i < Count() ? units_[static_cast<std::size_t>(i)].get() : nullptr; }
+    CUnit* GetFirstUnit() const { return GetUnit(0); }
+    CUnit* GetLastUnit() const { return GetUnit(Count() - 1); }
     int IndexOf(const CUnit* unit) const;
     // The first unit that holds the host object. Looking up many objects, a
     // UnitsByObject index costs less than a scan for each.

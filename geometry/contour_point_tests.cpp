@@ -7,6 +7,7 @@
 
 #include "geometry/arc_unit.h"
 #include "geometry/contour.h"
+#include "geometry/crossing_forward.h"
 #include "geometry/line_unit.h"
 #include "geometry/number_format.h"
 #include "geometry/primitives.h"
@@ -189,7 +190,12 @@ bool Contour::DetermineDirection() const {
 
 bool Contour::IsCrossingForward(Contour& other) const {
     IntersectPointList crossings(10);
-    Intersect(other, crossings, true);
+    return zarvento::IsCrossingForward(*this, other, crossings);
+}
+
+bool IsCrossingForward(const Contour& c, Contour& other, IntersectPointList& crossings) {
+    crossings.SetCountZero();
+    c.Intersect(other, crossings, true);
     if (crossings.Count() < 2) return true;
     const IntersectPoint first = crossings[0], last = crossings[crossings.Count() - 1];
     if (first.index2 == last.index2) {
@@ -199,7 +205,7 @@ bool Contour::IsCrossingForward(Contour& other) const {
     if (last.index2 > first.index2) return true;
     other.RotateToIndex(first.index2);
     crossings.SetCountZero();
-    Intersect(other, crossings, true);
+    c.Intersect(other, crossings, true);
     if (crossings.Count() < 2) return true;
     return crossings[crossings.Count() - 1].index2 > crossings[0].index2;
 }

@@ -87,16 +87,23 @@ const char* GapTypeText(int type) {
 
 CGapUnit::CGapUnit() : CUnit(kUnitGap) { SurfaceName = "Gap"; }
 
-CGapUnit::CGapUnit(const CUnit* prev, const CUnit* next) : CGapUnit() {
-    if (!prev || !next) return;
-    PrevUnit = prev->Clone();
-    NextUnit = next->Clone();
-    if (!PrevUnit || !NextUnit) return;
-    StartPoint.z = PrevUnit->EndPoint.z;
-    StartPoint.x = PrevUnit->EndPoint.x;
-    EndPoint.z = NextUnit->StartPoint.z;
-    EndPoint.x = NextUnit->StartPoint.x;
-    if (!IsEqualPoint(StartPoint.z, StartPoint.x, EndPoint.z, EndPoint.x)) CalculateGap(true);
+CGapUnit::CGapUnit(const CUnit* prev, const CUnit* next) : CUnit(kUnitGap) {
+    if (prev && next) {
+        PrevUnit = prev->Clone();
+        NextUnit = next->Clone();
+    }
+    if (PrevUnit && NextUnit) {
+        StartPoint.z = PrevUnit->EndPoint.z;
+        StartPoint.x = PrevUnit->EndPoint.x;
+        EndPoint.z = NextUnit->StartPoint.z;
+        EndPoint.x = NextUnit->StartPoint.x;
+        // The calculation names the gap by its type.
+        if (!IsEqualPoint(StartPoint.z, StartPoint.x, EndPoint.z, EndPoint.x)) {
+            CalculateGap(true);
+            return;
+        }
+    }
+    SurfaceName = "Gap";
 }
 
 CGapUnit::~CGapUnit() = default;
@@ -195,13 +202,15 @@ void CGapUnit::CalculateGap(bool noTrimming) {
     int type = GapType;
     if (found == 1) {
         type = kGapCorner;
-        const double d1 = Distance(CornerZ, CornerX, p.StartPoint.z, p.StartPoint.x);
-        const double d2 = Distance(CornerZ, CornerX, p.EndPoint.z, p.EndPoint.x);
-        const double d3 = Distance(CornerZ, CornerX, n.StartPoint.z, n.StartPoint.x);
-        const double d4 = Distance(CornerZ, CornerX, n.EndPoint.z, n.EndPoint.x);
         const bool onP = p.IsPointOnUnit(CornerZ, CornerX, 0);
         const bool onN = n.IsPointOnUnit(CornerZ, CornerX, 0);
-        const bool usable = (onP || d2 <= d1 || d1 <= EPS) && (onN || d3 <= d4 || d4 <= EPS);
+        // A corner off a neighbour must lie no farther from the neighbour's
+        // end at the gap than from its other end (or at that other end).
+        const auto ahead = [&](const Point3D& from, const Point3D& to) {
+            const double dFrom = Distance(CornerZ, CornerX, from.z, from.x);
+            return Distance(CornerZ, CornerX, to.z, to.x) <= dFrom || dFrom <= EPS;
+        };
+        const bool usable = (onP || ahead(p.StartPoint, p.EndPoint)) && (onN || ahead(n.EndPoint, n.StartPoint));
         if (!usable) {
             type = kGapSegment;
         } else if (!noTrimming) {
@@ -304,6 +313,13 @@ UnitPtr CGapUnit::Clone() const {
     auto copy = std::make_unique<CGapUnit>();
     copy->CopyGapFields(*this);
     return copy;
+}
+
+bool CGapUnit::ClonesExactly() const {
+    if (HoldsDrawnState()) return false;
+    for (const UnitPtr* part : {&PrevUnit, &NextUnit, &Bridge1, &Bridge2})
+        if (*part && !(*part)->ClonesExactly()) return false;
+    return true;
 }
 
 UnitPtr CGapUnit::GetSimpleCopy() const {

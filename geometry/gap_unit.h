@@ -42,6 +42,9 @@ public:
     void CopyGapFields(const CGapUnit& other);
 
     UnitPtr Clone() const override;
+    // A clone copies every field and clones the neighbours and the bridges:
+    // it is exact when the gap and each of them hold no drawn state.
+    bool ClonesExactly() const override;
     // A gap has no geometry of its own: null, with a trace line on the host output.
     UnitPtr GetSimpleCopy() const override;
     bool IsPointOnUnit(double z, double x, int flag = 0) const override;

@@ -32,6 +32,22 @@ bool TurnsSurelyMore(double dz1, double dx1, double l1, double dz2, double dx2, 
     return least - margin > limit;
 }
 
+// The range of the angle AngleOfVector gives for the direction (dz, dx),
+// read from its quadrant without the arc tangent and widened by far more than
+// the arc tangent's rounding; false for a direction it snaps to an axis or
+// that is not finite.
+bool QuadrantOfDirection(double dz, double dx, double& lo, double& hi) {
+    const double snap = EPS * EPS;
+    if (!(std::isfinite(dz) && std::isfinite(dx)) || dz == 0.0 || dx == 0.0 || std::fabs(dz) < snap ||
+        std::fabs(dx) < snap)
+        return false;
+    constexpr double kSlack = 1e-12;
+    const int quadrant = dz > 0.0 ? (dx > 0.0 ? 0 : 3) : (dx > 0.0 ? 1 : 2);
+    lo = quadrant * (PI / 2) - kSlack;
+    hi = (quadrant + 1) * (PI / 2) + kSlack;
+    return true;
+}
+
 }  // namespace
 
 CLineUnit::CLineUnit() : CUnit(kUnitLine) {}
@@ -61,11 +77,7 @@ std::unique_ptr<CLineUnit> CLineUnit::CLineUnitXYZ(double x1, double y1, double 
 
 double CLineUnit::GetAngle() const { return AngleOfVector(StartPoint.z, StartPoint.x, EndPoint.z, EndPoint.x); }
 
-UnitPtr CLineUnit::Clone() const {
-    std::unique_ptr<CLineUnit> copy(new CLineUnit());
-    copy->CopyFrom(*this);
-    return copy;
-}
+UnitPtr CLineUnit::Clone() const { return UnitPtr(new CLineUnit(CopyOf{*this})); }
 
 bool CLineUnit::ClonesExactly() const { return !HoldsDrawnState(); }
 
@@ -183,7 +195,16 @@ double CLineUnit::GetStartAngle() const { return GetAngle(); }
 double CLineUnit::GetEndAngle() const { return GetAngle(); }
 
 int CLineUnit::GetPointAtAngle(double limit, double& z, double& x) const {
-    if (GetAngle() + 1000 * EPS > limit) {
+    const double reach = 1000 * EPS;
+    double lo = 0.0, hi = 0.0;
+    const bool ranged = QuadrantOfDirection(EndPoint.z - StartPoint.z, EndPoint.x - StartPoint.x, lo, hi);
+    // The direction's quadrant mostly settles it; the angle itself where not.
+    bool past = false;
+    if (ranged && lo + reach > limit)
+        past = true;
+    else if (!ranged || hi + reach > limit)
+        past = GetAngle() + reach > limit;
+    if (past) {
         z = EndPoint.z;
         x = EndPoint.x;
         return 2;

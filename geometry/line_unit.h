@@ -48,6 +48,7 @@ public:
 
 private:
     CLineUnit();
+    explicit CLineUnit(CopyOf copy) : CUnit(copy) {}
 };
 
 }  // namespace zarvento

@@ -11,18 +11,6 @@ double EPS = kDefaultEps;
 
 ZARVENTO_STATE_RESET { EPS = kDefaultEps; }
 
-bool IsEqualPoint(double a1, double b1, double a2, double b2) {
-    return std::fabs(a1 - a2) < EPS && std::fabs(b1 - b2) < EPS;
-}
-
-double Distance(double a1, double b1, double a2, double b2) { return std::sqrt(Distance2(a1, b1, a2, b2)); }
-
-double Distance2(double a1, double b1, double a2, double b2) {
-    const double da = a2 - a1;
-    const double db = b2 - b1;
-    return da * da + db * db;
-}
-
 double Distance3D(double x1, double y1, double z1, double x2, double y2, double z2) {
     const double dx = x2 - x1;
     const double dy = y2 - y1;

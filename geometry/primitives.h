@@ -3,6 +3,8 @@
 // negated radius. Angles run from +a towards +b, in [0, 2*PI).
 #pragma once
 
+#include <cmath>
+
 #include "geometry/checked_array.h"
 #include "geometry/intersect_point.h"
 #include "platform/core/numbers.h"
@@ -19,9 +21,16 @@ struct Point2 {
     double b = 0.0;
 };
 
-bool IsEqualPoint(double a1, double b1, double a2, double b2);
-double Distance(double a1, double b1, double a2, double b2);
-double Distance2(double a1, double b1, double a2, double b2);
+// The three below are asked for in nearly every loop over units: inline.
+inline bool IsEqualPoint(double a1, double b1, double a2, double b2) {
+    return std::fabs(a1 - a2) < EPS && std::fabs(b1 - b2) < EPS;
+}
+inline double Distance2(double a1, double b1, double a2, double b2) {
+    const double da = a2 - a1;
+    const double db = b2 - b1;
+    return da * da + db * db;
+}
+inline double Distance(double a1, double b1, double a2, double b2) { return std::sqrt(Distance2(a1, b1, a2, b2)); }
 double Distance3D(double x1, double y1, double z1, double x2, double y2, double z2);
 bool IsEqualPoint3D(double x1, double y1, double z1, double x2, double y2, double z2);
 // Distance of (pa, pb) from the infinite line through the two points; L is the

@@ -336,20 +336,29 @@ bool Covers(const CUnit& outer, const CUnit& inner) {
     return outer.IsPointOnUnit(middle.z, middle.x, 0);
 }
 
-// One pass: a unit covered by a later (laterCovers) or an earlier unit is
-// dropped; all units take part in the comparisons until the pass is over.
-void DropCovered(std::vector<CUnit*>& units, bool laterCovers) {
+// Two passes: a unit covered by a later unit is dropped, then, of the units
+// left, one covered by an earlier unit; all units of a pass take part in its
+// comparisons until it is over. The second pass looks at the first's pairs
+// whose units are both left: the pairs of the units left, in the same order.
+void DropCovered(std::vector<CUnit*>& units) {
+    const std::vector<BoxPair> pairs = SelfOverlappingBoxPairs(BoxesOf(units), 2.0 * EPS);
     std::vector<char> dropped(units.size(), 0);
-    for (const BoxPair& pair : SelfOverlappingBoxPairs(BoxesOf(units), 2.0 * EPS)) {
+    for (const BoxPair& pair : pairs) {
         const auto i = static_cast<std::size_t>(pair.first), j = static_cast<std::size_t>(pair.second);
-        if (laterCovers) {
-            if (!dropped[i] && Covers(*units[j], *units[i])) dropped[i] = 1;
-        } else {
-            if (!dropped[j] && Covers(*units[i], *units[j])) dropped[j] = 1;
-        }
+        if (!dropped[i] && Covers(*units[j], *units[i])) dropped[i] = 1;
+    }
+    std::vector<char> droppedLater(units.size(), 0);
+    for (const BoxPair& pair : pairs) {
+        const auto i = static_cast<std::size_t>(pair.first), j = static_cast<std::size_t>(pair.second);
+        if (dropped[i] || dropped[j]) continue;
+        if (!droppedLater[j] && Covers(*units[i], *units[j])) droppedLater[j] = 1;
     }
     std::size_t k = 0;
-    std::erase_if(units, [&](const CUnit*) { return dropped[k++] != 0; });
+    std::erase_if(units, [&](const CUnit*) {
+        const bool drop = dropped[k] != 0 || droppedLater[k] != 0;
+        ++k;
+        return drop;
+    });
 }
 
 // ---------------------------------------------------------------- start vertex
@@ -912,8 +921,7 @@ void NearCutterSubtraction::SplitNearUnits(const std::vector<int>& nearIndex, co
         for (int j = 0; j < cutter_.Count(); ++j) split(cutter_.GetUnit(j), n_ + j);
     }
     std::erase_if(elementary_, [](const CUnit* unit) { return unit->IsZeroLength(); });
-    DropCovered(elementary_, true);
-    DropCovered(elementary_, false);
+    DropCovered(elementary_);
     std::sort(origins.begin(), origins.end());
 }
 
@@ -1223,8 +1231,7 @@ int SubtractWholeStock(Contour& stock, Contour& cutter, double refZ, double refX
     std::erase_if(elementary, [](const CUnit* unit) { return unit->IsZeroLength(); });
 
     // 7. Doubled and covered units collapse.
-    DropCovered(elementary, true);
-    DropCovered(elementary, false);
+    DropCovered(elementary);
 
     // 8.
     if (elementary.empty()) HostTextOutput("AllUnits.MaxIndex()+1<1");

@@ -53,6 +53,25 @@ void UniteBoxes(BoundBox& box, const BoundBox& other) {
 // ten thousand).
 CUnit::CUnit(char kind) : Kind(kind) {}
 
+CUnit::CUnit(CopyOf copy)
+    : SurfaceName(copy.unit.SurfaceName),
+      StartPoint(copy.unit.StartPoint),
+      EndPoint(copy.unit.EndPoint),
+      CentrePoint(copy.unit.CentrePoint),
+      RefVector(copy.unit.RefVector),
+      RefPoint(copy.unit.RefPoint),
+      OffsetDistance(copy.unit.OffsetDistance),
+      StartExtension(copy.unit.StartExtension),
+      EndExtension(copy.unit.EndExtension),
+      SourceUnit(copy.unit.SourceUnit),
+      HostObjects(copy.unit.HostObjects),
+      DirVector(copy.unit.DirVector),
+      Selected(copy.unit.Selected),
+      IsRapid(copy.unit.IsRapid),
+      IsMarked(copy.unit.IsMarked),
+      FromComplex(copy.unit.FromComplex),
+      Kind(copy.unit.Kind) {}
+
 CUnit::~CUnit() = default;
 
 void CUnit::InitFields() {
@@ -67,6 +86,7 @@ void CUnit::InitFields() {
     SurfaceName.clear();
 }
 
+// The fields copied here are those CUnit(CopyOf) takes: the two go together.
 void CUnit::CopyFrom(const CUnit& other) {
     if (this == &other) return;
     SourceUnit = other.SourceUnit;

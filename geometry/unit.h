@@ -210,6 +210,12 @@ public:
 
 protected:
     explicit CUnit(char kind);
+    // A clone's start: the fields CopyFrom copies are taken from the unit as
+    // this one is made, the drawn state starts empty as in a new unit.
+    struct CopyOf {
+        const CUnit& unit;
+    };
+    explicit CUnit(CopyOf copy);
 
     // The unit has been drawn or tied to a host curve: state a clone leaves behind.
     bool HoldsDrawnState() const;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -326,17 +327,20 @@ std::unique_ptr<Contour> TrimContourByAngle(Contour& w, double angleDegrees, con
     const double rz = kRayLength * std::cos(theta), rx = kRayLength * std::sin(theta);
     const int n = w.Count();
     std::vector<UnitPtr> out;
-    ParallelRayIndex index(w, std::cos(theta), std::sin(theta), kRayLength);
+    // Made for the first bridge: no unit has been changed before that, so it
+    // is the index the contour as given has.
+    std::optional<ParallelRayIndex> index;
 
     // Bridges the stretch behind p along the limit direction; false when no
     // crossing ahead makes a bridge (the caller keeps the unit then).
     auto bridge = [&](int& i, double pz, double px) {
         auto ray = MakeLineContour(pz, px, pz + rz, px + rx);
+        if (!index) index.emplace(w, std::cos(theta), std::sin(theta), kRayLength);
         // The first crossing past p on the working contour.
         IntersectPoint ahead;
         double qz = 0, qx = 0;
         int j = 0;
-        if (FirstCrossingAhead(*ray, w, index, pz, px, ahead)) {
+        if (FirstCrossingAhead(*ray, w, *index, pz, px, ahead)) {
             qz = ahead.z;
             qx = ahead.x;
             j = ahead.index2;
@@ -363,7 +367,7 @@ std::unique_ptr<Contour> TrimContourByAngle(Contour& w, double angleDegrees, con
                 ++j;
             }
             w.GetUnit(j)->SetStartPoint(qz, qx);
-            index.Refresh(j);
+            index->Refresh(j);
             i = j - 1;
         }
         return true;

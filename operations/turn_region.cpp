@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "catalogs/param_tool.h"
+#include "geometry/crossing_forward.h"
 #include "geometry/exception.h"
 #include "geometry/line_unit.h"
 #include "geometry/primitives.h"
@@ -155,33 +157,45 @@ bool PartLiesOutwards(const Contour& part, const BoundBox& box, double x) {
 // through what still stands of it, and the stock beyond stays for the chuck.
 // This takes the end of the contour that runs that way (a bore's contour,
 // from its back towards the face, starts there: it is turned round for the
-// cut and back after it). Null when neither end runs that far past the face
-// into the stock.
-std::unique_ptr<Contour> StoppedAtTheBackFace(const Contour& w, const Contour& source, const Contour* part,
-                                              double reach) {
-    if (!part || part->Empty() || w.Empty() || source.Empty()) return nullptr;
+// cut and back after it).
+struct BackFaceStop {
+    // The contour turned round when its start runs past the face; null when
+    // the end does.
+    std::unique_ptr<Contour> turned;
+    // Where the contour (as turned) leaves the face's plane for good, and how
+    // far out along x the closing line goes.
+    IntersectPoint at;
+    double hitX = 0.0;
+};
+
+// Where the working contour stops at the back face; empty when neither end
+// runs that far past the face into the stock.
+std::optional<BackFaceStop> FindBackFaceStop(const Contour& w, const Contour& source, const Contour* part,
+                                             double reach) {
+    if (!part || part->Empty() || w.Empty() || source.Empty()) return std::nullopt;
     const BoundBox partBox = part->GetBoundBox();
     const double zStop = partBox.zmin - std::max(reach, 0.0);
     const BoundBox stock = source.GetBoundBox();
     double sx = 0, sz = 0, ex = 0, ez = 0;
     w.GetStartPoint(sx, sz);
     w.GetEndPoint(ex, ez);
-    if (!(stock.zmin < zStop - kPastFace)) return nullptr;
+    if (!(stock.zmin < zStop - kPastFace)) return std::nullopt;
     const bool endPast = ez < zStop - kPastFace, startPast = sz < zStop - kPastFace;
-    if (endPast == startPast) return nullptr;
-    std::unique_ptr<Contour> turned = startPast ? ReverseContour(w.Clone()) : nullptr;
-    const Contour& c = turned ? *turned : w;
+    if (endPast == startPast) return std::nullopt;
+    BackFaceStop stop;
+    if (startPast) stop.turned = ReverseContour(w.Clone());
+    const Contour& c = stop.turned ? *stop.turned : w;
 
     const auto face = MakeLineContour(zStop, stock.xmax + 1.0, zStop, stock.xmin - 1.0);
     IntersectPointList crossings(10);
     c.Intersect(*face, crossings, true);
-    if (crossings.Count() == 0) return nullptr;
+    if (crossings.Count() == 0) return std::nullopt;
     // Where the contour leaves that plane behind for good, and the stock just
     // behind the plane there, out to its surface on the side away from the
     // part (the part lies towards the axis from an outside contour).
     const IntersectPoint at = crossings[crossings.Count() - 1];
     const double behind = zStop - kPastFace;
-    if (!source.IsPointInside(behind, at.x)) return nullptr;
+    if (!source.IsPointInside(behind, at.x)) return std::nullopt;
     const bool bore = PartLiesOutwards(*part, partBox, at.x);
     const double side = bore ? 1.0 : -1.0;  // the way out, along x
     const double outside = bore ? stock.xmax + 1.0 : stock.xmin - 1.0;
@@ -191,7 +205,7 @@ std::unique_ptr<Contour> StoppedAtTheBackFace(const Contour& w, const Contour& s
     double hitX = outside;
     for (std::uint32_t k = 0; k < onStock.Count(); ++k)
         hitX = bore ? std::min(hitX, onStock[k].x) : std::max(hitX, onStock[k].x);
-    if (!(side * (hitX - outside) < 0.0)) return nullptr;
+    if (!(side * (hitX - outside) < 0.0)) return std::nullopt;
     // On out past the stock's surface, far enough for the nose's offset of
     // this line to meet that of the contour before it; a bore's never past
     // the axis.
@@ -199,19 +213,34 @@ std::unique_ptr<Contour> StoppedAtTheBackFace(const Contour& w, const Contour& s
                     : std::min(hitX, at.x - std::max(reach, 0.0)) - 1.0;
     if (bore) hitX = std::min(hitX, 0.0);
 
-    auto kept = std::make_unique<Contour>();
-    for (int i = 0; i < at.index1; ++i) kept->AddUnit(c.GetUnit(i)->Clone());
+    // Nothing of the contour before the crossing, or no way out: no stop.
     const CUnit& crossing = *c.GetUnit(at.index1);
-    if (!IsEqualPoint(crossing.StartPoint.z, crossing.StartPoint.x, at.z, at.x)) {
-        UnitPtr piece = crossing.Clone();
-        piece->SetEndPoint(at.z, at.x);
-        kept->AddUnit(std::move(piece));
+    const bool pieceBefore = !IsEqualPoint(crossing.StartPoint.z, crossing.StartPoint.x, at.z, at.x);
+    if ((at.index1 == 0 && !pieceBefore) || IsEqualPoint(at.z, at.x, at.z, hitX)) return std::nullopt;
+    stop.at = at;
+    stop.hitX = hitX;
+    return stop;
+}
+
+// The working contour stopped at the back face: its units up to the crossing,
+// then the line out onto the stock. The units are taken from the contour (or
+// from its turned copy), which the caller replaces by the result.
+std::unique_ptr<Contour> StoppedAtTheBackFace(Contour& w, BackFaceStop stop) {
+    const bool turned = stop.turned != nullptr;
+    std::vector<UnitPtr> units = (turned ? *stop.turned : w).TakeUnits();
+    const IntersectPoint& at = stop.at;
+    const auto index = static_cast<std::size_t>(at.index1);
+    auto kept = Contour::ContourSized(at.index1 + 2);
+    for (std::size_t i = 0; i < index; ++i) kept->AddUnit(std::move(units[i]));
+    UnitPtr& crossing = units[index];
+    if (!IsEqualPoint(crossing->StartPoint.z, crossing->StartPoint.x, at.z, at.x)) {
+        crossing->SetEndPoint(at.z, at.x);
+        kept->AddUnit(std::move(crossing));
     }
-    if (kept->Empty() || IsEqualPoint(at.z, at.x, at.z, hitX)) return nullptr;
-    auto out = std::make_unique<CLineUnit>(at.z, at.x, at.z, hitX);
+    auto out = std::make_unique<CLineUnit>(at.z, at.x, at.z, stop.hitX);
     out->IsMarked = true;
     kept->AddUnit(std::move(out));
-    return startPast ? ReverseContour(std::move(kept)) : std::move(kept);
+    return turned ? ReverseContour(std::move(kept)) : std::move(kept);
 }
 
 // Whether each end of the working contour turns back into the part there.
@@ -297,8 +326,13 @@ struct RegionCloser {
     std::unique_ptr<Contour> operator()(std::unique_ptr<Contour> offset, IntersectPointList& points) const {
         std::unique_ptr<Contour> c = closer.CloseContourToSource(std::move(offset), nullptr, ends.start, ends.end);
         if (!c) return nullptr;
-        if (!c->IsCrossingForward(s1)) c->Reverse();
-        c->Intersect(s1, points, true);
+        // The crossings the direction was read from serve unless the
+        // contour is turned round.
+        if (!IsCrossingForward(*c, s1, points)) {
+            c->Reverse();
+            points.SetCountZero();
+            c->Intersect(s1, points, true);
+        }
         if (points.Count() < 2) {
             op.ReportError(kNoCrossingText);
             return nullptr;
@@ -365,9 +399,9 @@ bool CTurn::CreateRegionAndFinalContour() {
     // cycle takes the profile as it is given).
     if ((kind == kTurnMnogoProhod && indShema == 0) || kind == kTurnKONTUR) {
         const ParamTool* tool = GetTool();
-        if (auto stopped =
-                StoppedAtTheBackFace(*workContour, *sourceContour, GetSPID()->GetDetailContour(), tool ? tool->r : 0.0))
-            ReplaceWorkingContour(*this, std::move(stopped));
+        if (auto stop =
+                FindBackFaceStop(*workContour, *sourceContour, GetSPID()->GetDetailContour(), tool ? tool->r : 0.0))
+            ReplaceWorkingContour(*this, StoppedAtTheBackFace(*workContour, std::move(*stop)));
     }
     // Only the multi-pass, groove and drilling kinds machine an area; the
     // others follow one contour.

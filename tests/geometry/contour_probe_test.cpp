@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "dense_profiles.h"
 #include "geometry/arc_unit.h"
 #include "geometry/contour.h"
+#include "geometry/crossing_forward.h"
 #include "geometry/line_unit.h"
 #include "geometry/primitives.h"
 #include "geometry/region_drawable.h"
@@ -151,6 +154,41 @@ TEST_F(ContourProbeTest, CrossingOrderMayRotateTheOther) {
     auto one = MakeLineContour(5, -5, 15, -5);
     auto longLine = MakeLineContour(10, 0, 10, -10);
     EXPECT_TRUE(one->IsCrossingForward(*longLine));  // fewer than two crossings
+}
+
+// The direction's crossings, when it is forward, are the ones a fresh
+// intersection of the contours, as they stand after it, gives: on every path
+// of the test (one crossing, two on one unit, in order, and after a rotation).
+TEST_F(ContourProbeTest, AForwardCrossingKeepsTheCrossingsItWasReadFrom) {
+    struct Case {
+        const char* name;
+        std::unique_ptr<Contour> path, other;
+        bool forward;
+    };
+    Case cases[] = {
+        {"in order", MakeLineContour(-5, -10, 70, -10), MakeContour(test::kSteppedShaft), true},
+        {"rotated", MakeLineContour(70, -10, -5, -10), MakeContour(test::kSteppedShaft), true},
+        {"one unit", MakeLineContour(-10, 3, 10, 3), MakeContour("ArcByPoint( 0,0, 5, -5,0, 5,0, -1, 1 );\n"), true},
+        {"one unit back", MakeLineContour(10, 3, -10, 3), MakeContour("ArcByPoint( 0,0, 5, -5,0, 5,0, -1, 1 );\n"),
+         false},
+        {"one crossing", MakeLineContour(5, -5, 15, -5), MakeLineContour(10, 0, 10, -10), true},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IntersectPointList kept(2);
+        kept.Add(IntersectPoint{});  // whatever the list held goes
+        ASSERT_EQ(IsCrossingForward(*c.path, *c.other, kept), c.forward);
+        if (!c.forward) continue;
+        IntersectPointList fresh(10);
+        c.path->Intersect(*c.other, fresh, true);
+        ASSERT_EQ(kept.Count(), fresh.Count());
+        for (std::uint32_t k = 0; k < fresh.Count(); ++k) {
+            EXPECT_EQ(kept[k].z, fresh[k].z);
+            EXPECT_EQ(kept[k].x, fresh[k].x);
+            EXPECT_EQ(kept[k].index1, fresh[k].index1);
+            EXPECT_EQ(kept[k].index2, fresh[k].index2);
+        }
+    }
 }
 
 TEST_F(ContourProbeTest, FindInsidePointGivesAPointInside) {

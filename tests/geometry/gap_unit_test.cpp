@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "geometry/arc_unit.h"
 #include "geometry/complex_unit.h"
+#include "geometry/contour.h"
 #include "geometry/line_unit.h"
 #include "geometry/primitives.h"
 #include "test_support.h"
@@ -267,6 +270,49 @@ TEST_F(GapUnitTest, CopiesLengthsBoxesAndCrossingsGoThroughTheBridges) {
     IntersectPointList none(5);
     gap.Intersect(nullptr, none);
     EXPECT_TRUE(none.Empty());
+}
+
+// A gap clones exactly while neither it nor any of its neighbours and bridges
+// holds drawn state (which a clone leaves behind); a contour that is going
+// then hands the gap itself over, and a drawn one still as a clone.
+TEST_F(GapUnitTest, AGapClonesExactlyUntilSomePartOfItIsDrawn) {
+    using Part = UnitPtr CGapUnit::*;
+    struct DrawnCase {
+        const char* name;
+        Part part;  // null: the gap itself
+    };
+    const DrawnCase cases[] = {{"gap", nullptr},
+                               {"previous", &CGapUnit::PrevUnit},
+                               {"next", &CGapUnit::NextUnit},
+                               {"first bridge", &CGapUnit::Bridge1},
+                               {"second bridge", &CGapUnit::Bridge2}};
+    for (const DrawnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CLineUnit prev(0, 5, 10, 5), next(12, 8, 12, 20);
+        auto gap = std::make_unique<CGapUnit>(&prev, &next);
+        ASSERT_NE(gap->Bridge2, nullptr);
+        EXPECT_TRUE(gap->ClonesExactly());
+        CUnit& drawn = c.part ? *((*gap).*(c.part)) : *gap;
+        drawn.HostObjectId = 9;
+        EXPECT_FALSE(gap->ClonesExactly());
+        drawn.HostObjectId = 0;
+
+        Contour contour;
+        const CGapUnit* plain = gap.get();
+        contour.AddUnit(std::move(gap));
+        auto drawnGap = std::make_unique<CGapUnit>(&prev, &next);
+        (c.part ? *((*drawnGap).*(c.part)) : *drawnGap).HostObjectId = 9;
+        const CGapUnit* drawnOne = drawnGap.get();
+        contour.AddUnit(std::move(drawnGap));
+        std::vector<UnitPtr> units = contour.TakeUnits();
+        ASSERT_EQ(units.size(), 2u);
+        EXPECT_EQ(units[0].get(), plain);
+        EXPECT_NE(units[1].get(), drawnOne);
+        const auto& copy = static_cast<const CGapUnit&>(*units[1]);
+        EXPECT_EQ(copy.GapType, kGapCorner);
+        ExpectEnds(copy.Bridge2.get(), {12, 5, 12, 8});
+        EXPECT_TRUE(copy.ClonesExactly());
+    }
 }
 
 TEST_F(GapUnitTest, PrintInfoListsTheTypeAndEachBridge) {

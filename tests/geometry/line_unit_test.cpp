@@ -314,6 +314,37 @@ TEST_F(LineUnitTest, PointAtAngleUsesAThousandEps) {
     EXPECT_EQ(x, 0);
 }
 
+// The point at an angle agrees with the line's angle plus a thousand EPS
+// against the limit, for directions in every quadrant, next to the axes and
+// the quadrants' borders, and limits at and about the borders.
+TEST_F(LineUnitTest, PointAtAngleAgreesWithTheAngleOfTheDirection) {
+    const double tiny = EPS * EPS;
+    const double bases[] = {0.0, 1e-15,          1e-9,         0.4,       PI / 2 - 1e-9, PI / 2,     PI / 2 + 1e-15,
+                            2.0, PI - 1e-12,     PI,           PI + 1e-9, 4.0,           3 * PI / 2, 3 * PI / 2 + 1e-12,
+                            5.5, 2 * PI - 1e-15, 2 * PI - 1e-9};
+    const double reach = 1000 * EPS;
+    std::vector<double> limits = {-1.0, 7.0, std::nan("")};
+    for (int q = 0; q <= 4; ++q)
+        for (double d : {-1e-3, -reach, -reach - 1e-12, -1e-12, 0.0, 1e-12, 1e-6, 1e-3})
+            limits.push_back(q * (PI / 2) + d);
+    for (double l : {0.3, 1.0, 2.5, 4.2, 5.9}) limits.push_back(l);
+    for (double base : bases)
+        for (double length : {1e-5, 1.0, 300.0})
+            for (double nudge : {0.0, tiny / 2, 2 * tiny}) {
+                const double z1 = 3.0, x1 = -2.0;
+                const double z2 = z1 + length * std::cos(base) + nudge, x2 = x1 + length * std::sin(base) - nudge;
+                const CLineUnit line(z1, x1, z2, x2);
+                for (double limit : limits) {
+                    const int expected = AngleOfVector(z1, x1, z2, x2) + reach > limit ? 2 : 1;
+                    double z = 0, x = 0;
+                    EXPECT_EQ(line.GetPointAtAngle(limit, z, x), expected)
+                        << "base " << base << " length " << length << " nudge " << nudge << " limit " << limit;
+                    EXPECT_EQ(z, expected == 2 ? z2 : z1);
+                    EXPECT_EQ(x, expected == 2 ? x2 : x1);
+                }
+            }
+}
+
 TEST_F(LineUnitTest, PointsByStepInBothModes) {
     const CLineUnit line(0, 0, 10, 0);
     IntersectPointList even;

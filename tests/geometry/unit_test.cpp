@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 
 #include "geometry/arc_unit.h"
@@ -206,6 +207,55 @@ TEST_F(UnitTest, OrientByLscFourCases) {
     line.OrientByLSC();
     EXPECT_EQ(line.RefPoint.x, 5);
     EXPECT_EQ(line.StartPoint.z, 0);
+}
+
+// A line's clone holds every field CopyFrom copies, and the drawn state
+// starts empty as in a new unit.
+TEST_F(UnitTest, ALineCloneHoldsWhatCopyFromCopies) {
+    const CLineUnit part(7, 7, 8, 8);
+    CLineUnit line(1, 2, 3, 4, true);
+    line.SurfaceName = "a surface name longer than a short string";
+    line.StartPoint = {1, 2, 3};
+    line.EndPoint = {4, 5, 6};
+    line.CentrePoint = {7, 8, 9};
+    line.RefVector = {10, 11, 12};
+    line.RefPoint = {13, 14, 15};
+    line.OffsetDistance = 16;
+    line.StartExtension = 17;
+    line.EndExtension = 18;
+    line.SourceUnit = &part;
+    line.AddObject(std::make_shared<HostObject>());
+    line.HostObjectId = 19;
+    line.FaceColour = 20;
+    line.SetSourceObject(std::make_shared<HostObject>());
+    line.DirVector = -1;
+    line.Selected = line.IsMarked = line.FromComplex = true;
+
+    CLineUnit copied(0, 0, 1, 1);
+    copied.CopyFrom(line);
+    const UnitPtr clone = line.Clone();
+    auto same = [](const Point3D& a, const Point3D& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    for (const CUnit* u : {static_cast<const CUnit*>(&copied), static_cast<const CUnit*>(clone.get())}) {
+        EXPECT_EQ(u->Kind, kUnitLine);
+        EXPECT_EQ(u->SurfaceName, line.SurfaceName);
+        EXPECT_TRUE(same(u->StartPoint, line.StartPoint));
+        EXPECT_TRUE(same(u->EndPoint, line.EndPoint));
+        EXPECT_TRUE(same(u->CentrePoint, line.CentrePoint));
+        EXPECT_TRUE(same(u->RefVector, line.RefVector));
+        EXPECT_TRUE(same(u->RefPoint, line.RefPoint));
+        EXPECT_EQ(u->OffsetDistance, 16);
+        EXPECT_EQ(u->StartExtension, 17);
+        EXPECT_EQ(u->EndExtension, 18);
+        EXPECT_EQ(u->SourceUnit, &part);
+        ASSERT_EQ(u->HostObjectCount(), 1);
+        EXPECT_EQ(u->GetSourceObject(0), line.GetSourceObject(0));
+        EXPECT_EQ(u->DirVector, -1);
+        EXPECT_TRUE(u->Selected && u->IsRapid && u->IsMarked && u->FromComplex);
+    }
+    EXPECT_EQ(clone->HostObjectId, 0);
+    EXPECT_EQ(clone->FaceColour, 0u);
+    EXPECT_EQ(clone->GetSourceInterface(), nullptr);
+    EXPECT_TRUE(clone->ClonesExactly());
 }
 
 TEST_F(UnitTest, HostObjectsAreSharedByClones) {
