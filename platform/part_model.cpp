@@ -278,11 +278,15 @@ namespace {
 
 // A body's faces and edges, nearly all the entities of a dense part, are told
 // by their exact type, which costs less than a cast failing on each of them.
+// Their object type picks the one class to compare with: comparing an edge's
+// type with the face's compared the classes' names.
 bool IsFaceOrEdge(const HostObjectPtr& e) {
     if (!e) return false;
     const auto& object = *e;
-    const std::type_info& type = typeid(object);
-    return type == typeid(HostFace) || type == typeid(HostEdge);
+    const int code = object.ObjectType();
+    if (code == HostFace::kObjectType) return typeid(object) == typeid(HostFace);
+    if (code == HostEdge::kObjectType) return typeid(object) == typeid(HostEdge);
+    return false;
 }
 
 }  // namespace

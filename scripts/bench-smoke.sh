@@ -14,4 +14,8 @@ for name in "${names[@]}"; do
   quoted=$(printf '%s' "$name" | sed 's/[][\.*^$+?(){}|]/\\&/g')
   filter+="${filter:+|}^${quoted}\$"
 done
-ZARVENTO_BENCH_SMOKE=1 exec "$program" --benchmark_filter="$filter" --benchmark_min_time=0
+# The benchmarks keep their work folders under fixed names in the temporary
+# folder; a folder of this run's own keeps two runs on one machine apart.
+work=$(mktemp -d "${TMPDIR:-/tmp}/zarvento-bench-smoke-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+TMPDIR=$work ZARVENTO_BENCH_SMOKE=1 "$program" --benchmark_filter="$filter" --benchmark_min_time=0

@@ -469,7 +469,10 @@ public:
             const std::string_view cls = TextOf(Column(s, 1));
             const std::int64_t type = sqlite3_value_int64(Column(s, 2));
             const std::string_view nameView = TextOf(Column(s, 3));
-            const std::string_view textView = TextOf(Column(s, 4));
+            // A face or an edge, two of three rows of a dense part, has no use
+            // for its text: it is not fetched for them.
+            const bool faceOrEdge = cls == "face" || cls == "edge";
+            const std::string_view textView = faceOrEdge ? std::string_view() : TextOf(Column(s, 4));
             const std::string_view blob = BlobOf(Column(s, 5));
             ByteReader data(blob.data(), blob.size());
             if (id <= 0) throw Damaged{"an entity has no valid id"};
@@ -535,9 +538,14 @@ public:
         }
         Finished(rc);
         doc_.ReserveEntities(read.size());
+        // The rows come by rising id, so an id above every one the document
+        // holds is new without a look into the index; only one that is not
+        // is looked up.
+        std::int64_t highest = doc_.NextId() - 1;
         for (const HostObjectPtr& obj : read) {
-            if (doc_.FindEntity(obj->PersistentId()))
-                throw Damaged{"two entities share the id " + std::to_string(obj->PersistentId())};
+            const std::int64_t id = obj->PersistentId();
+            if (id <= highest && doc_.FindEntity(id)) throw Damaged{"two entities share the id " + std::to_string(id)};
+            highest = std::max(highest, id);
             doc_.LoadEntity(obj);
         }
         read.clear();

@@ -560,6 +560,24 @@ TEST_F(HostDocumentTest, ForeignAndDamagedFilesAreRefusedAndChangeNothing) {
              return p;
          },
          STG_E_DOCFILECORRUPT_, "unknown entity class \"gizmo\""},
+        {"two entities with one id",
+         [&] {
+             const std::string p = PathOf("twice.rdp");
+             auto doc = app->Documents().Add(DocumentType::Part, false);
+             doc->AddVariable("L", 10);
+             doc->AddVariable("D", 20);
+             doc->SaveAs(p);
+             app->Documents().Close(doc);
+             // A table that no longer keeps its ids apart, every row in it twice.
+             ExecSql(p,
+                     "CREATE TABLE kept AS SELECT * FROM entities; DROP TABLE entities;"
+                     " CREATE TABLE entities(id INTEGER NOT NULL, class TEXT NOT NULL, type INTEGER NOT NULL,"
+                     " name TEXT NOT NULL, text TEXT NOT NULL, data BLOB);"
+                     " INSERT INTO entities SELECT * FROM kept; INSERT INTO entities SELECT * FROM kept;"
+                     " DROP TABLE kept;");
+             return p;
+         },
+         STG_E_DOCFILECORRUPT_, "two entities share the id"},
         {"derived results of another shape",
          [&] {
              const std::string p = SavedPart("dr.rdp");
