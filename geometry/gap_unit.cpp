@@ -87,7 +87,7 @@ const char* GapTypeText(int type) {
 
 CGapUnit::CGapUnit() : CUnit(kUnitGap) { SurfaceName = "Gap"; }
 
-CGapUnit::CGapUnit(const CUnit* prev, const CUnit* next, bool recalculated) : CUnit(kUnitGap) {
+CGapUnit::CGapUnit(const CUnit* prev, const CUnit* next) : CUnit(kUnitGap) {
     if (prev && next) {
         PrevUnit = prev->Clone();
         NextUnit = next->Clone();
@@ -99,16 +99,7 @@ CGapUnit::CGapUnit(const CUnit* prev, const CUnit* next, bool recalculated) : CU
         EndPoint.x = NextUnit->StartPoint.x;
         // The calculation names the gap by its type.
         if (!IsEqualPoint(StartPoint.z, StartPoint.x, EndPoint.z, EndPoint.x)) {
-            const int type = ChooseGapType(true);
-            // Only a corner bridge may move the neighbours' ends and so
-            // change what the next calculation starts from; any other bridge
-            // would be rebuilt by it unread.
-            if (recalculated && type != kGapCorner) {
-                GapType = type;
-                SurfaceName = GapTypeText(type);
-            } else {
-                SetGapType(type);
-            }
+            CalculateGap(true);
             return;
         }
     }
@@ -204,10 +195,6 @@ int CGapUnit::ComplexCornerSearch() {
 
 void CGapUnit::CalculateGap(bool noTrimming) {
     if (!PrevUnit || !NextUnit) return;
-    SetGapType(ChooseGapType(noTrimming));
-}
-
-int CGapUnit::ChooseGapType(bool noTrimming) {
     CUnit& p = *PrevUnit;
     CUnit& n = *NextUnit;
     const bool complex = p.Kind == kUnitComplex || n.Kind == kUnitComplex;
@@ -252,7 +239,7 @@ int CGapUnit::ChooseGapType(bool noTrimming) {
         }
     }
     if (IsEqualPoint(StartPoint.z, StartPoint.x, EndPoint.z, EndPoint.x)) type = kGapNone;
-    return type;
+    SetGapType(type);
 }
 
 void CGapUnit::CalculateGapFromSegment(bool noTrimming) {

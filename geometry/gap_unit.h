@@ -21,10 +21,8 @@ public:
     // No neighbours: nothing computed, no bridge.
     CGapUnit();
     // Keeps clones of both neighbours and bridges them at once (without
-    // trimming them) when the previous end and the next start differ. With
-    // `recalculated` the caller calculates the gap again at once, so only a
-    // corner bridge, the one that may move the neighbours, is built here.
-    CGapUnit(const CUnit* prev, const CUnit* next, bool recalculated = false);
+    // trimming them) when the previous end and the next start differ.
+    CGapUnit(const CUnit* prev, const CUnit* next);
     ~CGapUnit() override;
 
     // Chooses the gap type from the neighbours and builds the bridge; unless
@@ -111,9 +109,6 @@ private:
     void TransformWhole(void (*apply)(CUnit&));
     // The corner search when one or both neighbours are complex units.
     int ComplexCornerSearch();
-    // The type CalculateGap settles on (trimming the neighbours unless
-    // noTrimming is set), without building the bridge; both neighbours held.
-    int ChooseGapType(bool noTrimming);
 };
 
 }  // namespace zarvento

@@ -55,8 +55,7 @@ private:
 };
 
 // Joins `gap` by the stored type of the pair, or by a straight segment the
-// first time (the type the gap settles on is stored for both orders). The gap
-// was made with `recalculated` set exactly when this calculates it again.
+// first time (the type the gap settles on is stored for both orders).
 void ApplyJoin(CGapUnit& gap, Relations& relations, int prev, int curr, bool freshBridge) {
     const int stored = relations.Get(prev, curr);
     if (Undecided(stored)) {
@@ -124,10 +123,8 @@ std::unique_ptr<Contour> CContourBuilder::CreateContourFromFaces() {
             previous = unit;
             continue;
         }
-        const int prevSlot = slots.IndexOf(previous, "indPrev");
-        const bool recalculated = Undecided(relations.Get(prevSlot, i));
-        auto gap = std::make_unique<CGapUnit>(joined.back().get(), offset.get(), recalculated);
-        ApplyJoin(*gap, relations, prevSlot, i, true);
+        auto gap = std::make_unique<CGapUnit>(joined.back().get(), offset.get());
+        ApplyJoin(*gap, relations, slots.IndexOf(previous, "indPrev"), i, true);
         AppendGap(joined, std::move(gap), *offset);
         if (!offset->IsZeroLength()) joined.push_back(std::move(offset));
         previous = unit;
@@ -154,13 +151,11 @@ std::unique_ptr<Contour> CContourBuilder::CreateContourFromFaces() {
         UnitPtr copy = std::move(taken);
         if (!run.empty()) {
             const CUnit* last = result->GetLastUnit();
-            const int prevSlot = slots.IndexOf(last->SourceUnit, "indPrev");
-            const int currSlot = slots.IndexOf(unit->SourceUnit, "indCurr");
+            auto gap = std::make_unique<CGapUnit>(last, copy.get());
             const bool twoPieces = run.size() == 2;
-            const bool recalculated = !twoPieces && Undecided(relations.Get(prevSlot, currSlot));
-            auto gap = std::make_unique<CGapUnit>(last, copy.get(), recalculated);
             if (twoPieces) gap->SetBridge(*run[0], *run[1]);
-            ApplyJoin(*gap, relations, prevSlot, currSlot, !twoPieces);
+            ApplyJoin(*gap, relations, slots.IndexOf(last->SourceUnit, "indPrev"),
+                      slots.IndexOf(unit->SourceUnit, "indCurr"), !twoPieces);
             AppendGap(*result, std::move(gap), *copy);
             run.clear();
         }

@@ -119,31 +119,6 @@ TEST_F(GapUnitTest, CalculationFromASegmentGapMatchesSettingTheSegmentFirst) {
     ExpectEnds(lone.Bridge1.get(), {1, 0, 0, 2});
 }
 
-// A gap made to be calculated again at once leaves its plain bridge unbuilt;
-// after that calculation it must equal a gap made plainly, also where the
-// first corner bridge moves a neighbour (the corner at the previous start).
-TEST_F(GapUnitTest, GapMadeForRecalculationEndsLikeAPlainOne) {
-    const CLineUnit flat(0, 0, 10, 0), rising(12, 8, 12, 20), toStart(12, 0.5, 24, 1.0), beside(0, 5, 10, 5);
-    const CLineUnit ahead(12, 0, 20, 0), overlapping(8, 0, 20, 0), parallel(12, 2, 20, 2);
-    const CArcUnit arc(20, 0, 5, 20, 5, 25, 0, 1), concentric(20, 0, 7, 20, 7, 27, 0, 1);
-    const std::pair<const CUnit*, const CUnit*> pairs[] = {
-        {&flat, &rising}, {&flat, &toStart}, {&flat, &ahead},     {&flat, &overlapping}, {&flat, &parallel},
-        {&beside, &flat}, {&flat, &arc},     {&arc, &concentric}, {&arc, &flat},         {&flat, &flat},
-    };
-    for (const auto& [prev, next] : pairs) {
-        CGapUnit plain(prev, next), forRecalculation(prev, next, true);
-        plain.CalculateGapFromSegment(false);
-        forRecalculation.CalculateGapFromSegment(false);
-        ExpectSameGap(forRecalculation, plain);
-    }
-    // The corner at the previous start: the first corner bridge moves the
-    // previous unit's end, so that gap is bridged at once either way.
-    const CGapUnit first(&flat, &toStart, true);
-    EXPECT_EQ(first.GapType, kGapCorner);
-    EXPECT_NE(first.Bridge1, nullptr);
-    EXPECT_EQ(first.PrevUnit->EndPoint.z, 0.0);
-}
-
 TEST_F(GapUnitTest, MeetingNeighboursKeepTheGapNameAndNoBridge) {
     const CGapUnit gap = LineGap({0, 5, 10, 5}, {10, 5, 10, 20});
     EXPECT_EQ(gap.GapType, kGapNone);
