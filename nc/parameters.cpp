@@ -600,31 +600,35 @@ ParsedFormula::ParsedFormula(std::string_view text) : text_(text) {
 class FormulaStackEntry {
 public:
     FormulaStackEntry(PARAMETERS& provider, std::string_view text, bool reset) : stack_(provider.formulaStack) {
-        if (reset) stack_.clear();
-        index_ = stack_.size();
+        if (reset) stack_.Truncate(0);
+        index_ = stack_.Size();
         if (!reset && Cyclic(text)) return;
-        stack_.push_back(text);
+        stack_.Push(text);
         open_ = true;
     }
     bool Open() const { return open_; }
-    ~FormulaStackEntry() {
-        if (stack_.size() > index_) stack_.resize(index_);
-    }
+    ~FormulaStackEntry() { stack_.Truncate(index_); }
     FormulaStackEntry(const FormulaStackEntry&) = delete;
     FormulaStackEntry& operator=(const FormulaStackEntry&) = delete;
 
 private:
     // Whether the text is under evaluation already: a cycle, told in FormulaErrorText.
     bool Cyclic(std::string_view text) const {
-        if (std::find(stack_.begin(), stack_.end(), text) == stack_.end()) return false;
+        if (!stack_.Holds(text)) return false;
         FormulaErrorText = kFormulaCyclicDependency;
         return true;
     }
 
-    std::vector<std::string_view>& stack_;
+    PARAMETERS::FormulaTexts& stack_;
     std::size_t index_ = 0;
     bool open_ = false;
 };
+
+bool PARAMETERS::FormulaTexts::Holds(std::string_view text) const {
+    const std::size_t inPlace = std::min(size_, kInPlace);
+    if (std::find(inPlace_, inPlace_ + inPlace, text) != inPlace_ + inPlace) return true;
+    return std::find(more_.begin(), more_.end(), text) != more_.end();
+}
 
 const double* PARAMETERS::GetParameter(std::string_view) { return nullptr; }
 
