@@ -600,35 +600,31 @@ ParsedFormula::ParsedFormula(std::string_view text) : text_(text) {
 class FormulaStackEntry {
 public:
     FormulaStackEntry(PARAMETERS& provider, std::string_view text, bool reset) : stack_(provider.formulaStack) {
-        if (reset) stack_.Truncate(0);
-        index_ = stack_.Size();
+        if (reset) stack_.clear();
+        index_ = stack_.size();
         if (!reset && Cyclic(text)) return;
-        stack_.Push(text);
+        stack_.push_back(text);
         open_ = true;
     }
     bool Open() const { return open_; }
-    ~FormulaStackEntry() { stack_.Truncate(index_); }
+    ~FormulaStackEntry() {
+        if (stack_.size() > index_) stack_.resize(index_);
+    }
     FormulaStackEntry(const FormulaStackEntry&) = delete;
     FormulaStackEntry& operator=(const FormulaStackEntry&) = delete;
 
 private:
     // Whether the text is under evaluation already: a cycle, told in FormulaErrorText.
     bool Cyclic(std::string_view text) const {
-        if (!stack_.Holds(text)) return false;
+        if (std::find(stack_.begin(), stack_.end(), text) == stack_.end()) return false;
         FormulaErrorText = kFormulaCyclicDependency;
         return true;
     }
 
-    PARAMETERS::FormulaTexts& stack_;
+    std::vector<std::string_view>& stack_;
     std::size_t index_ = 0;
     bool open_ = false;
 };
-
-bool PARAMETERS::FormulaTexts::Holds(std::string_view text) const {
-    const std::size_t inPlace = std::min(size_, kInPlace);
-    if (std::find(inPlace_, inPlace_ + inPlace, text) != inPlace_ + inPlace) return true;
-    return std::find(more_.begin(), more_.end(), text) != more_.end();
-}
 
 const double* PARAMETERS::GetParameter(std::string_view) { return nullptr; }
 

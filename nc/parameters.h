@@ -98,38 +98,10 @@ private:
     bool EvaluateArithmetic(double& result, std::string_view text);
     bool EvaluateOperand(std::string_view operand, const double* groups, int groupCount, double& value);
 
-    // Texts kept in order, innermost last; the first few in place, since
-    // most evaluations nest no deeper and a frame's provider, made for one
-    // frame, would otherwise take memory for its first formula.
-    class FormulaTexts {
-    public:
-        std::size_t Size() const { return size_; }
-        void Push(std::string_view text) {
-            if (size_ < kInPlace)
-                inPlace_[size_] = text;
-            else
-                more_.push_back(text);
-            ++size_;
-        }
-        // Keeps the first `count` texts; never more than there are.
-        void Truncate(std::size_t count) {
-            if (count >= size_) return;
-            size_ = count;
-            if (!more_.empty()) more_.resize(count > kInPlace ? count - kInPlace : 0);
-        }
-        bool Holds(std::string_view text) const;
-
-    private:
-        static constexpr std::size_t kInPlace = 4;
-        std::string_view inPlace_[kInPlace];
-        std::vector<std::string_view> more_;
-        std::size_t size_ = 0;
-    };
-
     // Formula texts under evaluation on this provider, innermost last. Each
     // entry views a text that lives in the frame of the CalcFormula that
     // pushed it, and is popped when that call returns.
-    FormulaTexts formulaStack;
+    std::vector<std::string_view> formulaStack;
 };
 
 }  // namespace zarvento
