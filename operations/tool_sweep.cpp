@@ -303,7 +303,8 @@ std::optional<OutlineReach> ToolSweep::Reach(int target, const Curve2D& move) {
 
 void ToolSweep::PutBack(Material& m) {
     if (m.measured.empty()) return;
-    std::sort(m.measured.begin(), m.measured.end());
+    // Measured in the order they were due, they mostly come sorted already.
+    if (!std::is_sorted(m.measured.begin(), m.measured.end())) std::sort(m.measured.begin(), m.measured.end());
     m.merged.clear();
     m.merged.reserve(m.due.size() - m.head + m.measured.size());
     std::merge(m.due.begin() + static_cast<std::ptrdiff_t>(m.head), m.due.end(), m.measured.begin(), m.measured.end(),

@@ -107,11 +107,14 @@ bool IsReadLetter(char letter) {
 BlockWords ReadWords(const std::string& text, std::string_view block, double scale, int& modal, int& tool,
                      std::vector<std::string>& faults) {
     BlockWords b;
-    for (std::size_t at = 0; at < text.size();) {
-        while (at < text.size() && IsBlank(text[at])) ++at;
-        std::size_t end = at;
-        while (end < text.size() && !IsBlank(text[end])) ++end;
-        const std::string_view w(text.data() + at, end - at);
+    // Scanned through pointers, so the text's size is not read again at every character.
+    const char* at = text.data();
+    const char* const last = at + text.size();
+    while (at != last) {
+        while (at != last && IsBlank(*at)) ++at;
+        const char* end = at;
+        while (end != last && !IsBlank(*end)) ++end;
+        const std::string_view w(at, static_cast<std::size_t>(end - at));
         at = end;
         if (w.empty()) continue;
         const char letter = UpperAscii(w[0]);

@@ -263,6 +263,29 @@ TEST_F(FormulaTest, TrueCycleIsRefusedWithTheGlobalText) {
     EXPECT_EQ(FormulaErrorText, kFormulaCyclicDependency);
 }
 
+// Variables nested past the few texts a provider keeps in place: a cycle is
+// found at any depth, and a text popped from deep down is no cycle when it
+// comes again.
+TEST_F(FormulaTest, CyclesAreFoundAtEveryNestingDepth) {
+    for (const int length : {1, 3, 4, 5, 6, 9}) {
+        SCOPED_TRACE("chain of " + std::to_string(length));
+        const auto name = [](int k) { return "V" + std::to_string(k); };
+        vars.formulas.clear();
+        for (int k = 0; k < length; ++k) vars.formulas[name(k)] = name(k + 1) + "+1";
+        vars.formulas[name(length)] = "a";
+        // The deepest formula's text once more, after the chain is done.
+        vars.formulas["U"] = name(length) + "+1";
+        double result = 0;
+        FormulaErrorText.clear();
+        ASSERT_TRUE(vars.CalcFormula(result, "V0+U", true));
+        EXPECT_DOUBLE_EQ(result, 2 + length + 3);
+        EXPECT_EQ(FormulaErrorText, "");
+        vars.formulas[name(length)] = "V0+1";
+        EXPECT_FALSE(vars.CalcFormula(result, "V0", true));
+        EXPECT_EQ(FormulaErrorText, kFormulaCyclicDependency);
+    }
+}
+
 // Two parameters with the same formula text are no cycle, nor is one
 // variable read twice.
 TEST_F(FormulaTest, EqualFormulaTextsInOneEvaluationAreNoCycle) {
