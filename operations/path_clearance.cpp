@@ -211,10 +211,7 @@ ClearanceOutline::ClearanceOutline(const std::vector<Curve2D>& units) {
 template <class Visit>
 void ClearanceOutline::ForCellsOf(const Box2D& box, Visit&& visit) const {
     if (pieces_.empty() || !box.Overlaps(bounds_, 0.0)) return;
-    if (++visit_ == 0) {
-        std::fill(seen_.begin(), seen_.end(), 0u);
-        visit_ = 1;
-    }
+    BeginVisit();
     const int firstRow = Row(box.ymin), lastRow = Row(box.ymax);
     const int firstColumn = Column(box.xmin), lastColumn = Column(box.xmax);
     for (int row = firstRow; row <= lastRow; ++row) {
@@ -242,10 +239,7 @@ void ClearanceOutline::ForCellsOf(const Box2D& box, Visit&& visit) const {
 template <class Visit, class Done>
 void ClearanceOutline::ForCellsOutward(const Box2D& core, const Box2D& reach, Visit&& visit, Done&& done) const {
     if (pieces_.empty() || !reach.Overlaps(bounds_, 0.0)) return;
-    if (++visit_ == 0) {
-        std::fill(seen_.begin(), seen_.end(), 0u);
-        visit_ = 1;
-    }
+    BeginVisit();
     const int firstRow = Row(reach.ymin), lastRow = Row(reach.ymax);
     const int firstColumn = Column(reach.xmin), lastColumn = Column(reach.xmax);
     const int coreTop = std::clamp(Row(core.ymin), firstRow, lastRow);

@@ -94,6 +94,13 @@ private:
     int Row(double v) const {
         return std::clamp(static_cast<int>(std::floor((v - bounds_.ymin) / cell_)), 0, rows_ - 1);
     }
+    // A new search's mark: a piece is visited once a search.
+    void BeginVisit() const {
+        if (++visit_ == 0) {
+            std::fill(seen_.begin(), seen_.end(), 0u);
+            visit_ = 1;
+        }
+    }
 
     // Pieces that run monotonically in y (arcs are split at their top and bottom).
     std::vector<Curve2D> pieces_;

@@ -454,6 +454,66 @@ class Reader {
 public:
     Reader(sqlite3* db, HostDocument& doc) : db_(db), doc_(doc) {}
 
+    // An entity of the host's own classes (not the part's model) from its row.
+    HostObjectPtr DecodeHostEntity(std::string_view cls, std::int64_t type, const std::string& name,
+                                   const std::string& text, ByteReader& data) {
+        if (cls == "lcs") {
+            std::array<std::array<double, 3>, 4> v{};
+            for (auto& p : v)
+                for (double& d : p)
+                    if (!data.GetDouble(d)) throw Damaged{"a coordinate system is cut short"};
+            auto system = std::make_shared<LocalCoordinateSystem>(v[0], v[1], v[2], v[3]);
+            system->SetName(name);
+            return system;
+        }
+        if (cls == "revolution_face") {
+            throw Damaged{
+                "it was made by an older version whose faces of revolution are no longer read; make "
+                "the part again from its profile or its STEP file"};
+        }
+        if (cls == "sketch") {
+            auto sketch = std::make_shared<HostSketch>(name);
+            sketch->SetSource(text);
+            SketchPlacement placement;
+            if (!DecodeSketchObjects(data, sketch->Objects()) || !DecodeSketchPlacement(data, placement))
+                throw Damaged{"the objects of sketch \"" + name + "\" are damaged"};
+            sketchPlacements_.emplace_back(sketch, placement);
+            return sketch;
+        }
+        if (cls == "variable") {
+            double value = 0;
+            if (!data.GetDouble(value)) throw Damaged{"a variable has no value"};
+            auto var = std::make_shared<HostVariable>(name, value, text);
+            if (data.Left() > 0) {
+                std::uint64_t n = 0;
+                std::string equation;
+                if (!data.Get(n, 4) || !data.GetText(equation, static_cast<std::size_t>(n)))
+                    throw Damaged{"the equation of variable \"" + name + "\" is cut short"};
+                var->SetEquation(std::move(equation));
+            }
+            return var;
+        }
+        if (cls == "drawing") {
+            auto drawing = std::make_shared<DrawingDocument>();
+            std::string why;
+            if (!DrawingDocument::Decode(text, *drawing, &why))
+                throw Damaged{why.empty() ? "the drawing is damaged" : "the drawing is refused: " + why};
+            return drawing;
+        }
+        if (cls == "size_table") {
+            auto table = std::make_shared<HostSizeTable>();
+            if (!HostSizeTable::Decode(text, *table)) throw Damaged{"the size table is damaged"};
+            return table;
+        }
+        if (cls == "model_source") {
+            return std::make_shared<HostModelSource>(name, text);
+        }
+        if (cls == "object") {
+            return std::make_shared<HostNamedObject>(static_cast<int>(type), name);
+        }
+        throw Damaged{"unknown entity class \"" + std::string(cls) + "\""};
+    }
+
     void ReadEntities() {
         // The document takes the entities once all are read, into room made
         // for all of them: counting them first walked every page of the table
@@ -485,53 +545,8 @@ public:
             const std::string text = partModel ? std::string() : std::string(textView);
             if (partModel) {
                 if (!obj) throw Damaged{error};
-            } else if (cls == "lcs") {
-                std::array<std::array<double, 3>, 4> v{};
-                for (auto& p : v)
-                    for (double& d : p)
-                        if (!data.GetDouble(d)) throw Damaged{"a coordinate system is cut short"};
-                obj = std::make_shared<LocalCoordinateSystem>(v[0], v[1], v[2], v[3]);
-                obj->SetName(name);
-            } else if (cls == "revolution_face") {
-                throw Damaged{
-                    "it was made by an older version whose faces of revolution are no longer read; make "
-                    "the part again from its profile or its STEP file"};
-            } else if (cls == "sketch") {
-                auto sketch = std::make_shared<HostSketch>(name);
-                sketch->SetSource(text);
-                SketchPlacement placement;
-                if (!DecodeSketchObjects(data, sketch->Objects()) || !DecodeSketchPlacement(data, placement))
-                    throw Damaged{"the objects of sketch \"" + name + "\" are damaged"};
-                sketchPlacements_.emplace_back(sketch, placement);
-                obj = sketch;
-            } else if (cls == "variable") {
-                double value = 0;
-                if (!data.GetDouble(value)) throw Damaged{"a variable has no value"};
-                auto var = std::make_shared<HostVariable>(name, value, text);
-                if (data.Left() > 0) {
-                    std::uint64_t n = 0;
-                    std::string equation;
-                    if (!data.Get(n, 4) || !data.GetText(equation, static_cast<std::size_t>(n)))
-                        throw Damaged{"the equation of variable \"" + name + "\" is cut short"};
-                    var->SetEquation(std::move(equation));
-                }
-                obj = var;
-            } else if (cls == "drawing") {
-                auto drawing = std::make_shared<DrawingDocument>();
-                std::string why;
-                if (!DrawingDocument::Decode(text, *drawing, &why))
-                    throw Damaged{why.empty() ? "the drawing is damaged" : "the drawing is refused: " + why};
-                obj = drawing;
-            } else if (cls == "size_table") {
-                auto table = std::make_shared<HostSizeTable>();
-                if (!HostSizeTable::Decode(text, *table)) throw Damaged{"the size table is damaged"};
-                obj = table;
-            } else if (cls == "model_source") {
-                obj = std::make_shared<HostModelSource>(name, text);
-            } else if (cls == "object") {
-                obj = std::make_shared<HostNamedObject>(static_cast<int>(type), name);
             } else {
-                throw Damaged{"unknown entity class \"" + std::string(cls) + "\""};
+                obj = DecodeHostEntity(cls, type, name, text, data);
             }
             obj->SetPersistentId(id);
             read.push_back(std::move(obj));
