@@ -223,18 +223,18 @@ void ClearanceOutline::ForCellsOf(const Box2D& box, Visit&& visit) const {
     const int firstRow = Row(box.ymin), lastRow = Row(box.ymax);
     const int firstColumn = Column(box.xmin), lastColumn = Column(box.xmax);
     for (int row = firstRow; row <= lastRow; ++row) {
+        // A row's cells lie side by side in the index: their pieces, cell
+        // after cell, are one run of it.
         const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
-        for (int column = firstColumn; column <= lastColumn; ++column) {
-            const std::size_t cell = base + static_cast<std::size_t>(column);
-            for (int k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
-                const int item = cellItems_[static_cast<std::size_t>(k)];
-                if (seen_[static_cast<std::size_t>(item)] == visit_) continue;
-                seen_[static_cast<std::size_t>(item)] = visit_;
-                if constexpr (std::is_same_v<decltype(visit(item)), bool>) {
-                    if (!visit(item)) return;
-                } else {
-                    visit(item);
-                }
+        const int end = cellStart_[base + static_cast<std::size_t>(lastColumn) + 1];
+        for (int k = cellStart_[base + static_cast<std::size_t>(firstColumn)]; k < end; ++k) {
+            const int item = cellItems_[static_cast<std::size_t>(k)];
+            if (seen_[static_cast<std::size_t>(item)] == visit_) continue;
+            seen_[static_cast<std::size_t>(item)] = visit_;
+            if constexpr (std::is_same_v<decltype(visit(item)), bool>) {
+                if (!visit(item)) return;
+            } else {
+                visit(item);
             }
         }
     }
@@ -254,11 +254,12 @@ void ClearanceOutline::ForCellsOutward(const Box2D& core, const Box2D& reach, Vi
     const int coreBottom = std::clamp(Row(core.ymax), firstRow, lastRow);
     const int coreLeft = std::clamp(Column(core.xmin), firstColumn, lastColumn);
     const int coreRight = std::clamp(Column(core.xmax), firstColumn, lastColumn);
-    // False once a visit ends the search.
-    const auto cell = [&](int row, int column) {
-        const std::size_t at =
-            static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column);
-        for (int k = cellStart_[at]; k < cellStart_[at + 1]; ++k) {
+    // The cells of a row from `column` to `last`, side by side in the index;
+    // false once a visit ends the search.
+    const auto cells = [&](int row, int column, int last) {
+        const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
+        const int end = cellStart_[base + static_cast<std::size_t>(last) + 1];
+        for (int k = cellStart_[base + static_cast<std::size_t>(column)]; k < end; ++k) {
             const int item = cellItems_[static_cast<std::size_t>(k)];
             if (seen_[static_cast<std::size_t>(item)] == visit_) continue;
             seen_[static_cast<std::size_t>(item)] = visit_;
@@ -278,11 +279,10 @@ void ClearanceOutline::ForCellsOutward(const Box2D& core, const Box2D& reach, Vi
         }
         for (int row = std::max(top, firstRow); row <= std::min(bottom, lastRow); ++row) {
             if (ring == 0 || row == top || row == bottom) {
-                for (int column = std::max(left, firstColumn); column <= std::min(right, lastColumn); ++column)
-                    if (!cell(row, column)) return;
+                if (!cells(row, std::max(left, firstColumn), std::min(right, lastColumn))) return;
             } else {
-                if (left >= firstColumn && !cell(row, left)) return;
-                if (right <= lastColumn && !cell(row, right)) return;
+                if (left >= firstColumn && !cells(row, left, left)) return;
+                if (right <= lastColumn && !cells(row, right, right)) return;
             }
         }
     }
