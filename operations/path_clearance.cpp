@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -187,12 +189,18 @@ ClearanceOutline::ClearanceOutline(const std::vector<Curve2D>& units) {
     rows_ = static_cast<int>(height / cell_) + 1;
 
     std::vector<int> counts(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_) + 1, 0);
+    // Each piece's span of cells, worked out once for both passes below.
+    struct Span {
+        int firstRow, lastRow, firstColumn, lastColumn;
+    };
+    std::vector<Span> spans;
+    spans.reserve(boxes_.size());
+    for (const Box2D& b : boxes_) spans.push_back({Row(b.ymin), Row(b.ymax), Column(b.xmin), Column(b.xmax)});
     const auto spread = [&](auto&& add) {
-        for (std::size_t i = 0; i < boxes_.size(); ++i) {
-            const Box2D& b = boxes_[i];
-            const int lastRow = Row(b.ymax), firstColumn = Column(b.xmin), lastColumn = Column(b.xmax);
-            for (int row = Row(b.ymin); row <= lastRow; ++row)
-                for (int column = firstColumn; column <= lastColumn; ++column)
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            const Span& span = spans[i];
+            for (int row = span.firstRow; row <= span.lastRow; ++row)
+                for (int column = span.firstColumn; column <= span.lastColumn; ++column)
                     add(static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
                             static_cast<std::size_t>(column),
                         static_cast<int>(i));
@@ -215,18 +223,18 @@ void ClearanceOutline::ForCellsOf(const Box2D& box, Visit&& visit) const {
     const int firstRow = Row(box.ymin), lastRow = Row(box.ymax);
     const int firstColumn = Column(box.xmin), lastColumn = Column(box.xmax);
     for (int row = firstRow; row <= lastRow; ++row) {
+        // A row's cells lie side by side in the index: their pieces, cell
+        // after cell, are one run of it.
         const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
-        for (int column = firstColumn; column <= lastColumn; ++column) {
-            const std::size_t cell = base + static_cast<std::size_t>(column);
-            for (int k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
-                const int item = cellItems_[static_cast<std::size_t>(k)];
-                if (seen_[static_cast<std::size_t>(item)] == visit_) continue;
-                seen_[static_cast<std::size_t>(item)] = visit_;
-                if constexpr (std::is_same_v<decltype(visit(item)), bool>) {
-                    if (!visit(item)) return;
-                } else {
-                    visit(item);
-                }
+        const int end = cellStart_[base + static_cast<std::size_t>(lastColumn) + 1];
+        for (int k = cellStart_[base + static_cast<std::size_t>(firstColumn)]; k < end; ++k) {
+            const int item = cellItems_[static_cast<std::size_t>(k)];
+            if (seen_[static_cast<std::size_t>(item)] == visit_) continue;
+            seen_[static_cast<std::size_t>(item)] = visit_;
+            if constexpr (std::is_same_v<decltype(visit(item)), bool>) {
+                if (!visit(item)) return;
+            } else {
+                visit(item);
             }
         }
     }
@@ -246,11 +254,12 @@ void ClearanceOutline::ForCellsOutward(const Box2D& core, const Box2D& reach, Vi
     const int coreBottom = std::clamp(Row(core.ymax), firstRow, lastRow);
     const int coreLeft = std::clamp(Column(core.xmin), firstColumn, lastColumn);
     const int coreRight = std::clamp(Column(core.xmax), firstColumn, lastColumn);
-    // False once a visit ends the search.
-    const auto cell = [&](int row, int column) {
-        const std::size_t at =
-            static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column);
-        for (int k = cellStart_[at]; k < cellStart_[at + 1]; ++k) {
+    // The cells of a row from `column` to `last`, side by side in the index;
+    // false once a visit ends the search.
+    const auto cells = [&](int row, int column, int last) {
+        const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
+        const int end = cellStart_[base + static_cast<std::size_t>(last) + 1];
+        for (int k = cellStart_[base + static_cast<std::size_t>(column)]; k < end; ++k) {
             const int item = cellItems_[static_cast<std::size_t>(k)];
             if (seen_[static_cast<std::size_t>(item)] == visit_) continue;
             seen_[static_cast<std::size_t>(item)] = visit_;
@@ -270,11 +279,10 @@ void ClearanceOutline::ForCellsOutward(const Box2D& core, const Box2D& reach, Vi
         }
         for (int row = std::max(top, firstRow); row <= std::min(bottom, lastRow); ++row) {
             if (ring == 0 || row == top || row == bottom) {
-                for (int column = std::max(left, firstColumn); column <= std::min(right, lastColumn); ++column)
-                    if (!cell(row, column)) return;
+                if (!cells(row, std::max(left, firstColumn), std::min(right, lastColumn))) return;
             } else {
-                if (left >= firstColumn && !cell(row, left)) return;
-                if (right <= lastColumn && !cell(row, right)) return;
+                if (left >= firstColumn && !cells(row, left, left)) return;
+                if (right <= lastColumn && !cells(row, right, right)) return;
             }
         }
     }
@@ -446,9 +454,54 @@ bool SameCurve(const Curve2D& p, const Curve2D& q) {
            (!p.arc || (p.c.x == q.c.x && p.c.y == q.c.y && p.r == q.r && p.a0 == q.a0 && p.sweep == q.sweep));
 }
 
-// The outlines indexed last, with the units each was made of, the latest
-// first.
+// What a unit's piece is made of: its kind, ends, and an arc's centre,
+// radius and sense. Pieces of units whose keys agree bit for bit are the
+// same to the last bit, so a contour met again is known without working out
+// its arcs' angles.
+struct UnitKey {
+    double start[2];
+    double end[2];
+    double centre[2];
+    double radius;
+    std::int32_t kind;
+    std::int32_t dir;
+};
+static_assert(sizeof(UnitKey) == 8 * sizeof(double), "a unit's key has no padding");
+
+// The keys of the units UnitsOf takes, in the same order.
+std::vector<UnitKey> KeysOf(const Contour& outline) {
+    std::vector<UnitKey> keys;
+    keys.reserve(static_cast<std::size_t>(std::max(0, outline.Count())));
+    for (int i = 0; i < outline.Count(); ++i) {
+        const CUnit& unit = *outline.GetUnit(i);
+        if (unit.Kind != kUnitLine && unit.Kind != kUnitArc) continue;
+        if (unit.IsZeroLength()) continue;
+        UnitKey key{};
+        key.start[0] = unit.StartPoint.z;
+        key.start[1] = unit.StartPoint.x;
+        key.end[0] = unit.EndPoint.z;
+        key.end[1] = unit.EndPoint.x;
+        key.kind = static_cast<std::int32_t>(unit.Kind);
+        if (unit.Kind == kUnitArc) {
+            const auto& arc = static_cast<const CArcUnit&>(unit);
+            key.centre[0] = arc.CentrePoint.z;
+            key.centre[1] = arc.CentrePoint.x;
+            key.radius = arc.Radius;
+            key.dir = arc.DirVector;
+        }
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+bool SameKeys(const std::vector<UnitKey>& p, const std::vector<UnitKey>& q) {
+    return p.size() == q.size() && (p.empty() || std::memcmp(p.data(), q.data(), p.size() * sizeof(UnitKey)) == 0);
+}
+
+// The outlines indexed last, with the units each was made of and their
+// keys, the latest first.
 struct SharedEntry {
+    std::vector<UnitKey> keys;
     std::vector<Curve2D> units;
     std::shared_ptr<const ClearanceOutline> outline;
 };
@@ -464,18 +517,26 @@ ZARVENTO_STATE_RESET { SharedOutlines().clear(); }
 }  // namespace
 
 std::shared_ptr<const ClearanceOutline> SharedOutline(const Contour& outline) {
-    std::vector<Curve2D> units = ClearanceOutline::UnitsOf(outline);
     std::vector<SharedEntry>& entries = SharedOutlines();
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-        const std::vector<Curve2D>& known = entries[k].units;
-        if (known.size() != units.size() || !std::equal(known.begin(), known.end(), units.begin(), SameCurve)) continue;
+    const auto take = [&](std::size_t k) {
         std::rotate(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(k),
                     entries.begin() + static_cast<std::ptrdiff_t>(k) + 1);
         return entries.front().outline;
+    };
+    // Units the same bit for bit make the same pieces: no two entries hold
+    // equal pieces, so this finds the one the pieces' comparison would.
+    std::vector<UnitKey> keys = KeysOf(outline);
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        if (SameKeys(entries[k].keys, keys)) return take(k);
+    std::vector<Curve2D> units = ClearanceOutline::UnitsOf(outline);
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const std::vector<Curve2D>& known = entries[k].units;
+        if (known.size() != units.size() || !std::equal(known.begin(), known.end(), units.begin(), SameCurve)) continue;
+        return take(k);
     }
     auto made = std::make_shared<const ClearanceOutline>(units);
     if (entries.size() == kSharedOutlines) entries.pop_back();
-    entries.insert(entries.begin(), SharedEntry{std::move(units), made});
+    entries.insert(entries.begin(), SharedEntry{std::move(keys), std::move(units), made});
     return made;
 }
 

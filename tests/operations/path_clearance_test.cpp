@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -319,6 +320,22 @@ TEST(ClearanceOutlineTest, ASharedOutlineIsIndexedAnewWhenItsContourChanges) {
     EXPECT_NEAR(moved->Bounds().ymin, first->Bounds().ymin - 1.5, 1e-9);
     // The first is still known for a contour that has its units.
     EXPECT_EQ(SharedOutline(*test::OperationRunner::Parse(kStepSection)), first);
+}
+
+// An arc turned the other way between the same ends about the same centre
+// is another outline: the other half of the circle.
+TEST(ClearanceOutlineTest, ASharedOutlineTellsAnArcTurnedTheOtherWay) {
+    constexpr const char* kHalfDisc = "ArcByPoint( 0,0, 10, 10,0, -10,0, 1, 1 );\nLineSeg( -10,0, 10,0, 1 );\n";
+    const auto disc = test::OperationRunner::Parse(kHalfDisc);
+    const std::shared_ptr<const ClearanceOutline> first = SharedOutline(*disc);
+    EXPECT_EQ(SharedOutline(*test::OperationRunner::Parse(kHalfDisc)), first);
+    CUnit* arc = disc->GetUnit(0);
+    ASSERT_TRUE(arc && arc->Kind == kUnitArc);
+    arc->DirVector = static_cast<std::int16_t>(-arc->DirVector);
+    const std::shared_ptr<const ClearanceOutline> turned = SharedOutline(*disc);
+    EXPECT_NE(turned, first);
+    EXPECT_NEAR(turned->Bounds().ymin, -first->Bounds().ymax, 1e-9);
+    EXPECT_NEAR(turned->Bounds().ymax, -first->Bounds().ymin, 1e-9);
 }
 
 }  // namespace
