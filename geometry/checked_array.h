@@ -15,11 +15,15 @@ public:
     CheckedArray() = default;
     ~CheckedArray() { Free(); }
 
-    CheckedArray(const CheckedArray& other) { CopyFrom(other); }
+    // Most arrays copied are empty (a unit's host objects, say): those take
+    // no call at all.
+    CheckedArray(const CheckedArray& other) {
+        if (other.size_ > 0) CopyFrom(other);
+    }
     CheckedArray& operator=(const CheckedArray& other) {
         if (this != &other) {
             Free();
-            CopyFrom(other);
+            if (other.size_ > 0) CopyFrom(other);
         }
         return *this;
     }
