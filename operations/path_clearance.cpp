@@ -153,6 +153,11 @@ std::string Number(double v) {
     return text;
 }
 
+// Whether an outline takes the unit as a piece: a line or an arc of some length.
+bool TakenAsPiece(const CUnit& unit) {
+    return (unit.Kind == kUnitLine || unit.Kind == kUnitArc) && !unit.IsZeroLength();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the outline index
@@ -162,8 +167,7 @@ std::vector<Curve2D> ClearanceOutline::UnitsOf(const Contour& outline) {
     units.reserve(static_cast<std::size_t>(std::max(0, outline.Count())));
     for (int i = 0; i < outline.Count(); ++i) {
         const CUnit& unit = *outline.GetUnit(i);
-        if (unit.Kind != kUnitLine && unit.Kind != kUnitArc) continue;
-        if (unit.IsZeroLength()) continue;
+        if (!TakenAsPiece(unit)) continue;
         units.push_back(PieceOf(unit, 0.0, 0.0));
     }
     return units;
@@ -215,6 +219,26 @@ ClearanceOutline::ClearanceOutline(const std::vector<Curve2D>& units) {
     seen_.assign(pieces_.size(), 0);
 }
 
+// The pieces of a row's cells from `first` to `last`, each once a search:
+// the cells lie side by side in the index, so their pieces, cell after cell,
+// are one run of it. False once a visit answers false.
+template <class Visit>
+bool ClearanceOutline::VisitRow(int row, int first, int last, Visit& visit) const {
+    const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
+    const int end = cellStart_[base + static_cast<std::size_t>(last) + 1];
+    for (int k = cellStart_[base + static_cast<std::size_t>(first)]; k < end; ++k) {
+        const int item = cellItems_[static_cast<std::size_t>(k)];
+        if (seen_[static_cast<std::size_t>(item)] == visit_) continue;
+        seen_[static_cast<std::size_t>(item)] = visit_;
+        if constexpr (std::is_same_v<decltype(visit(item)), bool>) {
+            if (!visit(item)) return false;
+        } else {
+            visit(item);
+        }
+    }
+    return true;
+}
+
 // A visit that answers a bool ends the search when it answers false.
 template <class Visit>
 void ClearanceOutline::ForCellsOf(const Box2D& box, Visit&& visit) const {
@@ -222,22 +246,8 @@ void ClearanceOutline::ForCellsOf(const Box2D& box, Visit&& visit) const {
     BeginVisit();
     const int firstRow = Row(box.ymin), lastRow = Row(box.ymax);
     const int firstColumn = Column(box.xmin), lastColumn = Column(box.xmax);
-    for (int row = firstRow; row <= lastRow; ++row) {
-        // A row's cells lie side by side in the index: their pieces, cell
-        // after cell, are one run of it.
-        const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
-        const int end = cellStart_[base + static_cast<std::size_t>(lastColumn) + 1];
-        for (int k = cellStart_[base + static_cast<std::size_t>(firstColumn)]; k < end; ++k) {
-            const int item = cellItems_[static_cast<std::size_t>(k)];
-            if (seen_[static_cast<std::size_t>(item)] == visit_) continue;
-            seen_[static_cast<std::size_t>(item)] = visit_;
-            if constexpr (std::is_same_v<decltype(visit(item)), bool>) {
-                if (!visit(item)) return;
-            } else {
-                visit(item);
-            }
-        }
-    }
+    for (int row = firstRow; row <= lastRow; ++row)
+        if (!VisitRow(row, firstColumn, lastColumn, visit)) return;
 }
 
 // The cells of `reach` as ForCellsOf visits them, in rings about those of
@@ -254,19 +264,6 @@ void ClearanceOutline::ForCellsOutward(const Box2D& core, const Box2D& reach, Vi
     const int coreBottom = std::clamp(Row(core.ymax), firstRow, lastRow);
     const int coreLeft = std::clamp(Column(core.xmin), firstColumn, lastColumn);
     const int coreRight = std::clamp(Column(core.xmax), firstColumn, lastColumn);
-    // The cells of a row from `column` to `last`, side by side in the index;
-    // false once a visit ends the search.
-    const auto cells = [&](int row, int column, int last) {
-        const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
-        const int end = cellStart_[base + static_cast<std::size_t>(last) + 1];
-        for (int k = cellStart_[base + static_cast<std::size_t>(column)]; k < end; ++k) {
-            const int item = cellItems_[static_cast<std::size_t>(k)];
-            if (seen_[static_cast<std::size_t>(item)] == visit_) continue;
-            seen_[static_cast<std::size_t>(item)] = visit_;
-            if (!visit(item)) return false;
-        }
-        return true;
-    };
     // Each ring reaches a cell further out, until one lies wholly outside `reach`.
     for (int ring = 0;; ++ring) {
         const int top = coreTop - ring, bottom = coreBottom + ring, left = coreLeft - ring, right = coreRight + ring;
@@ -279,10 +276,10 @@ void ClearanceOutline::ForCellsOutward(const Box2D& core, const Box2D& reach, Vi
         }
         for (int row = std::max(top, firstRow); row <= std::min(bottom, lastRow); ++row) {
             if (ring == 0 || row == top || row == bottom) {
-                if (!cells(row, std::max(left, firstColumn), std::min(right, lastColumn))) return;
+                if (!VisitRow(row, std::max(left, firstColumn), std::min(right, lastColumn), visit)) return;
             } else {
-                if (left >= firstColumn && !cells(row, left, left)) return;
-                if (right <= lastColumn && !cells(row, right, right)) return;
+                if (left >= firstColumn && !VisitRow(row, left, left, visit)) return;
+                if (right <= lastColumn && !VisitRow(row, right, right, visit)) return;
             }
         }
     }
@@ -474,8 +471,7 @@ std::vector<UnitKey> KeysOf(const Contour& outline) {
     keys.reserve(static_cast<std::size_t>(std::max(0, outline.Count())));
     for (int i = 0; i < outline.Count(); ++i) {
         const CUnit& unit = *outline.GetUnit(i);
-        if (unit.Kind != kUnitLine && unit.Kind != kUnitArc) continue;
-        if (unit.IsZeroLength()) continue;
+        if (!TakenAsPiece(unit)) continue;
         UnitKey key{};
         key.start[0] = unit.StartPoint.z;
         key.start[1] = unit.StartPoint.x;

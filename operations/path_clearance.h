@@ -84,6 +84,8 @@ private:
     double PieceDistance(const Curve2D& piece, double within, double enough) const;
     double PointDistance(Point2D p) const;
     template <class Visit>
+    bool VisitRow(int row, int first, int last, Visit& visit) const;
+    template <class Visit>
     void ForCellsOf(const Box2D& box, Visit&& visit) const;
     template <class Visit, class Done>
     void ForCellsOutward(const Box2D& core, const Box2D& reach, Visit&& visit, Done&& done) const;
