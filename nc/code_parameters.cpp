@@ -10,12 +10,12 @@ constexpr std::string_view kUnitsName = "_INCH";
 }  // namespace
 
 const double* CODE_PARAMETERS::GetParameter(std::string_view name) {
-    if (unitsKept_ && name == kUnitsName) {
-        if (!unitsAsked_) {
-            unitsAnswer_ = FindParameter(name);
-            unitsAsked_ = true;
+    if (units_.kept && name == kUnitsName) {
+        if (!units_.asked) {
+            units_.value = FindParameter(name);
+            units_.asked = true;
         }
-        return unitsAnswer_;
+        return units_.value;
     }
     return FindParameter(name);
 }
@@ -26,19 +26,6 @@ const double* CODE_PARAMETERS::FindParameter(std::string_view name) {
     // A template may read what an address word printed last, e.g. X.
     PostLinks* links = GetPostLinks();
     return links ? links->AddressWordValue(name) : nullptr;
-}
-
-CODE_PARAMETERS::UnitsKeeper::UnitsKeeper(CODE_PARAMETERS& provider)
-    : provider_(provider), answer_(provider.unitsAnswer_), kept_(provider.unitsKept_), asked_(provider.unitsAsked_) {
-    provider.unitsKept_ = true;
-    provider.unitsAsked_ = false;
-    provider.unitsAnswer_ = nullptr;
-}
-
-CODE_PARAMETERS::UnitsKeeper::~UnitsKeeper() {
-    provider_.unitsAnswer_ = answer_;
-    provider_.unitsKept_ = kept_;
-    provider_.unitsAsked_ = asked_;
 }
 
 const std::string* CODE_PARAMETERS::GetStringParameter(std::string_view name) { return ParentStringParameter(name); }

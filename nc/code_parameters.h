@@ -3,6 +3,7 @@
 #pragma once
 
 #include "nc/parameters.h"
+#include "platform/core/scope_guard.h"
 
 namespace zarvento {
 
@@ -18,21 +19,9 @@ public:
 
     // The plan's units ("_INCH"), which the formats of nearly every template
     // line ask for, cannot change while one frame's lines are written: for
-    // the life of a keeper the name goes down the chain once and its first
-    // answer stands for the rest. Keepers of one provider nest.
-    class UnitsKeeper {
-    public:
-        explicit UnitsKeeper(CODE_PARAMETERS& provider);
-        ~UnitsKeeper();
-        UnitsKeeper(const UnitsKeeper&) = delete;
-        UnitsKeeper& operator=(const UnitsKeeper&) = delete;
-
-    private:
-        CODE_PARAMETERS& provider_;
-        const double* answer_;
-        bool kept_;
-        bool asked_;
-    };
+    // the scope of the guard returned the name goes down the chain once and
+    // its first answer stands for the rest. The guards of one provider nest.
+    [[nodiscard]] auto KeepUnits() { return SetForScope(units_, UnitsAnswer{.kept = true}); }
 
 protected:
     // The frame's own variables; the frame classes answer here.
@@ -41,9 +30,12 @@ protected:
 private:
     const double* FindParameter(std::string_view name);
 
-    const double* unitsAnswer_ = nullptr;
-    bool unitsKept_ = false;
-    bool unitsAsked_ = false;
+    struct UnitsAnswer {
+        const double* value = nullptr;
+        bool kept = false;   // answers are kept for the scope of a guard
+        bool asked = false;  // `value` is the chain's answer
+    };
+    UnitsAnswer units_;
 };
 
 }  // namespace zarvento

@@ -212,7 +212,7 @@ void CycleCodeLists::WriteLines(const CycleCodeLists* templ, CCadreISO* frame, s
     if (!ModalState.templatesEnabled || frame == nullptr || templ == nullptr) return;
     const std::vector<CodeLine>* list = SelectList(*templ, selector);
     TemplateActiveGuard active;
-    const CODE_PARAMETERS::UnitsKeeper units(*frame->codeParameters);
+    const auto units = frame->codeParameters->KeepUnits();
     const std::size_t before = lines.size();
     const bool moves = Moves(*frame);
     if (list != nullptr) {
