@@ -18,8 +18,6 @@ std::string NonFinite(double v) {
 // Wide enough for a 53-bit mantissa times 10^9 (GCC's and Clang's type).
 __extension__ typedef unsigned __int128 Wide;
 
-constexpr std::uint64_t kPowersOf10[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
-
 // The fixed text of a value below 1e9 with at most nine decimals, written
 // from its whole-number digits. Every NC word goes through here; the general
 // conversion costs several times more.

@@ -20,5 +20,8 @@ struct FixedDigits {
     bool negative = false;
 };
 bool ToFixedDigits(double v, int precision, FixedDigits& out);
+// 10^k for the nine decimals FixedDigits may hold.
+inline constexpr std::uint64_t kPowersOf10[10] = {1,      10,      100,      1000,      10000,
+                                                  100000, 1000000, 10000000, 100000000, 1000000000};
 
 }  // namespace zarvento

@@ -152,8 +152,6 @@ double PrintedValue(const std::string& printed, double fallback) {
     return value;
 }
 
-constexpr std::uint64_t kWholePowers[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
-
 // A field's number as FormatFixed prints it, kept as its digits: the
 // value the printed text reads as and the text to write, its trailing
 // decimal zeros dropped and its minus left to the caller.
@@ -166,9 +164,9 @@ struct PrintedDigits {
     // ReadPlainDecimal reads it; a longer one is printed and read.
     double Value(double value) const {
         std::size_t digitCount = static_cast<std::size_t>(decimals) + 1;  // "0." and the decimals at the least
-        for (std::uint64_t rest = fixed.digits / kWholePowers[decimals] / 10; rest != 0; rest /= 10) ++digitCount;
+        for (std::uint64_t rest = fixed.digits / kPowersOf10[decimals] / 10; rest != 0; rest /= 10) ++digitCount;
         if (digitCount > 15) return PrintedValue(FormatFixed(value, decimals), value);
-        const double magnitude = static_cast<double>(fixed.digits) / static_cast<double>(kWholePowers[decimals]);
+        const double magnitude = static_cast<double>(fixed.digits) / static_cast<double>(kPowersOf10[decimals]);
         return fixed.negative ? -magnitude : magnitude;
     }
 };
@@ -182,7 +180,7 @@ std::size_t WriteDigits(PrintedDigits printed, bool keepPoint, char (&text)[32],
         printed.fixed.digits /= 10;
         --printed.decimals;
     }
-    const std::uint64_t power = kWholePowers[printed.decimals];
+    const std::uint64_t power = kPowersOf10[printed.decimals];
     const auto whole = std::to_chars(text, text + sizeof text, printed.fixed.digits / power);
     std::size_t size = static_cast<std::size_t>(whole.ptr - text);
     intDigits = size;
