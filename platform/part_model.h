@@ -103,7 +103,7 @@ public:
     double Area() const;
 
     std::uint32_t Colour() const { return colour_; }
-    const LightValues& Light() const { return light_ ? *light_ : kDefaultLight; }
+    const LightValues& Light() const { return light_; }
     void SetColour(std::uint32_t colour, const LightValues& light = kDefaultLight);
 
     // The face's number in its body (from 1) and the persistent id of its
@@ -121,8 +121,9 @@ private:
     std::int64_t partId_ = 0;
     int index_;
     std::uint32_t colour_ = kDefaultFaceColour;
-    // Other light values than the default; nearly every face has those.
-    std::unique_ptr<const LightValues> light_;
+    // In place: nearly every face has other values than the default, and a
+    // block of their own cost each face of a large part an allocation.
+    LightValues light_ = kDefaultLight;
 };
 
 // An edge of a part's body (host object type 7).

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -30,8 +31,13 @@ public:
     bool U(std::uint64_t& v, int n) {
         if (data_.size() - pos_ < static_cast<std::size_t>(n)) return false;
         v = 0;
-        for (int i = 0; i < n; ++i)
-            v |= static_cast<std::uint64_t>(static_cast<unsigned char>(data_[pos_ + i])) << (8 * i);
+        if constexpr (std::endian::native == std::endian::little) {
+            // The bytes as they lie: one load where n is known, not a shift a byte.
+            std::memcpy(&v, data_.data() + pos_, static_cast<std::size_t>(n));
+        } else {
+            for (int i = 0; i < n; ++i)
+                v |= static_cast<std::uint64_t>(static_cast<unsigned char>(data_[pos_ + i])) << (8 * i);
+        }
         pos_ += static_cast<std::size_t>(n);
         return true;
     }

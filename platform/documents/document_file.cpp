@@ -86,7 +86,12 @@ public:
     bool Get(std::uint64_t& v, int bytes) {
         if (left_ < static_cast<std::size_t>(bytes)) return false;
         v = 0;
-        for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint64_t>(p_[i]) << (8 * i);
+        if constexpr (std::endian::native == std::endian::little) {
+            // The bytes as they lie: one load where the count is known.
+            std::memcpy(&v, p_, static_cast<std::size_t>(bytes));
+        } else {
+            for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint64_t>(p_[i]) << (8 * i);
+        }
         p_ += bytes;
         left_ -= static_cast<std::size_t>(bytes);
         return true;
@@ -557,11 +562,11 @@ public:
         // holds is new without a look into the index; only one that is not
         // is looked up.
         std::int64_t highest = doc_.NextId() - 1;
-        for (const HostObjectPtr& obj : read) {
+        for (HostObjectPtr& obj : read) {
             const std::int64_t id = obj->PersistentId();
             if (id <= highest && doc_.FindEntity(id)) throw Damaged{"two entities share the id " + std::to_string(id)};
             highest = std::max(highest, id);
-            doc_.LoadEntity(obj);
+            doc_.LoadEntity(std::move(obj));
         }
         read.clear();
         // A sketch may be stored before the system it lies on.
@@ -610,6 +615,9 @@ public:
             }
             Finished(rc);
         }
+        // One walk through the whole table: asked record by record, each row
+        // cost SQLite a comparison with the range's end, more than the record
+        // number read here.
         Statement s(db_, "SELECT record, name, kind, value FROM entries ORDER BY record, seq");
         Need(s);
         int rc;
@@ -627,6 +635,7 @@ public:
             LoadEntry(*taker, TextOf(Column(s, 1)), Column(s, 2), Column(s, 3));
         }
         Finished(rc);
+        for (const auto& [id, record] : records) record->LoadFinished();
     }
 
     // Files of older versions have no derived results.
@@ -740,8 +749,9 @@ private:
         throw Damaged{"unknown value kind " + std::to_string(kind)};
     }
 
-    // One entry into its record. Numbers and flags, nearly all of a
-    // record's entries, go in as the file holds them; the rest as Variants.
+    // One entry into its record. Numbers, flags and references, nearly all
+    // of a record's entries, go in as the file holds them; the rest as
+    // Variants.
     void LoadEntry(HostRecord& record, std::string_view name, sqlite3_value* kindColumn, sqlite3_value* value) const {
         const std::int64_t kind = sqlite3_value_int64(kindColumn);
         const int storage = sqlite3_value_type(value);
@@ -764,6 +774,12 @@ private:
                     double d = 0;
                     if (!in.GetDouble(d) || in.Left() != 0) throw Damaged{"a real value is not 8 bytes"};
                     record.LoadReal(name, d);
+                    return;
+                }
+                break;
+            case static_cast<std::int64_t>(VarType::Dispatch):
+                if (storage == SQLITE_INTEGER) {
+                    record.LoadObject(name, Resolve(sqlite3_value_int64(value)));
                     return;
                 }
                 break;

@@ -59,10 +59,32 @@ void HostDocument::AddEntity(const HostObjectPtr& obj) {
     LoadEntity(obj);
 }
 
-void HostDocument::LoadEntity(const HostObjectPtr& obj) {
-    entities_.push_back(obj);
-    byId_.insert_or_assign(obj->PersistentId(), obj);
-    nextId_ = std::max(nextId_, obj->PersistentId() + 1);
+void HostDocument::LoadEntity(HostObjectPtr obj) {
+    const std::int64_t id = obj->PersistentId();
+    if (entities_.empty() || entities_.back()->PersistentId() < id) {
+        // The usual case: a new entity, or the next row of a file, whose rows come by rising id.
+        entities_.push_back(std::move(obj));
+    } else {
+        // An id of the list's range: its place by id, taken over by this
+        // entity where one of that id is there already.
+        const auto at = entities_.begin() + (LowerById(id) - entities_.cbegin());
+        if (at != entities_.end() && (*at)->PersistentId() == id)
+            *at = std::move(obj);
+        else
+            entities_.insert(at, std::move(obj));
+    }
+    nextId_ = std::max(nextId_, id + 1);
+}
+
+std::vector<HostObjectPtr>::const_iterator HostDocument::LowerById(std::int64_t id) const {
+    // The ids of a document read back are mostly 1, 2, 3, ...: the entity
+    // at the place its id would have then is tried first.
+    if (id >= 1 && static_cast<std::uint64_t>(id) <= entities_.size()) {
+        const auto guess = entities_.begin() + static_cast<std::ptrdiff_t>(id - 1);
+        if ((*guess)->PersistentId() == id) return guess;
+    }
+    return std::lower_bound(entities_.begin(), entities_.end(), id,
+                            [](const HostObjectPtr& e, std::int64_t want) { return e->PersistentId() < want; });
 }
 
 const std::string* HostDocument::DerivedResult(const std::string& name) const {
@@ -82,7 +104,6 @@ void HostDocument::ReserveEntities(std::size_t count) {
     // outline), so that adding one does not double a long list.
     constexpr std::size_t kAddedByARun = 8;
     entities_.reserve(count + kAddedByARun);
-    byId_.reserve(count);
 }
 
 std::shared_ptr<LocalCoordinateSystem> HostDocument::AddLocalCoordinateSystem(std::string name,
@@ -117,20 +138,19 @@ std::shared_ptr<HostVariable> HostDocument::AddVariable(std::string name, double
 bool HostDocument::RemoveEntity(const HostObjectPtr& obj) {
     HostFaults::Check("HostDocument.RemoveEntity");
     if (!obj || !Owns(obj.get())) return false;
-    byId_.erase(obj->PersistentId());
-    entities_.erase(std::find(entities_.begin(), entities_.end(), obj));
+    entities_.erase(LowerById(obj->PersistentId()));
     return true;
 }
 
 HostObjectPtr HostDocument::FindEntity(std::int64_t id) const {
-    auto it = byId_.find(id);
-    return it == byId_.end() ? nullptr : it->second;
+    const auto at = LowerById(id);
+    return at != entities_.end() && (*at)->PersistentId() == id ? *at : nullptr;
 }
 
 bool HostDocument::Owns(const HostObject* obj) const {
     if (!obj) return false;
-    auto it = byId_.find(obj->PersistentId());
-    return it != byId_.end() && it->second.get() == obj;
+    const auto at = LowerById(obj->PersistentId());
+    return at != entities_.end() && at->get() == obj;
 }
 
 std::vector<HostObjectPtr> HostDocument::ObjectsOfType(int objectType) const {

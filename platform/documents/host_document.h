@@ -136,11 +136,14 @@ public:
     void MarkClosed();
     std::int64_t NextId() const { return nextId_; }
     void SetNextId(std::int64_t id) { nextId_ = id; }
-    void LoadEntity(const HostObjectPtr& obj);
+    void LoadEntity(HostObjectPtr obj);
     // Room for that many entities, before a document file loads them.
     void ReserveEntities(std::size_t count);
 
 private:
+    // The first entity whose id is not below `id`.
+    std::vector<HostObjectPtr>::const_iterator LowerById(std::int64_t id) const;
+
     DocumentType type_;
     std::string filePath_;
     // The file at filePath_ as this document last read or wrote it.
@@ -148,8 +151,10 @@ private:
     bool visible_ = true;
     bool closed_ = false;
     HostStorages storages_;
+    // By rising persistent id, one entity an id: the list is its own index
+    // (an id is found by its place, or by halving), and a large part's
+    // entities take no second table beside it.
     std::vector<HostObjectPtr> entities_;
-    std::unordered_map<std::int64_t, HostObjectPtr> byId_;
     std::int64_t nextId_ = 1;
     int rebuildCount_ = 0;
     std::shared_ptr<HostDocument3D> document3D_;

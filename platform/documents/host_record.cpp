@@ -53,6 +53,21 @@ void HostRecord::LoadReal(std::string_view name, double value) {
     slots_.push_back(slot);
 }
 
+void HostRecord::LoadObject(std::string_view name, HostObjectPtr object) {
+    Slot slot = NamedSlot(name);
+    slot.type = VarType::Dispatch;
+    slot.value.at = static_cast<std::uint32_t>(objects_.size());
+    objects_.push_back(std::move(object));
+    slots_.push_back(slot);
+}
+
+void HostRecord::LoadFinished() {
+    // The lists grew by doubling as the entries came; a long record would
+    // otherwise keep up to half of its room unused as long as it lives.
+    slots_.shrink_to_fit();
+    objects_.shrink_to_fit();
+}
+
 void HostRecord::Append(std::string_view name, Variant value) {
     Slot slot = NamedSlot(name);
     slot.type = value.Type();

@@ -62,6 +62,10 @@ public:
     // holds it, without a Variant made and taken apart for it.
     void LoadInteger(std::string_view name, VarType type, std::int32_t value);
     void LoadReal(std::string_view name, double value);
+    // A reference entry (null for none), loaded without a Variant made for it.
+    void LoadObject(std::string_view name, HostObjectPtr object);
+    // The record read whole: its lists take no more room than they hold.
+    void LoadFinished();
 
 private:
     // An entry as the record keeps it: its name by number, and a number, a

@@ -10,12 +10,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "platform/core/host_error.h"
 #include "platform/core/host_faults.h"
@@ -207,6 +210,51 @@ TEST_F(HostDocumentTest, ReferencesToDeletedEntitiesReadBackAsNullAndIdsAreNotRe
     EXPECT_GT(fresh->PersistentId(), gone->PersistentId());
     // An object of one document cannot be added to another.
     EXPECT_EQ(ErrorOf([&] { again->AddEntity(kept); }).Code(), E_INVALIDARG_);
+}
+
+// Entities are found by id whatever ids the document holds: with gaps left by
+// removals, after a reopening (ids no longer 1, 2, 3, ...), and among objects
+// of other documents or none that carry the same id.
+TEST_F(HostDocumentTest, EntitiesAreFoundByTheirIdsAcrossGapsRemovalsAndReopening) {
+    auto doc = app->Documents().Add(DocumentType::Part);
+    std::vector<HostObjectPtr> made;
+    for (int i = 0; i < 12; ++i) made.push_back(doc->AddNamedObject(1, "o" + std::to_string(i)));
+    for (int i : {0, 3, 4, 5, 11}) ASSERT_TRUE(doc->RemoveEntity(made[static_cast<std::size_t>(i)]));
+    const std::string path = PathOf("ids.rdp");
+    doc->SaveAs(path);
+    app->Documents().Close(doc);
+    auto again = app->Documents().Open(path);
+    auto stranger = std::make_shared<HostNamedObject>(1, "stranger");
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const std::int64_t id = made[i]->PersistentId();
+        const HostObjectPtr found = again->FindEntity(id);
+        const bool removed = i == 0 || (i >= 3 && i <= 5) || i == 11;
+        SCOPED_TRACE(made[i]->Name());
+        EXPECT_EQ(found == nullptr, removed);
+        if (found) {
+            EXPECT_EQ(found->Name(), made[i]->Name());
+            EXPECT_EQ(found->PersistentId(), id);
+            EXPECT_TRUE(again->Owns(found.get()));
+        }
+        // The old document's object and one never added carry that id too.
+        EXPECT_FALSE(again->Owns(made[i].get()));
+        stranger->SetPersistentId(id);
+        EXPECT_FALSE(again->Owns(stranger.get()));
+    }
+    for (std::int64_t id : {std::int64_t{0}, std::int64_t{-1}, std::int64_t{13}, std::int64_t{1} << 40})
+        EXPECT_EQ(again->FindEntity(id), nullptr) << id;
+    // Removing in the middle and adding at the end keep every other one found.
+    auto seventh = again->FindEntity(made[7]->PersistentId());
+    ASSERT_TRUE(again->RemoveEntity(seventh));
+    auto fresh = again->AddNamedObject(1, "fresh");
+    EXPECT_GT(fresh->PersistentId(), made.back()->PersistentId());
+    EXPECT_EQ(again->FindEntity(fresh->PersistentId()), fresh);
+    EXPECT_EQ(again->FindEntity(made[7]->PersistentId()), nullptr);
+    for (std::size_t i : {1u, 2u, 6u, 8u, 9u, 10u}) EXPECT_NE(again->FindEntity(made[i]->PersistentId()), nullptr) << i;
+    std::vector<std::int64_t> order;
+    for (const auto& e : again->Entities()) order.push_back(e->PersistentId());
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    EXPECT_EQ(order.size(), 7u);
 }
 
 // A save that fails at any step leaves the previous file whole and readable,
@@ -524,6 +572,13 @@ TEST_F(HostDocumentTest, ForeignAndDamagedFilesAreRefusedAndChangeNothing) {
              return p;
          },
          STG_E_DOCFILECORRUPT_, "missing entity"},
+        {"a reference stored as a text",
+         [&] {
+             const std::string p = SavedPart("rt.rdp");
+             ExecSql(p, "UPDATE entries SET kind = 9, value = '42' WHERE kind = 3;");
+             return p;
+         },
+         STG_E_DOCFILECORRUPT_, "stored wrongly"},
         {"array cut short",
          [&] {
              const std::string p = SavedPart("a.rdp");
