@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <map>
 #include <typeinfo>
+#include <utility>
 
 #include "platform/core/byte_record.h"
 #include "platform/core/host_error.h"
@@ -122,7 +123,7 @@ bool DecodePartModelEntity(std::string_view cls, std::string_view nameView, std:
         // writes them back with the checksum they came with.
         part->SetBodyParts(PartShape::Decode(in.Rest(), sum), {}, {});
         part->SetStoredParentId(static_cast<std::int64_t>(parent));
-        out = part;
+        out = std::move(part);
         return true;
     }
     if (cls == "face") {
@@ -135,7 +136,7 @@ bool DecodePartModelEntity(std::string_view cls, std::string_view nameView, std:
         named(*face);
         face->SetPartId(static_cast<std::int64_t>(partId));
         face->SetColour(static_cast<std::uint32_t>(colour), light);
-        out = face;
+        out = std::move(face);
         return true;
     }
     if (cls == "edge") {
@@ -144,7 +145,7 @@ bool DecodePartModelEntity(std::string_view cls, std::string_view nameView, std:
         auto edge = std::make_shared<HostEdge>(nullptr, static_cast<int>(index));
         named(*edge);
         edge->SetPartId(static_cast<std::int64_t>(partId));
-        out = edge;
+        out = std::move(edge);
         return true;
     }
     if (cls == "outline") {
@@ -162,13 +163,13 @@ bool DecodePartModelEntity(std::string_view cls, std::string_view nameView, std:
         auto dim = std::make_shared<HostDimension>(static_cast<DimensionKind>(kind), nominal);
         named(*dim);
         dim->SetTolerance(tolerance != 0, deviations != 0, std::move(upper), std::move(lower));
-        out = dim;
+        out = std::move(dim);
         return true;
     }
     if (cls == "roughness") {
         auto sign = std::make_shared<HostRoughnessSign>(std::string(text));
         named(*sign);
-        out = sign;
+        out = std::move(sign);
         return true;
     }
     if (cls == "thread") {
@@ -178,7 +179,7 @@ bool DecodePartModelEntity(std::string_view cls, std::string_view nameView, std:
             return damaged("thread designation \"" + name() + "\" is cut short");
         auto thread = std::make_shared<HostThreadDesignation>(name(), diameter, pitch, nullptr);
         thread->SetStoredSurfaceId(static_cast<std::int64_t>(surface));
-        out = thread;
+        out = std::move(thread);
         return true;
     }
     return false;

@@ -28,8 +28,9 @@ inline void PutText(std::string& out, std::string_view text) {
 class ByteReader {
 public:
     explicit ByteReader(std::string_view data) : data_(data) {}
+    // n from 1 to 8.
     bool U(std::uint64_t& v, int n) {
-        if (data_.size() - pos_ < static_cast<std::size_t>(n)) return false;
+        if (n < 1 || n > 8 || data_.size() - pos_ < static_cast<std::size_t>(n)) return false;
         v = 0;
         if constexpr (std::endian::native == std::endian::little) {
             // The bytes as they lie: one load where n is known, not a shift a byte.

@@ -83,8 +83,9 @@ void PutDouble(std::string& out, double v) { PutU64(out, std::bit_cast<std::uint
 class ByteReader {
 public:
     ByteReader(const void* data, std::size_t size) : p_(static_cast<const unsigned char*>(data)), left_(size) {}
+    // bytes from 1 to 8.
     bool Get(std::uint64_t& v, int bytes) {
-        if (left_ < static_cast<std::size_t>(bytes)) return false;
+        if (bytes < 1 || bytes > 8 || left_ < static_cast<std::size_t>(bytes)) return false;
         v = 0;
         if constexpr (std::endian::native == std::endian::little) {
             // The bytes as they lie: one load where the count is known.
