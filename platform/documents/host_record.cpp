@@ -18,7 +18,25 @@ void HostRecord::CheckKey(const std::string& libraryKey) const {
                         "record \"" + name_ + "\" does not belong to library key \"" + libraryKey + "\"");
 }
 
-HostRecord::Slot HostRecord::NamedSlot(std::string_view name) {
+namespace {
+
+// The number of an entry's name, taken in at its first entry; `at` becomes
+// the name's last entry. Kept out of line: the loads that inline the
+// positional case, nearly every entry of a long record, stay small.
+template <class ByName, class Names>
+[[gnu::noinline]] std::uint32_t TakeName(ByName& byName, Names& names, std::string_view name, std::size_t at) {
+    const auto [it, added] = byName.try_emplace(
+        std::string(name), typename ByName::mapped_type{static_cast<std::uint32_t>(names.size() + 1), at});
+    if (added)
+        names.emplace_back(name);
+    else
+        it->second.last = at;
+    return it->second.name;
+}
+
+}  // namespace
+
+[[gnu::always_inline]] inline HostRecord::Slot HostRecord::NamedSlot(std::string_view name) {
     const std::size_t at = slots_.size();
     Slot slot;
     if (name == kPositionalName) {
@@ -28,13 +46,7 @@ HostRecord::Slot HostRecord::NamedSlot(std::string_view name) {
             positional_.push_back(at);
         lastPositional_ = at;
     } else {
-        const auto [it, added] =
-            byName_.try_emplace(std::string(name), Named{static_cast<std::uint32_t>(names_.size() + 1), at});
-        if (added)
-            names_.emplace_back(name);
-        else
-            it->second.last = at;
-        slot.name = it->second.name;
+        slot.name = TakeName(byName_, names_, name, at);
     }
     return slot;
 }
