@@ -149,6 +149,12 @@ std::vector<UnitBox> Contour::GetUnitBoxes() const {
 }
 
 UnitBox RoughUnitBox(const CUnit& unit) {
+    // A line's box is that of its ends, as its own GetBoundBox gives it.
+    if (unit.Kind == kUnitLine) {
+        const Point3D& a = unit.StartPoint;
+        const Point3D& b = unit.EndPoint;
+        return {std::min(a.z, b.z), std::min(a.x, b.x), std::max(a.z, b.z), std::max(a.x, b.x)};
+    }
     if (unit.Kind != kUnitArc) {
         BoundBox b;
         unit.GetBoundBox(b);
@@ -210,7 +216,13 @@ std::vector<UnitPairBoxes> ShortProbePairs(const std::vector<UnitBox>& mine, con
         for (int k = 0; k < count; ++k) {
             const int j = only ? (*only)[static_cast<std::size_t>(k)] : k;
             const CUnit& unit = *other.GetUnit(j);
-            if (!MayOverlap(a, RoughUnitBox(unit))) continue;
+            const UnitBox rough = RoughUnitBox(unit);
+            if (!MayOverlap(a, rough)) continue;
+            // A line's rough box is its exact one.
+            if (unit.Kind == kUnitLine) {
+                pairs.push_back({i, j, rough});
+                continue;
+            }
             BoundBox b;
             unit.GetBoundBox(b);
             pairs.push_back({i, j, {b.zmin, b.xmin, b.zmax, b.xmax}});
@@ -265,6 +277,19 @@ void Contour::Intersect(const Contour& other, IntersectPointList& points, bool u
         return;
     }
     const std::vector<UnitBox> theirs = other.GetUnitBoxes();
+    if (theirs.size() <= kShortProbe) {
+        // A long contour against a unit or two (a probe line, a short stock):
+        // each pair is looked at, in the order the sweep hands them out,
+        // without sorting the long contour's boxes. The sweep finds every pair
+        // the interval test accepts, and only those are intersected.
+        std::vector<UnitPairBoxes> pairs;
+        for (int i = 0; i < static_cast<int>(mine.size()); ++i)
+            for (int j = 0; j < static_cast<int>(theirs.size()); ++j)
+                if (BoxesOverlap(mine[static_cast<std::size_t>(i)], theirs[static_cast<std::size_t>(j)]))
+                    pairs.push_back({i, j, theirs[static_cast<std::size_t>(j)]});
+        IntersectPairs(*this, other, mine, pairs, points, unique);
+        return;
+    }
     // The sweep widens by EPS on every side, which takes in every pair the
     // interval test below accepts; that test then decides exactly.
     const std::vector<BoxPair> found = OverlappingBoxPairs(mine, theirs, EPS);
