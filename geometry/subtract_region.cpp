@@ -49,13 +49,14 @@ constexpr int kStyleSingleStep = 2;
 bool SamePoint(const Point3D& a, const Point3D& b) { return IsEqualPoint(a.z, a.x, b.z, b.x); }
 bool SamePoint(const Point3D& a, double z, double x) { return IsEqualPoint(a.z, a.x, z, x); }
 
-// Points in a grid of cells at least EPS wide: two points equal within EPS
-// always lie in neighbouring cells, so a lookup reads at most nine. The cells
+// Points in a grid of cells 2 EPS wide: the points equal within EPS to a
+// point lie in the cells the square of half-width EPS about it reaches, two
+// per axis mostly, so a lookup reads four cells, at most nine. The cells
 // live in one open table with chains through a flat entry list, so that a
 // call makes a handful of allocations however many points it holds.
 class PointGrid {
 public:
-    explicit PointGrid(std::size_t expected) : cell_(EPS > 0.0 ? EPS : kDefaultEps) {
+    explicit PointGrid(std::size_t expected) : reach_(EPS > 0.0 ? EPS : kDefaultEps), cell_(2.0 * reach_) {
         std::size_t size = 16;
         while (size < 2 * expected) size *= 2;
         heads_.assign(size, -1);
@@ -84,10 +85,11 @@ public:
     // unsorted; an id stored at two points may come twice.
     void Near(double z, double x, std::vector<int>& out) const {
         if (!std::isfinite(z) || !std::isfinite(x)) return;
-        // Only the cells the square of half-width EPS about the point reaches:
-        // two per axis unless the point sits on a cell border.
-        const std::int64_t z1 = Cell(z - cell_), z2 = Cell(z + cell_);
-        const std::int64_t x1 = Cell(x - cell_), x2 = Cell(x + cell_);
+        // Only the cells the square of half-width EPS about the point reaches.
+        // Rounding keeps each bound on the near side of every point within
+        // EPS, and the cell of a coordinate never falls as it grows.
+        const std::int64_t z1 = Cell(z - reach_), z2 = Cell(z + reach_);
+        const std::int64_t x1 = Cell(x - reach_), x2 = Cell(x + reach_);
         for (std::int64_t cz = z1; cz <= z2; ++cz)
             for (std::int64_t cx = x1; cx <= x2; ++cx) {
                 const std::uint64_t key = Key(cz, cx);
@@ -116,6 +118,7 @@ private:
         return static_cast<std::size_t>((key ^ (key >> 29)) * 0xBF58476D1CE4E5B9ull >> 17) & (heads_.size() - 1);
     }
 
+    double reach_;
     double cell_;
     std::vector<int> heads_;
     std::vector<Entry> entries_;
@@ -490,7 +493,11 @@ public:
     // Walks from V, leaving towards the reference point's side; the boundary
     // runs in walk order.
     WalkEnd Run(const Vertex& start, double refZ, double refX, std::vector<CUnit*>& boundary) {
-        UnitPtr current = std::make_unique<CLineUnit>(start.z, start.x, refZ, refX);
+        // The unit the walk arrived by, turned round to leave P. Past the
+        // first step a line is copied onto the walk's own turned line (its
+        // ends are all the next step reads of it) rather than cloned anew.
+        UnitPtr owned = std::make_unique<CLineUnit>(start.z, start.x, refZ, refX);
+        CUnit* current = owned.get();
         if (draw_) current->Draw2D(kStyleFirstUnit);
         double pz = start.z, px = start.x;
         // A closed boundary takes each elementary unit at most once.
@@ -527,8 +534,17 @@ public:
                 for (CUnit* u : reversedNow) log_.Reverse(u);
                 return WalkEnd::Closed;
             }
-            current = chosen->Clone();
-            current->Reverse();
+            if (chosen->Kind == kUnitLine && !draw_) {
+                turned_.StartPoint.z = chosen->EndPoint.z;
+                turned_.StartPoint.x = chosen->EndPoint.x;
+                turned_.EndPoint.z = chosen->StartPoint.z;
+                turned_.EndPoint.x = chosen->StartPoint.x;
+                current = &turned_;
+            } else {
+                owned = chosen->Clone();
+                owned->Reverse();
+                current = owned.get();
+            }
             log_.ClearRapid(chosen);
             boundary.push_back(chosen);
             pz = chosen->EndPoint.z;
@@ -545,6 +561,7 @@ private:
     UnitChangeLog& log_;
     bool draw_;
     PointGrid ends_;
+    CLineUnit turned_{0.0, 0.0, 0.0, 0.0};
 };
 
 // ---------------------------------------------------------------- apply
