@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
+#include <iterator>
 
 namespace zarvento {
 
@@ -33,13 +35,39 @@ void AddBoxes(std::vector<SweepBox>& boxes, const std::vector<UnitBox>& from, in
     }
 }
 
-// Sweeps the boxes of both sets (or one set against itself when single) and
-// calls emit(first set index, second set index) for each overlapping pair.
+// The sweep's order: by low Z, then set, then index. No two boxes tie, so the
+// sorted list is the same however it is reached.
+bool SweepsBefore(const SweepBox& l, const SweepBox& r) {
+    return l.zlo < r.zlo || (l.zlo == r.zlo && (l.set < r.set || (l.set == r.set && l.index < r.index)));
+}
+
+// Sorts a run of the list. A contour that runs along Z hands its boxes over
+// in the sweep's order or in the reverse one: those take a pass or two.
+template <typename Iterator, typename Before>
+void SortRun(Iterator first, Iterator last, Before before) {
+    if (std::is_sorted(first, last, before)) return;
+    if (std::is_sorted(std::make_reverse_iterator(last), std::make_reverse_iterator(first), before)) {
+        std::reverse(first, last);
+        return;
+    }
+    std::sort(first, last, before);
+}
+
+// Puts the boxes of the first set (the first `firstSet` of the list) and of
+// the second in the sweep's order, each run on its own and then the two merged.
+void SortBoxes(std::vector<SweepBox>& boxes, std::size_t firstSet) {
+    const auto middle = boxes.begin() + static_cast<std::ptrdiff_t>(firstSet);
+    SortRun(boxes.begin(), middle, SweepsBefore);
+    SortRun(middle, boxes.end(), SweepsBefore);
+    if (middle != boxes.begin() && middle != boxes.end())
+        std::inplace_merge(boxes.begin(), middle, boxes.end(), SweepsBefore);
+}
+
+// Sweeps the boxes of both sets (or one set against itself when single), in
+// the sweep's order, and calls emit(first set index, second set index) for
+// each overlapping pair.
 template <typename Emit>
-void Sweep(std::vector<SweepBox>& boxes, bool single, Emit emit) {
-    std::sort(boxes.begin(), boxes.end(), [](const SweepBox& l, const SweepBox& r) {
-        return l.zlo < r.zlo || (l.zlo == r.zlo && (l.set < r.set || (l.set == r.set && l.index < r.index)));
-    });
+void Sweep(const std::vector<SweepBox>& boxes, bool single, Emit emit) {
     std::vector<const SweepBox*> open[2];
     for (const SweepBox& box : boxes) {
         std::vector<const SweepBox*>& others = open[single ? 0 : 1 - box.set];
@@ -67,10 +95,12 @@ std::vector<BoxPair> OverlappingBoxPairs(const std::vector<UnitBox>& a, const st
     std::vector<SweepBox> boxes;
     boxes.reserve(a.size() + b.size());
     AddBoxes(boxes, a, 0, slack);
+    const std::size_t firstSet = boxes.size();
     AddBoxes(boxes, b, 1, slack);
+    SortBoxes(boxes, firstSet);
     std::vector<BoxPair> pairs;
     Sweep(boxes, false, [&](int i, int j) { pairs.emplace_back(i, j); });
-    std::sort(pairs.begin(), pairs.end());
+    SortRun(pairs.begin(), pairs.end(), std::less<BoxPair>());
     return pairs;
 }
 
@@ -78,9 +108,10 @@ std::vector<BoxPair> SelfOverlappingBoxPairs(const std::vector<UnitBox>& a, doub
     std::vector<SweepBox> boxes;
     boxes.reserve(a.size());
     AddBoxes(boxes, a, 0, slack);
+    SortBoxes(boxes, boxes.size());
     std::vector<BoxPair> pairs;
     Sweep(boxes, true, [&](int i, int j) { pairs.emplace_back(i, j); });
-    std::sort(pairs.begin(), pairs.end());
+    SortRun(pairs.begin(), pairs.end(), std::less<BoxPair>());
     return pairs;
 }
 
