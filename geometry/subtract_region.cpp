@@ -125,6 +125,14 @@ private:
 };
 
 void SortUnique(std::vector<int>& ids) {
+    // A vertex of a chain mostly holds two ends: one unit arrives, one leaves.
+    if (ids.size() == 2) {
+        if (ids[0] > ids[1])
+            std::swap(ids[0], ids[1]);
+        else if (ids[0] == ids[1])
+            ids.pop_back();
+        return;
+    }
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 }
