@@ -461,7 +461,27 @@ IntersectPoint& Contour::GetUnitMidPointAtLength(IntersectPoint& out, double L) 
 }
 
 IntersectPoint& Contour::GetMidPoint(IntersectPoint& out) const {
-    return GetUnitMidPointAtLength(out, 0.5 * GetLength());
+    // GetUnitMidPointAtLength at half the length, each unit's length (an
+    // arc's costs an angle or two) taken once: the walk to the middle adds
+    // the same lengths in the same order as the total.
+    std::vector<double> lengths;
+    lengths.reserve(units_.size());
+    double total = 0.0;
+    for (const UnitPtr& unit : units_) {
+        lengths.push_back(unit->GetLength());
+        total += lengths.back();
+    }
+    const double half = 0.5 * total;
+    out = IntersectPoint{};
+    double sum = 0.0;
+    for (std::size_t k = 0; k < units_.size(); ++k) {
+        sum += lengths[k];
+        if (sum > half) {
+            units_[k]->GetMiddlePoint(out);
+            break;
+        }
+    }
+    return out;
 }
 
 // ---------------------------------------------------------------- shape checks

@@ -341,12 +341,10 @@ struct RegionCloser {
     }
 };
 
-// Whether the piece's middle lies inside the area once shifted to where the
-// tool's nose centre would be. A dense profile gives a piece per unit or so:
-// the area's units near each point come from an index of them.
-bool InsideAfterShift(const ParamTool* tool, const Contour& piece, const Contour& area, UnitLocator& near) {
-    IntersectPoint m;
-    piece.GetMidPoint(m);
+// Whether the piece's middle `m` lies inside the area once shifted to where
+// the tool's nose centre would be. A dense profile gives a piece per unit or
+// so: the area's units near each point come from an index of them.
+bool InsideAfterShift(const ParamTool* tool, IntersectPoint m, const Contour& area, UnitLocator& near) {
     if (tool) {
         m.z -= tool->dNoseDx;
         m.x += tool->dNoseDy;
@@ -354,15 +352,13 @@ bool InsideAfterShift(const ParamTool* tool, const Contour& piece, const Contour
     return area.IsPointInside(m.z, m.x, near);
 }
 
-// Whether the piece of the nose's path runs inside the stock's offset by the
-// nose radius: the nose meets stock along it. A tool whose offsets put the
+// Whether the piece of the nose's path, at its middle `m`, runs inside the
+// stock's offset by the nose radius: the nose meets stock along it. A tool whose offsets put the
 // nose's centre on the path (or shift it along one axis only) leaves the
 // shifted point a radius off the part: a sliver of stock thinner than that
 // under the piece's middle, such as the wedge roughing leaves at a pocket's
 // wall, is found this way.
-bool RunsInsideOffset(const Contour& piece, const Contour& offsetStock, UnitLocator& near) {
-    IntersectPoint m;
-    piece.GetMidPoint(m);
+bool RunsInsideOffset(const IntersectPoint& m, const Contour& offsetStock, UnitLocator& near) {
     return offsetStock.IsPointInside(m.z, m.x, near) && !offsetStock.IsPointOnContour(m.z, m.x);
 }
 
@@ -480,7 +476,10 @@ bool CTurn::CreateAreaRegions() {
         UnitLocator nearS1(*s1, 2.0 * EPS);
         for (int i = 0; i + 1 < n; ++i) {
             PiecePair pair = CutPair(*c, *s1, crossings[i], crossings[i + 1]);
-            if (!pair.working || !InsideAfterShift(tool, *pair.working, *s1, nearS1)) continue;
+            if (!pair.working) continue;
+            IntersectPoint middle;
+            pair.working->GetMidPoint(middle);
+            if (!InsideAfterShift(tool, middle, *s1, nearS1)) continue;
             ApplyToolOffsets(*pair.working);
             JoinFinishingPiece(std::move(pair.working));
         }
@@ -496,8 +495,9 @@ bool CTurn::CreateAreaRegions() {
     for (int i = 0; i + 1 < n; ++i) {
         PiecePair pair = CutPair(*c, *s1, crossings[i], crossings[i + 1]);
         if (!pair.working) continue;
-        if (!InsideAfterShift(tool, *pair.working, *sc, nearSc) && !RunsInsideOffset(*pair.working, *s1, nearS1))
-            continue;
+        IntersectPoint middle;
+        pair.working->GetMidPoint(middle);
+        if (!InsideAfterShift(tool, middle, *sc, nearSc) && !RunsInsideOffset(middle, *s1, nearS1)) continue;
         ApplyToolOffsets(*pair.working);
         ApplyToolOffsets(*pair.source);
         calc.regionList.push_back(std::move(pair.working));
