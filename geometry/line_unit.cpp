@@ -89,7 +89,9 @@ bool CLineUnit::IsSameCarrier(const CUnit& other) const {
     if (other.Kind != kUnitLine) return false;
     const auto& line = static_cast<const CLineUnit&>(other);
     // A unit without length lies on any carrier through its point.
-    const double l1 = GetLength(), l2 = line.GetLength();
+    // The lengths as GetLength gives them, without its two calls each.
+    const double l1 = Distance(StartPoint.z, StartPoint.x, EndPoint.z, EndPoint.x);
+    const double l2 = Distance(line.StartPoint.z, line.StartPoint.x, line.EndPoint.z, line.EndPoint.x);
     const double length = std::max(l1, l2);
     if (l1 == 0.0 || l2 == 0.0) return true;
     // Most neighbours meet at a corner: that needs no angles.
