@@ -70,6 +70,26 @@ bool BoxesOverlap(const UnitBox& a, const UnitBox& b) {
     return Overlaps(a.zmin, a.zmax, b.zmin, b.zmax) && Overlaps(a.xmin, a.xmax, b.xmin, b.xmax);
 }
 
+// RoughUnitBox, inline for the loops over every unit of a long contour.
+inline UnitBox RoughBox(const CUnit& unit) {
+    // A line's box is that of its ends, as its own GetBoundBox gives it.
+    if (unit.Kind == kUnitLine) {
+        const Point3D& a = unit.StartPoint;
+        const Point3D& b = unit.EndPoint;
+        return {std::min(a.z, b.z), std::min(a.x, b.x), std::max(a.z, b.z), std::max(a.x, b.x)};
+    }
+    if (unit.Kind != kUnitArc) {
+        BoundBox b;
+        unit.GetBoundBox(b);
+        return {b.zmin, b.xmin, b.zmax, b.xmax};
+    }
+    const double r = static_cast<const CArcUnit&>(unit).Radius;
+    const double zc = unit.CentrePoint.z, xc = unit.CentrePoint.x;
+    return {
+        std::min({zc - r, unit.StartPoint.z, unit.EndPoint.z}), std::min({xc - r, unit.StartPoint.x, unit.EndPoint.x}),
+        std::max({zc + r, unit.StartPoint.z, unit.EndPoint.z}), std::max({xc + r, unit.StartPoint.x, unit.EndPoint.x})};
+}
+
 // Probes of at most this many units skip the sweep.
 constexpr std::size_t kShortProbe = 4;
 
@@ -148,24 +168,7 @@ std::vector<UnitBox> Contour::GetUnitBoxes() const {
     return boxes;
 }
 
-UnitBox RoughUnitBox(const CUnit& unit) {
-    // A line's box is that of its ends, as its own GetBoundBox gives it.
-    if (unit.Kind == kUnitLine) {
-        const Point3D& a = unit.StartPoint;
-        const Point3D& b = unit.EndPoint;
-        return {std::min(a.z, b.z), std::min(a.x, b.x), std::max(a.z, b.z), std::max(a.x, b.x)};
-    }
-    if (unit.Kind != kUnitArc) {
-        BoundBox b;
-        unit.GetBoundBox(b);
-        return {b.zmin, b.xmin, b.zmax, b.xmax};
-    }
-    const double r = static_cast<const CArcUnit&>(unit).Radius;
-    const double zc = unit.CentrePoint.z, xc = unit.CentrePoint.x;
-    return {
-        std::min({zc - r, unit.StartPoint.z, unit.EndPoint.z}), std::min({xc - r, unit.StartPoint.x, unit.EndPoint.x}),
-        std::max({zc + r, unit.StartPoint.z, unit.EndPoint.z}), std::max({xc + r, unit.StartPoint.x, unit.EndPoint.x})};
-}
+UnitBox RoughUnitBox(const CUnit& unit) { return RoughBox(unit); }
 
 void ContoursBoundingBox(const Contour& a, const Contour& b, BoundBox& box) {
     const BoundBox ba = a.GetBoundBox(), bb = b.GetBoundBox();
@@ -216,7 +219,7 @@ std::vector<UnitPairBoxes> ShortProbePairs(const std::vector<UnitBox>& mine, con
         for (int k = 0; k < count; ++k) {
             const int j = only ? (*only)[static_cast<std::size_t>(k)] : k;
             const CUnit& unit = *other.GetUnit(j);
-            const UnitBox rough = RoughUnitBox(unit);
+            const UnitBox rough = RoughBox(unit);
             if (!MayOverlap(a, rough)) continue;
             // A line's rough box is its exact one.
             if (unit.Kind == kUnitLine) {

@@ -1,5 +1,6 @@
 // Contour algorithms that probe a contour with lines: point on and inside,
 // passing inside, travel direction, crossing order and the inside point.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -79,7 +80,15 @@ bool Contour::IsPointOnContour(double z, double x) const {
 
 bool IsPointOnUnitNear(const CUnit& unit, double z, double x) {
     BoundBox b;
-    unit.GetBoundBox(b);
+    if (unit.Kind == kUnitLine) {
+        // A line's box, as its GetBoundBox makes it, without the call.
+        b.zmin = std::min(unit.StartPoint.z, unit.EndPoint.z);
+        b.xmin = std::min(unit.StartPoint.x, unit.EndPoint.x);
+        b.zmax = std::max(unit.StartPoint.z, unit.EndPoint.z);
+        b.xmax = std::max(unit.StartPoint.x, unit.EndPoint.x);
+    } else {
+        unit.GetBoundBox(b);
+    }
     return z > b.zmin - EPS && z < b.zmax + EPS && x > b.xmin - EPS && x < b.xmax + EPS && unit.IsPointOnUnit(z, x, 0);
 }
 
