@@ -3,6 +3,7 @@
 #include "geometry/box_pairs.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -41,16 +42,31 @@ bool SweepsBefore(const SweepBox& l, const SweepBox& r) {
     return l.zlo < r.zlo || (l.zlo == r.zlo && (l.set < r.set || (l.set == r.set && l.index < r.index)));
 }
 
-// Sorts a run of the list. A contour that runs along Z hands its boxes over
-// in the sweep's order or in the reverse one: those take a pass or two.
+// Sorts a run of the list. A contour hands its boxes over in a few stretches
+// each in the sweep's order or in the reverse one (a profile along Z, its
+// faces): those stretches, turned where they run backwards, are merged. Any
+// other list is sorted outright.
 template <typename Iterator, typename Before>
 void SortRun(Iterator first, Iterator last, Before before) {
-    if (std::is_sorted(first, last, before)) return;
-    if (std::is_sorted(std::make_reverse_iterator(last), std::make_reverse_iterator(first), before)) {
-        std::reverse(first, last);
-        return;
+    constexpr std::size_t kMostStretches = 8;
+    std::array<Iterator, kMostStretches + 1> bounds;
+    std::size_t stretches = 0;
+    for (Iterator at = first; at != last;) {
+        if (stretches == kMostStretches) {
+            std::sort(first, last, before);
+            return;
+        }
+        const Iterator start = at++;
+        if (at != last && before(*at, *start)) {
+            while (at != last && before(*at, *std::prev(at))) ++at;
+            std::reverse(start, at);
+        } else {
+            while (at != last && !before(*at, *std::prev(at))) ++at;
+        }
+        bounds[stretches++] = start;
     }
-    std::sort(first, last, before);
+    bounds[stretches] = last;
+    for (std::size_t k = 1; k < stretches; ++k) std::inplace_merge(first, bounds[k], bounds[k + 1], before);
 }
 
 // Puts the boxes of the first set (the first `firstSet` of the list) and of
@@ -84,7 +100,7 @@ void Sweep(const std::vector<SweepBox>& boxes, bool single, Emit emit) {
             else
                 emit(other->index, box.index);
         }
-        others.resize(kept);
+        others.erase(others.begin() + static_cast<std::ptrdiff_t>(kept), others.end());
         open[single ? 0 : box.set].push_back(&box);
     }
 }
