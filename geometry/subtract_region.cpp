@@ -56,7 +56,7 @@ bool SamePoint(const Point3D& a, double z, double x) { return IsEqualPoint(a.z, 
 // call makes a handful of allocations however many points it holds.
 class PointGrid {
 public:
-    explicit PointGrid(std::size_t expected) : reach_(EPS > 0.0 ? EPS : kDefaultEps), cell_(2.0 * reach_) {
+    explicit PointGrid(std::size_t expected) : reach_(EPS > 0.0 ? EPS : kDefaultEps), perCell_(0.5 / reach_) {
         std::size_t size = 16;
         while (size < 2 * expected) size *= 2;
         heads_.assign(size, -1);
@@ -107,9 +107,13 @@ private:
         int next;
     };
 
+    // Any cell numbering that never falls as v grows finds the same points;
+    // this one is the floor of v over the width, taken without a call.
     std::int64_t Cell(double v) const {
         constexpr double kLimit = 4.0e18;
-        return static_cast<std::int64_t>(std::clamp(std::floor(v / cell_), -kLimit, kLimit));
+        const double c = std::clamp(v * perCell_, -kLimit, kLimit);
+        const auto cell = static_cast<std::int64_t>(c);
+        return static_cast<double>(cell) > c ? cell - 1 : cell;
     }
     static std::uint64_t Key(std::int64_t cz, std::int64_t cx) {
         return static_cast<std::uint64_t>(cz) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(cx);
@@ -119,7 +123,7 @@ private:
     }
 
     double reach_;
-    double cell_;
+    double perCell_;
     std::vector<int> heads_;
     std::vector<Entry> entries_;
 };
