@@ -61,12 +61,13 @@ private:
     std::unordered_map<std::uint64_t, std::vector<Point2>> grid_;
 };
 
-// The interval test of Intersect, with EPS slack.
-bool Overlaps(double a1, double a2, double b1, double b2) {
+// The interval test of Intersect, with EPS slack; inline, as it is asked for
+// every pair a long contour makes.
+inline bool Overlaps(double a1, double a2, double b1, double b2) {
     return (a1 - EPS < b1 && b1 < a2 + EPS) || (b1 - EPS < a1 && a1 < b2 + EPS);
 }
 
-bool BoxesOverlap(const UnitBox& a, const UnitBox& b) {
+inline bool BoxesOverlap(const UnitBox& a, const UnitBox& b) {
     return Overlaps(a.zmin, a.zmax, b.zmin, b.zmax) && Overlaps(a.xmin, a.xmax, b.xmin, b.xmax);
 }
 
@@ -161,6 +162,11 @@ std::vector<UnitBox> Contour::GetUnitBoxes() const {
     std::vector<UnitBox> boxes;
     boxes.reserve(units_.size());
     for (const UnitPtr& unit : units_) {
+        // A line's box without the call.
+        if (unit->Kind == kUnitLine) {
+            boxes.push_back(RoughBox(*unit));
+            continue;
+        }
         BoundBox b;
         unit->GetBoundBox(b);
         boxes.push_back({b.zmin, b.xmin, b.zmax, b.xmax});
