@@ -610,18 +610,29 @@ bool ChainAlongBoundary(std::vector<UnitPtr>& units) {
     return true;
 }
 
-// Unit identities sorted for lookups.
-class SortedUnitSet {
+// The stock's units by identity, with their slots, for the lookups of the
+// boundary's units: the stock the whole arrangement takes is the short one.
+class StockSlots {
 public:
-    explicit SortedUnitSet(std::vector<const CUnit*> units) : units_(std::move(units)) {
-        std::sort(units_.begin(), units_.end(), std::less<const CUnit*>());
+    explicit StockSlots(const Contour& stock) {
+        slots_.reserve(static_cast<std::size_t>(stock.Count()));
+        for (int k = 0; k < stock.Count(); ++k) slots_.push_back({stock.GetUnit(k), k});
+        std::sort(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) { return Before(a.unit, b.unit); });
     }
-    bool count(const CUnit* unit) const {
-        return std::binary_search(units_.begin(), units_.end(), unit, std::less<const CUnit*>());
+    // The unit's slot in the stock; -1 when it is no stock unit.
+    int SlotOf(const CUnit* unit) const {
+        const auto it = std::lower_bound(slots_.begin(), slots_.end(), unit,
+                                         [](const Slot& a, const CUnit* u) { return Before(a.unit, u); });
+        return it != slots_.end() && it->unit == unit ? it->slot : -1;
     }
 
 private:
-    std::vector<const CUnit*> units_;
+    struct Slot {
+        const CUnit* unit;
+        int slot;
+    };
+    static bool Before(const CUnit* a, const CUnit* b) { return std::less<const CUnit*>()(a, b); }
+    std::vector<Slot> slots_;
 };
 
 // Replaces the stock's units by the boundary: stock units outside it go to
@@ -629,27 +640,25 @@ private:
 // to the added list and join the stock, which is then put in chain order.
 void ApplyBoundary(Contour& stock, const std::vector<CUnit*>& boundary, RemovedUnitList& removed,
                    AddedUnitList& added) {
-    const SortedUnitSet inBoundary(std::vector<const CUnit*>(boundary.begin(), boundary.end()));
-    std::vector<const CUnit*> stockUnits;
-    stockUnits.reserve(static_cast<std::size_t>(stock.Count()));
-    for (int k = 0; k < stock.Count(); ++k) {
-        const CUnit* unit = stock.GetUnit(k);
-        stockUnits.push_back(unit);
-        if (!inBoundary.count(unit)) removed.Add(unit);
-    }
-    const SortedUnitSet inStock(std::move(stockUnits));
+    const StockSlots slots(stock);
+    std::vector<char> kept(static_cast<std::size_t>(stock.Count()), 0);
     std::vector<UnitPtr> clones;
     for (const CUnit* unit : boundary) {
-        if (inStock.count(unit)) continue;
+        if (const int slot = slots.SlotOf(unit); slot >= 0) {
+            kept[static_cast<std::size_t>(slot)] = 1;
+            continue;
+        }
         clones.push_back(unit->Clone());
         added.Add(clones.back().get());
     }
+    for (int k = 0; k < stock.Count(); ++k)
+        if (!kept[static_cast<std::size_t>(k)]) removed.Add(stock.GetUnit(k));
     // Taken from the back, each unit leaves its slot in constant time.
     std::vector<UnitPtr> units;
     units.reserve(static_cast<std::size_t>(stock.Count()) + clones.size());
-    while (CUnit* last = stock.GetLastUnit()) {
-        UnitPtr unit = stock.RemoveUnit(last);
-        if (inBoundary.count(unit.get())) units.push_back(std::move(unit));
+    for (int k = stock.Count() - 1; k >= 0; --k) {
+        UnitPtr unit = stock.RemoveUnit(stock.GetUnit(k));
+        if (kept[static_cast<std::size_t>(k)]) units.push_back(std::move(unit));
     }
     std::reverse(units.begin(), units.end());
     for (UnitPtr& clone : clones) units.push_back(std::move(clone));
