@@ -122,10 +122,9 @@ bool LiesInside(const Contour& w, const Contour& s) {
 
 // The headless host has no contour tab to redraw the replaced contour in.
 void ReplaceWorkingContour(CTurn& op, const Contour& w) { op.workContour = w.Clone(); }
-// The same with a contour nobody else keeps: its units are handed over.
-void ReplaceWorkingContour(CTurn& op, std::unique_ptr<Contour> w) {
-    op.workContour = Contour::CopyTaking(std::move(w));
-}
+// The same with a contour made afresh here (no relations, units that clone
+// exactly): it is what a copy taking its units would be, and is kept itself.
+void ReplaceWorkingContour(CTurn& op, std::unique_ptr<Contour> w) { op.workContour = std::move(w); }
 
 // How far past a face a contour must run to count as running past it.
 constexpr double kPastFace = 1e-3;
