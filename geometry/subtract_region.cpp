@@ -258,8 +258,7 @@ public:
         out.clear();
         const double zlo = std::min(box.zmin, box.zmax) - slack, zhi = std::max(box.zmin, box.zmax) + slack;
         const double xlo = std::min(box.xmin, box.xmax) - slack, xhi = std::max(box.xmin, box.xmax) + slack;
-        auto it = std::lower_bound(order_.begin(), order_.end(), zlo,
-                                   [&](int a, double z) { return vertices_[static_cast<std::size_t>(a)].z < z; });
+        auto it = order_.begin() + static_cast<std::ptrdiff_t>(FirstAtOrBeyond(zlo));
         for (; it != order_.end() && vertices_[static_cast<std::size_t>(*it)].z <= zhi; ++it) {
             const double x = vertices_[static_cast<std::size_t>(*it)].x;
             if (x >= xlo && x <= xhi) out.push_back(*it);
@@ -268,8 +267,37 @@ public:
     }
 
 private:
+    // The first place in the order whose vertex lies at zlo or beyond (as
+    // lower_bound finds it), looked for outwards from where the last search
+    // ended: a contour's units come one after another along it.
+    std::size_t FirstAtOrBeyond(double zlo) const {
+        const auto below = [&](std::size_t k) { return vertices_[static_cast<std::size_t>(order_[k])].z < zlo; };
+        const std::size_t n = order_.size();
+        const std::size_t h = std::min(hint_, n);
+        // Every place before lo is below zlo; the one sought is at most hi.
+        std::size_t lo = h, hi = h;
+        if (h < n && below(h)) {
+            lo = hi = h + 1;
+            for (std::size_t step = 1; hi < n && below(hi); step *= 2) {
+                lo = hi + 1;
+                hi = std::min(n, hi + step);
+            }
+        } else {
+            for (std::size_t step = 1; lo > 0 && !below(lo - 1); step *= 2) {
+                hi = lo - 1;
+                lo = lo > step ? lo - step : 0;
+            }
+        }
+        const auto it = std::lower_bound(order_.begin() + static_cast<std::ptrdiff_t>(lo),
+                                         order_.begin() + static_cast<std::ptrdiff_t>(hi), zlo,
+                                         [&](int a, double z) { return vertices_[static_cast<std::size_t>(a)].z < z; });
+        hint_ = static_cast<std::size_t>(it - order_.begin());
+        return hint_;
+    }
+
     const std::vector<Vertex>& vertices_;
     std::vector<int> order_;
+    mutable std::size_t hint_ = 0;
 };
 
 // Splits the unit at the vertices that lie on it away from its ends. Adds the
@@ -526,6 +554,10 @@ public:
             for (int id : near) {
                 CUnit* u = units_[static_cast<std::size_t>(id)];
                 if (SamePoint(u->EndPoint, pz, px)) {
+                    // Turned round, a unit that would end where the walk came
+                    // from (the one it arrived by, mostly) is no candidate and
+                    // is turned back at once: it is left as it is.
+                    if (SamePoint(u->StartPoint, current->EndPoint)) continue;
                     log_.Reverse(u);
                     reversedNow.push_back(u);
                 }
