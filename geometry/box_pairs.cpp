@@ -3,11 +3,11 @@
 #include "geometry/box_pairs.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <functional>
-#include <iterator>
+
+#include "geometry/run_sort.h"
 
 namespace zarvento {
 
@@ -42,39 +42,12 @@ bool SweepsBefore(const SweepBox& l, const SweepBox& r) {
     return l.zlo < r.zlo || (l.zlo == r.zlo && (l.set < r.set || (l.set == r.set && l.index < r.index)));
 }
 
-// Sorts a run of the list. A contour hands its boxes over in a few stretches
-// each in the sweep's order or in the reverse one (a profile along Z, its
-// faces): those stretches, turned where they run backwards, are merged. Any
-// other list is sorted outright.
-template <typename Iterator, typename Before>
-void SortRun(Iterator first, Iterator last, Before before) {
-    constexpr std::size_t kMostStretches = 8;
-    std::array<Iterator, kMostStretches + 1> bounds;
-    std::size_t stretches = 0;
-    for (Iterator at = first; at != last;) {
-        if (stretches == kMostStretches) {
-            std::sort(first, last, before);
-            return;
-        }
-        const Iterator start = at++;
-        if (at != last && before(*at, *start)) {
-            while (at != last && before(*at, *std::prev(at))) ++at;
-            std::reverse(start, at);
-        } else {
-            while (at != last && !before(*at, *std::prev(at))) ++at;
-        }
-        bounds[stretches++] = start;
-    }
-    bounds[stretches] = last;
-    for (std::size_t k = 1; k < stretches; ++k) std::inplace_merge(first, bounds[k], bounds[k + 1], before);
-}
-
 // Puts the boxes of the first set (the first `firstSet` of the list) and of
 // the second in the sweep's order, each run on its own and then the two merged.
 void SortBoxes(std::vector<SweepBox>& boxes, std::size_t firstSet) {
     const auto middle = boxes.begin() + static_cast<std::ptrdiff_t>(firstSet);
-    SortRun(boxes.begin(), middle, SweepsBefore);
-    SortRun(middle, boxes.end(), SweepsBefore);
+    SortInRuns(boxes.begin(), middle, SweepsBefore);
+    SortInRuns(middle, boxes.end(), SweepsBefore);
     if (middle != boxes.begin() && middle != boxes.end())
         std::inplace_merge(boxes.begin(), middle, boxes.end(), SweepsBefore);
 }
@@ -116,7 +89,7 @@ std::vector<BoxPair> OverlappingBoxPairs(const std::vector<UnitBox>& a, const st
     SortBoxes(boxes, firstSet);
     std::vector<BoxPair> pairs;
     Sweep(boxes, false, [&](int i, int j) { pairs.emplace_back(i, j); });
-    SortRun(pairs.begin(), pairs.end(), std::less<BoxPair>());
+    SortInRuns(pairs.begin(), pairs.end(), std::less<BoxPair>());
     return pairs;
 }
 
@@ -127,7 +100,7 @@ std::vector<BoxPair> SelfOverlappingBoxPairs(const std::vector<UnitBox>& a, doub
     SortBoxes(boxes, boxes.size());
     std::vector<BoxPair> pairs;
     Sweep(boxes, true, [&](int i, int j) { pairs.emplace_back(i, j); });
-    SortRun(pairs.begin(), pairs.end(), std::less<BoxPair>());
+    SortInRuns(pairs.begin(), pairs.end(), std::less<BoxPair>());
     return pairs;
 }
 

@@ -23,6 +23,7 @@
 #include "geometry/exception.h"
 #include "geometry/line_unit.h"
 #include "geometry/primitives.h"
+#include "geometry/run_sort.h"
 #include "geometry/simulation_hook.h"
 #include "platform/core/messages.h"
 
@@ -248,7 +249,8 @@ public:
         order_.reserve(vertices.size());
         for (std::size_t i = 0; i < vertices.size(); ++i)
             if (std::isfinite(vertices[i].z) && std::isfinite(vertices[i].x)) order_.push_back(static_cast<int>(i));
-        std::sort(order_.begin(), order_.end(), [&](int a, int b) {
+        // The vertices of a contour along Z come in order of Z, or against it.
+        SortInRuns(order_.begin(), order_.end(), [&](int a, int b) {
             return vertices_[static_cast<std::size_t>(a)].z < vertices_[static_cast<std::size_t>(b)].z;
         });
     }
