@@ -126,8 +126,11 @@ bool StartsWhereEnds(const CUnit& next, const CUnit& prev) {
 
 std::unique_ptr<Contour> SizedOrNull(std::vector<UnitPtr>& units) {
     if (units.empty()) return nullptr;
-    auto contour = Contour::ContourSized(static_cast<int>(units.size()));
-    for (UnitPtr& unit : units) contour->AddUnit(std::move(unit));
+    auto contour = std::make_unique<Contour>();
+    // The units as AddUnit would store them one by one (it refuses a null
+    // one), handed over whole.
+    std::erase_if(units, [](const UnitPtr& unit) { return !unit; });
+    contour->SwapUnits(units);
     return contour;
 }
 
