@@ -416,12 +416,23 @@ struct Backwards {
 template <class List>
 Backwards(const List&) -> Backwards<List>;
 
+// Whether the unit may hold the point: a line holds none farther than
+// EPS / cos 45 degrees off its box (an arc is always asked).
+bool MayHold(const CUnit& unit, double z, double x) {
+    if (unit.Kind != kUnitLine) return true;
+    const UnitBox b = RoughBox(unit);
+    const double m = 2.0 * EPS;
+    return z > b.zmin - m && z < b.zmax + m && x > b.xmin - m && x < b.xmax + m;
+}
+
 // The first of the units at `indices` that holds the point, else the unit
 // the point was found on.
 template <class Indices>
 int UnitHolding(const Contour& c, Indices&& indices, const IntersectPoint& p) {
-    for (int k : indices)
-        if (c.GetUnit(k)->IsPointOnUnit(p.z, p.x, 0)) return k;
+    for (int k : indices) {
+        const CUnit& unit = *c.GetUnit(k);
+        if (MayHold(unit, p.z, p.x) && unit.IsPointOnUnit(p.z, p.x, 0)) return k;
+    }
     return p.index1;
 }
 
