@@ -650,5 +650,29 @@ TEST(PlanAngleTrim, BothEdgesTrimAsTwoPassesOfTheSingleTrim) {
         }
 }
 
+// The final contour the regions leave is the one made from the working
+// contour anew, unit for unit: with the profile taken as it stands, trimmed
+// by the tool's plan angles, and with the undercuts left out.
+TEST_F(TurnRegionTest, FinalContourIsTheOneMadeFromTheWorkingContourAnew) {
+    struct Mode {
+        const char* name;
+        int elementary;
+        double fi, fi1;
+    };
+    for (const Mode mode :
+         {Mode{"cycle", 1, 93.0, 30.0}, Mode{"trimmed", 0, 93.0, 30.0}, Mode{"undercuts left out", 0, 0.0, 0.0}})
+        for (const auto& part : test::FixtureParts()) {
+            SCOPED_TRACE(std::string(mode.name) + ": " + part.name);
+            CTurn& op = MultiPass(part, [&](CTurn& o) { o.indCycleElementar = mode.elementary; });
+            test::SetToolVariable(*GetSPID()->GetTool(0), "fi", mode.fi);
+            test::SetToolVariable(*GetSPID()->GetTool(0), "fi1", mode.fi1);
+            runner->Run();
+            if (!op.finalContour) continue;
+            const auto made = UnitsExactly(*op.finalContour);
+            ASSERT_TRUE(op.CreateFinalContour());
+            EXPECT_EQ(made, UnitsExactly(*op.finalContour));
+        }
+}
+
 }  // namespace
 }  // namespace zarvento
