@@ -331,11 +331,18 @@ struct TrimmedUnit {
     int from = -1;
 };
 
+// What a trim keeps of w's units that it keeps whole: copies (w stays as it
+// is), or the units themselves (TakeUnits: clones only where a clone
+// differs), w being spent once a contour comes back; with `UnitsUnlessOneEmpty`
+// a result of one unit without length, which the caller would not use, comes
+// back null with w as it was.
+enum class KeptUnits { Copies, Units, UnitsUnlessOneEmpty };
+
 // The trimmed contour from its units: two last units from one point (a
 // bridge that ended on a unit's end left that unit without length) lose the
-// empty one, not the unit after it. With `handOn` the units kept whole are
-// taken from w, and a single unit without length gives null with w as it was.
-std::unique_ptr<Contour> TrimmedContour(std::vector<TrimmedUnit>& out, Contour& w, bool handOn) {
+// empty one, not the unit after it. The units kept whole come from w as
+// `kept` says.
+std::unique_ptr<Contour> TrimmedContour(std::vector<TrimmedUnit>& out, Contour& w, KeptUnits kept) {
     const auto unitOf = [&](const TrimmedUnit& t) -> const CUnit& { return t.made ? *t.made : *w.GetUnit(t.from); };
     if (out.size() >= 2) {
         const CUnit& last = unitOf(out.back());
@@ -349,8 +356,9 @@ std::unique_ptr<Contour> TrimmedContour(std::vector<TrimmedUnit>& out, Contour& 
     }
     if (out.empty()) return nullptr;
     std::vector<UnitPtr> taken;
-    if (handOn) {
-        if (out.size() == 1 && unitOf(out.front()).IsZeroLength()) return nullptr;
+    if (kept != KeptUnits::Copies) {
+        if (kept == KeptUnits::UnitsUnlessOneEmpty && out.size() == 1 && unitOf(out.front()).IsZeroLength())
+            return nullptr;
         taken = w.TakeUnits();
     }
     auto result = Contour::ContourSized(static_cast<int>(out.size()));
@@ -360,17 +368,14 @@ std::unique_ptr<Contour> TrimmedContour(std::vector<TrimmedUnit>& out, Contour& 
     return result;
 }
 
-// TrimContourByAngle; with `handOn` the units kept whole are taken from w
-// (TakeUnits: the units themselves, or their clones where a clone differs)
-// rather than cloned, and a result of one unit without length, which the
-// caller would not use, comes back null with w as it was.
-std::unique_ptr<Contour> TrimByAngle(Contour& w, double angleDegrees, const Contour& s, bool handOn) {
+// TrimContourByAngle, keeping w's units as `kept` says.
+std::unique_ptr<Contour> TrimByAngle(Contour& w, double angleDegrees, const Contour& s, KeptUnits kept) {
     const double theta = PI - angleDegrees * PI / 180.0;
     const double rz = kRayLength * std::cos(theta), rx = kRayLength * std::sin(theta);
     const int n = w.Count();
     std::vector<TrimmedUnit> out;
     const auto keep = [&](const CUnit& u, int i) {
-        if (handOn)
+        if (kept != KeptUnits::Copies)
             out.push_back({nullptr, i});
         else
             out.push_back({u.Clone()});
@@ -443,13 +448,13 @@ std::unique_ptr<Contour> TrimByAngle(Contour& w, double angleDegrees, const Cont
             keep(u, i);
         }
     }
-    return TrimmedContour(out, w, handOn);
+    return TrimmedContour(out, w, kept);
 }
 
 }  // namespace
 
 std::unique_ptr<Contour> TrimContourByAngle(Contour& w, double angleDegrees, const Contour& s) {
-    return TrimByAngle(w, angleDegrees, s, false);
+    return TrimByAngle(w, angleDegrees, s, KeptUnits::Copies);
 }
 
 std::unique_ptr<Contour> TrimContourByPlanAngles(Contour& w, double a1, double a2, const Contour& s, bool& mirrored,
@@ -478,7 +483,8 @@ std::unique_ptr<Contour> TrimContourByPlanAngles(Contour& w, double a1, double a
         MirrorAboutX(*sc, xmin);
     }
 
-    std::unique_ptr<Contour> result = TrimContourByAngle(w, a2, *sc);
+    // w is spent: the units the first pass keeps whole are handed on.
+    std::unique_ptr<Contour> result = TrimByAngle(w, a2, *sc, KeptUnits::Units);
     if (result) {
         const double dz = zmax - zmin;
         ReflectZ(*result, dz);
@@ -486,7 +492,8 @@ std::unique_ptr<Contour> TrimContourByPlanAngles(Contour& w, double a1, double a
         // The second pass replaces the first one's contour: the units it
         // keeps whole are handed on. A second result of one unit without
         // length leaves that contour as it is.
-        if (std::unique_ptr<Contour> second = TrimByAngle(*result, a1, *sc, true)) result = std::move(second);
+        if (std::unique_ptr<Contour> second = TrimByAngle(*result, a1, *sc, KeptUnits::UnitsUnlessOneEmpty))
+            result = std::move(second);
         UnreflectZ(*result, dz);
         if (mirrored) UnmirrorAboutX(*result, xmin);
     }
