@@ -50,14 +50,14 @@ constexpr int kStyleSingleStep = 2;
 bool SamePoint(const Point3D& a, const Point3D& b) { return IsEqualPoint(a.z, a.x, b.z, b.x); }
 bool SamePoint(const Point3D& a, double z, double x) { return IsEqualPoint(a.z, a.x, z, x); }
 
-// Points in a grid of cells 2 EPS wide: the points equal within EPS to a
-// point lie in the cells the square of half-width EPS about it reaches, two
-// per axis mostly, so a lookup reads four cells, at most nine. The cells
+// Points in a grid of cells 4 EPS wide: the points equal within EPS to a
+// point lie in the cells the square of half-width EPS about it reaches, one
+// or two per axis, so a lookup reads one to four cells. The cells
 // live in one open table with chains through a flat entry list, so that a
 // call makes a handful of allocations however many points it holds.
 class PointGrid {
 public:
-    explicit PointGrid(std::size_t expected) : reach_(EPS > 0.0 ? EPS : kDefaultEps), perCell_(0.5 / reach_) {
+    explicit PointGrid(std::size_t expected) : reach_(EPS > 0.0 ? EPS : kDefaultEps), perCell_(0.25 / reach_) {
         std::size_t size = 16;
         while (size < 2 * expected) size *= 2;
         heads_.assign(size, -1);

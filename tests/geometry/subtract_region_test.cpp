@@ -156,7 +156,7 @@ TEST_F(SubtractRegionTest, CloseVerticesMergeToTheSmallerValue) {
 }
 
 // The same notch with the two close vertices on either side of a border of
-// the point grid's cells (multiples of 2 EPS): they still make one vertex,
+// the point grid's cells (multiples of 4 EPS): they still make one vertex,
 // at the value of smaller magnitude.
 TEST_F(SubtractRegionTest, CloseVerticesAcrossACellBorderMerge) {
     struct Case {
@@ -165,7 +165,7 @@ TEST_F(SubtractRegionTest, CloseVerticesAcrossACellBorderMerge) {
         double merged;
     };
     for (const Case c : {Case{"4.9999995", "5.0000004", 4.9999995}, Case{"5.0000004", "4.9999995", 4.9999995},
-                         Case{"5.0000024", "5.0000015", 5.0000015}}) {
+                         Case{"5.0000044", "5.0000035", 5.0000035}}) {
         SCOPED_TRACE(c.stockVertex);
         const std::string s = c.stockVertex, n = c.notchZ;
         auto stock = MakeContour("LineSeg( 0,0, " + s + ",0, 1 );\nLineSeg( " + s +
