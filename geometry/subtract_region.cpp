@@ -361,7 +361,13 @@ std::vector<UnitBox> BoxesOf(const std::vector<CUnit*>& units) {
     boxes.reserve(units.size());
     for (const CUnit* unit : units) {
         BoundBox b;
-        unit->GetBoundBox(b);
+        if (unit->Kind == kUnitLine) {
+            // A line's box, as its GetBoundBox makes it, without the call.
+            b = {std::min(unit->StartPoint.z, unit->EndPoint.z), std::min(unit->StartPoint.x, unit->EndPoint.x),
+                 std::max(unit->StartPoint.z, unit->EndPoint.z), std::max(unit->StartPoint.x, unit->EndPoint.x)};
+        } else {
+            unit->GetBoundBox(b);
+        }
         boxes.push_back({b.zmin, b.xmin, b.zmax, b.xmax});
     }
     return boxes;
@@ -385,8 +391,10 @@ bool Covers(const CUnit& outer, const CUnit& inner) {
 // left, one covered by an earlier unit; all units of a pass take part in its
 // comparisons until it is over. The second pass looks at the first's pairs
 // whose units are both left: the pairs of the units left, in the same order.
-void DropCovered(std::vector<CUnit*>& units) {
-    const std::vector<BoxPair> pairs = SelfOverlappingBoxPairs(BoxesOf(units), 2.0 * EPS);
+// Returns the boxes of the units left.
+std::vector<UnitBox> DropCovered(std::vector<CUnit*>& units) {
+    std::vector<UnitBox> boxes = BoxesOf(units);
+    const std::vector<BoxPair> pairs = SelfOverlappingBoxPairs(boxes, 2.0 * EPS);
     std::vector<char> dropped(units.size(), 0);
     for (const BoxPair& pair : pairs) {
         const auto i = static_cast<std::size_t>(pair.first), j = static_cast<std::size_t>(pair.second);
@@ -398,12 +406,12 @@ void DropCovered(std::vector<CUnit*>& units) {
         if (dropped[i] || dropped[j]) continue;
         if (!droppedLater[j] && Covers(*units[i], *units[j])) droppedLater[j] = 1;
     }
+    const auto drop = [&](std::size_t k) { return dropped[k] != 0 || droppedLater[k] != 0; };
     std::size_t k = 0;
-    std::erase_if(units, [&](const CUnit*) {
-        const bool drop = dropped[k] != 0 || droppedLater[k] != 0;
-        ++k;
-        return drop;
-    });
+    std::erase_if(units, [&](const CUnit*) { return drop(k++); });
+    k = 0;
+    std::erase_if(boxes, [&](const UnitBox&) { return drop(k++); });
+    return boxes;
 }
 
 // ---------------------------------------------------------------- start vertex
@@ -1303,14 +1311,14 @@ int SubtractWholeStock(Contour& stock, Contour& cutter, double refZ, double refX
     std::erase_if(elementary, [](const CUnit* unit) { return unit->IsZeroLength(); });
 
     // 7. Doubled and covered units collapse.
-    DropCovered(elementary);
+    const std::vector<UnitBox> boxes = DropCovered(elementary);
 
     // 8.
     if (elementary.empty()) HostTextOutput("AllUnits.MaxIndex()+1<1");
     if (draw) DrawArrangement(elementary);
 
     // 9. Start vertex.
-    const Vertex start = vertices[FindStartVertex(vertices, elementary, BoxesOf(elementary), refZ, refX)];
+    const Vertex start = vertices[FindStartVertex(vertices, elementary, boxes, refZ, refX)];
 
     // 10. Walk. The log is declared after the pieces, so that it undoes its
     // changes while they still exist.
