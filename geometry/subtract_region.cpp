@@ -242,6 +242,18 @@ void MergeCloseVertices(std::vector<Vertex>& vertices, std::vector<int>* keys = 
 
 // ---------------------------------------------------------------- split
 
+// The unit's box; a line's, as its GetBoundBox makes it, without the call.
+BoundBox BoxOf(const CUnit& unit) {
+    BoundBox b;
+    if (unit.Kind == kUnitLine) {
+        b = {std::min(unit.StartPoint.z, unit.EndPoint.z), std::min(unit.StartPoint.x, unit.EndPoint.x),
+             std::max(unit.StartPoint.z, unit.EndPoint.z), std::max(unit.StartPoint.x, unit.EndPoint.x)};
+    } else {
+        unit.GetBoundBox(b);
+    }
+    return b;
+}
+
 // The vertices sorted along Z, for the lookups by a unit's box.
 class VertexIndex {
 public:
@@ -265,7 +277,8 @@ public:
             const double x = vertices_[static_cast<std::size_t>(*it)].x;
             if (x >= xlo && x <= xhi) out.push_back(*it);
         }
-        std::sort(out.begin(), out.end());
+        // Mostly a unit's own two ends, often in order already.
+        if (!std::is_sorted(out.begin(), out.end())) std::sort(out.begin(), out.end());
     }
 
 private:
@@ -306,10 +319,8 @@ private:
 // unit itself, or its pieces (also kept in `pieces`), to the elementary units.
 void SplitUnit(CUnit* unit, const std::vector<Vertex>& vertices, const VertexIndex& index, std::vector<int>& scratch,
                std::vector<CUnit*>& elementary, std::vector<UnitPtr>& pieces) {
-    BoundBox box;
-    unit->GetBoundBox(box);
     // A point on the unit lies within EPS of it, so within EPS of its box.
-    index.InBox(box, std::max(2.0 * EPS, kSnapReach), scratch);
+    index.InBox(BoxOf(*unit), std::max(2.0 * EPS, kSnapReach), scratch);
     struct Cut {
         double length;
         const Vertex* vertex;
@@ -360,14 +371,7 @@ std::vector<UnitBox> BoxesOf(const std::vector<CUnit*>& units) {
     std::vector<UnitBox> boxes;
     boxes.reserve(units.size());
     for (const CUnit* unit : units) {
-        BoundBox b;
-        if (unit->Kind == kUnitLine) {
-            // A line's box, as its GetBoundBox makes it, without the call.
-            b = {std::min(unit->StartPoint.z, unit->EndPoint.z), std::min(unit->StartPoint.x, unit->EndPoint.x),
-                 std::max(unit->StartPoint.z, unit->EndPoint.z), std::max(unit->StartPoint.x, unit->EndPoint.x)};
-        } else {
-            unit->GetBoundBox(b);
-        }
+        const BoundBox b = BoxOf(*unit);
         boxes.push_back({b.zmin, b.xmin, b.zmax, b.xmax});
     }
     return boxes;
