@@ -417,9 +417,12 @@ template <class List>
 Backwards(const List&) -> Backwards<List>;
 
 // Whether the unit may hold the point: a line holds none farther than
-// EPS / cos 45 degrees off its box (an arc is always asked).
+// EPS / cos 45 degrees off its box (an arc, and a line shorter than EPS
+// both ways, whose carrier may run off anywhere, are always asked).
 bool MayHold(const CUnit& unit, double z, double x) {
     if (unit.Kind != kUnitLine) return true;
+    if (std::fabs(unit.EndPoint.z - unit.StartPoint.z) < EPS && std::fabs(unit.EndPoint.x - unit.StartPoint.x) < EPS)
+        return true;
     const UnitBox b = RoughBox(unit);
     const double m = 2.0 * EPS;
     return z > b.zmin - m && z < b.zmax + m && x > b.xmin - m && x < b.xmax + m;
