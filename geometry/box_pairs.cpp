@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
+
+#include "geometry/run_sort.h"
 
 namespace zarvento {
 
@@ -33,13 +36,27 @@ void AddBoxes(std::vector<SweepBox>& boxes, const std::vector<UnitBox>& from, in
     }
 }
 
-// Sweeps the boxes of both sets (or one set against itself when single) and
-// calls emit(first set index, second set index) for each overlapping pair.
+// The sweep's order: by low Z, then set, then index. No two boxes tie, so the
+// sorted list is the same however it is reached.
+bool SweepsBefore(const SweepBox& l, const SweepBox& r) {
+    return l.zlo < r.zlo || (l.zlo == r.zlo && (l.set < r.set || (l.set == r.set && l.index < r.index)));
+}
+
+// Puts the boxes of the first set (the first `firstSet` of the list) and of
+// the second in the sweep's order, each run on its own and then the two merged.
+void SortBoxes(std::vector<SweepBox>& boxes, std::size_t firstSet) {
+    const auto middle = boxes.begin() + static_cast<std::ptrdiff_t>(firstSet);
+    SortInRuns(boxes.begin(), middle, SweepsBefore);
+    SortInRuns(middle, boxes.end(), SweepsBefore);
+    if (middle != boxes.begin() && middle != boxes.end())
+        std::inplace_merge(boxes.begin(), middle, boxes.end(), SweepsBefore);
+}
+
+// Sweeps the boxes of both sets (or one set against itself when single), in
+// the sweep's order, and calls emit(first set index, second set index) for
+// each overlapping pair.
 template <typename Emit>
-void Sweep(std::vector<SweepBox>& boxes, bool single, Emit emit) {
-    std::sort(boxes.begin(), boxes.end(), [](const SweepBox& l, const SweepBox& r) {
-        return l.zlo < r.zlo || (l.zlo == r.zlo && (l.set < r.set || (l.set == r.set && l.index < r.index)));
-    });
+void Sweep(const std::vector<SweepBox>& boxes, bool single, Emit emit) {
     std::vector<const SweepBox*> open[2];
     for (const SweepBox& box : boxes) {
         std::vector<const SweepBox*>& others = open[single ? 0 : 1 - box.set];
@@ -56,7 +73,7 @@ void Sweep(std::vector<SweepBox>& boxes, bool single, Emit emit) {
             else
                 emit(other->index, box.index);
         }
-        others.resize(kept);
+        others.erase(others.begin() + static_cast<std::ptrdiff_t>(kept), others.end());
         open[single ? 0 : box.set].push_back(&box);
     }
 }
@@ -67,10 +84,12 @@ std::vector<BoxPair> OverlappingBoxPairs(const std::vector<UnitBox>& a, const st
     std::vector<SweepBox> boxes;
     boxes.reserve(a.size() + b.size());
     AddBoxes(boxes, a, 0, slack);
+    const std::size_t firstSet = boxes.size();
     AddBoxes(boxes, b, 1, slack);
+    SortBoxes(boxes, firstSet);
     std::vector<BoxPair> pairs;
     Sweep(boxes, false, [&](int i, int j) { pairs.emplace_back(i, j); });
-    std::sort(pairs.begin(), pairs.end());
+    SortInRuns(pairs.begin(), pairs.end(), std::less<BoxPair>());
     return pairs;
 }
 
@@ -78,9 +97,10 @@ std::vector<BoxPair> SelfOverlappingBoxPairs(const std::vector<UnitBox>& a, doub
     std::vector<SweepBox> boxes;
     boxes.reserve(a.size());
     AddBoxes(boxes, a, 0, slack);
+    SortBoxes(boxes, boxes.size());
     std::vector<BoxPair> pairs;
     Sweep(boxes, true, [&](int i, int j) { pairs.emplace_back(i, j); });
-    std::sort(pairs.begin(), pairs.end());
+    SortInRuns(pairs.begin(), pairs.end(), std::less<BoxPair>());
     return pairs;
 }
 

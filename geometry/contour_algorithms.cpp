@@ -61,13 +61,34 @@ private:
     std::unordered_map<std::uint64_t, std::vector<Point2>> grid_;
 };
 
-// The interval test of Intersect, with EPS slack.
-bool Overlaps(double a1, double a2, double b1, double b2) {
+// The interval test of Intersect, with EPS slack; inline, as it is asked for
+// every pair a long contour makes.
+inline bool Overlaps(double a1, double a2, double b1, double b2) {
     return (a1 - EPS < b1 && b1 < a2 + EPS) || (b1 - EPS < a1 && a1 < b2 + EPS);
 }
 
-bool BoxesOverlap(const UnitBox& a, const UnitBox& b) {
+inline bool BoxesOverlap(const UnitBox& a, const UnitBox& b) {
     return Overlaps(a.zmin, a.zmax, b.zmin, b.zmax) && Overlaps(a.xmin, a.xmax, b.xmin, b.xmax);
+}
+
+// RoughUnitBox, inline for the loops over every unit of a long contour.
+inline UnitBox RoughBox(const CUnit& unit) {
+    // A line's box is that of its ends, as its own GetBoundBox gives it.
+    if (unit.Kind == kUnitLine) {
+        const Point3D& a = unit.StartPoint;
+        const Point3D& b = unit.EndPoint;
+        return {std::min(a.z, b.z), std::min(a.x, b.x), std::max(a.z, b.z), std::max(a.x, b.x)};
+    }
+    if (unit.Kind != kUnitArc) {
+        BoundBox b;
+        unit.GetBoundBox(b);
+        return {b.zmin, b.xmin, b.zmax, b.xmax};
+    }
+    const double r = static_cast<const CArcUnit&>(unit).Radius;
+    const double zc = unit.CentrePoint.z, xc = unit.CentrePoint.x;
+    return {
+        std::min({zc - r, unit.StartPoint.z, unit.EndPoint.z}), std::min({xc - r, unit.StartPoint.x, unit.EndPoint.x}),
+        std::max({zc + r, unit.StartPoint.z, unit.EndPoint.z}), std::max({xc + r, unit.StartPoint.x, unit.EndPoint.x})};
 }
 
 // Probes of at most this many units skip the sweep.
@@ -105,8 +126,11 @@ bool StartsWhereEnds(const CUnit& next, const CUnit& prev) {
 
 std::unique_ptr<Contour> SizedOrNull(std::vector<UnitPtr>& units) {
     if (units.empty()) return nullptr;
-    auto contour = Contour::ContourSized(static_cast<int>(units.size()));
-    for (UnitPtr& unit : units) contour->AddUnit(std::move(unit));
+    auto contour = std::make_unique<Contour>();
+    // The units as AddUnit would store them one by one (it refuses a null
+    // one), handed over whole.
+    std::erase_if(units, [](const UnitPtr& unit) { return !unit; });
+    contour->SwapUnits(units);
     return contour;
 }
 
@@ -141,6 +165,11 @@ std::vector<UnitBox> Contour::GetUnitBoxes() const {
     std::vector<UnitBox> boxes;
     boxes.reserve(units_.size());
     for (const UnitPtr& unit : units_) {
+        // A line's box without the call.
+        if (unit->Kind == kUnitLine) {
+            boxes.push_back(RoughBox(*unit));
+            continue;
+        }
         BoundBox b;
         unit->GetBoundBox(b);
         boxes.push_back({b.zmin, b.xmin, b.zmax, b.xmax});
@@ -148,18 +177,7 @@ std::vector<UnitBox> Contour::GetUnitBoxes() const {
     return boxes;
 }
 
-UnitBox RoughUnitBox(const CUnit& unit) {
-    if (unit.Kind != kUnitArc) {
-        BoundBox b;
-        unit.GetBoundBox(b);
-        return {b.zmin, b.xmin, b.zmax, b.xmax};
-    }
-    const double r = static_cast<const CArcUnit&>(unit).Radius;
-    const double zc = unit.CentrePoint.z, xc = unit.CentrePoint.x;
-    return {
-        std::min({zc - r, unit.StartPoint.z, unit.EndPoint.z}), std::min({xc - r, unit.StartPoint.x, unit.EndPoint.x}),
-        std::max({zc + r, unit.StartPoint.z, unit.EndPoint.z}), std::max({xc + r, unit.StartPoint.x, unit.EndPoint.x})};
-}
+UnitBox RoughUnitBox(const CUnit& unit) { return RoughBox(unit); }
 
 void ContoursBoundingBox(const Contour& a, const Contour& b, BoundBox& box) {
     const BoundBox ba = a.GetBoundBox(), bb = b.GetBoundBox();
@@ -210,7 +228,13 @@ std::vector<UnitPairBoxes> ShortProbePairs(const std::vector<UnitBox>& mine, con
         for (int k = 0; k < count; ++k) {
             const int j = only ? (*only)[static_cast<std::size_t>(k)] : k;
             const CUnit& unit = *other.GetUnit(j);
-            if (!MayOverlap(a, RoughUnitBox(unit))) continue;
+            const UnitBox rough = RoughBox(unit);
+            if (!MayOverlap(a, rough)) continue;
+            // A line's rough box is its exact one.
+            if (unit.Kind == kUnitLine) {
+                pairs.push_back({i, j, rough});
+                continue;
+            }
             BoundBox b;
             unit.GetBoundBox(b);
             pairs.push_back({i, j, {b.zmin, b.xmin, b.zmax, b.xmax}});
@@ -265,6 +289,19 @@ void Contour::Intersect(const Contour& other, IntersectPointList& points, bool u
         return;
     }
     const std::vector<UnitBox> theirs = other.GetUnitBoxes();
+    if (theirs.size() <= kShortProbe) {
+        // A long contour against a unit or two (a probe line, a short stock):
+        // each pair is looked at, in the order the sweep hands them out,
+        // without sorting the long contour's boxes. The sweep finds every pair
+        // the interval test accepts, and only those are intersected.
+        std::vector<UnitPairBoxes> pairs;
+        for (int i = 0; i < static_cast<int>(mine.size()); ++i)
+            for (int j = 0; j < static_cast<int>(theirs.size()); ++j)
+                if (BoxesOverlap(mine[static_cast<std::size_t>(i)], theirs[static_cast<std::size_t>(j)]))
+                    pairs.push_back({i, j, theirs[static_cast<std::size_t>(j)]});
+        IntersectPairs(*this, other, mine, pairs, points, unique);
+        return;
+    }
     // The sweep widens by EPS on every side, which takes in every pair the
     // interval test below accepts; that test then decides exactly.
     const std::vector<BoxPair> found = OverlappingBoxPairs(mine, theirs, EPS);
@@ -379,12 +416,26 @@ struct Backwards {
 template <class List>
 Backwards(const List&) -> Backwards<List>;
 
+// Whether the unit may hold the point: a line holds none farther than
+// EPS / cos 45 degrees off its box (an arc, and a line shorter than EPS
+// both ways, whose carrier may run off anywhere, are always asked).
+bool MayHold(const CUnit& unit, double z, double x) {
+    if (unit.Kind != kUnitLine) return true;
+    if (std::fabs(unit.EndPoint.z - unit.StartPoint.z) < EPS && std::fabs(unit.EndPoint.x - unit.StartPoint.x) < EPS)
+        return true;
+    const UnitBox b = RoughBox(unit);
+    const double m = 2.0 * EPS;
+    return z > b.zmin - m && z < b.zmax + m && x > b.xmin - m && x < b.xmax + m;
+}
+
 // The first of the units at `indices` that holds the point, else the unit
 // the point was found on.
 template <class Indices>
 int UnitHolding(const Contour& c, Indices&& indices, const IntersectPoint& p) {
-    for (int k : indices)
-        if (c.GetUnit(k)->IsPointOnUnit(p.z, p.x, 0)) return k;
+    for (int k : indices) {
+        const CUnit& unit = *c.GetUnit(k);
+        if (MayHold(unit, p.z, p.x) && unit.IsPointOnUnit(p.z, p.x, 0)) return k;
+    }
     return p.index1;
 }
 
@@ -436,7 +487,27 @@ IntersectPoint& Contour::GetUnitMidPointAtLength(IntersectPoint& out, double L) 
 }
 
 IntersectPoint& Contour::GetMidPoint(IntersectPoint& out) const {
-    return GetUnitMidPointAtLength(out, 0.5 * GetLength());
+    // GetUnitMidPointAtLength at half the length, each unit's length (an
+    // arc's costs an angle or two) taken once: the walk to the middle adds
+    // the same lengths in the same order as the total.
+    std::vector<double> lengths;
+    lengths.reserve(units_.size());
+    double total = 0.0;
+    for (const UnitPtr& unit : units_) {
+        lengths.push_back(unit->GetLength());
+        total += lengths.back();
+    }
+    const double half = 0.5 * total;
+    out = IntersectPoint{};
+    double sum = 0.0;
+    for (std::size_t k = 0; k < units_.size(); ++k) {
+        sum += lengths[k];
+        if (sum > half) {
+            units_[k]->GetMiddlePoint(out);
+            break;
+        }
+    }
+    return out;
 }
 
 // ---------------------------------------------------------------- shape checks

@@ -1,7 +1,9 @@
 // Contour algorithms that probe a contour with lines: point on and inside,
 // passing inside, travel direction, crossing order and the inside point.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,8 @@ namespace {
 constexpr double kProbeReach = 10000.0;
 // Slack of the unit indexes, in EPS: wider than the tolerance of a point on a unit.
 constexpr double kLocatorSlack = 16.0;
+// Pairs of crossings looked at by a scan over the units before the indexes are made.
+constexpr std::uint32_t kScannedPairs = 2;
 
 // Side of a neighbour at a vertex by the x change of its chord: +1 when it
 // lies towards larger x, -1 towards smaller x, 0 when level.
@@ -76,7 +80,15 @@ bool Contour::IsPointOnContour(double z, double x) const {
 
 bool IsPointOnUnitNear(const CUnit& unit, double z, double x) {
     BoundBox b;
-    unit.GetBoundBox(b);
+    if (unit.Kind == kUnitLine) {
+        // A line's box, as its GetBoundBox makes it, without the call.
+        b.zmin = std::min(unit.StartPoint.z, unit.EndPoint.z);
+        b.xmin = std::min(unit.StartPoint.x, unit.EndPoint.x);
+        b.zmax = std::max(unit.StartPoint.z, unit.EndPoint.z);
+        b.xmax = std::max(unit.StartPoint.x, unit.EndPoint.x);
+    } else {
+        unit.GetBoundBox(b);
+    }
     return z > b.zmin - EPS && z < b.zmax + EPS && x > b.xmin - EPS && x < b.xmax + EPS && unit.IsPointOnUnit(z, x, 0);
 }
 
@@ -153,16 +165,26 @@ bool Contour::PassesInside(const Contour& other) const {
     // crossing, and those of the other contour near each midpoint, are found
     // through indexes instead of a scan per crossing. A midpoint on the other
     // contour is never inside it.
-    UnitLocator mine(*this, kLocatorSlack * EPS), theirs(other, kLocatorSlack * EPS);
+    // Mostly the first pair decides: the indexes are made only once the
+    // scans would cost more, and find the same units.
+    std::optional<UnitLocator> mine, theirs;
     for (std::uint32_t k = 0; k + 1 < crossings.Count(); ++k) {
         IntersectPoint mid;
-        GetMidPointBetween(mid, crossings[k], crossings[k + 1], mine);
         bool onOther = false;
-        for (int u : theirs.Candidates(mid.z, mid.x))
-            if (IsPointOnUnitNear(*other.GetUnit(u), mid.z, mid.x)) {
-                onOther = true;
-                break;
-            }
+        if (k < kScannedPairs) {
+            GetMidPointBetween(mid, crossings[k], crossings[k + 1]);
+            for (int u = 0; u < other.Count() && !onOther; ++u)
+                onOther = IsPointOnUnitNear(*other.GetUnit(u), mid.z, mid.x);
+        } else {
+            if (!mine) mine.emplace(*this, kLocatorSlack * EPS);
+            if (!theirs) theirs.emplace(other, kLocatorSlack * EPS);
+            GetMidPointBetween(mid, crossings[k], crossings[k + 1], *mine);
+            for (int u : theirs->Candidates(mid.z, mid.x))
+                if (IsPointOnUnitNear(*other.GetUnit(u), mid.z, mid.x)) {
+                    onOther = true;
+                    break;
+                }
+        }
         if (!onOther && ProbeCrossesOddly(other, mid.z, mid.x, false)) return true;
     }
     return false;

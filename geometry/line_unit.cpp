@@ -32,6 +32,23 @@ bool TurnsSurelyMore(double dz1, double dx1, double l1, double dz2, double dx2, 
     return least - margin > limit;
 }
 
+// Whether the two directions (dz, dx), whose lengths multiply to `lengths`,
+// surely turn by less than `limit` as their angles from AngleOfVector tell
+// it: they run within 60 degrees of each other and the angle between them,
+// at most |cross| / dot, is under a quarter of the limit, while each arc
+// tangent and their difference are off by some 1e-15 only. Directions that
+// AngleOfVector snaps to an axis, and limits too fine for that rounding,
+// are left to the angles.
+bool SurelyAlike(double dz1, double dx1, double dz2, double dx2, double lengths, double limit) {
+    const double snap = EPS * EPS;
+    if (!(limit > 1e-9) ||
+        !(std::fabs(dz1) >= snap && std::fabs(dx1) >= snap && std::fabs(dz2) >= snap && std::fabs(dx2) >= snap))
+        return false;
+    const double dot = dz1 * dz2 + dx1 * dx2;
+    const double cross = std::fabs(dz1 * dx2 - dx1 * dz2);
+    return dot >= 0.5 * lengths && cross <= 0.25 * limit * dot;
+}
+
 // The range of the angle AngleOfVector gives for the direction (dz, dx),
 // read from its quadrant without the arc tangent and widened by far more than
 // the arc tangent's rounding; false for a direction it snaps to an axis or
@@ -88,14 +105,17 @@ UnitPtr CLineUnit::GetSimpleCopy() const {
 bool CLineUnit::IsSameCarrier(const CUnit& other) const {
     if (other.Kind != kUnitLine) return false;
     const auto& line = static_cast<const CLineUnit&>(other);
-    // A unit without length lies on any carrier through its point.
-    const double l1 = GetLength(), l2 = line.GetLength();
+    // The lengths as GetLength gives them, without its two calls each.
+    const double l1 = Distance(StartPoint.z, StartPoint.x, EndPoint.z, EndPoint.x);
+    const double l2 = Distance(line.StartPoint.z, line.StartPoint.x, line.EndPoint.z, line.EndPoint.x);
     const double length = std::max(l1, l2);
+    // A unit without length lies on any carrier through its point.
     if (l1 == 0.0 || l2 == 0.0) return true;
+    const double dz1 = EndPoint.z - StartPoint.z, dx1 = EndPoint.x - StartPoint.x;
+    const double dz2 = line.EndPoint.z - line.StartPoint.z, dx2 = line.EndPoint.x - line.StartPoint.x;
     // Most neighbours meet at a corner: that needs no angles.
-    if (TurnsSurelyMore(EndPoint.z - StartPoint.z, EndPoint.x - StartPoint.x, l1, line.EndPoint.z - line.StartPoint.z,
-                        line.EndPoint.x - line.StartPoint.x, l2, EPS / length))
-        return false;
+    if (TurnsSurelyMore(dz1, dx1, l1, dz2, dx2, l2, EPS / length)) return false;
+    if (SurelyAlike(dz1, dx1, dz2, dx2, l1 * l2, EPS / length)) return true;
     // Angles are compared as angles: the difference brought into [0, PI]
     // (directions just either side of +Z are 2 PI apart as numbers), within
     // the turn that moves the longer line's far end by EPS.

@@ -23,6 +23,7 @@
 #include "geometry/exception.h"
 #include "geometry/line_unit.h"
 #include "geometry/primitives.h"
+#include "geometry/run_sort.h"
 #include "geometry/simulation_hook.h"
 #include "platform/core/messages.h"
 
@@ -49,13 +50,14 @@ constexpr int kStyleSingleStep = 2;
 bool SamePoint(const Point3D& a, const Point3D& b) { return IsEqualPoint(a.z, a.x, b.z, b.x); }
 bool SamePoint(const Point3D& a, double z, double x) { return IsEqualPoint(a.z, a.x, z, x); }
 
-// Points in a grid of cells at least EPS wide: two points equal within EPS
-// always lie in neighbouring cells, so a lookup reads at most nine. The cells
+// Points in a grid of cells 4 EPS wide: the points equal within EPS to a
+// point lie in the cells the square of half-width EPS about it reaches, one
+// or two per axis, so a lookup reads one to four cells. The cells
 // live in one open table with chains through a flat entry list, so that a
 // call makes a handful of allocations however many points it holds.
 class PointGrid {
 public:
-    explicit PointGrid(std::size_t expected) : cell_(EPS > 0.0 ? EPS : kDefaultEps) {
+    explicit PointGrid(std::size_t expected) : reach_(EPS > 0.0 ? EPS : kDefaultEps), perCell_(0.25 / reach_) {
         std::size_t size = 16;
         while (size < 2 * expected) size *= 2;
         heads_.assign(size, -1);
@@ -84,10 +86,11 @@ public:
     // unsorted; an id stored at two points may come twice.
     void Near(double z, double x, std::vector<int>& out) const {
         if (!std::isfinite(z) || !std::isfinite(x)) return;
-        // Only the cells the square of half-width EPS about the point reaches:
-        // two per axis unless the point sits on a cell border.
-        const std::int64_t z1 = Cell(z - cell_), z2 = Cell(z + cell_);
-        const std::int64_t x1 = Cell(x - cell_), x2 = Cell(x + cell_);
+        // Only the cells the square of half-width EPS about the point reaches.
+        // Rounding keeps each bound on the near side of every point within
+        // EPS, and the cell of a coordinate never falls as it grows.
+        const std::int64_t z1 = Cell(z - reach_), z2 = Cell(z + reach_);
+        const std::int64_t x1 = Cell(x - reach_), x2 = Cell(x + reach_);
         for (std::int64_t cz = z1; cz <= z2; ++cz)
             for (std::int64_t cx = x1; cx <= x2; ++cx) {
                 const std::uint64_t key = Key(cz, cx);
@@ -105,9 +108,13 @@ private:
         int next;
     };
 
+    // Any cell numbering that never falls as v grows finds the same points;
+    // this one is the floor of v over the width, taken without a call.
     std::int64_t Cell(double v) const {
         constexpr double kLimit = 4.0e18;
-        return static_cast<std::int64_t>(std::clamp(std::floor(v / cell_), -kLimit, kLimit));
+        const double c = std::clamp(v * perCell_, -kLimit, kLimit);
+        const auto cell = static_cast<std::int64_t>(c);
+        return static_cast<double>(cell) > c ? cell - 1 : cell;
     }
     static std::uint64_t Key(std::int64_t cz, std::int64_t cx) {
         return static_cast<std::uint64_t>(cz) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(cx);
@@ -116,12 +123,21 @@ private:
         return static_cast<std::size_t>((key ^ (key >> 29)) * 0xBF58476D1CE4E5B9ull >> 17) & (heads_.size() - 1);
     }
 
-    double cell_;
+    double reach_;
+    double perCell_;
     std::vector<int> heads_;
     std::vector<Entry> entries_;
 };
 
 void SortUnique(std::vector<int>& ids) {
+    // A vertex of a chain mostly holds two ends: one unit arrives, one leaves.
+    if (ids.size() == 2) {
+        if (ids[0] > ids[1])
+            std::swap(ids[0], ids[1]);
+        else if (ids[0] == ids[1])
+            ids.pop_back();
+        return;
+    }
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 }
@@ -226,6 +242,18 @@ void MergeCloseVertices(std::vector<Vertex>& vertices, std::vector<int>* keys = 
 
 // ---------------------------------------------------------------- split
 
+// The unit's box; a line's, as its GetBoundBox makes it, without the call.
+BoundBox BoxOf(const CUnit& unit) {
+    BoundBox b;
+    if (unit.Kind == kUnitLine) {
+        b = {std::min(unit.StartPoint.z, unit.EndPoint.z), std::min(unit.StartPoint.x, unit.EndPoint.x),
+             std::max(unit.StartPoint.z, unit.EndPoint.z), std::max(unit.StartPoint.x, unit.EndPoint.x)};
+    } else {
+        unit.GetBoundBox(b);
+    }
+    return b;
+}
+
 // The vertices sorted along Z, for the lookups by a unit's box.
 class VertexIndex {
 public:
@@ -233,7 +261,8 @@ public:
         order_.reserve(vertices.size());
         for (std::size_t i = 0; i < vertices.size(); ++i)
             if (std::isfinite(vertices[i].z) && std::isfinite(vertices[i].x)) order_.push_back(static_cast<int>(i));
-        std::sort(order_.begin(), order_.end(), [&](int a, int b) {
+        // The vertices of a contour along Z come in order of Z, or against it.
+        SortInRuns(order_.begin(), order_.end(), [&](int a, int b) {
             return vertices_[static_cast<std::size_t>(a)].z < vertices_[static_cast<std::size_t>(b)].z;
         });
     }
@@ -243,28 +272,55 @@ public:
         out.clear();
         const double zlo = std::min(box.zmin, box.zmax) - slack, zhi = std::max(box.zmin, box.zmax) + slack;
         const double xlo = std::min(box.xmin, box.xmax) - slack, xhi = std::max(box.xmin, box.xmax) + slack;
-        auto it = std::lower_bound(order_.begin(), order_.end(), zlo,
-                                   [&](int a, double z) { return vertices_[static_cast<std::size_t>(a)].z < z; });
+        auto it = order_.begin() + static_cast<std::ptrdiff_t>(FirstAtOrBeyond(zlo));
         for (; it != order_.end() && vertices_[static_cast<std::size_t>(*it)].z <= zhi; ++it) {
             const double x = vertices_[static_cast<std::size_t>(*it)].x;
             if (x >= xlo && x <= xhi) out.push_back(*it);
         }
-        std::sort(out.begin(), out.end());
+        // Mostly a unit's own two ends, often in order already.
+        if (!std::is_sorted(out.begin(), out.end())) std::sort(out.begin(), out.end());
     }
 
 private:
+    // The first place in the order whose vertex lies at zlo or beyond (as
+    // lower_bound finds it), looked for outwards from where the last search
+    // ended: a contour's units come one after another along it.
+    std::size_t FirstAtOrBeyond(double zlo) const {
+        const auto below = [&](std::size_t k) { return vertices_[static_cast<std::size_t>(order_[k])].z < zlo; };
+        const std::size_t n = order_.size();
+        const std::size_t h = std::min(hint_, n);
+        // Every place before lo is below zlo; the one sought is at most hi.
+        std::size_t lo = h, hi = h;
+        if (h < n && below(h)) {
+            lo = hi = h + 1;
+            for (std::size_t step = 1; hi < n && below(hi); step *= 2) {
+                lo = hi + 1;
+                hi = std::min(n, hi + step);
+            }
+        } else {
+            for (std::size_t step = 1; lo > 0 && !below(lo - 1); step *= 2) {
+                hi = lo - 1;
+                lo = lo > step ? lo - step : 0;
+            }
+        }
+        const auto it = std::lower_bound(order_.begin() + static_cast<std::ptrdiff_t>(lo),
+                                         order_.begin() + static_cast<std::ptrdiff_t>(hi), zlo,
+                                         [&](int a, double z) { return vertices_[static_cast<std::size_t>(a)].z < z; });
+        hint_ = static_cast<std::size_t>(it - order_.begin());
+        return hint_;
+    }
+
     const std::vector<Vertex>& vertices_;
     std::vector<int> order_;
+    mutable std::size_t hint_ = 0;
 };
 
 // Splits the unit at the vertices that lie on it away from its ends. Adds the
 // unit itself, or its pieces (also kept in `pieces`), to the elementary units.
 void SplitUnit(CUnit* unit, const std::vector<Vertex>& vertices, const VertexIndex& index, std::vector<int>& scratch,
                std::vector<CUnit*>& elementary, std::vector<UnitPtr>& pieces) {
-    BoundBox box;
-    unit->GetBoundBox(box);
     // A point on the unit lies within EPS of it, so within EPS of its box.
-    index.InBox(box, std::max(2.0 * EPS, kSnapReach), scratch);
+    index.InBox(BoxOf(*unit), std::max(2.0 * EPS, kSnapReach), scratch);
     struct Cut {
         double length;
         const Vertex* vertex;
@@ -315,8 +371,7 @@ std::vector<UnitBox> BoxesOf(const std::vector<CUnit*>& units) {
     std::vector<UnitBox> boxes;
     boxes.reserve(units.size());
     for (const CUnit* unit : units) {
-        BoundBox b;
-        unit->GetBoundBox(b);
+        const BoundBox b = BoxOf(*unit);
         boxes.push_back({b.zmin, b.xmin, b.zmax, b.xmax});
     }
     return boxes;
@@ -340,8 +395,10 @@ bool Covers(const CUnit& outer, const CUnit& inner) {
 // left, one covered by an earlier unit; all units of a pass take part in its
 // comparisons until it is over. The second pass looks at the first's pairs
 // whose units are both left: the pairs of the units left, in the same order.
-void DropCovered(std::vector<CUnit*>& units) {
-    const std::vector<BoxPair> pairs = SelfOverlappingBoxPairs(BoxesOf(units), 2.0 * EPS);
+// Returns the boxes of the units left.
+std::vector<UnitBox> DropCovered(std::vector<CUnit*>& units) {
+    std::vector<UnitBox> boxes = BoxesOf(units);
+    const std::vector<BoxPair> pairs = SelfOverlappingBoxPairs(boxes, 2.0 * EPS);
     std::vector<char> dropped(units.size(), 0);
     for (const BoxPair& pair : pairs) {
         const auto i = static_cast<std::size_t>(pair.first), j = static_cast<std::size_t>(pair.second);
@@ -353,12 +410,12 @@ void DropCovered(std::vector<CUnit*>& units) {
         if (dropped[i] || dropped[j]) continue;
         if (!droppedLater[j] && Covers(*units[i], *units[j])) droppedLater[j] = 1;
     }
+    const auto drop = [&](std::size_t k) { return dropped[k] != 0 || droppedLater[k] != 0; };
     std::size_t k = 0;
-    std::erase_if(units, [&](const CUnit*) {
-        const bool drop = dropped[k] != 0 || droppedLater[k] != 0;
-        ++k;
-        return drop;
-    });
+    std::erase_if(units, [&](const CUnit*) { return drop(k++); });
+    k = 0;
+    std::erase_if(boxes, [&](const UnitBox&) { return drop(k++); });
+    return boxes;
 }
 
 // ---------------------------------------------------------------- start vertex
@@ -490,7 +547,11 @@ public:
     // Walks from V, leaving towards the reference point's side; the boundary
     // runs in walk order.
     WalkEnd Run(const Vertex& start, double refZ, double refX, std::vector<CUnit*>& boundary) {
-        UnitPtr current = std::make_unique<CLineUnit>(start.z, start.x, refZ, refX);
+        // The unit the walk arrived by, turned round to leave P. Past the
+        // first step a line is copied onto the walk's own turned line (its
+        // ends are all the next step reads of it) rather than cloned anew.
+        UnitPtr owned = std::make_unique<CLineUnit>(start.z, start.x, refZ, refX);
+        CUnit* current = owned.get();
         if (draw_) current->Draw2D(kStyleFirstUnit);
         double pz = start.z, px = start.x;
         // A closed boundary takes each elementary unit at most once.
@@ -507,6 +568,10 @@ public:
             for (int id : near) {
                 CUnit* u = units_[static_cast<std::size_t>(id)];
                 if (SamePoint(u->EndPoint, pz, px)) {
+                    // Turned round, a unit that would end where the walk came
+                    // from (the one it arrived by, mostly) is no candidate and
+                    // is turned back at once: it is left as it is.
+                    if (SamePoint(u->StartPoint, current->EndPoint)) continue;
                     log_.Reverse(u);
                     reversedNow.push_back(u);
                 }
@@ -527,8 +592,17 @@ public:
                 for (CUnit* u : reversedNow) log_.Reverse(u);
                 return WalkEnd::Closed;
             }
-            current = chosen->Clone();
-            current->Reverse();
+            if (chosen->Kind == kUnitLine && !draw_) {
+                turned_.StartPoint.z = chosen->EndPoint.z;
+                turned_.StartPoint.x = chosen->EndPoint.x;
+                turned_.EndPoint.z = chosen->StartPoint.z;
+                turned_.EndPoint.x = chosen->StartPoint.x;
+                current = &turned_;
+            } else {
+                owned = chosen->Clone();
+                owned->Reverse();
+                current = owned.get();
+            }
             log_.ClearRapid(chosen);
             boundary.push_back(chosen);
             pz = chosen->EndPoint.z;
@@ -545,6 +619,7 @@ private:
     UnitChangeLog& log_;
     bool draw_;
     PointGrid ends_;
+    CLineUnit turned_{0.0, 0.0, 0.0, 0.0};
 };
 
 // ---------------------------------------------------------------- apply
@@ -581,18 +656,29 @@ bool ChainAlongBoundary(std::vector<UnitPtr>& units) {
     return true;
 }
 
-// Unit identities sorted for lookups.
-class SortedUnitSet {
+// The stock's units by identity, with their slots, for the lookups of the
+// boundary's units: the stock the whole arrangement takes is the short one.
+class StockSlots {
 public:
-    explicit SortedUnitSet(std::vector<const CUnit*> units) : units_(std::move(units)) {
-        std::sort(units_.begin(), units_.end(), std::less<const CUnit*>());
+    explicit StockSlots(const Contour& stock) {
+        slots_.reserve(static_cast<std::size_t>(stock.Count()));
+        for (int k = 0; k < stock.Count(); ++k) slots_.push_back({stock.GetUnit(k), k});
+        std::sort(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) { return Before(a.unit, b.unit); });
     }
-    bool count(const CUnit* unit) const {
-        return std::binary_search(units_.begin(), units_.end(), unit, std::less<const CUnit*>());
+    // The unit's slot in the stock; -1 when it is no stock unit.
+    int SlotOf(const CUnit* unit) const {
+        const auto it = std::lower_bound(slots_.begin(), slots_.end(), unit,
+                                         [](const Slot& a, const CUnit* u) { return Before(a.unit, u); });
+        return it != slots_.end() && it->unit == unit ? it->slot : -1;
     }
 
 private:
-    std::vector<const CUnit*> units_;
+    struct Slot {
+        const CUnit* unit;
+        int slot;
+    };
+    static bool Before(const CUnit* a, const CUnit* b) { return std::less<const CUnit*>()(a, b); }
+    std::vector<Slot> slots_;
 };
 
 // Replaces the stock's units by the boundary: stock units outside it go to
@@ -600,27 +686,25 @@ private:
 // to the added list and join the stock, which is then put in chain order.
 void ApplyBoundary(Contour& stock, const std::vector<CUnit*>& boundary, RemovedUnitList& removed,
                    AddedUnitList& added) {
-    const SortedUnitSet inBoundary(std::vector<const CUnit*>(boundary.begin(), boundary.end()));
-    std::vector<const CUnit*> stockUnits;
-    stockUnits.reserve(static_cast<std::size_t>(stock.Count()));
-    for (int k = 0; k < stock.Count(); ++k) {
-        const CUnit* unit = stock.GetUnit(k);
-        stockUnits.push_back(unit);
-        if (!inBoundary.count(unit)) removed.Add(unit);
-    }
-    const SortedUnitSet inStock(std::move(stockUnits));
+    const StockSlots slots(stock);
+    std::vector<char> kept(static_cast<std::size_t>(stock.Count()), 0);
     std::vector<UnitPtr> clones;
     for (const CUnit* unit : boundary) {
-        if (inStock.count(unit)) continue;
+        if (const int slot = slots.SlotOf(unit); slot >= 0) {
+            kept[static_cast<std::size_t>(slot)] = 1;
+            continue;
+        }
         clones.push_back(unit->Clone());
         added.Add(clones.back().get());
     }
+    for (int k = 0; k < stock.Count(); ++k)
+        if (!kept[static_cast<std::size_t>(k)]) removed.Add(stock.GetUnit(k));
     // Taken from the back, each unit leaves its slot in constant time.
     std::vector<UnitPtr> units;
     units.reserve(static_cast<std::size_t>(stock.Count()) + clones.size());
-    while (CUnit* last = stock.GetLastUnit()) {
-        UnitPtr unit = stock.RemoveUnit(last);
-        if (inBoundary.count(unit.get())) units.push_back(std::move(unit));
+    for (int k = stock.Count() - 1; k >= 0; --k) {
+        UnitPtr unit = stock.RemoveUnit(stock.GetUnit(k));
+        if (kept[static_cast<std::size_t>(k)]) units.push_back(std::move(unit));
     }
     std::reverse(units.begin(), units.end());
     for (UnitPtr& clone : clones) units.push_back(std::move(clone));
@@ -1231,14 +1315,14 @@ int SubtractWholeStock(Contour& stock, Contour& cutter, double refZ, double refX
     std::erase_if(elementary, [](const CUnit* unit) { return unit->IsZeroLength(); });
 
     // 7. Doubled and covered units collapse.
-    DropCovered(elementary);
+    const std::vector<UnitBox> boxes = DropCovered(elementary);
 
     // 8.
     if (elementary.empty()) HostTextOutput("AllUnits.MaxIndex()+1<1");
     if (draw) DrawArrangement(elementary);
 
     // 9. Start vertex.
-    const Vertex start = vertices[FindStartVertex(vertices, elementary, BoxesOf(elementary), refZ, refX)];
+    const Vertex start = vertices[FindStartVertex(vertices, elementary, boxes, refZ, refX)];
 
     // 10. Walk. The log is declared after the pieces, so that it undoes its
     // changes while they still exist.

@@ -322,11 +322,65 @@ int CountContourCrossings(const Contour* a, const Contour* b) {
     return static_cast<int>(points.Count());
 }
 
-std::unique_ptr<Contour> TrimContourByAngle(Contour& w, double angleDegrees, const Contour& s) {
+namespace {
+
+// A unit of the trimmed contour: one made for it, or unit `from` of w as it
+// stands once the walk is over (units are only changed ahead of the walk).
+struct TrimmedUnit {
+    UnitPtr made;
+    int from = -1;
+};
+
+// What a trim keeps of w's units that it keeps whole: copies (w stays as it
+// is), or the units themselves (TakeUnits: clones only where a clone
+// differs), w being spent once a contour comes back; with `UnitsUnlessOneEmpty`
+// a result of one unit without length, which the caller would not use, comes
+// back null with w as it was.
+enum class KeptUnits { Copies, Units, UnitsUnlessOneEmpty };
+
+// The trimmed contour from its units: two last units from one point (a
+// bridge that ended on a unit's end left that unit without length) lose the
+// empty one, not the unit after it. The units kept whole come from w as
+// `kept` says.
+std::unique_ptr<Contour> TrimmedContour(std::vector<TrimmedUnit>& out, Contour& w, KeptUnits kept) {
+    const auto unitOf = [&](const TrimmedUnit& t) -> const CUnit& { return t.made ? *t.made : *w.GetUnit(t.from); };
+    if (out.size() >= 2) {
+        const CUnit& last = unitOf(out.back());
+        const CUnit& before = unitOf(out[out.size() - 2]);
+        if (IsEqualPoint(last.StartPoint.z, last.StartPoint.x, before.StartPoint.z, before.StartPoint.x)) {
+            if (before.IsZeroLength() && !last.IsZeroLength())
+                out.erase(out.end() - 2);
+            else
+                out.pop_back();
+        }
+    }
+    if (out.empty()) return nullptr;
+    std::vector<UnitPtr> taken;
+    if (kept != KeptUnits::Copies) {
+        if (kept == KeptUnits::UnitsUnlessOneEmpty && out.size() == 1 && unitOf(out.front()).IsZeroLength())
+            return nullptr;
+        taken = w.TakeUnits();
+    }
+    auto result = Contour::ContourSized(static_cast<int>(out.size()));
+    result->Colour = kDefaultContourColour;
+    for (TrimmedUnit& unit : out)
+        result->AddUnit(unit.made ? std::move(unit.made) : std::move(taken[static_cast<std::size_t>(unit.from)]));
+    return result;
+}
+
+// TrimContourByAngle, keeping w's units as `kept` says.
+std::unique_ptr<Contour> TrimByAngle(Contour& w, double angleDegrees, const Contour& s, KeptUnits kept) {
     const double theta = PI - angleDegrees * PI / 180.0;
     const double rz = kRayLength * std::cos(theta), rx = kRayLength * std::sin(theta);
     const int n = w.Count();
-    std::vector<UnitPtr> out;
+    std::vector<TrimmedUnit> out;
+    const auto keep = [&](const CUnit& u, int i) {
+        if (kept != KeptUnits::Copies)
+            out.push_back({nullptr, i});
+        else
+            out.push_back({u.Clone()});
+    };
+    const auto made = [&](UnitPtr unit) { out.push_back({std::move(unit)}); };
     // Made for the first bridge: no unit has been changed before that, so it
     // is the index the contour as given has.
     std::optional<ParallelRayIndex> index;
@@ -354,7 +408,7 @@ std::unique_ptr<Contour> TrimContourByAngle(Contour& w, double angleDegrees, con
             i = n - 1;  // the rest of the contour lies behind the source
         }
         if (j <= i) return false;
-        out.push_back(std::make_unique<CLineUnit>(pz, px, qz, qx));
+        made(std::make_unique<CLineUnit>(pz, px, qz, qx));
         if (i < n - 1) {
             // A crossing at the very end of unit j leaves nothing of it; the
             // contour goes on with the unit after it (or ends on the bridge).
@@ -380,37 +434,27 @@ std::unique_ptr<Contour> TrimContourByAngle(Contour& w, double angleDegrees, con
         const int r = u.GetPointAtAngle(theta, pz, px);
         if (r == 1) {
             const double d = FullTurnForZero(AngleOfVector(u.StartPoint.z, u.StartPoint.x, u.EndPoint.z, u.EndPoint.x));
-            if (!(theta > d && bridge(i, pz, px))) out.push_back(u.Clone());
+            if (!(theta > d && bridge(i, pz, px))) keep(u, i);
         } else if (r == 3 && u.DirVector == 1) {
-            out.push_back(u.CloneWithEnds(u.StartPoint.z, u.StartPoint.x, pz, px));
+            made(u.CloneWithEnds(u.StartPoint.z, u.StartPoint.x, pz, px));
             const double e = FullTurnForZero(u.GetEndAngle());
             // Without a bridge the arc goes on from where it was clipped, so
             // the chain stays whole.
-            if (!(theta > e && bridge(i, pz, px))) out.push_back(u.CloneWithEnds(pz, px, u.EndPoint.z, u.EndPoint.x));
+            if (!(theta > e && bridge(i, pz, px))) made(u.CloneWithEnds(pz, px, u.EndPoint.z, u.EndPoint.x));
         } else if (r == 3) {
-            out.push_back(std::make_unique<CLineUnit>(u.StartPoint.z, u.StartPoint.x, pz, px));
-            out.push_back(u.CloneWithEnds(pz, px, u.EndPoint.z, u.EndPoint.x));
+            made(std::make_unique<CLineUnit>(u.StartPoint.z, u.StartPoint.x, pz, px));
+            made(u.CloneWithEnds(pz, px, u.EndPoint.z, u.EndPoint.x));
         } else {
-            out.push_back(u.Clone());
+            keep(u, i);
         }
     }
-    // Two last units from one point: a bridge that ended on a unit's end left
-    // that unit without length. The empty one goes, not the unit after it.
-    if (out.size() >= 2) {
-        const CUnit& last = *out.back();
-        const CUnit& before = *out[out.size() - 2];
-        if (IsEqualPoint(last.StartPoint.z, last.StartPoint.x, before.StartPoint.z, before.StartPoint.x)) {
-            if (before.IsZeroLength() && !last.IsZeroLength())
-                out.erase(out.end() - 2);
-            else
-                out.pop_back();
-        }
-    }
-    if (out.empty()) return nullptr;
-    auto result = Contour::ContourSized(static_cast<int>(out.size()));
-    result->Colour = kDefaultContourColour;
-    for (UnitPtr& unit : out) result->AddUnit(std::move(unit));
-    return result;
+    return TrimmedContour(out, w, kept);
+}
+
+}  // namespace
+
+std::unique_ptr<Contour> TrimContourByAngle(Contour& w, double angleDegrees, const Contour& s) {
+    return TrimByAngle(w, angleDegrees, s, KeptUnits::Copies);
 }
 
 std::unique_ptr<Contour> TrimContourByPlanAngles(Contour& w, double a1, double a2, const Contour& s, bool& mirrored,
@@ -439,13 +483,17 @@ std::unique_ptr<Contour> TrimContourByPlanAngles(Contour& w, double a1, double a
         MirrorAboutX(*sc, xmin);
     }
 
-    std::unique_ptr<Contour> result = TrimContourByAngle(w, a2, *sc);
+    // w is spent: the units the first pass keeps whole are handed on.
+    std::unique_ptr<Contour> result = TrimByAngle(w, a2, *sc, KeptUnits::Units);
     if (result) {
         const double dz = zmax - zmin;
         ReflectZ(*result, dz);
         ReflectZ(*sc, dz);
-        std::unique_ptr<Contour> second = TrimContourByAngle(*result, a1, *sc);
-        if (second && !(second->Count() == 1 && second->GetUnit(0)->IsZeroLength())) result = std::move(second);
+        // The second pass replaces the first one's contour: the units it
+        // keeps whole are handed on. A second result of one unit without
+        // length leaves that contour as it is.
+        if (std::unique_ptr<Contour> second = TrimByAngle(*result, a1, *sc, KeptUnits::UnitsUnlessOneEmpty))
+            result = std::move(second);
         UnreflectZ(*result, dz);
         if (mirrored) UnmirrorAboutX(*result, xmin);
     }

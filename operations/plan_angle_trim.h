@@ -20,7 +20,8 @@ std::unique_ptr<Contour> TrimContourByAngle(Contour& w, double angleDegrees, con
 // Both edges of the tool: a2 on the contour as it lies, a1 on its reflection
 // in Z. `mirrored` is set when the geometry had to be turned over first (it
 // keeps its value when w does not cross s, and then null comes back). w is
-// spent: it regains its orientation but some units may have moved starts.
+// spent: it regains its orientation but some units may have moved starts,
+// and once a contour comes back w may have handed its units on to it.
 std::unique_ptr<Contour> TrimContourByPlanAngles(Contour& w, double a1, double a2, const Contour& s, bool& mirrored,
                                                  bool swap);
 

@@ -122,10 +122,9 @@ bool LiesInside(const Contour& w, const Contour& s) {
 
 // The headless host has no contour tab to redraw the replaced contour in.
 void ReplaceWorkingContour(CTurn& op, const Contour& w) { op.workContour = w.Clone(); }
-// The same with a contour nobody else keeps: its units are handed over.
-void ReplaceWorkingContour(CTurn& op, std::unique_ptr<Contour> w) {
-    op.workContour = Contour::CopyTaking(std::move(w));
-}
+// The same with a contour made afresh here (no relations, units that clone
+// exactly): it is what a copy taking its units would be, and is kept itself.
+void ReplaceWorkingContour(CTurn& op, std::unique_ptr<Contour> w) { op.workContour = std::move(w); }
 
 // How far past a face a contour must run to count as running past it.
 constexpr double kPastFace = 1e-3;
@@ -269,8 +268,9 @@ EndFlags EndsTurningBack(const Contour& work, const Contour* part) {
 }
 
 // The working contour of elementary turning trimmed where the tool's plan
-// angles cannot follow it into an undercut.
-void TrimByPlanAngles(CTurn& op, std::unique_ptr<Contour>& w, const Contour& s, const ParamTool* tool) {
+// angles cannot follow it into an undercut. True when the operation's
+// working contour became a copy of the new w.
+bool TrimByPlanAngles(CTurn& op, std::unique_ptr<Contour>& w, const Contour& s, const ParamTool* tool) {
     TurnCalculation& calc = op.calc;
     calc.undercutsIgnored = op.SetPlanAnglesFromTool(nullptr, w.get());
     // Angles no tool has (none given, say) would bridge the whole
@@ -279,15 +279,53 @@ void TrimByPlanAngles(CTurn& op, std::unique_ptr<Contour>& w, const Contour& s, 
     if (!calc.undercutsIgnored && !(calc.fi > 0.0 && calc.fi1 >= 0.0 && calc.fi + calc.fi1 < 180.0))
         calc.undercutsIgnored = true;
     std::unique_ptr<Contour> trimmed;
+    bool replaced = false;
     if (!calc.undercutsIgnored) {
         if (tool && tool->isLeft && tool->M34 == 4) std::swap(calc.fi, calc.fi1);
         trimmed = TrimContourByPlanAngles(*w, calc.fi, calc.fi1, s, op.internalMachining, false);
         if (trimmed) ReplaceWorkingContour(op, *trimmed);
+        replaced = trimmed != nullptr;
     } else {
         trimmed = TrimContourByPlanAngles(*w, 90.0, 0.0, s, op.internalMachining, op.indNapr);
     }
     if (trimmed) w = std::move(trimmed);
+    return replaced;
 }
+
+// Whether every unit is a line or an arc with length that clones exactly:
+// the simplified copy of a copy of such a contour is the contour again.
+bool HasPlainUnitsOnly(const Contour& c) {
+    for (int i = 0; i < c.Count(); ++i) {
+        const CUnit& u = *c.GetUnit(i);
+        if ((u.Kind != kUnitLine && u.Kind != kUnitArc) || u.IsZeroLength() || !u.ClonesExactly()) return false;
+    }
+    return true;
+}
+
+// The final contour cuts the stock with the working contour simplified and
+// merged. The region's w is followed against it: where w (merged once since
+// it was what the working contour simplifies to, and perhaps again without
+// a change) is that cutter already, a copy of w serves.
+class FinalCutter {
+public:
+    // w is now what the working contour simplifies to (same) or not.
+    void Fresh(bool same) {
+        simpleIsW_ = same;
+        merged_ = false;
+    }
+    void Merge(Contour& w) {
+        const int before = w.Count();
+        w.MergeOverlappingUnits();
+        if (merged_ && w.Count() != before) simpleIsW_ = false;
+        merged_ = true;
+    }
+    // A copy of w, when it is the cutter; null when the cutter is to be made.
+    std::unique_ptr<Contour> CopyOf(const Contour& w) const { return simpleIsW_ && merged_ ? w.Clone() : nullptr; }
+
+private:
+    bool simpleIsW_ = false;
+    bool merged_ = false;
+};
 
 // The builder that closes the offset working contour onto the stock,
 // prolonging its ends along their own directions.
@@ -341,12 +379,10 @@ struct RegionCloser {
     }
 };
 
-// Whether the piece's middle lies inside the area once shifted to where the
-// tool's nose centre would be. A dense profile gives a piece per unit or so:
-// the area's units near each point come from an index of them.
-bool InsideAfterShift(const ParamTool* tool, const Contour& piece, const Contour& area, UnitLocator& near) {
-    IntersectPoint m;
-    piece.GetMidPoint(m);
+// Whether the piece's middle `m` lies inside the area once shifted to where
+// the tool's nose centre would be. A dense profile gives a piece per unit or
+// so: the area's units near each point come from an index of them.
+bool InsideAfterShift(const ParamTool* tool, IntersectPoint m, const Contour& area, UnitLocator& near) {
     if (tool) {
         m.z -= tool->dNoseDx;
         m.x += tool->dNoseDy;
@@ -354,16 +390,39 @@ bool InsideAfterShift(const ParamTool* tool, const Contour& piece, const Contour
     return area.IsPointInside(m.z, m.x, near);
 }
 
-// Whether the piece of the nose's path runs inside the stock's offset by the
-// nose radius: the nose meets stock along it. A tool whose offsets put the
+// Whether the piece of the nose's path, at its middle `m`, runs inside the
+// stock's offset by the nose radius: the nose meets stock along it. A tool whose offsets put the
 // nose's centre on the path (or shift it along one axis only) leaves the
 // shifted point a radius off the part: a sliver of stock thinner than that
 // under the piece's middle, such as the wedge roughing leaves at a pocket's
 // wall, is found this way.
-bool RunsInsideOffset(const Contour& piece, const Contour& offsetStock, UnitLocator& near) {
-    IntersectPoint m;
-    piece.GetMidPoint(m);
+bool RunsInsideOffset(const IntersectPoint& m, const Contour& offsetStock, UnitLocator& near) {
     return offsetStock.IsPointInside(m.z, m.x, near) && !offsetStock.IsPointOnContour(m.z, m.x);
+}
+
+// The part as machined: the stock simplified and merged, less the region
+// the cutter (the working contour simplified and merged) bounds.
+bool CutFinalContour(CTurn& op, std::unique_ptr<Contour> w) {
+    std::unique_ptr<Contour> s = op.sourceContour ? op.sourceContour->GetSimpleContour() : nullptr;
+    if (!s) return false;
+    s->MergeOverlappingUnits();
+    op.finalContour.reset();
+    const CSPID& spid = *GetSPID();
+    RemovedUnitList removed(100);
+    AddedUnitList added(100);
+    try {
+        SubtractRegion(*s, *w, spid.innerPointZ, spid.innerPointX, removed, added, 0, 0);
+    } catch (const Exception&) {
+        // No vertex seen from the part's inner point: the subtraction left
+        // the stock as it was, and so does the operation.
+    }
+    std::unique_ptr<Contour>& finalContour = op.finalContour;
+    finalContour = Contour::CopyTaking(std::move(s));
+    finalContour->MergeOverlappingUnits();
+    finalContour->ShiftStartToExtreme();
+    if (finalContour->DetermineDirection()) finalContour->Reverse();
+    for (int i = 0; i < finalContour->Count(); ++i) finalContour->GetUnit(i)->IsMarked = false;
+    return true;
 }
 
 }  // namespace
@@ -436,10 +495,13 @@ bool CTurn::CreateAreaRegions() {
     const bool cycleTurning = kind == kTurnMnogoProhod && indShema == 1 && indCycleElementar == 0;
     const EndFlags ends = EndsTurningBack(*workContour, GetSPID()->GetDetailContour());
 
-    w->MergeOverlappingUnits();
+    FinalCutter cutter;
+    cutter.Fresh(true);
+    cutter.Merge(*w);
     if (!s->DetermineDirection()) s->Reverse();
     calc.undercutsIgnored = false;
-    if (elementaryTurning) TrimByPlanAngles(*this, w, *s, tool);
+    // A trim without a copy into the working contour may leave w changed.
+    if (elementaryTurning) cutter.Fresh(TrimByPlanAngles(*this, w, *s, tool) && HasPlainUnitsOnly(*w));
 
     // A trimmed contour that fails the check falls back to the operation's
     // own; only the report of the first check is dropped, so whatever the
@@ -448,11 +510,15 @@ bool CTurn::CreateAreaRegions() {
     if (!CheckWorkContour(*w)) {
         messageText = messageBefore;
         w = workContour->GetSimpleContour();
+        cutter.Fresh(true);
         if (!w || !CheckWorkContour(*w)) return false;
     }
-    if (calc.undercutsIgnored) ReplaceWorkingContour(*this, *w);
+    if (calc.undercutsIgnored) {
+        ReplaceWorkingContour(*this, *w);
+        cutter.Fresh(HasPlainUnitsOnly(*w));
+    }
 
-    w->MergeOverlappingUnits();
+    cutter.Merge(*w);
     s->MergeOverlappingUnits();
     if (!w->PassesInside(*s)) {
         ReportError(std::string(kNoCommonAreaText) + (LiesInside(*w, *s) ? "" : kNothingLeftText) +
@@ -466,6 +532,7 @@ bool CTurn::CreateAreaRegions() {
     // The finishing pieces come from an offset of their own.
     const bool finishing = calc.finishAllowance > EPS && indShema != 1;
     std::unique_ptr<Contour> wc = finishing ? w->Clone() : nullptr;
+    std::unique_ptr<Contour> finalCutter = cutter.CopyOf(*w);
     std::unique_ptr<Contour> sc = s->Clone();
     std::unique_ptr<Contour> s1 = OffsetStock(*this, std::move(s), elementaryTurning || cycleTurning, cycleTurning);
     if (!s1) return false;
@@ -480,7 +547,10 @@ bool CTurn::CreateAreaRegions() {
         UnitLocator nearS1(*s1, 2.0 * EPS);
         for (int i = 0; i + 1 < n; ++i) {
             PiecePair pair = CutPair(*c, *s1, crossings[i], crossings[i + 1]);
-            if (!pair.working || !InsideAfterShift(tool, *pair.working, *s1, nearS1)) continue;
+            if (!pair.working) continue;
+            IntersectPoint middle;
+            pair.working->GetMidPoint(middle);
+            if (!InsideAfterShift(tool, middle, *s1, nearS1)) continue;
             ApplyToolOffsets(*pair.working);
             JoinFinishingPiece(std::move(pair.working));
         }
@@ -496,8 +566,9 @@ bool CTurn::CreateAreaRegions() {
     for (int i = 0; i + 1 < n; ++i) {
         PiecePair pair = CutPair(*c, *s1, crossings[i], crossings[i + 1]);
         if (!pair.working) continue;
-        if (!InsideAfterShift(tool, *pair.working, *sc, nearSc) && !RunsInsideOffset(*pair.working, *s1, nearS1))
-            continue;
+        IntersectPoint middle;
+        pair.working->GetMidPoint(middle);
+        if (!InsideAfterShift(tool, middle, *sc, nearSc) && !RunsInsideOffset(middle, *s1, nearS1)) continue;
         ApplyToolOffsets(*pair.working);
         ApplyToolOffsets(*pair.source);
         calc.regionList.push_back(std::move(pair.working));
@@ -505,7 +576,10 @@ bool CTurn::CreateAreaRegions() {
         noneFound = false;
     }
     if (noneFound) ReportError(std::string(kNoRegionText) + (elementaryTurning ? kNoRegionHint : ""));
-    CreateFinalContour();
+    if (finalCutter)
+        CutFinalContour(*this, std::move(finalCutter));
+    else
+        CreateFinalContour();
     return true;
 }
 
@@ -541,26 +615,9 @@ void CTurn::JoinFinishingPiece(std::unique_ptr<Contour> piece) {
 bool CTurn::CreateFinalContour(const Contour* reached) {
     if (!reached) reached = workContour.get();
     std::unique_ptr<Contour> w = reached ? reached->GetSimpleContour() : nullptr;
-    std::unique_ptr<Contour> s = sourceContour ? sourceContour->GetSimpleContour() : nullptr;
-    if (!w || !s) return false;
+    if (!w) return false;
     w->MergeOverlappingUnits();
-    s->MergeOverlappingUnits();
-    finalContour.reset();
-    const CSPID& spid = *GetSPID();
-    RemovedUnitList removed(100);
-    AddedUnitList added(100);
-    try {
-        SubtractRegion(*s, *w, spid.innerPointZ, spid.innerPointX, removed, added, 0, 0);
-    } catch (const Exception&) {
-        // No vertex seen from the part's inner point: the subtraction left
-        // the stock as it was, and so does the operation.
-    }
-    finalContour = Contour::CopyTaking(std::move(s));
-    finalContour->MergeOverlappingUnits();
-    finalContour->ShiftStartToExtreme();
-    if (finalContour->DetermineDirection()) finalContour->Reverse();
-    for (int i = 0; i < finalContour->Count(); ++i) finalContour->GetUnit(i)->IsMarked = false;
-    return true;
+    return CutFinalContour(*this, std::move(w));
 }
 
 namespace {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "contour_fixtures.h"
@@ -208,6 +210,58 @@ TEST_F(ContourAlgorithmsTest, PrunedPairsGiveTheResultsOfEveryPair) {
         }
     }
     EXPECT_GT(selfCrossing, 0);
+}
+
+// A zigzag of lines along Z in `stretches` stretches, each turning back half
+// a step short and a little nearer the axis, so that it crosses the one
+// before: its boxes come in the order of their Z, in the reverse one, or in a
+// few stretches of either.
+std::unique_ptr<Contour> Zigzag(int n, int stretches, double step, double x0) {
+    auto c = std::make_unique<Contour>();
+    const int per = (n + stretches - 1) / stretches;
+    double z = 0.0, x = x0;
+    for (int k = 0; k < n; ++k) {
+        const bool turn = k > 0 && k % per == 0;
+        if (turn) step = -step;
+        const double z2 = z + (turn ? 0.5 * step : step), x2 = x0 + (k % 2 == 0 ? 1.5 : 0.0) - 0.1 * (k / per);
+        c->AddUnit(std::make_unique<CLineUnit>(z, x, z2, x2));
+        z = z2;
+        x = x2;
+    }
+    return c;
+}
+
+// Long contours whose boxes come in order, reversed, in a few stretches or
+// in more than a few, against each other and against one to four units.
+TEST_F(ContourAlgorithmsTest, OrderedAndShortContoursGiveTheResultsOfEveryPair) {
+    struct Case {
+        int n, stretches;
+        double step;
+        int otherN, otherStretches;
+        double otherStep;
+    };
+    for (const Case c : {Case{60, 1, 1.0, 50, 1, 1.0}, Case{60, 1, -1.0, 50, 1, -1.0}, Case{60, 3, 1.0, 50, 2, 1.0},
+                         Case{80, 20, 1.0, 40, 1, 1.0}, Case{60, 1, 1.0, 1, 1, 40.0}, Case{60, 3, -1.0, 3, 1, -9.0},
+                         Case{60, 1, 1.0, 4, 2, 11.0}}) {
+        SCOPED_TRACE(testing::Message() << c.n << "/" << c.stretches << " against " << c.otherN);
+        auto a = Zigzag(c.n, c.stretches, c.step, -10.0), b = Zigzag(c.otherN, c.otherStretches, c.otherStep, -9.7);
+        b->Move(0.5, 0.0);  // half a step along: the zigzags cross
+        for (const auto& [first, second] : {std::pair{a.get(), b.get()}, std::pair{b.get(), a.get()}}) {
+            IntersectPointList fast(10), slow(10);
+            first->Intersect(*second, fast, true);
+            IntersectEveryPair(*first, *second, slow);
+            ASSERT_GT(slow.Count(), 0u);
+            ASSERT_EQ(fast.Count(), slow.Count());
+            for (std::uint32_t k = 0; k < fast.Count(); ++k) {
+                EXPECT_EQ(fast[k].index1, slow[k].index1) << k;
+                EXPECT_EQ(fast[k].index2, slow[k].index2) << k;
+                EXPECT_EQ(fast[k].z, slow[k].z) << k;
+                EXPECT_EQ(fast[k].x, slow[k].x) << k;
+            }
+        }
+        EXPECT_EQ(a->HasSelfIntersection(), c.stretches > 1);
+        EXPECT_EQ(a->HasSelfIntersection(), SelfIntersectsEveryPair(*a));
+    }
 }
 
 TEST_F(ContourAlgorithmsTest, CutPartCyclicWrapsPastTheLastUnit) {

@@ -136,9 +136,10 @@ TEST_F(LineUnitTest, SameCarrierComparesDirections) {
     EXPECT_TRUE(a.IsSameCarrier(CLineUnit(10, 0, 10, 0)));
 }
 
-// Lines meeting at a corner are told apart without their angles; the
-// answer stays the angles' one, also near the allowed turn and for
-// directions within a hair of an axis (which the angles take as the axis).
+// Lines meeting at a corner, and lines running on nearly alike, are told
+// apart without their angles; the answer stays the angles' one, also near
+// the allowed turn and for directions within a hair of an axis (which the
+// angles take as the axis).
 TEST_F(LineUnitTest, SameCarrierAgreesWithTheAnglesNearTheAllowedTurn) {
     auto byAngles = [](const CLineUnit& a, const CLineUnit& b) {
         const double length = std::max(a.GetLength(), b.GetLength());
@@ -148,7 +149,7 @@ TEST_F(LineUnitTest, SameCarrierAgreesWithTheAnglesNearTheAllowedTurn) {
     };
     const double bases[] = {0.0, 1e-13, -1e-13, 0.3, PI / 2, PI / 2 + 1e-13, PI, 3 * PI / 2 - 1e-13, 5.9};
     const double lengths[] = {1e-4, 0.5, 7.0, 900.0};
-    const double factors[] = {0.0, 0.5, 0.99, 1.01, 1.5, 2.0, 4.0, 1e3, 1e6};
+    const double factors[] = {0.0, 0.1, 0.24, 0.26, 0.5, 0.99, 1.01, 1.5, 2.0, 4.0, 1e3, 1e6};
     int checked = 0, apart = 0;
     for (double base : bases)
         for (double l1 : lengths)

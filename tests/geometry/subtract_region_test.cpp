@@ -155,6 +155,38 @@ TEST_F(SubtractRegionTest, CloseVerticesMergeToTheSmallerValue) {
     }
 }
 
+// The same notch with the two close vertices on either side of a border of
+// the point grid's cells (multiples of 4 EPS): they still make one vertex,
+// at the value of smaller magnitude.
+TEST_F(SubtractRegionTest, CloseVerticesAcrossACellBorderMerge) {
+    struct Case {
+        const char* stockVertex;
+        const char* notchZ;
+        double merged;
+    };
+    for (const Case c : {Case{"4.9999995", "5.0000004", 4.9999995}, Case{"5.0000004", "4.9999995", 4.9999995},
+                         Case{"5.0000044", "5.0000035", 5.0000035}}) {
+        SCOPED_TRACE(c.stockVertex);
+        const std::string s = c.stockVertex, n = c.notchZ;
+        auto stock = MakeContour("LineSeg( 0,0, " + s + ",0, 1 );\nLineSeg( " + s +
+                                 ",0, 40,0, 1 );\nLineSeg( 40,0, 40,-20, 1 );\n"
+                                 "LineSeg( 40,-20, 0,-20, 1 );\nLineSeg( 0,-20, 0,0, 1 );\n");
+        auto cutter = MakeContour("LineSeg( " + n + ",5, " + n + ",-5, 1 );\nLineSeg( " + n +
+                                  ",-5, 15,-5, 1 );\nLineSeg( 15,-5, 15,5, 1 );\nLineSeg( 15,5, " + n + ",5, 1 );\n");
+        Result r = Subtract(*stock, *cutter, 20, -15);
+        ASSERT_EQ(r.crossings, 2);
+        int found = 0;
+        for (const CUnit* u : r.added)
+            if (u->StartPoint.x == 0.0 && u->EndPoint.x == -5.0) {
+                EXPECT_DOUBLE_EQ(u->StartPoint.z, c.merged);
+                ++found;
+            }
+        EXPECT_EQ(found, 1);
+        EXPECT_TRUE(stock->IsClosed());
+        EXPECT_NEAR(test::ContourArea(*stock), -750.0, 1e-4);
+    }
+}
+
 TEST_F(SubtractRegionTest, HiddenNearestVertexIsSkipped) {
     // The figure's tip (30, 0.6) is nearest to the reference point but lies
     // behind the bar's top edge; starting there would walk round the figure.

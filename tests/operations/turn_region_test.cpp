@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dense_profiles.h"
@@ -542,7 +543,9 @@ std::vector<std::array<double, 7>> UnitsExactly(const Contour& c) {
     return units;
 }
 
-TEST(PlanAngleTrim, IndexedBridgesMeetTheContourAsTheWholeSearchDoes) {
+// Profiles for the trims: a wall whose bridge lands beyond an undercut, and
+// dense ribs and grooves of lines and arcs.
+std::vector<std::string> TrimProfiles() {
     std::vector<std::string> profiles;
     // After many short units, a wall whose bridge meets first a long taper
     // that begins at its top, far off, while an undercut coming back beneath
@@ -581,6 +584,11 @@ TEST(PlanAngleTrim, IndexedBridgesMeetTheContourAsTheWholeSearchDoes) {
         p.Line(p.z, -25.0);
         profiles.push_back(p.text);
     }
+    return profiles;
+}
+
+TEST(PlanAngleTrim, IndexedBridgesMeetTheContourAsTheWholeSearchDoes) {
+    const std::vector<std::string> profiles = TrimProfiles();
     auto s = test::OperationRunner::Parse("LineSeg( 6,0, 6,-25, 1 );\nLineSeg( 6,-25, -90,-25, 1 );\n");
     for (std::size_t profile = 0; profile < profiles.size(); ++profile)
         for (double angle : {0.0, 2.0, 30.0, 45.0, 90.0, 150.0}) {
@@ -595,6 +603,74 @@ TEST(PlanAngleTrim, IndexedBridgesMeetTheContourAsTheWholeSearchDoes) {
                 EXPECT_EQ(UnitsExactly(*t), UnitsExactly(*want));
             }
             EXPECT_EQ(UnitsExactly(*w), UnitsExactly(*reference));
+        }
+}
+
+// Both edges: the trim along the first limit, then along the second on the
+// contour reflected in Z, the second pass's result taken unless it is one
+// unit without length. Written out with the single trim, which copies every
+// unit it keeps.
+std::unique_ptr<Contour> TwoPassTrim(Contour& w, double a1, double a2, const Contour& s) {
+    double zmin = 0, xmin = 0, zmax = 0, xmax = 0;
+    w.GetBoundBox(zmin, xmin, zmax, xmax);
+    const double dz = zmax - zmin;
+    auto sc = s.Clone();
+    std::unique_ptr<Contour> result = TrimContourByAngle(w, a2, *sc);
+    if (!result) return nullptr;
+    for (Contour* c : {result.get(), sc.get()}) {
+        c->MirrorZ();
+        c->Move(-dz, 0.0);
+        c->Reverse();
+    }
+    std::unique_ptr<Contour> second = TrimContourByAngle(*result, a1, *sc);
+    if (second && !(second->Count() == 1 && second->GetUnit(0)->IsZeroLength())) result = std::move(second);
+    result->Reverse();
+    result->Move(dz, 0.0);
+    result->MirrorZ();
+    return result;
+}
+
+TEST(PlanAngleTrim, BothEdgesTrimAsTwoPassesOfTheSingleTrim) {
+    const std::vector<std::string> profiles = TrimProfiles();
+    auto s = test::OperationRunner::Parse("LineSeg( 6,0, 6,-25, 1 );\nLineSeg( 6,-25, -90,-25, 1 );\n");
+    for (std::size_t profile = 0; profile < profiles.size(); profile += 3)
+        for (const auto& [a1, a2] : {std::pair{93.0, 30.0}, std::pair{90.0, 0.0}, std::pair{60.0, 45.0}}) {
+            SCOPED_TRACE("profile " + std::to_string(profile) + ", angles " + std::to_string(a1));
+            auto w = test::OperationRunner::Parse(profiles[profile]);
+            auto reference = test::OperationRunner::Parse(profiles[profile]);
+            ASSERT_TRUE(w && reference);
+            bool mirrored = true;
+            auto t = TrimContourByPlanAngles(*w, a1, a2, *s, mirrored, false);
+            EXPECT_FALSE(mirrored);
+            auto want = TwoPassTrim(*reference, a1, a2, *s);
+            ASSERT_EQ(t != nullptr, want != nullptr);
+            if (t) {
+                EXPECT_EQ(UnitsExactly(*t), UnitsExactly(*want));
+            }
+        }
+}
+
+// The final contour the regions leave is the one made from the working
+// contour anew, unit for unit: with the profile taken as it stands, trimmed
+// by the tool's plan angles, and with the undercuts left out.
+TEST_F(TurnRegionTest, FinalContourIsTheOneMadeFromTheWorkingContourAnew) {
+    struct Mode {
+        const char* name;
+        int elementary;
+        double fi, fi1;
+    };
+    for (const Mode mode :
+         {Mode{"cycle", 1, 93.0, 30.0}, Mode{"trimmed", 0, 93.0, 30.0}, Mode{"undercuts left out", 0, 0.0, 0.0}})
+        for (const auto& part : test::FixtureParts()) {
+            SCOPED_TRACE(std::string(mode.name) + ": " + part.name);
+            CTurn& op = MultiPass(part, [&](CTurn& o) { o.indCycleElementar = mode.elementary; });
+            test::SetToolVariable(*GetSPID()->GetTool(0), "fi", mode.fi);
+            test::SetToolVariable(*GetSPID()->GetTool(0), "fi1", mode.fi1);
+            runner->Run();
+            if (!op.finalContour) continue;
+            const auto made = UnitsExactly(*op.finalContour);
+            ASSERT_TRUE(op.CreateFinalContour());
+            EXPECT_EQ(made, UnitsExactly(*op.finalContour));
         }
 }
 
