@@ -551,6 +551,12 @@ std::string PathIntrusion::Describe() const {
            (block.empty() ? std::string() : " (" + block + ")");
 }
 
+std::string ClearanceMove::Block() const {
+    if (!block.empty() || line == nullptr) return block;
+    const std::size_t first = line->find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : line->substr(first);
+}
+
 std::vector<ClearanceMove> ComputedMoves(const CTurn& op) {
     std::vector<ClearanceMove> moves;
     bool beforeFinishingData = true;
@@ -709,7 +715,7 @@ std::optional<PathIntrusion> FindMovesIntrusion(const CTurn& op, const std::vect
             out.x1 = m.piece.a.y;
             out.z2 = m.piece.b.x;
             out.x2 = m.piece.b.y;
-            out.block = m.block;
+            out.block = m.Block();
             return out;
         };
         for (std::size_t c = 0; c < along.size(); ++c) {
