@@ -1,6 +1,7 @@
 // The NC program's text: the pass over its frames, the script's input file,
 // the saved program file and the program's settings record.
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,12 +35,17 @@ std::string ProgramFileText(const std::vector<std::string>& lines) {
     constexpr std::string_view kEnd = "\r\n";
     std::size_t most = 0;  // the lines with their blanks: room enough
     for (const std::string& line : lines) most += line.size() + kEnd.size();
-    std::string text;
-    text.reserve(most);
+    // Copied straight into the room, then cut to what was written.
+    std::string text(most, '\0');
+    char* out = text.data();
     for (const std::string& line : lines) {
-        text += WithoutLeadingBlanks(line);
-        text += kEnd;
+        const std::string_view kept = WithoutLeadingBlanks(line);
+        if (!kept.empty()) std::memcpy(out, kept.data(), kept.size());
+        out += kept.size();
+        std::memcpy(out, kEnd.data(), kEnd.size());
+        out += kEnd.size();
     }
+    text.resize(static_cast<std::size_t>(out - text.data()));
     return text;
 }
 
