@@ -372,6 +372,7 @@ double ClearanceOutline::PieceDistance(const Curve2D& piece, double within, doub
     // visit that marks every unit first would measure. Stopping at the first
     // distance below `enough` answers as the whole search would.
     BeginVisit();
+    double farX = box.xmax + best, farY = box.ymax + best;
     const int firstRow = Row(reach.ymin), lastRow = Row(reach.ymax);
     const int firstColumn = Column(reach.xmin), lastColumn = Column(reach.xmax);
     for (int row = firstRow; row <= lastRow; ++row) {
@@ -379,7 +380,11 @@ double ClearanceOutline::PieceDistance(const Curve2D& piece, double within, doub
         const int end = cellStart_[base + static_cast<std::size_t>(lastColumn) + 1];
         for (int k = cellStart_[base + static_cast<std::size_t>(firstColumn)]; k < end; ++k) {
             const auto item = static_cast<std::size_t>(cellItems_[static_cast<std::size_t>(k)]);
-            if (!boxes_[item].Overlaps(box, best) || seen_[item] == visit_) continue;
+            // Box2D::Overlaps(box, best), the piece's side of it grown once a `best`.
+            const Box2D& b = boxes_[item];
+            if (!(b.xmin <= farX && box.xmin <= b.xmax + best && b.ymin <= farY && box.ymin <= b.ymax + best) ||
+                seen_[item] == visit_)
+                continue;
             seen_[item] = visit_;
             if (spread < 0.0) {
                 centre = {0.5 * (box.xmin + box.xmax), 0.5 * (box.ymin + box.ymax)};
@@ -391,6 +396,8 @@ double ClearanceOutline::PieceDistance(const Curve2D& piece, double within, doub
             if (unit.Distance(centre) - spread >= best) continue;
             best = std::min(best, CurveDistance(piece, unit));
             if (best < enough) return best;
+            farX = box.xmax + best;
+            farY = box.ymax + best;
         }
     }
     return best;
