@@ -358,24 +358,48 @@ double ClearanceOutline::PieceDistance(const Curve2D& piece, double within, doub
     const Box2D box = BoxOf(piece);
     // Any piece of the outline will do for a search without bound.
     const Box2D reach = within < 1e12 ? Grown(box, within) : Grown(bounds_, 1.0);
+    if (pieces_.empty() || !reach.Overlaps(bounds_, 0.0)) return best;
     // The piece lies within `spread` of its box's centre: a unit farther than
     // best + spread from that point cannot come nearer than best, which
-    // spares the exact measure for most units of a dense outline.
-    const Point2D centre{0.5 * (box.xmin + box.xmax), 0.5 * (box.ymin + box.ymax)};
-    // (A bound, so a square root a little over the exact half diagonal does.)
-    const double w = box.xmax - box.xmin, h = box.ymax - box.ymin;
-    const double spread = 0.5 * std::sqrt(w * w + h * h) * (1.0 + 1e-12);
-    // The pieces are visited in the same order whatever `enough` is, and
-    // `best` only falls: stopping at the first one below it answers as the
-    // whole search would.
-    ForCellsOf(reach, [&](int item) {
-        const Box2D& b = boxes_[static_cast<std::size_t>(item)];
-        if (!b.Overlaps(box, best)) return true;
-        const Curve2D& unit = pieces_[static_cast<std::size_t>(item)];
-        if (unit.Distance(centre) - spread >= best) return true;
-        best = std::min(best, CurveDistance(piece, unit));
-        return !(best < enough);
-    });
+    // spares the exact measure for most units of a dense outline. Worked out
+    // when a unit's box first comes near enough.
+    Point2D centre;
+    double spread = -1.0;
+    // The cells of the reach row by row, as ForCellsOf visits them. A unit
+    // whose box keeps farther than `best` from the piece's is passed over
+    // before it is marked: `best` only falls, so it keeps so in every other
+    // cell it lies in, and the units measured, in their order, are those a
+    // visit that marks every unit first would measure. Stopping at the first
+    // distance below `enough` answers as the whole search would.
+    BeginVisit();
+    double farX = box.xmax + best, farY = box.ymax + best;
+    const int firstRow = Row(reach.ymin), lastRow = Row(reach.ymax);
+    const int firstColumn = Column(reach.xmin), lastColumn = Column(reach.xmax);
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
+        const int end = cellStart_[base + static_cast<std::size_t>(lastColumn) + 1];
+        for (int k = cellStart_[base + static_cast<std::size_t>(firstColumn)]; k < end; ++k) {
+            const auto item = static_cast<std::size_t>(cellItems_[static_cast<std::size_t>(k)]);
+            // Box2D::Overlaps(box, best), the piece's side of it grown once a `best`.
+            const Box2D& b = boxes_[item];
+            if (!(b.xmin <= farX && box.xmin <= b.xmax + best && b.ymin <= farY && box.ymin <= b.ymax + best) ||
+                seen_[item] == visit_)
+                continue;
+            seen_[item] = visit_;
+            if (spread < 0.0) {
+                centre = {0.5 * (box.xmin + box.xmax), 0.5 * (box.ymin + box.ymax)};
+                // (A bound, so a square root a little over the exact half diagonal does.)
+                const double w = box.xmax - box.xmin, h = box.ymax - box.ymin;
+                spread = 0.5 * std::sqrt(w * w + h * h) * (1.0 + 1e-12);
+            }
+            const Curve2D& unit = pieces_[item];
+            if (unit.Distance(centre) - spread >= best) continue;
+            best = std::min(best, CurveDistance(piece, unit));
+            if (best < enough) return best;
+            farX = box.xmax + best;
+            farY = box.ymax + best;
+        }
+    }
     return best;
 }
 
@@ -551,6 +575,12 @@ std::string PathIntrusion::Describe() const {
            (block.empty() ? std::string() : " (" + block + ")");
 }
 
+std::string ClearanceMove::Block() const {
+    if (!block.empty() || line == nullptr) return block;
+    const std::size_t first = line->find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : line->substr(first);
+}
+
 std::vector<ClearanceMove> ComputedMoves(const CTurn& op) {
     std::vector<ClearanceMove> moves;
     bool beforeFinishingData = true;
@@ -709,7 +739,7 @@ std::optional<PathIntrusion> FindMovesIntrusion(const CTurn& op, const std::vect
             out.x1 = m.piece.a.y;
             out.z2 = m.piece.b.x;
             out.x2 = m.piece.b.y;
-            out.block = m.block;
+            out.block = m.Block();
             return out;
         };
         for (std::size_t c = 0; c < along.size(); ++c) {

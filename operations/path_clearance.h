@@ -180,6 +180,13 @@ struct ClearanceMove {
     int frame = -1;                     // index among the operation's frames
     const CCadreISO* source = nullptr;  // the frame that made the move, when known
     std::string block;                  // the block it was read from, when read
+    // Or the line of the text it was read from (its leading blanks not
+    // part of the block), when `block` is left empty: a reading that
+    // names its lines copies a block only into a message.
+    const std::string* line = nullptr;
+
+    // The block the move was read from; empty when it was not read.
+    std::string Block() const;
 };
 
 // The moves of the operation's computed frames, in order.

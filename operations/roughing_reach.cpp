@@ -60,6 +60,7 @@ constexpr double kChordSagitta = 1e-3;
 // into 0 as there), none of no length.
 std::vector<Curve2D> FeedCentres(const std::vector<ClearanceMove>& moves, const ParamTool& tool) {
     std::vector<Curve2D> centres;
+    centres.reserve(moves.size());
     const double dz = tool.dNoseDx, dx = -tool.dNoseDy;
     const auto add = [&](Point2D a, Point2D b) {
         const Point2D from{a.x + dz + 0.0, a.y + dx + 0.0}, to{b.x + dz + 0.0, b.y + dx + 0.0};

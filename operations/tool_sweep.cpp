@@ -207,7 +207,8 @@ bool ToolSweep::FindNear(Material& m, const Box2D& path) const {
     return m.outline->BoxesNear(Swept(pieces, path), kFarMargin, kMostCells, kMostNear, m.near);
 }
 
-void ToolSweep::PassFar(Material& m, int piece, double clearUntil, double from, double to, double length) {
+// Inline: called for most pieces of most moves, once each.
+inline void ToolSweep::PassFar(Material& m, int piece, double clearUntil, double from, double to, double length) {
     // Nothing of the material lies within the reach of the piece at either
     // end: both measures give the reach itself, and the traces of its points
     // keep clear.

@@ -189,9 +189,14 @@ std::vector<OperationMoves> ReadOperationMoves(const CPROGRAM& program, const st
     return ReadOperationMoves(program, SavedText{&lines, nullptr}, faults);
 }
 
-std::vector<OperationMoves> ReadOperationMoves(const CPROGRAM& program, const SavedText& text,
-                                               std::vector<std::string>* faults) {
-    std::vector<OperationMoves> out;
+namespace {
+
+// Reads the saved text block by block and hands every move an operation
+// wrote to `take(op, move, line, frame)`, in order, with the index of the
+// line it was read from. False, with the faults, when a script's text
+// cannot be told apart by operation; else the reader's faults.
+template <class Take>
+bool ReadEachMove(const CPROGRAM& program, const SavedText& text, std::vector<std::string>* faults, Take&& take) {
     const std::vector<std::string>& lines = text.Saved();
     std::vector<std::string> found;
     std::vector<LineOwner> owners;
@@ -199,7 +204,7 @@ std::vector<OperationMoves> ReadOperationMoves(const CPROGRAM& program, const Sa
         owners = FrameTextOwners(program, lines.size());
     } else if (!ScriptTextOwners(program, text, owners, found)) {
         if (faults) *faults = std::move(found);
-        return out;
+        return false;
     }
     WrittenProgramFormat format = text.scriptText ? ScriptTextFormat(program) : ProgramTextFormat();
     format.controlCycles = true;
@@ -221,16 +226,26 @@ std::vector<OperationMoves> ReadOperationMoves(const CPROGRAM& program, const Sa
             // A canned cycle's moves belong to the block that runs it.
             const std::size_t at =
                 m.line >= 0 && static_cast<std::size_t>(m.line) < lines.size() ? static_cast<std::size_t>(m.line) : i;
-            CTurn* op = owners[at].op;
-            if (op == nullptr) continue;
-            if (out.empty() || out.back().op != op) out.push_back(OperationMoves{op, {}, {}, {}});
-            out.back().moves.push_back(m);
-            out.back().blocks.push_back(Trimmed(lines[at]));
-            out.back().frames.push_back(owners[at].frame);
+            if (CTurn* op = owners[at].op) take(op, m, at, owners[at].frame);
         }
     }
     reader.Finish();
     if (faults) *faults = reader.Faults();
+    return true;
+}
+
+}  // namespace
+
+std::vector<OperationMoves> ReadOperationMoves(const CPROGRAM& program, const SavedText& text,
+                                               std::vector<std::string>* faults) {
+    std::vector<OperationMoves> out;
+    const std::vector<std::string>& lines = text.Saved();
+    ReadEachMove(program, text, faults, [&](CTurn* op, const WrittenMove& m, std::size_t at, const CCadreISO* frame) {
+        if (out.empty() || out.back().op != op) out.push_back(OperationMoves{op, {}, {}, {}});
+        out.back().moves.push_back(m);
+        out.back().blocks.push_back(Trimmed(lines[at]));
+        out.back().frames.push_back(frame);
+    });
     return out;
 }
 
@@ -240,10 +255,24 @@ bool CheckWrittenProgram(const CPROGRAM& program, const std::vector<std::string>
 }
 
 bool CheckWrittenProgram(const CPROGRAM& program, const SavedText& text, std::vector<std::string>& faults) {
-    // Each operation's moves are taken once, their blocks moved out.
-    std::vector<OperationMoves> read = ReadOperationMoves(program, text, &faults);
+    // Each operation's moves are taken once as the check follows them; a
+    // move names the line it was read from, its block copied only into a
+    // message.
+    const std::vector<std::string>& lines = text.Saved();
+    std::vector<std::pair<CTurn*, std::vector<ClearanceMove>>> read;
+    bool anyMove = false;
+    const bool told = ReadEachMove(
+        program, text, &faults, [&](CTurn* op, const WrittenMove& m, std::size_t at, const CCadreISO* frame) {
+            anyMove = true;
+            if (!m.fromKnownPoint || m.g == 4) return;
+            auto own = std::find_if(read.begin(), read.end(), [op](const auto& o) { return o.first == op; });
+            if (own == read.end()) own = read.insert(read.end(), {op, {}});
+            own->second.push_back(AsClearanceMove(m));
+            own->second.back().line = &lines[at];
+            own->second.back().source = frame;
+        });
     // A script's text that cannot be told apart by operation is not judged.
-    if (text.scriptText && read.empty() && !faults.empty()) return false;
+    if (text.scriptText && (!told || !anyMove) && !faults.empty()) return false;
     bool ok = faults.empty();
     // Every operation the program holds frames of must have moved in it.
     std::vector<CTurn*> operations;
@@ -263,15 +292,8 @@ bool CheckWrittenProgram(const CPROGRAM& program, const SavedText& text, std::ve
     for (CTurn* op : operations) {
         if (!op->IsActive()) continue;
         std::vector<ClearanceMove> moves;
-        for (OperationMoves& o : read) {
-            if (o.op != op) continue;
-            for (std::size_t k = 0; k < o.moves.size(); ++k) {
-                if (!o.moves[k].fromKnownPoint || o.moves[k].g == 4) continue;
-                moves.push_back(AsClearanceMove(o.moves[k]));
-                moves.back().block = std::move(o.blocks[k]);
-                moves.back().source = o.frames[k];
-            }
-        }
+        for (auto& [owner, taken] : read)
+            if (owner == op) moves = std::move(taken);
         if (moves.empty()) {
             const bool silent = std::exchange(op->isSilent, true);
             op->ReportError(kNoMoves);

@@ -1,6 +1,9 @@
 // The NC program's text: the pass over its frames, the script's input file,
 // the saved program file and the program's settings record.
 #include <cctype>
+#include <cstring>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "nc/cadre_iso.h"
@@ -19,14 +22,31 @@ namespace zarvento {
 
 namespace {
 
-std::vector<std::string> WithoutLeadingBlanks(const std::vector<std::string>& lines) {
-    std::vector<std::string> out;
-    out.reserve(lines.size());
+// A line without its leading spaces.
+std::string_view WithoutLeadingBlanks(const std::string& line) {
+    std::size_t first = 0;
+    while (first < line.size() && line[first] == ' ') ++first;
+    return std::string_view(line).substr(first);
+}
+
+// The lines without their leading spaces, each ended by CR LF: the text of
+// a written program, taken whole into one string.
+std::string ProgramFileText(const std::vector<std::string>& lines) {
+    constexpr std::string_view kEnd = "\r\n";
+    std::size_t most = 0;  // the lines with their blanks: room enough
+    for (const std::string& line : lines) most += line.size() + kEnd.size();
+    // Copied straight into the room, then cut to what was written.
+    std::string text(most, '\0');
+    char* out = text.data();
     for (const std::string& line : lines) {
-        const std::size_t first = line.find_first_not_of(' ');
-        out.push_back(first == std::string::npos ? std::string() : line.substr(first));
+        const std::string_view kept = WithoutLeadingBlanks(line);
+        if (!kept.empty()) std::memcpy(out, kept.data(), kept.size());
+        out += kept.size();
+        std::memcpy(out, kEnd.data(), kEnd.size());
+        out += kEnd.size();
     }
-    return out;
+    text.resize(static_cast<std::size_t>(out - text.data()));
+    return text;
 }
 
 }  // namespace
@@ -122,9 +142,9 @@ bool CPROGRAM::SaveInputFile(const std::vector<std::string>& lines) {
     if (!UsesScript()) return true;
     const ProgramPlanLinks* links = GetProgramPlanLinks();
     const std::filesystem::path folder = links != nullptr ? links->TemporaryDirectory() : std::filesystem::path();
-    const FileWriteResult written = folder.empty() ? FileWriteResult{}
-                                                   : WriteTextFile(folder / kInputFileName, WithoutLeadingBlanks(lines),
-                                                                   TextEncoding::Cp1251, LineEnd::CrLf);
+    const FileWriteResult written =
+        folder.empty() ? FileWriteResult{}
+                       : WriteEncodedText(folder / kInputFileName, ProgramFileText(lines), TextEncoding::Cp1251);
     if (!written.ok) ShowHostMessage(kInputSaveFailed);
     return written.ok;
 }
@@ -139,8 +159,7 @@ bool CPROGRAM::SaveProgramFile(const std::string& path, const std::vector<std::s
     if (DocumentFile::IsDocumentFile(path))
         written.error = "\"" + path + "\" is a Zarvento document and is left as it is";
     else
-        written = WriteTextFile(path, WithoutLeadingBlanks(lines), utf8 ? TextEncoding::Utf8 : TextEncoding::Cp1251,
-                                LineEnd::CrLf);
+        written = WriteEncodedText(path, ProgramFileText(lines), utf8 ? TextEncoding::Utf8 : TextEncoding::Cp1251);
     saveError_ = written.ok ? std::string() : written.error;
     // The writer's reason goes with the message: a missing folder, a folder
     // of that name, a protected file or a full disk each want another remedy.

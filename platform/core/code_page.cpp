@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace zarvento {
 
@@ -79,6 +80,19 @@ std::size_t DecodeUtf8(std::string_view s, std::size_t pos, char32_t& cp) {
     return len;
 }
 
+// Where the run of ASCII bytes that starts at `pos` ends.
+std::size_t AsciiRunEnd(std::string_view text, std::size_t pos) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    while (pos + 8 <= text.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + pos, sizeof word);
+        if ((word & kHighBits) != 0) break;
+        pos += 8;
+    }
+    while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
+    return pos;
+}
+
 }  // namespace
 
 std::string Cp1251ToUtf8(std::string_view bytes) {
@@ -103,9 +117,9 @@ CodePageConversion Utf8ToCp1251(std::string_view utf8) {
     r.text.reserve(utf8.size());
     std::size_t pos = 0;
     while (pos < utf8.size()) {
-        // A run of ASCII is the same bytes in both: copied at once.
-        std::size_t run = pos;
-        while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80) ++run;
+        // A run of ASCII is the same bytes in both: copied at once, its end
+        // found eight bytes at a time.
+        const std::size_t run = AsciiRunEnd(utf8, pos);
         if (run > pos) {
             r.text.append(utf8, pos, run - pos);
             pos = run;

@@ -176,20 +176,28 @@ FileWriteResult CopyFileAtomic(const std::filesystem::path& from, const std::fil
     return WriteFileAtomic(to, read.text);
 }
 
-FileWriteResult WriteTextFile(const std::filesystem::path& path, const std::vector<std::string>& lines,
-                              TextEncoding encoding, LineEnd end, bool withBom) {
-    std::string text;
-    if (withBom && encoding == TextEncoding::Utf8) text += kUtf8Bom;
-    const std::string_view ending = LineEndText(end);
-    for (const auto& line : lines) {
-        text += line;
-        text += ending;
-    }
+FileWriteResult WriteEncodedText(const std::filesystem::path& path, std::string_view text, TextEncoding encoding) {
     if (encoding == TextEncoding::Utf8) return WriteFileAtomic(path, text);
     CodePageConversion converted = Utf8ToCp1251(text);
     FileWriteResult r = WriteFileAtomic(path, converted.text);
     r.unconvertible = converted.unconvertible;
     return r;
+}
+
+FileWriteResult WriteTextFile(const std::filesystem::path& path, const std::vector<std::string>& lines,
+                              TextEncoding encoding, LineEnd end, bool withBom) {
+    const bool bom = withBom && encoding == TextEncoding::Utf8;
+    const std::string_view ending = LineEndText(end);
+    std::size_t size = bom ? kUtf8Bom.size() : 0;
+    for (const auto& line : lines) size += line.size() + ending.size();
+    std::string text;
+    text.reserve(size);
+    if (bom) text += kUtf8Bom;
+    for (const auto& line : lines) {
+        text += line;
+        text += ending;
+    }
+    return WriteEncodedText(path, text, encoding);
 }
 
 }  // namespace zarvento

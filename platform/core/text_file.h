@@ -61,6 +61,10 @@ FileWriteResult WriteFileAtomic(const std::filesystem::path& path, std::string_v
 // its own. The reason names the file that cannot be read or written.
 FileWriteResult CopyFileAtomic(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Writes UTF-8 text in `encoding`, atomically as WriteFileAtomic; with the
+// code page, what it lacks is counted in the result.
+FileWriteResult WriteEncodedText(const std::filesystem::path& path, std::string_view text, TextEncoding encoding);
+
 // Writes UTF-8 lines, each followed by `end`, in `encoding` (a BOM first when
 // asked, UTF-8 only), atomically as WriteFileAtomic.
 FileWriteResult WriteTextFile(const std::filesystem::path& path, const std::vector<std::string>& lines,

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -234,6 +236,33 @@ TEST(ClearanceOutlineTest, ASearchThatStopsAtEnoughAnswersAsTheWholeSearch) {
     }
     // Some searches did stop before the least distance.
     EXPECT_GT(stopped, 0);
+}
+
+// The indexed search finds what measuring every piece of the outline finds:
+// the least distance when it is below `within`, else `within`. Points and
+// short and long pieces near, on and far from a dense outline whose cells
+// hold many pieces each.
+TEST(ClearanceOutlineTest, TheSearchFindsTheLeastDistanceOfAllPieces) {
+    const test::DenseProfile shaft = test::DenseProfileOf(test::DenseForm::WavyShaft, 400, 9);
+    const ClearanceOutline outline(*test::OperationRunner::Parse(shaft.script));
+    std::vector<Curve2D> probes;
+    for (int k = 0; k <= 20; ++k) {
+        const double z = -5.0 * k;
+        for (double x : {-10.0, -20.0, -27.0, -30.0}) probes.push_back(Curve2D::Line({z, x}, {z, x}));
+        probes.push_back(Curve2D::Line({z, -35.0}, {z + 0.7, -26.0}));
+        probes.push_back(Curve2D::Line({z, -28.5}, {z - 70.0, -29.0}));
+    }
+    for (const Curve2D& probe : probes) {
+        double least = std::numeric_limits<double>::infinity();
+        for (const Curve2D& piece : outline.Pieces()) least = std::min(least, CurveDistance(probe, piece));
+        for (double within : {0.3, 2.0, 50.0}) {
+            const double found = outline.Distance(probe, within);
+            if (least < within)
+                EXPECT_NEAR(found, least, 1e-12) << probe.a.x << " " << probe.a.y << " " << within;
+            else
+                EXPECT_EQ(found, within) << probe.a.x << " " << probe.a.y << " " << within;
+        }
+    }
 }
 
 // Whether the outline comes nearer a point, searched from the point's cells

@@ -9,6 +9,7 @@
 #include "nc/cadre_head.h"
 #include "nc/cadre_safe.h"
 #include "operation_runner.h"
+#include "operations/written_program_check.h"
 #include "operations_test_support.h"
 #include "plan/plan_program_links.h"
 #include "post/program.h"
@@ -197,6 +198,39 @@ TEST_F(ProgramTest, AWordNoControlReadsRefusesTheProgramNamingItsOperation) {
     program.CreateProgram();
     program.WriteProgramText(lines);
     EXPECT_TRUE(program.RefusedWords().empty());
+}
+
+// A script's text is told apart by operation by the headings it passes on:
+// each operation's moves are its own, judged as the frame text's are; a
+// heading left out leaves the text unjudged, with a fault that names the
+// operation.
+TEST_F(ProgramTest, AScriptsTextIsToldApartByTheHeadingsItPassesOn) {
+    runner->Version("17").Run();
+    CPROGRAM program;
+    program.CreateProgram();
+    std::vector<std::string> frameText;
+    program.WriteProgramText(frameText);
+    std::vector<std::string> frameFaults;
+    const bool frameVerdict = CheckWrittenProgram(program, frameText, frameFaults);
+
+    // The script passes the text on as it got it, its blocks moved left.
+    std::vector<std::string> script;
+    for (const std::string& line : frameText) {
+        const std::size_t first = line.find_first_not_of(' ');
+        script.push_back(first == std::string::npos ? std::string() : line.substr(first));
+    }
+    std::vector<std::string> faults;
+    EXPECT_EQ(CheckWrittenProgram(program, SavedText{&frameText, &script}, faults), frameVerdict);
+    EXPECT_EQ(faults, frameFaults);
+
+    // Without the finishing's heading (its name's line) nothing is judged.
+    std::vector<std::string> headless;
+    for (const std::string& line : script)
+        if (line.find("Чистовая") == std::string::npos) headless.push_back(line);
+    faults.clear();
+    EXPECT_FALSE(CheckWrittenProgram(program, SavedText{&frameText, &headless}, faults));
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("left out the heading of operation \"Чистовая\""), std::string::npos) << faults[0];
 }
 
 // An operation that stands in for the one an operation panel edits.

@@ -77,6 +77,22 @@ TEST(CodePage, MixedTextConvertsByteForByte) {
     }
 }
 
+// A long run of ASCII is taken eight bytes at a time: a letter or a bad
+// byte at every place before, inside and past such a word is still met.
+TEST(CodePage, AsciiRunsOfEveryLengthEndAtTheirFirstHighByte) {
+    for (std::size_t before = 0; before <= 19; ++before) {
+        for (std::size_t after = 0; after <= 9; ++after) {
+            const std::string head(before, 'x'), tail(after, 'y');
+            const CodePageConversion letter = Utf8ToCp1251(head + "Я" + tail);
+            EXPECT_EQ(letter.text, head + "\xDF" + tail) << before << " " << after;
+            EXPECT_TRUE(letter.Exact()) << before << " " << after;
+            const CodePageConversion bad = Utf8ToCp1251(head + "\xFF" + tail);
+            EXPECT_EQ(bad.text, head + "?" + tail) << before << " " << after;
+            EXPECT_EQ(bad.firstUnconvertible, before) << before << " " << after;
+        }
+    }
+}
+
 TEST(CodePage, UnconvertibleInputBecomesCountedQuestionMarks) {
     struct Case {
         std::string utf8;
