@@ -588,10 +588,254 @@ bool EvaluateGroupedArithmetic(PARAMETERS& p, const Node& node, double& result) 
 
 }  // namespace
 
+// --- programs ---
+//
+// A condition's tree as steps in the order the walk above reaches its nodes:
+// each step leaves its node's outcome on a stack and a node takes those of
+// its parts. The walk evaluates every part of a condition node whatever the
+// others gave, and a failed part fails every node above it, so the steps ask
+// the providers for the same names in the same order and give the same
+// answer. A part they do not lay out (arithmetic with groups or operators,
+// pairs to strip) is walked as a tree from its step. Every call out of the
+// loop sees the nesting count the walk would have; where the walk could stop
+// on that count, the tree is walked instead.
+
+struct ParsedFormula::Program {
+    // A lone operand as EvaluateLone reads it.
+    struct Leaf {
+        enum class Kind : std::uint8_t { Fail, Number, Variable };
+        Kind kind = Kind::Fail;
+        bool negative = false;
+        double value = 0.0;                 // Number
+        const std::string* name = nullptr;  // Variable
+    };
+    // Leaf: one lone operand; Compare: a comparison of two lone sides;
+    // Tree: a node walked as a tree; the rest take their parts' outcomes.
+    enum class Op : std::uint8_t { Leaf, Compare, Tree, CompareParts, Logical, Ternary };
+    struct Step {
+        Op op = Op::Leaf;
+        bool logical = false;  // Tree: the layer the node is evaluated on
+        bool hasElse = false;  // Ternary
+        char logicalOp = 0;    // Logical
+        Comparison comparison = Comparison::None;
+        int depth = 0;  // the walk's nesting at the node (Compare: at its sides)
+        Leaf leaves[2];
+        const Node* node = nullptr;  // Tree
+    };
+    std::vector<Step> steps;
+    // The deepest nesting at the start at which no laid-out node reaches the limit.
+    int maxBase = kMaxFormulaDepth;
+};
+
+namespace {
+
+using Program = ParsedFormula::Program;
+
+// A longer program is walked as its tree; the outcomes' stack is this deep.
+constexpr std::size_t kMaxProgramSteps = 64;
+
+bool IsCondition(const Node& node) {
+    return node.pairs == 0 && (node.kind == Node::Kind::Ternary || node.kind == Node::Kind::Logical ||
+                               node.kind == Node::Kind::Comparison);
+}
+
+void AddTree(Program& program, const Node& node, bool logical, int depth) {
+    Program::Step step;
+    step.op = Program::Op::Tree;
+    step.node = &node;
+    step.logical = logical;
+    step.depth = depth;
+    program.steps.push_back(step);
+}
+
+// The lone operand of the node as a leaf; false for one that reads groups
+// (none does: a lone node has no group).
+bool MakeLeaf(const Node& node, Program::Leaf& leaf) {
+    const ParsedOperand& operand = node.operands.front();
+    leaf.negative = node.negative;
+    switch (operand.kind) {
+        case ParsedOperand::Kind::Fail: leaf.kind = Program::Leaf::Kind::Fail; return true;
+        case ParsedOperand::Kind::Number:
+            leaf.kind = Program::Leaf::Kind::Number;
+            leaf.value = operand.value;
+            return true;
+        case ParsedOperand::Kind::Variable:
+            leaf.kind = Program::Leaf::Kind::Variable;
+            leaf.name = &operand.name;
+            return true;
+        case ParsedOperand::Kind::Group:
+        case ParsedOperand::Kind::Function: break;
+    }
+    return false;
+}
+
+// EvaluateLone of the node, made at `depth`.
+void AddLone(Program& program, const Node& node, int depth) {
+    Program::Step step;
+    step.op = Program::Op::Leaf;
+    step.depth = depth;
+    if (!MakeLeaf(node, step.leaves[0])) return AddTree(program, node, false, depth);
+    program.maxBase = std::min(program.maxBase, kMaxFormulaDepth - depth);
+    program.steps.push_back(step);
+}
+
+// A comparison node at `depth`: EvaluateArithmeticPart of each side.
+void AddComparison(Program& program, const Node& node, int depth) {
+    Program::Step step;
+    step.comparison = node.comparison;
+    const Node& left = node.parts[0];
+    const Node& right = node.parts[1];
+    if (left.lone && right.lone && MakeLeaf(left, step.leaves[0]) && MakeLeaf(right, step.leaves[1])) {
+        step.op = Program::Op::Compare;
+        step.depth = depth + 1;
+        program.maxBase = std::min(program.maxBase, kMaxFormulaDepth - step.depth);
+        program.steps.push_back(step);
+        return;
+    }
+    for (const Node& side : node.parts) {
+        if (side.lone)
+            AddLone(program, side, depth + 1);
+        else
+            AddTree(program, side, false, depth + 1);
+    }
+    step.op = Program::Op::CompareParts;
+    step.depth = depth;
+    program.steps.push_back(step);
+}
+
+// EvaluateNode(node, logical) as the walk makes it at `depth`.
+void AddNode(Program& program, const Node& node, bool logical, int depth) {
+    if (node.lone && node.pairs == 0) return AddLone(program, node, depth);
+    if (!logical || !IsCondition(node)) return AddTree(program, node, logical, depth);
+    program.maxBase = std::min(program.maxBase, kMaxFormulaDepth - depth);
+    if (node.kind == Node::Kind::Comparison) return AddComparison(program, node, depth);
+    for (const Node& part : node.parts) AddNode(program, part, true, depth + 1);
+    Program::Step step;
+    step.op = node.kind == Node::Kind::Ternary ? Program::Op::Ternary : Program::Op::Logical;
+    step.hasElse = node.hasElse;
+    step.logicalOp = node.logicalOp;
+    step.depth = depth;
+    program.steps.push_back(step);
+}
+
+std::shared_ptr<const Program> MakeProgram(const Node& root) {
+    if (!IsCondition(root)) return nullptr;
+    auto program = std::make_shared<Program>();
+    AddNode(*program, root, true, 1);  // CalcFormula's EvaluateNode
+    if (program->steps.size() > kMaxProgramSteps) return nullptr;
+    return program;
+}
+
+// Sets the nesting count for each call out of a program, and puts back
+// the count at its start when the program ends, however it ends.
+class ProgramDepth {
+public:
+    ProgramDepth() : base_(g_formulaDepth) {}
+    ~ProgramDepth() { g_formulaDepth = base_; }
+    ProgramDepth(const ProgramDepth&) = delete;
+    ProgramDepth& operator=(const ProgramDepth&) = delete;
+    void At(int depth) const { g_formulaDepth = base_ + depth; }
+    void Back() const { g_formulaDepth = base_; }
+
+private:
+    int base_;
+};
+
+// Left without initialisers, so that the stack of them costs nothing to make.
+struct Outcome {
+    double value;
+    bool ok;
+};
+
+// EvaluateLone of a leaf at `depth`: false, the value untouched, when it has none.
+inline bool LeafValue(PARAMETERS& p, const Program::Leaf& leaf, const ProgramDepth& depth, int at, double& value) {
+    if (leaf.kind == Program::Leaf::Kind::Number) {
+        value = leaf.negative ? -leaf.value : leaf.value;
+        return true;
+    }
+    if (leaf.kind != Program::Leaf::Kind::Variable) return false;
+    depth.At(at);
+    const double* variable = p.GetParameter(*leaf.name);
+    depth.Back();
+    if (variable == nullptr) return false;
+    value = leaf.negative ? -*variable : *variable;
+    return true;
+}
+
+// What a condition node makes of its parts' outcomes, popped from `top`.
+Outcome Combine(const Program::Step& step, const Outcome* stack, std::size_t& top) {
+    Outcome out{0.0, true};
+    if (step.op == Program::Op::CompareParts || step.op == Program::Op::Logical) {
+        const Outcome& a = stack[top - 2];
+        const Outcome& b = stack[top - 1];
+        top -= 2;
+        out.ok = a.ok && b.ok;
+        if (step.op == Program::Op::CompareParts)
+            out.value = out.ok && ComparisonHolds(step.comparison, a.value, b.value) ? 1.0 : 0.0;
+        else if (step.logicalOp == '&')
+            out.value = (a.value != 0.0 && b.value != 0.0) ? 1.0 : 0.0;
+        else
+            out.value = (a.value != 0.0 || b.value != 0.0) ? 1.0 : 0.0;
+        return out;
+    }
+    // Ternary
+    const std::size_t parts = step.hasElse ? 3 : 2;
+    const Outcome& c = stack[top - parts];
+    const Outcome& a = stack[top - parts + 1];
+    top -= parts;
+    if (!step.hasElse) {
+        out.ok = c.ok && a.ok && c.value != 0.0;
+        out.value = a.value;
+        return out;
+    }
+    const Outcome& b = stack[top + 2];
+    out.ok = c.ok && a.ok && b.ok;
+    out.value = c.value != 0.0 ? a.value : b.value;
+    return out;
+}
+
+bool RunProgram(PARAMETERS& p, const Program& program, double& result) {
+    Outcome stack[kMaxProgramSteps];
+    std::size_t top = 0;
+    const ProgramDepth depth;
+    for (const Program::Step& step : program.steps) {
+        Outcome out{0.0, true};
+        switch (step.op) {
+            case Program::Op::Leaf: out.ok = LeafValue(p, step.leaves[0], depth, step.depth, out.value); break;
+            case Program::Op::Compare: {
+                double a = 0.0;
+                double b = 0.0;
+                const bool leftOk = LeafValue(p, step.leaves[0], depth, step.depth, a);
+                const bool rightOk = LeafValue(p, step.leaves[1], depth, step.depth, b);
+                out.ok = leftOk && rightOk;
+                out.value = out.ok && ComparisonHolds(step.comparison, a, b) ? 1.0 : 0.0;
+                break;
+            }
+            case Program::Op::Tree:
+                depth.At(step.depth - 1);  // the node's EvaluateNode counts itself
+                out.ok = EvaluateNode(p, *step.node, out.value, step.logical);
+                depth.Back();
+                break;
+            default: out = Combine(step, stack, top); break;
+        }
+        stack[top++] = out;
+    }
+    const Outcome& root = stack[0];
+    if (!root.ok) return false;
+    // A comparison that does not hold leaves the result as preset.
+    const Program::Op last = program.steps.back().op;
+    if ((last != Program::Op::Compare && last != Program::Op::CompareParts) || root.value != 0.0) result = root.value;
+    return true;
+}
+
+}  // namespace
+
 ParsedFormula::ParsedFormula(std::string_view text) : text_(text) {
     if (text.find(kTableFunction) != std::string_view::npos) return;  // its value is looked up on every call
     auto root = std::make_shared<Node>();
-    if (ParseLogical(text_, *root, 1)) root_ = std::move(root);
+    if (!ParseLogical(text_, *root, 1)) return;
+    program_ = MakeProgram(*root);
+    root_ = std::move(root);
 }
 
 // Keeps one formula on its provider's stack for the time of one CalcFormula.
@@ -659,6 +903,8 @@ bool PARAMETERS::CalcFormula(double& result, const ParsedFormula& formula, bool 
     const std::string_view text = formula.text_;
     const FormulaStackEntry entry(*this, text, reset);
     if (!entry.Open()) return false;
+    if (formula.program_ && g_formulaDepth <= formula.program_->maxBase)
+        return RunProgram(*this, *formula.program_, result);
     return EvaluateNode(*this, *formula.root_, result, true);
 }
 
