@@ -66,6 +66,7 @@ const std::string* AddressTable::FindWord(std::string_view line, int& start, dou
         if (best == nullptr || w.name.size() > best->name.size()) best = &w;
     }
     if (best == nullptr) return nullptr;
+    lastFound_ = static_cast<std::size_t>(best - words_.data());
     start = static_cast<int>(line.size() - best->name.size());
     const double newValue = value;
     value = best->lastValue;
@@ -89,6 +90,11 @@ void AddressTable::SetLastValue(std::string_view name, double value) {
 }
 
 void AddressTable::SetFoundLastValue(const std::string* found, double value) {
+    // Nearly always the word FindWord gave last.
+    if (lastFound_ < words_.size() && &words_[lastFound_].name == found) {
+        words_[lastFound_].lastValue = value;
+        return;
+    }
     for (Word& w : words_)
         if (&w.name == found) {
             w.lastValue = value;

@@ -123,7 +123,7 @@ Comparison FindComparison(std::string_view text, std::size_t& pos, std::size_t& 
     return Comparison::None;
 }
 
-bool ComparisonHolds(Comparison op, double a, double b) {
+inline bool ComparisonHolds(Comparison op, double a, double b) {
     switch (op) {
         case Comparison::Equal: return std::fabs(a - b) < EPS;
         case Comparison::NotEqual: return std::fabs(a - b) > EPS;
