@@ -62,7 +62,9 @@ const std::string* AddressTable::FindWord(std::string_view line, int& start, dou
         if (w.name.empty() || w.name.size() > line.size()) continue;
         const std::size_t at = line.size() - w.name.size();
         if (static_cast<long long>(at) <= start) continue;
-        if (line.substr(at) != w.name) continue;
+        // The last characters are equal: the words looked at end in the line's.
+        const std::size_t rest = w.name.size() - 1;
+        if (line.substr(at, rest) != std::string_view(w.name).substr(0, rest)) continue;
         if (best == nullptr || w.name.size() > best->name.size()) best = &w;
     }
     if (best == nullptr) return nullptr;
