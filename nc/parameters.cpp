@@ -592,13 +592,14 @@ bool EvaluateGroupedArithmetic(PARAMETERS& p, const Node& node, double& result) 
 //
 // A condition's tree as steps in the order the walk above reaches its nodes:
 // each step leaves its node's outcome on a stack and a node takes those of
-// its parts. The walk evaluates every part of a condition node whatever the
-// others gave, and a failed part fails every node above it, so the steps ask
-// the providers for the same names in the same order and give the same
-// answer. A part they do not lay out (arithmetic with groups or operators,
-// pairs to strip) is walked as a tree from its step. Every call out of the
-// loop sees the nesting count the walk would have; where the walk could stop
-// on that count, the tree is walked instead.
+// its parts. A lone operand, a comparison of two, and a logical pair of
+// those are one step each. The walk evaluates every part of a condition node
+// whatever the others gave, and a failed part fails every node above it, so
+// the steps ask the providers for the same names in the same order and give
+// the same answer. A part they do not lay out (arithmetic with groups or
+// operators, pairs to strip) is walked as a tree from its step. Every call
+// out of the loop sees the nesting count the walk would have; where the walk
+// could stop on that count, the tree is walked instead.
 
 struct ParsedFormula::Program {
     // A lone operand as EvaluateLone reads it.
@@ -609,17 +610,23 @@ struct ParsedFormula::Program {
         double value = 0.0;                 // Number
         const std::string* name = nullptr;  // Variable
     };
-    // Leaf: one lone operand; Compare: a comparison of two lone sides;
-    // Tree: a node walked as a tree; the rest take their parts' outcomes.
-    enum class Op : std::uint8_t { Leaf, Compare, Tree, CompareParts, Logical, Ternary };
+    // A lone operand, or a comparison of two, evaluated in place.
+    struct Simple {
+        Comparison comparison = Comparison::None;  // None: the first leaf alone
+        int depth = 0;                             // the walk's nesting at the leaves
+        Leaf leaves[2];
+    };
+    // Simple: one simple part; Pair: a logical pair of two; Tree: a node
+    // walked as a tree; the rest take their parts' outcomes.
+    enum class Op : std::uint8_t { Simple, Pair, Tree, CompareParts, Logical, Ternary };
     struct Step {
-        Op op = Op::Leaf;
+        Op op = Op::Simple;
         bool logical = false;  // Tree: the layer the node is evaluated on
         bool hasElse = false;  // Ternary
-        char logicalOp = 0;    // Logical
+        char logicalOp = 0;    // Pair, Logical
         Comparison comparison = Comparison::None;
-        int depth = 0;  // the walk's nesting at the node (Compare: at its sides)
-        Leaf leaves[2];
+        int depth = 0;  // Tree: the walk's nesting at the node
+        Simple parts[2];
         const Node* node = nullptr;  // Tree
     };
     std::vector<Step> steps;
@@ -669,37 +676,35 @@ bool MakeLeaf(const Node& node, Program::Leaf& leaf) {
     return false;
 }
 
+void Limit(Program& program, int depth) { program.maxBase = std::min(program.maxBase, kMaxFormulaDepth - depth); }
+
+// EvaluateNode(node, true) at `depth` as a simple part, when it is one: a
+// lone operand, or a comparison of two (its sides one level deeper).
+bool MakeSimple(Program& program, const Node& node, int depth, Program::Simple& simple) {
+    if (node.lone && node.pairs == 0) {
+        if (!MakeLeaf(node, simple.leaves[0])) return false;
+        simple.depth = depth;
+        Limit(program, depth);
+        return true;
+    }
+    if (node.pairs != 0 || node.kind != Node::Kind::Comparison) return false;
+    const Node& left = node.parts[0];
+    const Node& right = node.parts[1];
+    if (!left.lone || !right.lone || !MakeLeaf(left, simple.leaves[0]) || !MakeLeaf(right, simple.leaves[1]))
+        return false;
+    simple.comparison = node.comparison;
+    simple.depth = depth + 1;  // EvaluateArithmeticPart of each side
+    Limit(program, depth + 1);
+    return true;
+}
+
 // EvaluateLone of the node, made at `depth`.
 void AddLone(Program& program, const Node& node, int depth) {
     Program::Step step;
-    step.op = Program::Op::Leaf;
-    step.depth = depth;
-    if (!MakeLeaf(node, step.leaves[0])) return AddTree(program, node, false, depth);
-    program.maxBase = std::min(program.maxBase, kMaxFormulaDepth - depth);
-    program.steps.push_back(step);
-}
-
-// A comparison node at `depth`: EvaluateArithmeticPart of each side.
-void AddComparison(Program& program, const Node& node, int depth) {
-    Program::Step step;
-    step.comparison = node.comparison;
-    const Node& left = node.parts[0];
-    const Node& right = node.parts[1];
-    if (left.lone && right.lone && MakeLeaf(left, step.leaves[0]) && MakeLeaf(right, step.leaves[1])) {
-        step.op = Program::Op::Compare;
-        step.depth = depth + 1;
-        program.maxBase = std::min(program.maxBase, kMaxFormulaDepth - step.depth);
-        program.steps.push_back(step);
-        return;
-    }
-    for (const Node& side : node.parts) {
-        if (side.lone)
-            AddLone(program, side, depth + 1);
-        else
-            AddTree(program, side, false, depth + 1);
-    }
-    step.op = Program::Op::CompareParts;
-    step.depth = depth;
+    step.op = Program::Op::Simple;
+    if (!MakeLeaf(node, step.parts[0].leaves[0])) return AddTree(program, node, false, depth);
+    step.parts[0].depth = depth;
+    Limit(program, depth);
     program.steps.push_back(step);
 }
 
@@ -707,14 +712,37 @@ void AddComparison(Program& program, const Node& node, int depth) {
 void AddNode(Program& program, const Node& node, bool logical, int depth) {
     if (node.lone && node.pairs == 0) return AddLone(program, node, depth);
     if (!logical || !IsCondition(node)) return AddTree(program, node, logical, depth);
-    program.maxBase = std::min(program.maxBase, kMaxFormulaDepth - depth);
-    if (node.kind == Node::Kind::Comparison) return AddComparison(program, node, depth);
-    for (const Node& part : node.parts) AddNode(program, part, true, depth + 1);
+    Limit(program, depth);
     Program::Step step;
-    step.op = node.kind == Node::Kind::Ternary ? Program::Op::Ternary : Program::Op::Logical;
-    step.hasElse = node.hasElse;
-    step.logicalOp = node.logicalOp;
     step.depth = depth;
+    step.comparison = node.comparison;
+    step.logicalOp = node.logicalOp;
+    step.hasElse = node.hasElse;
+    if (node.kind == Node::Kind::Logical && MakeSimple(program, node.parts[0], depth + 1, step.parts[0]) &&
+        MakeSimple(program, node.parts[1], depth + 1, step.parts[1])) {
+        step.op = Program::Op::Pair;
+        program.steps.push_back(step);
+        return;
+    }
+    step.parts[0] = step.parts[1] = Program::Simple();
+    if (node.kind == Node::Kind::Comparison) {
+        if (MakeSimple(program, node, depth, step.parts[0])) {
+            step.op = Program::Op::Simple;
+            program.steps.push_back(step);
+            return;
+        }
+        // EvaluateArithmeticPart of each side.
+        for (const Node& side : node.parts) {
+            if (side.lone)
+                AddLone(program, side, depth + 1);
+            else
+                AddTree(program, side, false, depth + 1);
+        }
+        step.op = Program::Op::CompareParts;
+    } else {
+        for (const Node& part : node.parts) AddNode(program, part, true, depth + 1);
+        step.op = node.kind == Node::Kind::Ternary ? Program::Op::Ternary : Program::Op::Logical;
+    }
     program.steps.push_back(step);
 }
 
@@ -762,23 +790,44 @@ inline bool LeafValue(PARAMETERS& p, const Program::Leaf& leaf, const ProgramDep
     return true;
 }
 
+[[gnu::always_inline]] inline Outcome SimpleValue(PARAMETERS& p, const Program::Simple& simple,
+                                                  const ProgramDepth& depth) {
+    Outcome out{0.0, true};
+    if (simple.comparison == Comparison::None) {
+        out.ok = LeafValue(p, simple.leaves[0], depth, simple.depth, out.value);
+        return out;
+    }
+    double a = 0.0;
+    double b = 0.0;
+    const bool leftOk = LeafValue(p, simple.leaves[0], depth, simple.depth, a);
+    const bool rightOk = LeafValue(p, simple.leaves[1], depth, simple.depth, b);
+    out.ok = leftOk && rightOk;
+    out.value = out.ok && ComparisonHolds(simple.comparison, a, b) ? 1.0 : 0.0;
+    return out;
+}
+
+inline Outcome LogicalValue(char op, const Outcome& a, const Outcome& b) {
+    Outcome out{0.0, a.ok && b.ok};
+    if (op == '&')
+        out.value = (a.value != 0.0 && b.value != 0.0) ? 1.0 : 0.0;
+    else
+        out.value = (a.value != 0.0 || b.value != 0.0) ? 1.0 : 0.0;
+    return out;
+}
+
 // What a condition node makes of its parts' outcomes, popped from `top`.
 Outcome Combine(const Program::Step& step, const Outcome* stack, std::size_t& top) {
-    Outcome out{0.0, true};
     if (step.op == Program::Op::CompareParts || step.op == Program::Op::Logical) {
         const Outcome& a = stack[top - 2];
         const Outcome& b = stack[top - 1];
         top -= 2;
-        out.ok = a.ok && b.ok;
-        if (step.op == Program::Op::CompareParts)
-            out.value = out.ok && ComparisonHolds(step.comparison, a.value, b.value) ? 1.0 : 0.0;
-        else if (step.logicalOp == '&')
-            out.value = (a.value != 0.0 && b.value != 0.0) ? 1.0 : 0.0;
-        else
-            out.value = (a.value != 0.0 || b.value != 0.0) ? 1.0 : 0.0;
+        if (step.op == Program::Op::Logical) return LogicalValue(step.logicalOp, a, b);
+        Outcome out{0.0, a.ok && b.ok};
+        out.value = out.ok && ComparisonHolds(step.comparison, a.value, b.value) ? 1.0 : 0.0;
         return out;
     }
     // Ternary
+    Outcome out{0.0, true};
     const std::size_t parts = step.hasElse ? 3 : 2;
     const Outcome& c = stack[top - parts];
     const Outcome& a = stack[top - parts + 1];
@@ -799,20 +848,18 @@ bool RunProgram(PARAMETERS& p, const Program& program, double& result) {
     std::size_t top = 0;
     const ProgramDepth depth;
     for (const Program::Step& step : program.steps) {
-        Outcome out{0.0, true};
+        Outcome out;
         switch (step.op) {
-            case Program::Op::Leaf: out.ok = LeafValue(p, step.leaves[0], depth, step.depth, out.value); break;
-            case Program::Op::Compare: {
-                double a = 0.0;
-                double b = 0.0;
-                const bool leftOk = LeafValue(p, step.leaves[0], depth, step.depth, a);
-                const bool rightOk = LeafValue(p, step.leaves[1], depth, step.depth, b);
-                out.ok = leftOk && rightOk;
-                out.value = out.ok && ComparisonHolds(step.comparison, a, b) ? 1.0 : 0.0;
+            case Program::Op::Simple: out = SimpleValue(p, step.parts[0], depth); break;
+            case Program::Op::Pair: {
+                const Outcome a = SimpleValue(p, step.parts[0], depth);
+                const Outcome b = SimpleValue(p, step.parts[1], depth);
+                out = LogicalValue(step.logicalOp, a, b);
                 break;
             }
             case Program::Op::Tree:
                 depth.At(step.depth - 1);  // the node's EvaluateNode counts itself
+                out.value = 0.0;
                 out.ok = EvaluateNode(p, *step.node, out.value, step.logical);
                 depth.Back();
                 break;
@@ -823,8 +870,10 @@ bool RunProgram(PARAMETERS& p, const Program& program, double& result) {
     const Outcome& root = stack[0];
     if (!root.ok) return false;
     // A comparison that does not hold leaves the result as preset.
-    const Program::Op last = program.steps.back().op;
-    if ((last != Program::Op::Compare && last != Program::Op::CompareParts) || root.value != 0.0) result = root.value;
+    const Program::Step& last = program.steps.back();
+    const bool comparison = last.op == Program::Op::CompareParts ||
+                            (last.op == Program::Op::Simple && last.parts[0].comparison != Comparison::None);
+    if (!comparison || root.value != 0.0) result = root.value;
     return true;
 }
 
