@@ -419,6 +419,9 @@ TEST_F(FormulaTest, ParsedConditionsAnswerAsTextsUpToTheDepthLimit) {
         {"G", "a != 2 ? 5"},
         {"H", "-X>=-1.5 && P"},
         {"P", "H"},
+        {"K", "a>=2 && -b<0 || c"},
+        {"L", "q || b == R"},
+        {"R", "K ? 3 : L"},
     };
     vars.formulas = formulas;
     parsedVars.values = vars.values;
@@ -429,7 +432,7 @@ TEST_F(FormulaTest, ParsedConditionsAnswerAsTextsUpToTheDepthLimit) {
         for (int i = 0; i < levels; ++i) text = "0+(" + text + ")";
         return text;
     };
-    for (const char* name : {"C", "E", "F", "G", "H"}) {
+    for (const char* name : {"C", "E", "F", "G", "H", "K", "L", "R"}) {
         for (int levels = 0; levels <= kMaxFormulaDepth;
              levels = levels < 4 || levels >= kMaxFormulaDepth - 12 ? levels + 1 : kMaxFormulaDepth - 12) {
             const std::string text = nested(levels, name);
