@@ -39,7 +39,8 @@ const std::vector<CodeLine>* SelectList(const CycleCodeLists& t, char selector) 
 
 // The parsed form of one of the line's formulas: slot 0 the condition, 1 the
 // repeat, 2 + k argument k.
-const ParsedFormula& Parsed(const CodeLine& rec, std::size_t slot, const std::string& text) {
+[[gnu::always_inline]] inline const ParsedFormula& Parsed(const CodeLine& rec, std::size_t slot,
+                                                          const std::string& text) {
     std::vector<ParsedFormula>& parsed = rec.parsed;
     if (parsed.size() != rec.arguments.size() + 2) parsed.assign(rec.arguments.size() + 2, ParsedFormula());
     if (parsed[slot].Text() != text) parsed[slot] = ParsedFormula(text);

@@ -892,7 +892,8 @@ ParsedFormula::ParsedFormula(std::string_view text) : text_(text) {
 // itself: it is not put on again, and the entry is not open.
 class FormulaStackEntry {
 public:
-    FormulaStackEntry(PARAMETERS& provider, std::string_view text, bool reset) : stack_(provider.formulaStack) {
+    [[gnu::always_inline]] FormulaStackEntry(PARAMETERS& provider, std::string_view text, bool reset)
+        : stack_(provider.formulaStack) {
         if (reset) stack_.clear();
         index_ = stack_.size();
         if (!reset && Cyclic(text)) return;
