@@ -475,6 +475,29 @@ bool EvaluateNode(PARAMETERS& p, const Node& node, double& result, bool logical)
     return logical ? EvaluateParsedLogical(p, node, result) : EvaluateParsedArithmetic(p, node, result);
 }
 
+// EvaluateNode of a formula that is one operand, as most of a template's
+// fields are: a number or a variable is read here, without the calls.
+inline bool EvaluateLoneRoot(PARAMETERS& p, const Node& node, double& result) {
+    DepthGuard depth;
+    if (depth.TooDeep()) {
+        p.errorText = kFormulaTooDeep;
+        return false;
+    }
+    const ParsedOperand& operand = node.operands.front();
+    double value = 0.0;
+    if (operand.kind == ParsedOperand::Kind::Variable) {
+        const double* variable = p.GetParameter(operand.name);
+        if (variable == nullptr) return false;
+        value = *variable;
+    } else if (operand.kind == ParsedOperand::Kind::Number) {
+        value = operand.value;
+    } else {
+        return EvaluateLone(p, node, result);
+    }
+    result = node.negative ? -value : value;
+    return true;
+}
+
 // EvaluateNode of a lone operand, with the same count of nesting; small
 // enough to stand in its callers without a call of its own.
 inline bool EvaluateLonePart(PARAMETERS& p, const Node& node, double& result) {
@@ -955,7 +978,9 @@ bool PARAMETERS::CalcFormula(double& result, const ParsedFormula& formula, bool 
     if (!entry.Open()) return false;
     if (formula.program_ && g_formulaDepth <= formula.program_->maxBase)
         return RunProgram(*this, *formula.program_, result);
-    return EvaluateNode(*this, *formula.root_, result, true);
+    const Node& root = *formula.root_;
+    if (root.lone && root.pairs == 0) return EvaluateLoneRoot(*this, root, result);
+    return EvaluateNode(*this, root, result, true);
 }
 
 bool PARAMETERS::EvaluateFormula(double& result, std::string_view text, bool logical) {

@@ -422,6 +422,12 @@ TEST_F(FormulaTest, ParsedConditionsAnswerAsTextsUpToTheDepthLimit) {
         {"K", "a>=2 && -b<0 || c"},
         {"L", "q || b == R"},
         {"R", "K ? 3 : L"},
+        // Formulas of one operand: read at once, at the same depth.
+        {"M", "-X"},
+        {"N", "-2.5"},
+        {"S", "nosuch"},
+        {"T", "M"},
+        {"U", "a$1"},
     };
     vars.formulas = formulas;
     parsedVars.values = vars.values;
@@ -432,7 +438,7 @@ TEST_F(FormulaTest, ParsedConditionsAnswerAsTextsUpToTheDepthLimit) {
         for (int i = 0; i < levels; ++i) text = "0+(" + text + ")";
         return text;
     };
-    for (const char* name : {"C", "E", "F", "G", "H", "K", "L", "R"}) {
+    for (const char* name : {"C", "E", "F", "G", "H", "K", "L", "R", "M", "N", "S", "T", "U"}) {
         for (int levels = 0; levels <= kMaxFormulaDepth;
              levels = levels < 4 || levels >= kMaxFormulaDepth - 12 ? levels + 1 : kMaxFormulaDepth - 12) {
             const std::string text = nested(levels, name);
