@@ -639,17 +639,21 @@ struct ParsedFormula::Program {
         int depth = 0;                             // the walk's nesting at the leaves
         Leaf leaves[2];
     };
-    // Simple: one simple part; Pair: a logical pair of two; Tree: a node
-    // walked as a tree; the rest take their parts' outcomes.
-    enum class Op : std::uint8_t { Simple, Pair, Tree, CompareParts, Logical, Ternary };
+    // Simple: one simple part; Chain: simple parts joined by one logical
+    // operator (a && b, a || b || c); Tree: a node walked as a tree; the
+    // rest take their parts' outcomes.
+    enum class Op : std::uint8_t { Simple, Chain, Tree, CompareParts, Logical, Ternary };
+    // The most simple parts one chain takes.
+    static constexpr std::uint8_t kMaxChain = 4;
     struct Step {
         Op op = Op::Simple;
-        bool logical = false;  // Tree: the layer the node is evaluated on
-        bool hasElse = false;  // Ternary
-        char logicalOp = 0;    // Pair, Logical
+        bool logical = false;    // Tree: the layer the node is evaluated on
+        bool hasElse = false;    // Ternary
+        char logicalOp = 0;      // Chain, Logical
+        std::uint8_t count = 0;  // Chain: the parts
         Comparison comparison = Comparison::None;
         int depth = 0;  // Tree: the walk's nesting at the node
-        Simple parts[2];
+        Simple parts[kMaxChain];
         const Node* node = nullptr;  // Tree
     };
     std::vector<Step> steps;
@@ -721,6 +725,26 @@ bool MakeSimple(Program& program, const Node& node, int depth, Program::Simple& 
     return true;
 }
 
+// The parts of a logical pair at `depth` and of the pairs of the same
+// operator on its right (a && (b && c) as the walk reads a && b && c), when
+// each is simple: in the walk's order, with the nesting each has there.
+// And-ing (or or-ing) them from the left gives what the nested pairs give,
+// and a failed part fails the chain as it fails the pairs.
+bool MakeChain(Program& program, const Node& node, int depth, Program::Step& step) {
+    const Node& right = node.parts[1];
+    if (step.count == Program::kMaxChain || !MakeSimple(program, node.parts[0], depth + 1, step.parts[step.count]))
+        return false;
+    ++step.count;
+    if (right.kind == Node::Kind::Logical && right.pairs == 0 && right.logicalOp == node.logicalOp) {
+        Limit(program, depth + 1);  // the walk's EvaluateNode of the inner pair
+        return MakeChain(program, right, depth + 1, step);
+    }
+    if (step.count == Program::kMaxChain || !MakeSimple(program, right, depth + 1, step.parts[step.count]))
+        return false;
+    ++step.count;
+    return true;
+}
+
 // EvaluateLone of the node, made at `depth`.
 void AddLone(Program& program, const Node& node, int depth) {
     Program::Step step;
@@ -741,13 +765,13 @@ void AddNode(Program& program, const Node& node, bool logical, int depth) {
     step.comparison = node.comparison;
     step.logicalOp = node.logicalOp;
     step.hasElse = node.hasElse;
-    if (node.kind == Node::Kind::Logical && MakeSimple(program, node.parts[0], depth + 1, step.parts[0]) &&
-        MakeSimple(program, node.parts[1], depth + 1, step.parts[1])) {
-        step.op = Program::Op::Pair;
+    if (node.kind == Node::Kind::Logical && MakeChain(program, node, depth, step)) {
+        step.op = Program::Op::Chain;
         program.steps.push_back(step);
         return;
     }
-    step.parts[0] = step.parts[1] = Program::Simple();
+    step.count = 0;
+    for (Program::Simple& part : step.parts) part = Program::Simple();
     if (node.kind == Node::Kind::Comparison) {
         if (MakeSimple(program, node, depth, step.parts[0])) {
             step.op = Program::Op::Simple;
@@ -874,10 +898,10 @@ bool RunProgram(PARAMETERS& p, const Program& program, double& result) {
         Outcome out;
         switch (step.op) {
             case Program::Op::Simple: out = SimpleValue(p, step.parts[0], depth); break;
-            case Program::Op::Pair: {
-                const Outcome a = SimpleValue(p, step.parts[0], depth);
-                const Outcome b = SimpleValue(p, step.parts[1], depth);
-                out = LogicalValue(step.logicalOp, a, b);
+            case Program::Op::Chain: {
+                out = SimpleValue(p, step.parts[0], depth);
+                for (std::uint8_t k = 1; k < step.count; ++k)
+                    out = LogicalValue(step.logicalOp, out, SimpleValue(p, step.parts[k], depth));
                 break;
             }
             case Program::Op::Tree:

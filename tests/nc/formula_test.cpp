@@ -428,6 +428,11 @@ TEST_F(FormulaTest, ParsedConditionsAnswerAsTextsUpToTheDepthLimit) {
         {"S", "nosuch"},
         {"T", "M"},
         {"U", "a$1"},
+        // Runs of pairs of one operator, some longer than one step takes.
+        {"V", "a>1 && b<2 && -c"},
+        {"W", "a<1 || X==1.5 || b>=3 || c<0 || d"},
+        {"Y", "a && b>1 && nosuch"},
+        {"Z", "V && W && (a || b) && 2"},
     };
     vars.formulas = formulas;
     parsedVars.values = vars.values;
@@ -438,7 +443,7 @@ TEST_F(FormulaTest, ParsedConditionsAnswerAsTextsUpToTheDepthLimit) {
         for (int i = 0; i < levels; ++i) text = "0+(" + text + ")";
         return text;
     };
-    for (const char* name : {"C", "E", "F", "G", "H", "K", "L", "R", "M", "N", "S", "T", "U"}) {
+    for (const char* name : {"C", "E", "F", "G", "H", "K", "L", "R", "M", "N", "S", "T", "U", "V", "W", "Y", "Z"}) {
         for (int levels = 0; levels <= kMaxFormulaDepth;
              levels = levels < 4 || levels >= kMaxFormulaDepth - 12 ? levels + 1 : kMaxFormulaDepth - 12) {
             const std::string text = nested(levels, name);
