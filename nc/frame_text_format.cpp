@@ -265,8 +265,13 @@ std::optional<std::string> FormatTemplateNumber(std::string_view prefix, std::st
 bool AppendNumberWord(std::string& out, std::string_view numberFormat, double number) {
     const std::size_t pct = numberFormat.find('%');
     if (pct == std::string_view::npos) return false;
-    const std::size_t kind = numberFormat.find_first_of("mnf", pct + 1);
-    if (kind == std::string_view::npos) return false;
+    // The first kind letter after the '%', found in one pass: the format is
+    // read for every numbered block.
+    std::size_t kind = pct + 1;
+    while (kind < numberFormat.size() && numberFormat[kind] != 'm' && numberFormat[kind] != 'n' &&
+           numberFormat[kind] != 'f')
+        ++kind;
+    if (kind == numberFormat.size()) return false;
     ModalState.frameCounter += 1;
     return AppendTemplateNumber(out, numberFormat.substr(0, pct), numberFormat.substr(pct, kind - pct + 1), number);
 }
