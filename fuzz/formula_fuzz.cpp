@@ -1,4 +1,7 @@
 // The formula evaluator: any text, with a few numeric variables to name.
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <unordered_map>
 
@@ -27,7 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::FreshState fresh;
     Variables variables;
     double result = 0.0;
-    variables.CalcFormula(result, fuzz::Text(data, size), true);
+    const bool ok = variables.CalcFormula(result, fuzz::Text(data, size), true);
+    // The formula parsed once answers as its text: the value's bits and both messages.
+    const std::string errorText = variables.errorText;
+    const std::string globalErrorText = FormulaErrorText;
+    variables.errorText.clear();
+    FormulaErrorText.clear();
+    double parsedResult = 0.0;
+    const bool parsedOk = variables.CalcFormula(parsedResult, ParsedFormula(fuzz::Text(data, size)), true);
+    if (parsedOk != ok || std::bit_cast<std::uint64_t>(parsedResult) != std::bit_cast<std::uint64_t>(result) ||
+        variables.errorText != errorText || FormulaErrorText != globalErrorText)
+        ::abort();
     std::string normalized;
     PARAMETERS::NormalizeSigns(fuzz::Text(data, size), normalized);
     return 0;

@@ -62,10 +62,13 @@ const std::string* AddressTable::FindWord(std::string_view line, int& start, dou
         if (w.name.empty() || w.name.size() > line.size()) continue;
         const std::size_t at = line.size() - w.name.size();
         if (static_cast<long long>(at) <= start) continue;
-        if (line.substr(at) != w.name) continue;
+        // The last characters are equal: the words looked at end in the line's.
+        const std::size_t rest = w.name.size() - 1;
+        if (line.substr(at, rest) != std::string_view(w.name).substr(0, rest)) continue;
         if (best == nullptr || w.name.size() > best->name.size()) best = &w;
     }
     if (best == nullptr) return nullptr;
+    lastFound_ = static_cast<std::size_t>(best - words_.data());
     start = static_cast<int>(line.size() - best->name.size());
     const double newValue = value;
     value = best->lastValue;
@@ -89,6 +92,11 @@ void AddressTable::SetLastValue(std::string_view name, double value) {
 }
 
 void AddressTable::SetFoundLastValue(const std::string* found, double value) {
+    // Nearly always the word FindWord gave last.
+    if (lastFound_ < words_.size() && &words_[lastFound_].name == found) {
+        words_[lastFound_].lastValue = value;
+        return;
+    }
     for (Word& w : words_)
         if (&w.name == found) {
             w.lastValue = value;

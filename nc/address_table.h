@@ -101,6 +101,7 @@ private:
     std::vector<std::uint32_t> byLast_;
     std::array<std::uint32_t, 257> lastStart_{};
     std::vector<Word> saved_;
+    std::size_t lastFound_ = 0;  // where FindWord found its last word
     ValueMark* mark_ = nullptr;  // the innermost live mark
     // The marks' last values, one buffer per depth of nesting.
     std::vector<std::vector<double>> markValues_;

@@ -39,7 +39,8 @@ const std::vector<CodeLine>* SelectList(const CycleCodeLists& t, char selector) 
 
 // The parsed form of one of the line's formulas: slot 0 the condition, 1 the
 // repeat, 2 + k argument k.
-const ParsedFormula& Parsed(const CodeLine& rec, std::size_t slot, const std::string& text) {
+[[gnu::always_inline]] inline const ParsedFormula& Parsed(const CodeLine& rec, std::size_t slot,
+                                                          const std::string& text) {
     std::vector<ParsedFormula>& parsed = rec.parsed;
     if (parsed.size() != rec.arguments.size() + 2) parsed.assign(rec.arguments.size() + 2, ParsedFormula());
     if (parsed[slot].Text() != text) parsed[slot] = ParsedFormula(text);
@@ -106,6 +107,11 @@ void WriteContour(CCadreISO& frame, const CodeLine& rec, std::vector<std::string
     }
 }
 
+// What a line is expected to grow by: a number field's text, and the blank
+// and block number before it.
+constexpr std::size_t kFieldRoom = 12;
+constexpr std::size_t kLineHeadRoom = 16;
+
 bool IsFieldEnd(char c) { return c == 'm' || c == 'n' || c == 'f' || c == 's' || c == 't' || c == 'T'; }
 
 void AppendError(std::string message, const CodeLine& rec) {
@@ -126,6 +132,9 @@ bool IsFeedWord(std::string_view prefix) {
 std::string BuildLine(CCadreISO& frame, const CodeLine& rec, bool& unchanged) {
     const std::string& text = rec.text;
     std::string out;
+    // Room for the fields' numbers and the block number put before the line
+    // (kLineHeadRoom), so that the line is made once.
+    out.reserve(text.size() + kFieldRoom * rec.arguments.size() + kLineHeadRoom);
     int fields = 0, leftOut = 0;
     std::size_t argIndex = 0;
     std::size_t segStart = 0;  // where the prefix of the next field begins
@@ -239,16 +248,18 @@ void CycleCodeLists::WriteLines(const CycleCodeLists* templ, CCadreISO* frame, s
                 if (built == "\\n") built.clear();
                 const bool numbered =
                     !rec.hold && (frame->inheritNumbering ? ModalState.lastLineNumbered != 0 : rec.numbered != 0);
-                std::string line = ModalState.exportRun ? "" : " ";
+                std::string head = ModalState.exportRun ? "" : " ";
                 if (numbered && number != -1) {
                     // A record without a usable number format is written unnumbered.
-                    if (AppendNumberWord(line, rec.numberFormat, number)) {
-                        line += ' ';
+                    if (AppendNumberWord(head, rec.numberFormat, number)) {
+                        head += ' ';
                         ++number;
                         if (frame->frameNumber == -1) frame->frameNumber = number;
                     }
                 }
-                line += built;
+                // The head goes in front of the built text, in the room kept for it.
+                std::string line = std::move(built);
+                line.insert(0, head);
                 if (rec.hold) {
                     ModalState.heldLine = std::move(line);
                 } else {

@@ -16,8 +16,6 @@
 
 namespace zarvento {
 
-bool IsWordValue(double value) { return std::isfinite(value) && std::fabs(value) < kMaxWordValue; }
-
 // Up to 15 digits make a whole number that a double holds exactly, and one
 // division by a power of ten, rounded once, gives the nearest double to the
 // text as from_chars does.
@@ -163,9 +161,10 @@ struct PrintedDigits {
     // a text of at most 15 digits is its digits over the power of ten, as
     // ReadPlainDecimal reads it; a longer one is printed and read.
     double Value(double value) const {
-        std::size_t digitCount = static_cast<std::size_t>(decimals) + 1;  // "0." and the decimals at the least
-        for (std::uint64_t rest = fixed.digits / kPowersOf10[decimals] / 10; rest != 0; rest /= 10) ++digitCount;
-        if (digitCount > 15) return PrintedValue(FormatFixed(value, decimals), value);
+        // The text has as many digits as `digits` when its whole part is not
+        // zero, and at most ten ("0." and nine decimals) when it is.
+        constexpr std::uint64_t kSixteenDigits = 1'000'000'000'000'000;
+        if (fixed.digits >= kSixteenDigits) return PrintedValue(FormatFixed(value, decimals), value);
         const double magnitude = static_cast<double>(fixed.digits) / static_cast<double>(kPowersOf10[decimals]);
         return fixed.negative ? -magnitude : magnitude;
     }
@@ -266,8 +265,13 @@ std::optional<std::string> FormatTemplateNumber(std::string_view prefix, std::st
 bool AppendNumberWord(std::string& out, std::string_view numberFormat, double number) {
     const std::size_t pct = numberFormat.find('%');
     if (pct == std::string_view::npos) return false;
-    const std::size_t kind = numberFormat.find_first_of("mnf", pct + 1);
-    if (kind == std::string_view::npos) return false;
+    // The first kind letter after the '%', found in one pass: the format is
+    // read for every numbered block.
+    std::size_t kind = pct + 1;
+    while (kind < numberFormat.size() && numberFormat[kind] != 'm' && numberFormat[kind] != 'n' &&
+           numberFormat[kind] != 'f')
+        ++kind;
+    if (kind == numberFormat.size()) return false;
     ModalState.frameCounter += 1;
     return AppendTemplateNumber(out, numberFormat.substr(0, pct), numberFormat.substr(pct, kind - pct + 1), number);
 }

@@ -2,6 +2,7 @@
 // into NC text. Each returns its own text (no shared buffer to copy from).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,7 +15,7 @@ namespace zarvento {
 // reads. Such a word is written as the letter and "?" and noted in
 // ModalState.refusedWords, so that the program that holds it is refused.
 inline constexpr double kMaxWordValue = 1e9;
-bool IsWordValue(double value);
+inline bool IsWordValue(double value) { return std::isfinite(value) && std::fabs(value) < kMaxWordValue; }
 
 // An address word of a built-in frame text: the letter and the shortest of 0
 // to 3 decimals that is exact to 0.001, then one blank. A value below 0.001

@@ -123,7 +123,7 @@ Comparison FindComparison(std::string_view text, std::size_t& pos, std::size_t& 
     return Comparison::None;
 }
 
-bool ComparisonHolds(Comparison op, double a, double b) {
+inline bool ComparisonHolds(Comparison op, double a, double b) {
     switch (op) {
         case Comparison::Equal: return std::fabs(a - b) < EPS;
         case Comparison::NotEqual: return std::fabs(a - b) > EPS;
@@ -475,6 +475,29 @@ bool EvaluateNode(PARAMETERS& p, const Node& node, double& result, bool logical)
     return logical ? EvaluateParsedLogical(p, node, result) : EvaluateParsedArithmetic(p, node, result);
 }
 
+// EvaluateNode of a formula that is one operand, as most of a template's
+// fields are: a number or a variable is read here, without the calls.
+inline bool EvaluateLoneRoot(PARAMETERS& p, const Node& node, double& result) {
+    DepthGuard depth;
+    if (depth.TooDeep()) {
+        p.errorText = kFormulaTooDeep;
+        return false;
+    }
+    const ParsedOperand& operand = node.operands.front();
+    double value = 0.0;
+    if (operand.kind == ParsedOperand::Kind::Variable) {
+        const double* variable = p.GetParameter(operand.name);
+        if (variable == nullptr) return false;
+        value = *variable;
+    } else if (operand.kind == ParsedOperand::Kind::Number) {
+        value = operand.value;
+    } else {
+        return EvaluateLone(p, node, result);
+    }
+    result = node.negative ? -value : value;
+    return true;
+}
+
 // EvaluateNode of a lone operand, with the same count of nesting; small
 // enough to stand in its callers without a call of its own.
 inline bool EvaluateLonePart(PARAMETERS& p, const Node& node, double& result) {
@@ -588,10 +611,327 @@ bool EvaluateGroupedArithmetic(PARAMETERS& p, const Node& node, double& result) 
 
 }  // namespace
 
+// --- programs ---
+//
+// A condition's tree as steps in the order the walk above reaches its nodes:
+// each step leaves its node's outcome on a stack and a node takes those of
+// its parts. A lone operand, a comparison of two, and a logical pair of
+// those are one step each. The walk evaluates every part of a condition node
+// whatever the others gave, and a failed part fails every node above it, so
+// the steps ask the providers for the same names in the same order and give
+// the same answer. A part they do not lay out (arithmetic with groups or
+// operators, pairs to strip) is walked as a tree from its step. Every call
+// out of the loop sees the nesting count the walk would have; where the walk
+// could stop on that count, the tree is walked instead.
+
+struct ParsedFormula::Program {
+    // A lone operand as EvaluateLone reads it.
+    struct Leaf {
+        enum class Kind : std::uint8_t { Fail, Number, Variable };
+        Kind kind = Kind::Fail;
+        bool negative = false;
+        double value = 0.0;                 // Number
+        const std::string* name = nullptr;  // Variable
+    };
+    // A lone operand, or a comparison of two, evaluated in place.
+    struct Simple {
+        Comparison comparison = Comparison::None;  // None: the first leaf alone
+        int depth = 0;                             // the walk's nesting at the leaves
+        Leaf leaves[2];
+    };
+    // Simple: one simple part; Chain: simple parts joined by one logical
+    // operator (a && b, a || b || c); Tree: a node walked as a tree; the
+    // rest take their parts' outcomes.
+    enum class Op : std::uint8_t { Simple, Chain, Tree, CompareParts, Logical, Ternary };
+    // The most simple parts one chain takes.
+    static constexpr std::uint8_t kMaxChain = 4;
+    struct Step {
+        Op op = Op::Simple;
+        bool logical = false;    // Tree: the layer the node is evaluated on
+        bool hasElse = false;    // Ternary
+        char logicalOp = 0;      // Chain, Logical
+        std::uint8_t count = 0;  // Chain: the parts
+        Comparison comparison = Comparison::None;
+        int depth = 0;  // Tree: the walk's nesting at the node
+        Simple parts[kMaxChain];
+        const Node* node = nullptr;  // Tree
+    };
+    std::vector<Step> steps;
+    // The deepest nesting at the start at which no laid-out node reaches the limit.
+    int maxBase = kMaxFormulaDepth;
+};
+
+namespace {
+
+using Program = ParsedFormula::Program;
+
+// A longer program is walked as its tree; the outcomes' stack is this deep.
+constexpr std::size_t kMaxProgramSteps = 64;
+
+bool IsCondition(const Node& node) {
+    return node.pairs == 0 && (node.kind == Node::Kind::Ternary || node.kind == Node::Kind::Logical ||
+                               node.kind == Node::Kind::Comparison);
+}
+
+void AddTree(Program& program, const Node& node, bool logical, int depth) {
+    Program::Step step;
+    step.op = Program::Op::Tree;
+    step.node = &node;
+    step.logical = logical;
+    step.depth = depth;
+    program.steps.push_back(step);
+}
+
+// The lone operand of the node as a leaf; false for one that reads groups
+// (none does: a lone node has no group).
+bool MakeLeaf(const Node& node, Program::Leaf& leaf) {
+    const ParsedOperand& operand = node.operands.front();
+    leaf.negative = node.negative;
+    switch (operand.kind) {
+        case ParsedOperand::Kind::Fail: leaf.kind = Program::Leaf::Kind::Fail; return true;
+        case ParsedOperand::Kind::Number:
+            leaf.kind = Program::Leaf::Kind::Number;
+            leaf.value = operand.value;
+            return true;
+        case ParsedOperand::Kind::Variable:
+            leaf.kind = Program::Leaf::Kind::Variable;
+            leaf.name = &operand.name;
+            return true;
+        case ParsedOperand::Kind::Group:
+        case ParsedOperand::Kind::Function: break;
+    }
+    return false;
+}
+
+void Limit(Program& program, int depth) { program.maxBase = std::min(program.maxBase, kMaxFormulaDepth - depth); }
+
+// EvaluateNode(node, true) at `depth` as a simple part, when it is one: a
+// lone operand, or a comparison of two (its sides one level deeper).
+bool MakeSimple(Program& program, const Node& node, int depth, Program::Simple& simple) {
+    if (node.lone && node.pairs == 0) {
+        if (!MakeLeaf(node, simple.leaves[0])) return false;
+        simple.depth = depth;
+        Limit(program, depth);
+        return true;
+    }
+    if (node.pairs != 0 || node.kind != Node::Kind::Comparison) return false;
+    const Node& left = node.parts[0];
+    const Node& right = node.parts[1];
+    if (!left.lone || !right.lone || !MakeLeaf(left, simple.leaves[0]) || !MakeLeaf(right, simple.leaves[1]))
+        return false;
+    simple.comparison = node.comparison;
+    simple.depth = depth + 1;  // EvaluateArithmeticPart of each side
+    Limit(program, depth + 1);
+    return true;
+}
+
+// The parts of a logical pair at `depth` and of the pairs of the same
+// operator on its right (a && (b && c) as the walk reads a && b && c), when
+// each is simple: in the walk's order, with the nesting each has there.
+// And-ing (or or-ing) them from the left gives what the nested pairs give,
+// and a failed part fails the chain as it fails the pairs.
+bool MakeChain(Program& program, const Node& node, int depth, Program::Step& step) {
+    const Node& right = node.parts[1];
+    if (step.count == Program::kMaxChain || !MakeSimple(program, node.parts[0], depth + 1, step.parts[step.count]))
+        return false;
+    ++step.count;
+    if (right.kind == Node::Kind::Logical && right.pairs == 0 && right.logicalOp == node.logicalOp) {
+        Limit(program, depth + 1);  // the walk's EvaluateNode of the inner pair
+        return MakeChain(program, right, depth + 1, step);
+    }
+    if (step.count == Program::kMaxChain || !MakeSimple(program, right, depth + 1, step.parts[step.count]))
+        return false;
+    ++step.count;
+    return true;
+}
+
+// EvaluateLone of the node, made at `depth`.
+void AddLone(Program& program, const Node& node, int depth) {
+    Program::Step step;
+    step.op = Program::Op::Simple;
+    if (!MakeLeaf(node, step.parts[0].leaves[0])) return AddTree(program, node, false, depth);
+    step.parts[0].depth = depth;
+    Limit(program, depth);
+    program.steps.push_back(step);
+}
+
+// EvaluateNode(node, logical) as the walk makes it at `depth`.
+void AddNode(Program& program, const Node& node, bool logical, int depth) {
+    if (node.lone && node.pairs == 0) return AddLone(program, node, depth);
+    if (!logical || !IsCondition(node)) return AddTree(program, node, logical, depth);
+    Limit(program, depth);
+    Program::Step step;
+    step.depth = depth;
+    step.comparison = node.comparison;
+    step.logicalOp = node.logicalOp;
+    step.hasElse = node.hasElse;
+    if (node.kind == Node::Kind::Logical && MakeChain(program, node, depth, step)) {
+        step.op = Program::Op::Chain;
+        program.steps.push_back(step);
+        return;
+    }
+    step.count = 0;
+    for (Program::Simple& part : step.parts) part = Program::Simple();
+    if (node.kind == Node::Kind::Comparison) {
+        if (MakeSimple(program, node, depth, step.parts[0])) {
+            step.op = Program::Op::Simple;
+            program.steps.push_back(step);
+            return;
+        }
+        // EvaluateArithmeticPart of each side.
+        for (const Node& side : node.parts) {
+            if (side.lone)
+                AddLone(program, side, depth + 1);
+            else
+                AddTree(program, side, false, depth + 1);
+        }
+        step.op = Program::Op::CompareParts;
+    } else {
+        for (const Node& part : node.parts) AddNode(program, part, true, depth + 1);
+        step.op = node.kind == Node::Kind::Ternary ? Program::Op::Ternary : Program::Op::Logical;
+    }
+    program.steps.push_back(step);
+}
+
+std::shared_ptr<const Program> MakeProgram(const Node& root) {
+    if (!IsCondition(root)) return nullptr;
+    auto program = std::make_shared<Program>();
+    AddNode(*program, root, true, 1);  // CalcFormula's EvaluateNode
+    if (program->steps.size() > kMaxProgramSteps) return nullptr;
+    return program;
+}
+
+// Sets the nesting count for each call out of a program, and puts back
+// the count at its start when the program ends, however it ends.
+class ProgramDepth {
+public:
+    ProgramDepth() : base_(g_formulaDepth) {}
+    ~ProgramDepth() { g_formulaDepth = base_; }
+    ProgramDepth(const ProgramDepth&) = delete;
+    ProgramDepth& operator=(const ProgramDepth&) = delete;
+    void At(int depth) const { g_formulaDepth = base_ + depth; }
+    void Back() const { g_formulaDepth = base_; }
+
+private:
+    int base_;
+};
+
+// Left without initialisers, so that the stack of them costs nothing to make.
+struct Outcome {
+    double value;
+    bool ok;
+};
+
+// EvaluateLone of a leaf at `depth`: false, the value untouched, when it has none.
+inline bool LeafValue(PARAMETERS& p, const Program::Leaf& leaf, const ProgramDepth& depth, int at, double& value) {
+    if (leaf.kind == Program::Leaf::Kind::Number) {
+        value = leaf.negative ? -leaf.value : leaf.value;
+        return true;
+    }
+    if (leaf.kind != Program::Leaf::Kind::Variable) return false;
+    depth.At(at);
+    const double* variable = p.GetParameter(*leaf.name);
+    depth.Back();
+    if (variable == nullptr) return false;
+    value = leaf.negative ? -*variable : *variable;
+    return true;
+}
+
+[[gnu::always_inline]] inline Outcome SimpleValue(PARAMETERS& p, const Program::Simple& simple,
+                                                  const ProgramDepth& depth) {
+    Outcome out{0.0, true};
+    if (simple.comparison == Comparison::None) {
+        out.ok = LeafValue(p, simple.leaves[0], depth, simple.depth, out.value);
+        return out;
+    }
+    double a = 0.0;
+    double b = 0.0;
+    const bool leftOk = LeafValue(p, simple.leaves[0], depth, simple.depth, a);
+    const bool rightOk = LeafValue(p, simple.leaves[1], depth, simple.depth, b);
+    out.ok = leftOk && rightOk;
+    out.value = out.ok && ComparisonHolds(simple.comparison, a, b) ? 1.0 : 0.0;
+    return out;
+}
+
+inline Outcome LogicalValue(char op, const Outcome& a, const Outcome& b) {
+    Outcome out{0.0, a.ok && b.ok};
+    if (op == '&')
+        out.value = (a.value != 0.0 && b.value != 0.0) ? 1.0 : 0.0;
+    else
+        out.value = (a.value != 0.0 || b.value != 0.0) ? 1.0 : 0.0;
+    return out;
+}
+
+// What a condition node makes of its parts' outcomes, popped from `top`.
+Outcome Combine(const Program::Step& step, const Outcome* stack, std::size_t& top) {
+    if (step.op == Program::Op::CompareParts || step.op == Program::Op::Logical) {
+        const Outcome& a = stack[top - 2];
+        const Outcome& b = stack[top - 1];
+        top -= 2;
+        if (step.op == Program::Op::Logical) return LogicalValue(step.logicalOp, a, b);
+        Outcome out{0.0, a.ok && b.ok};
+        out.value = out.ok && ComparisonHolds(step.comparison, a.value, b.value) ? 1.0 : 0.0;
+        return out;
+    }
+    // Ternary
+    Outcome out{0.0, true};
+    const std::size_t parts = step.hasElse ? 3 : 2;
+    const Outcome& c = stack[top - parts];
+    const Outcome& a = stack[top - parts + 1];
+    top -= parts;
+    if (!step.hasElse) {
+        out.ok = c.ok && a.ok && c.value != 0.0;
+        out.value = a.value;
+        return out;
+    }
+    const Outcome& b = stack[top + 2];
+    out.ok = c.ok && a.ok && b.ok;
+    out.value = c.value != 0.0 ? a.value : b.value;
+    return out;
+}
+
+bool RunProgram(PARAMETERS& p, const Program& program, double& result) {
+    Outcome stack[kMaxProgramSteps];
+    std::size_t top = 0;
+    const ProgramDepth depth;
+    for (const Program::Step& step : program.steps) {
+        Outcome out;
+        switch (step.op) {
+            case Program::Op::Simple: out = SimpleValue(p, step.parts[0], depth); break;
+            case Program::Op::Chain: {
+                out = SimpleValue(p, step.parts[0], depth);
+                for (std::uint8_t k = 1; k < step.count; ++k)
+                    out = LogicalValue(step.logicalOp, out, SimpleValue(p, step.parts[k], depth));
+                break;
+            }
+            case Program::Op::Tree:
+                depth.At(step.depth - 1);  // the node's EvaluateNode counts itself
+                out.value = 0.0;
+                out.ok = EvaluateNode(p, *step.node, out.value, step.logical);
+                depth.Back();
+                break;
+            default: out = Combine(step, stack, top); break;
+        }
+        stack[top++] = out;
+    }
+    const Outcome& root = stack[0];
+    if (!root.ok) return false;
+    // A comparison that does not hold leaves the result as preset.
+    const Program::Step& last = program.steps.back();
+    const bool comparison = last.op == Program::Op::CompareParts ||
+                            (last.op == Program::Op::Simple && last.parts[0].comparison != Comparison::None);
+    if (!comparison || root.value != 0.0) result = root.value;
+    return true;
+}
+
+}  // namespace
+
 ParsedFormula::ParsedFormula(std::string_view text) : text_(text) {
     if (text.find(kTableFunction) != std::string_view::npos) return;  // its value is looked up on every call
     auto root = std::make_shared<Node>();
-    if (ParseLogical(text_, *root, 1)) root_ = std::move(root);
+    if (!ParseLogical(text_, *root, 1)) return;
+    program_ = MakeProgram(*root);
+    root_ = std::move(root);
 }
 
 // Keeps one formula on its provider's stack for the time of one CalcFormula.
@@ -599,7 +939,8 @@ ParsedFormula::ParsedFormula(std::string_view text) : text_(text) {
 // itself: it is not put on again, and the entry is not open.
 class FormulaStackEntry {
 public:
-    FormulaStackEntry(PARAMETERS& provider, std::string_view text, bool reset) : stack_(provider.formulaStack) {
+    [[gnu::always_inline]] FormulaStackEntry(PARAMETERS& provider, std::string_view text, bool reset)
+        : stack_(provider.formulaStack) {
         if (reset) stack_.clear();
         index_ = stack_.size();
         if (!reset && Cyclic(text)) return;
@@ -659,7 +1000,11 @@ bool PARAMETERS::CalcFormula(double& result, const ParsedFormula& formula, bool 
     const std::string_view text = formula.text_;
     const FormulaStackEntry entry(*this, text, reset);
     if (!entry.Open()) return false;
-    return EvaluateNode(*this, *formula.root_, result, true);
+    if (formula.program_ && g_formulaDepth <= formula.program_->maxBase)
+        return RunProgram(*this, *formula.program_, result);
+    const Node& root = *formula.root_;
+    if (root.lone && root.pairs == 0) return EvaluateLoneRoot(*this, root, result);
+    return EvaluateNode(*this, root, result, true);
 }
 
 bool PARAMETERS::EvaluateFormula(double& result, std::string_view text, bool logical) {

@@ -40,11 +40,15 @@ public:
     bool IsParsed() const { return root_ != nullptr; }
 
     struct Node;
+    // The tree laid out as a list of steps run in one loop, for a formula
+    // whose top is a condition (?:, && ||, a comparison); null otherwise.
+    struct Program;
 
 private:
     friend class PARAMETERS;
     std::string text_;
     std::shared_ptr<const Node> root_;
+    std::shared_ptr<const Program> program_;  // its steps point into *root_
 };
 
 class PARAMETERS {

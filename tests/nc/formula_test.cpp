@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -385,6 +386,72 @@ TEST_F(FormulaTest, ParsedFormulasAnswerAsTheirTexts) {
          {enclosed(kMaxFormulaDepth - 1), enclosed(kMaxFormulaDepth), std::string("N"), std::string("(N)"),
           std::string("1+(N)"), std::string("N>0"), std::string("0<M"), std::string("-M>=-1"), std::string("(M==1)")})
         ExpectParsedAsText(vars, text);
+}
+
+// A provider whose variables' formulas are parsed, as a frame template's
+// are: a condition met inside another formula runs as parsed at that depth.
+class ParsedVariableTable : public VariableTable {
+public:
+    const double* GetParameter(std::string_view name) override {
+        const std::string key(name);
+        const auto f = formulas.find(key);
+        if (f == formulas.end()) return VariableTable::GetParameter(name);
+        asked.emplace_back(name);
+        const ParsedFormula& parsed = parsedFormulas.try_emplace(key, f->second).first->second;
+        double v = 0.0;
+        if (!CalcFormula(v, parsed, false)) return nullptr;
+        return &(evaluated[key] = v);
+    }
+
+private:
+    std::map<std::string, ParsedFormula> parsedFormulas;
+};
+
+// Conditions parsed answer as their texts at every depth up to the limit,
+// where the parsed form must give up just where the text does: the same
+// value, messages and names asked for, in the same order.
+TEST_F(FormulaTest, ParsedConditionsAnswerAsTextsUpToTheDepthLimit) {
+    ParsedVariableTable parsedVars;
+    const std::map<std::string, std::string> formulas = {
+        {"C", "a>1 && (b<2 || X==1.5) ? c : -d"},
+        {"E", "q>1 || a<=2 && 1/0"},
+        {"F", "(a>1) == b-1 ? a*b : 1"},
+        {"G", "a != 2 ? 5"},
+        {"H", "-X>=-1.5 && P"},
+        {"P", "H"},
+        {"K", "a>=2 && -b<0 || c"},
+        {"L", "q || b == R"},
+        {"R", "K ? 3 : L"},
+        // Formulas of one operand: read at once, at the same depth.
+        {"M", "-X"},
+        {"N", "-2.5"},
+        {"S", "nosuch"},
+        {"T", "M"},
+        {"U", "a$1"},
+        // Runs of pairs of one operator, some longer than one step takes.
+        {"V", "a>1 && b<2 && -c"},
+        {"W", "a<1 || X==1.5 || b>=3 || c<0 || d"},
+        {"Y", "a && b>1 && nosuch"},
+        {"Z", "V && W && (a || b) && 2"},
+    };
+    vars.formulas = formulas;
+    parsedVars.values = vars.values;
+    parsedVars.formulas = formulas;
+    // Each group is one level of nesting.
+    const auto nested = [](int levels, const std::string& name) {
+        std::string text = name;
+        for (int i = 0; i < levels; ++i) text = "0+(" + text + ")";
+        return text;
+    };
+    for (const char* name : {"C", "E", "F", "G", "H", "K", "L", "R", "M", "N", "S", "T", "U", "V", "W", "Y", "Z"}) {
+        for (int levels = 0; levels <= kMaxFormulaDepth;
+             levels = levels < 4 || levels >= kMaxFormulaDepth - 12 ? levels + 1 : kMaxFormulaDepth - 12) {
+            const std::string text = nested(levels, name);
+            const Outcome byText = Evaluate(vars, std::string_view(text));
+            EXPECT_TRUE(Evaluate(parsedVars, std::string_view(text)) == byText) << text;
+            EXPECT_TRUE(Evaluate(parsedVars, ParsedFormula(text)) == byText) << text;
+        }
+    }
 }
 
 // Random and truncated texts: every outcome is a clean true or false, a

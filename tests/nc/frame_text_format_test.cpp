@@ -185,6 +185,14 @@ TEST_F(TemplateNumberTest, NumberWordPrintsTheGivenNumberAndCounts) {
     EXPECT_EQ(FormatNumberWord("N%03f", 5), "N005");
     EXPECT_EQ(FormatNumberWord("N", 5), std::nullopt);
     EXPECT_EQ(ModalState.frameCounter, 9);
+    // The field ends at the first kind letter after the '%'; without one
+    // nothing is written nor counted.
+    EXPECT_EQ(FormatNumberWord("N%", 5), std::nullopt);
+    EXPECT_EQ(FormatNumberWord("N%3d", 5), std::nullopt);
+    EXPECT_EQ(ModalState.frameCounter, 9);
+    EXPECT_EQ(FormatNumberWord("N%4n", 12), "N12");
+    EXPECT_EQ(FormatNumberWord("N%02fm", 7), "N07");
+    EXPECT_EQ(ModalState.frameCounter, 11);
 }
 
 TEST(ReadPlainDecimal, GivesTheDoubleFromCharsReadsOrRefuses) {
