@@ -23,6 +23,12 @@ public:
     // Keeps clones of both neighbours and bridges them at once (without
     // trimming them) when the previous end and the next start differ.
     CGapUnit(const CUnit* prev, const CUnit* next);
+    // For a caller that types the gap at once (SetGapType, SetBridge or
+    // CalculateGapFromSegment): the neighbours, the ends and the corner are
+    // left as CGapUnit(prev, next) leaves them, but no bridge is built nor
+    // named, since the typing replaces it.
+    struct TypedNext {};
+    CGapUnit(const CUnit* prev, const CUnit* next, TypedNext);
     ~CGapUnit() override;
 
     // Chooses the gap type from the neighbours and builds the bridge; unless
@@ -92,6 +98,16 @@ public:
     UnitPtr Bridge2;
 
 private:
+    // Clones both neighbours and takes the ends from them; true when the
+    // ends differ, so that the gap needs a bridge.
+    bool TakeNeighbours(const CUnit* prev, const CUnit* next);
+    // The type CalculateGap settles on, with the corner found and (unless
+    // noTrimming) the neighbours cut back; nothing built.
+    int ChooseGapType(bool noTrimming);
+    // What BuildCornerBridge does to the neighbours and ends, without the bridges.
+    void TrimAsCornerBridge();
+    // Cuts a neighbour back to the corner where its bridge covers its far end.
+    void TrimCoveredNeighbours(bool prevCovered, bool nextCovered);
     void BuildBridge();
     // The corner bridge of type 4 and the trimming of neighbours it covers.
     void BuildCornerBridge();

@@ -123,7 +123,7 @@ std::unique_ptr<Contour> CContourBuilder::CreateContourFromFaces() {
             previous = unit;
             continue;
         }
-        auto gap = std::make_unique<CGapUnit>(joined.back().get(), offset.get());
+        auto gap = std::make_unique<CGapUnit>(joined.back().get(), offset.get(), CGapUnit::TypedNext{});
         ApplyJoin(*gap, relations, slots.IndexOf(previous, "indPrev"), i, true);
         AppendGap(joined, std::move(gap), *offset);
         if (!offset->IsZeroLength()) joined.push_back(std::move(offset));
@@ -151,7 +151,7 @@ std::unique_ptr<Contour> CContourBuilder::CreateContourFromFaces() {
         UnitPtr copy = std::move(taken);
         if (!run.empty()) {
             const CUnit* last = result->GetLastUnit();
-            auto gap = std::make_unique<CGapUnit>(last, copy.get());
+            auto gap = std::make_unique<CGapUnit>(last, copy.get(), CGapUnit::TypedNext{});
             const bool twoPieces = run.size() == 2;
             if (twoPieces) gap->SetBridge(*run[0], *run[1]);
             ApplyJoin(*gap, relations, slots.IndexOf(last->SourceUnit, "indPrev"),
