@@ -77,20 +77,24 @@ void AppendGap(Units& units, std::unique_ptr<CGapUnit> gap, CUnit& next) {
     Push(units, std::move(gap));
 }
 
+// The unit itself where a copy would only repeat it, else its copy.
+UnitPtr TakeOrCopy(UnitPtr& unit) { return unit->ClonesExactly() ? std::move(unit) : unit->Clone(); }
+
 // The joined units with every gap replaced by copies of its bridges that
-// have length; the other units, fresh offsets, are taken over where a copy
-// would only repeat them. Null when nothing is left.
+// have length; the other units, fresh offsets, and the bridges of the gaps
+// made here are taken over where a copy would only repeat them. Null when
+// nothing is left.
 std::unique_ptr<Contour> ExpandGapsTaking(std::vector<UnitPtr>& joined) {
     std::vector<UnitPtr> units;
     for (UnitPtr& unit : joined) {
         if (unit->Kind != kUnitGap) {
-            units.push_back(unit->ClonesExactly() ? std::move(unit) : unit->Clone());
+            units.push_back(TakeOrCopy(unit));
             continue;
         }
-        for (int b = 0; b < 2; ++b) {
-            const CUnit* bridge = unit->GetBridge(b);
-            if (!bridge || bridge->IsZeroLength()) continue;
-            if (UnitPtr copy = bridge->Clone()) units.push_back(std::move(copy));
+        auto& gap = static_cast<CGapUnit&>(*unit);
+        for (UnitPtr* bridge : {&gap.Bridge1, &gap.Bridge2}) {
+            if (!*bridge || (*bridge)->IsZeroLength()) continue;
+            if (UnitPtr copy = TakeOrCopy(*bridge)) units.push_back(std::move(copy));
         }
     }
     joined.clear();
