@@ -123,6 +123,21 @@ CGapUnit::CGapUnit(const CUnit* prev, const CUnit* next, TypedNext) : CUnit(kUni
     if (GapType == kGapCorner) TrimAsCornerBridge();
 }
 
+CGapUnit::CGapUnit(const CUnit* prev, const CUnit* next, CalculatedFromSegment) : CUnit(kUnitGap) {
+    if (!TakeNeighbours(prev, next)) {
+        SurfaceName = "Gap";
+        CalculateGapFromSegment(false);
+        return;
+    }
+    // The plain constructor's calculation, which trims nothing, changes the
+    // neighbours only where its corner bridge covers a far end: otherwise the
+    // second calculation finds the same corner.
+    CornerChoice corner = ChooseCorner();
+    if (TypeForCorner(corner, true) == kGapCorner && TrimAsCornerBridge()) corner = ChooseCorner();
+    GapType = kGapSegment;
+    SetGapType(TypeForCorner(corner, false));
+}
+
 bool CGapUnit::TakeNeighbours(const CUnit* prev, const CUnit* next) {
     if (!prev || !next) return false;
     PrevUnit = prev->Clone();
@@ -227,24 +242,35 @@ void CGapUnit::CalculateGap(bool noTrimming) {
     SetGapType(ChooseGapType(noTrimming));
 }
 
-int CGapUnit::ChooseGapType(bool noTrimming) {
+CGapUnit::CornerChoice CGapUnit::ChooseCorner() {
+    const CUnit& p = *PrevUnit;
+    const CUnit& n = *NextUnit;
+    const bool complex = p.Kind == kUnitComplex || n.Kind == kUnitComplex;
+    CornerChoice corner;
+    corner.found = complex ? ComplexCornerSearch() : IntersectNeighbours(p, n);
+    if (corner.found != 1) return corner;
+    corner.onPrev = p.IsPointOnUnit(CornerZ, CornerX, 0);
+    corner.onNext = n.IsPointOnUnit(CornerZ, CornerX, 0);
+    // A corner off a neighbour must lie no farther from the neighbour's
+    // end at the gap than from its other end (or at that other end).
+    const auto ahead = [&](const Point3D& from, const Point3D& to) {
+        const double dFrom = Distance(CornerZ, CornerX, from.z, from.x);
+        return Distance(CornerZ, CornerX, to.z, to.x) <= dFrom || dFrom <= EPS;
+    };
+    corner.usable =
+        (corner.onPrev || ahead(p.StartPoint, p.EndPoint)) && (corner.onNext || ahead(n.EndPoint, n.StartPoint));
+    return corner;
+}
+
+int CGapUnit::TypeForCorner(const CornerChoice& corner, bool noTrimming) {
     CUnit& p = *PrevUnit;
     CUnit& n = *NextUnit;
-    const bool complex = p.Kind == kUnitComplex || n.Kind == kUnitComplex;
-    const int found = complex ? ComplexCornerSearch() : IntersectNeighbours(p, n);
+    const int found = corner.found;
+    const bool onP = corner.onPrev, onN = corner.onNext;
     int type = GapType;
     if (found == 1) {
         type = kGapCorner;
-        const bool onP = p.IsPointOnUnit(CornerZ, CornerX, 0);
-        const bool onN = n.IsPointOnUnit(CornerZ, CornerX, 0);
-        // A corner off a neighbour must lie no farther from the neighbour's
-        // end at the gap than from its other end (or at that other end).
-        const auto ahead = [&](const Point3D& from, const Point3D& to) {
-            const double dFrom = Distance(CornerZ, CornerX, from.z, from.x);
-            return Distance(CornerZ, CornerX, to.z, to.x) <= dFrom || dFrom <= EPS;
-        };
-        const bool usable = (onP || ahead(p.StartPoint, p.EndPoint)) && (onN || ahead(n.EndPoint, n.StartPoint));
-        if (!usable) {
+        if (!corner.usable) {
             type = kGapSegment;
         } else if (!noTrimming) {
             if (onP) {
@@ -334,14 +360,14 @@ void CGapUnit::BuildCornerBridge() {
                           Bridge2 && Bridge2->IsPointOnUnit(NextUnit->EndPoint.z, NextUnit->EndPoint.x, 0));
 }
 
-void CGapUnit::TrimAsCornerBridge() {
+bool CGapUnit::TrimAsCornerBridge() {
     const Point3D &prevStart = PrevUnit->StartPoint, &nextEnd = NextUnit->EndPoint;
-    TrimCoveredNeighbours(
+    return TrimCoveredNeighbours(
         ContinuingBridgeHolds(PrevUnit.get(), StartPoint.z, StartPoint.x, CornerZ, CornerX, prevStart.z, prevStart.x),
         ContinuingBridgeHolds(NextUnit.get(), CornerZ, CornerX, EndPoint.z, EndPoint.x, nextEnd.z, nextEnd.x));
 }
 
-void CGapUnit::TrimCoveredNeighbours(bool prevCovered, bool nextCovered) {
+bool CGapUnit::TrimCoveredNeighbours(bool prevCovered, bool nextCovered) {
     if (prevCovered) {
         PrevUnit->SetEndPoint(CornerZ, CornerX);
         StartPoint.z = PrevUnit->EndPoint.z;
@@ -352,6 +378,7 @@ void CGapUnit::TrimCoveredNeighbours(bool prevCovered, bool nextCovered) {
         EndPoint.z = NextUnit->StartPoint.z;
         EndPoint.x = NextUnit->StartPoint.x;
     }
+    return prevCovered || nextCovered;
 }
 
 UnitPtr CGapUnit::Clone() const {

@@ -29,6 +29,11 @@ public:
     // named, since the typing replaces it.
     struct TypedNext {};
     CGapUnit(const CUnit* prev, const CUnit* next, TypedNext);
+    // The same as CGapUnit(prev, next) followed by CalculateGapFromSegment(false),
+    // with the corner searched once where the constructor's calculation
+    // leaves the neighbours as they were.
+    struct CalculatedFromSegment {};
+    CGapUnit(const CUnit* prev, const CUnit* next, CalculatedFromSegment);
     ~CGapUnit() override;
 
     // Chooses the gap type from the neighbours and builds the bridge; unless
@@ -101,13 +106,21 @@ private:
     // Clones both neighbours and takes the ends from them; true when the
     // ends differ, so that the gap needs a bridge.
     bool TakeNeighbours(const CUnit* prev, const CUnit* next);
-    // The type CalculateGap settles on, with the corner found and (unless
+    // The crossing of the neighbours (CornerZ, CornerX written) and where it lies.
+    struct CornerChoice {
+        int found = 0;  // as IntersectNeighbours
+        bool onPrev = false, onNext = false, usable = false;
+    };
+    CornerChoice ChooseCorner();
+    // The type CalculateGap settles on for the corner, with (unless
     // noTrimming) the neighbours cut back; nothing built.
-    int ChooseGapType(bool noTrimming);
-    // What BuildCornerBridge does to the neighbours and ends, without the bridges.
-    void TrimAsCornerBridge();
+    int TypeForCorner(const CornerChoice& corner, bool noTrimming);
+    int ChooseGapType(bool noTrimming) { return TypeForCorner(ChooseCorner(), noTrimming); }
+    // What BuildCornerBridge does to the neighbours and ends, without the
+    // bridges; true when a neighbour was cut back.
+    bool TrimAsCornerBridge();
     // Cuts a neighbour back to the corner where its bridge covers its far end.
-    void TrimCoveredNeighbours(bool prevCovered, bool nextCovered);
+    bool TrimCoveredNeighbours(bool prevCovered, bool nextCovered);
     void BuildBridge();
     // The corner bridge of type 4 and the trimming of neighbours it covers.
     void BuildCornerBridge();

@@ -66,6 +66,21 @@ void ApplyJoin(CGapUnit& gap, Relations& relations, int prev, int curr, bool fre
     }
 }
 
+// The gap from `prev` to `next`, joined as ApplyJoin joins a fresh one; an
+// undecided pair is calculated from a segment as the gap is made.
+std::unique_ptr<CGapUnit> JoinFresh(const CUnit* prev, const CUnit& next, Relations& relations, int prevIndex,
+                                    int nextIndex) {
+    const int stored = relations.Get(prevIndex, nextIndex);
+    if (!Undecided(stored)) {
+        auto gap = std::make_unique<CGapUnit>(prev, &next, CGapUnit::TypedNext{});
+        gap->SetGapType(stored);
+        return gap;
+    }
+    auto gap = std::make_unique<CGapUnit>(prev, &next, CGapUnit::CalculatedFromSegment{});
+    relations.SetBoth(prevIndex, nextIndex, gap->GapType);
+    return gap;
+}
+
 void Push(Contour& contour, UnitPtr unit) { contour.AddUnit(std::move(unit)); }
 void Push(std::vector<UnitPtr>& units, UnitPtr unit) { units.push_back(std::move(unit)); }
 
@@ -127,9 +142,8 @@ std::unique_ptr<Contour> CContourBuilder::CreateContourFromFaces() {
             previous = unit;
             continue;
         }
-        auto gap = std::make_unique<CGapUnit>(joined.back().get(), offset.get(), CGapUnit::TypedNext{});
-        ApplyJoin(*gap, relations, slots.IndexOf(previous, "indPrev"), i, true);
-        AppendGap(joined, std::move(gap), *offset);
+        AppendGap(joined, JoinFresh(joined.back().get(), *offset, relations, slots.IndexOf(previous, "indPrev"), i),
+                  *offset);
         if (!offset->IsZeroLength()) joined.push_back(std::move(offset));
         previous = unit;
     }

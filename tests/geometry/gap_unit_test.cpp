@@ -381,7 +381,8 @@ TEST_F(GapUnitTest, ComplexNeighboursOfferTheirEndPiecesForTheCorner) {
 }
 
 // A gap made for typing at once ends up as the plain one does after the same
-// typing, also where the plain constructor's corner bridge cut a neighbour back.
+// typing, also where the plain constructor's corner bridge cut a neighbour
+// back; so does a gap made calculated from a segment.
 TEST_F(GapUnitTest, AGapTypedAtOnceMatchesThePlainGapTypedAlike) {
     struct Pair {
         const char* name;
@@ -400,6 +401,9 @@ TEST_F(GapUnitTest, AGapTypedAtOnceMatchesThePlainGapTypedAlike) {
         // over the arc's start, and the plain constructor cuts the arc back.
         {"arc cut back", std::make_shared<CArcUnit>(0, 0, 10, 10, 0, 0, 10, -1), line({7, 8, 7, 20})},
         {"complex", face, line({12, 8, 12, 20})},
+        // The corner is the previous line's start: cut back, that line is a
+        // point, and the corner found again differs.
+        {"line cut to a point", line({0, 5, 10, 5}), line({0, 8, 0, 20})},
     };
     const CLineUnit a(10, 5, 11, 5), b(11, 5, 11, 8);
     const std::vector<std::pair<const char*, void (*)(CGapUnit&, const CUnit&, const CUnit&)>> typings = {
@@ -417,6 +421,12 @@ TEST_F(GapUnitTest, AGapTypedAtOnceMatchesThePlainGapTypedAlike) {
         const CGapUnit plain(pair.prev.get(), pair.next.get());
         someCutBack = someCutBack || plain.PrevUnit->EndPoint.z != pair.prev->EndPoint.z ||
                       plain.PrevUnit->EndPoint.x != pair.prev->EndPoint.x;
+        {
+            CGapUnit expected(pair.prev.get(), pair.next.get());
+            expected.CalculateGapFromSegment(false);
+            const CGapUnit calculated(pair.prev.get(), pair.next.get(), CGapUnit::CalculatedFromSegment{});
+            ExpectSameGap(calculated, expected);
+        }
         for (const auto& [typing, apply] : typings) {
             SCOPED_TRACE(typing);
             CGapUnit expected(pair.prev.get(), pair.next.get());
