@@ -56,27 +56,9 @@ void Sweep(std::vector<SweepBox>& boxes, bool single, Emit emit) {
             else
                 emit(other->index, box.index);
         }
-        if (kept != others.size()) others.resize(kept);
+        others.resize(kept);
         open[single ? 0 : box.set].push_back(&box);
     }
-}
-
-// Puts the pairs in order of their first index, then their second: each pair
-// is counted into the run of its first index (below `firstCount`), and the
-// runs, a few pairs each, are then sorted on their own.
-void SortPairs(std::vector<BoxPair>& pairs, std::size_t firstCount) {
-    std::vector<std::size_t> start(firstCount + 1, 0);
-    for (const BoxPair& pair : pairs) ++start[static_cast<std::size_t>(pair.first) + 1];
-    for (std::size_t i = 1; i <= firstCount; ++i) start[i] += start[i - 1];
-    std::vector<BoxPair> sorted(pairs.size());
-    std::vector<std::size_t> next(start.begin(), start.end() - 1);
-    for (const BoxPair& pair : pairs) sorted[next[static_cast<std::size_t>(pair.first)]++] = pair;
-    for (std::size_t i = 0; i < firstCount; ++i) {
-        const auto from = sorted.begin() + static_cast<std::ptrdiff_t>(start[i]);
-        const auto to = sorted.begin() + static_cast<std::ptrdiff_t>(start[i + 1]);
-        if (to - from > 1) std::sort(from, to);
-    }
-    pairs.swap(sorted);
 }
 
 }  // namespace
@@ -88,7 +70,7 @@ std::vector<BoxPair> OverlappingBoxPairs(const std::vector<UnitBox>& a, const st
     AddBoxes(boxes, b, 1, slack);
     std::vector<BoxPair> pairs;
     Sweep(boxes, false, [&](int i, int j) { pairs.emplace_back(i, j); });
-    SortPairs(pairs, a.size());
+    std::sort(pairs.begin(), pairs.end());
     return pairs;
 }
 
@@ -98,7 +80,7 @@ std::vector<BoxPair> SelfOverlappingBoxPairs(const std::vector<UnitBox>& a, doub
     AddBoxes(boxes, a, 0, slack);
     std::vector<BoxPair> pairs;
     Sweep(boxes, true, [&](int i, int j) { pairs.emplace_back(i, j); });
-    SortPairs(pairs, a.size());
+    std::sort(pairs.begin(), pairs.end());
     return pairs;
 }
 
