@@ -88,10 +88,10 @@ void Contour::CopyFields(const Contour& source) {
         CreateRelationMatrix();
         // The source matrix may be older than its units: only the cells it
         // really has are copied, the others stay 0.
-        const int n = std::min(RelationSize(), source.RelationSize());
-        source.ForEachRelation([&](int i, int j, int gapType) {
-            if (i < n && j < n) relations_.emplace_hint(relations_.end(), CellKey(i, j), gapType);
-        });
+        const auto n = static_cast<std::uint64_t>(std::max(0, std::min(RelationSize(), source.RelationSize())));
+        relations_.reserve(source.relations_.size());
+        for (const auto& [key, gapType] : source.relations_)
+            if ((key >> 32) < n && (key & 0xFFFFFFFFu) < n) relations_.emplace(key, gapType);
         pairCount_ = source.pairCount_;
     }
     BasePoint = source.BasePoint;
@@ -151,6 +151,12 @@ void Contour::CheckRelationCell(int i, int j) const {
                       size);
         throw Exception(text);
     }
+}
+
+std::vector<std::pair<std::uint64_t, int>> Contour::SortedRelations() const {
+    std::vector<std::pair<std::uint64_t, int>> cells(relations_.begin(), relations_.end());
+    std::sort(cells.begin(), cells.end());
+    return cells;
 }
 
 int Contour::GetRelation(int i, int j) const {

@@ -104,7 +104,7 @@ public:
     // Calls visit(i, j, gapType) for every cell that is not 0, row by row.
     template <class Visit>
     void ForEachRelation(Visit&& visit) const {
-        for (const auto& [key, gapType] : relations_)
+        for (const auto& [key, gapType] : SortedRelations())
             visit(static_cast<int>(key >> 32), static_cast<int>(key & 0xFFFFFFFFu), gapType);
     }
 
@@ -295,11 +295,13 @@ private:
 
     // Throws as an index check of the matrix's rows and cells does.
     void CheckRelationCell(int i, int j) const;
+    // The cells that are not 0 in key order: rows first, then cells.
+    std::vector<std::pair<std::uint64_t, int>> SortedRelations() const;
 
     std::vector<UnitPtr> units_;
-    // The cells that are not 0, keyed row then column (i << 32 | j), so that
-    // they come in the order of the rows.
-    std::map<std::uint64_t, int> relations_;
+    // The cells that are not 0, keyed row then column (i << 32 | j); a cell
+    // is read and written far more often than the whole matrix is walked.
+    std::unordered_map<std::uint64_t, int> relations_;
     int relationSize_ = 0;
     std::int64_t pairCount_ = 0;
 };

@@ -232,12 +232,46 @@ bool IsCrossingForward(const Contour& c, Contour& other, IntersectPointList& cro
     return crossings[crossings.Count() - 1].index2 > crossings[0].index2;
 }
 
+namespace {
+
+// The units whose boxes reach the diagonal of `box` from its greatest corner
+// to its least, or come near it: the diagonal, which spans the whole
+// contour, meets no other unit. A unit is left out only when its whole box
+// lies on one side of the diagonal's line, farther than any tolerance of a
+// crossing test.
+std::vector<int> UnitsNearDiagonal(const Contour& contour, const BoundBox& box) {
+    const double dz = box.zmin - box.zmax, dx = box.xmin - box.xmax;
+    const double length = std::hypot(dz, dx);
+    const double margin = std::max(0.01, 1e4 * EPS);
+    std::vector<int> units;
+    units.reserve(static_cast<std::size_t>(contour.Count()));
+    for (int k = 0; k < contour.Count(); ++k) {
+        BoundBox b;
+        contour.GetUnit(k)->GetBoundBox(b);
+        // Signed distances of the box's corners from the diagonal's line; a
+        // NaN corner is on neither side, so its unit is kept.
+        bool above = true, below = true;
+        for (const double cz : {b.zmin, b.zmax}) {
+            for (const double cx : {b.xmin, b.xmax}) {
+                const double d = length > 0.0 ? (dz * (cx - box.xmax) - dx * (cz - box.zmax)) / length : 0.0;
+                above = above && d > margin;
+                below = below && d < -margin;
+            }
+        }
+        if (!above && !below) units.push_back(k);
+    }
+    return units;
+}
+
+}  // namespace
+
 int Contour::FindInsidePoint(double& z, double& x) const {
     const std::unique_ptr<Contour> expanded = ExpandComplex();
     const Contour& work = expanded ? *expanded : *this;
     const BoundBox box = GetBoundBox();
     IntersectPointList crossings(100);
-    MakeLineContour(box.zmax, box.xmax, box.zmin, box.xmin)->Intersect(work, crossings, true);
+    MakeLineContour(box.zmax, box.xmax, box.zmin, box.xmin)
+        ->IntersectUnits(work, UnitsNearDiagonal(work, box), crossings, true);
     for (std::uint32_t k = 0; k + 1 < crossings.Count(); ++k) {
         z = 0.5 * (crossings[k].z + crossings[k + 1].z);
         x = 0.5 * (crossings[k].x + crossings[k + 1].x);

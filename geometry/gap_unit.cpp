@@ -58,6 +58,22 @@ UnitPtr ContinuingBridge(const CUnit* neighbour, double z1, double x1, double z2
     }
 }
 
+// Whether the bridge ContinuingBridge builds would hold (z, x), asked
+// without building it.
+bool ContinuingBridgeHolds(const CUnit* neighbour, double z1, double x1, double z2, double x2, double z, double x) {
+    if (!neighbour || IsEqualPoint(z1, x1, z2, x2)) return false;
+    switch (neighbour->Kind) {
+        case kUnitLine:
+        case kUnitComplex: return CLineUnit::SegmentHolds(z1, x1, z2, x2, z, x);
+        case kUnitArc: {
+            double zc = 0, xc = 0, r = 0;
+            CircleOf(*neighbour, zc, xc, r);
+            return CArcUnit(zc, xc, r, z1, x1, z2, x2, neighbour->DirVector).IsPointOnUnit(z, x, 0);
+        }
+        default: return false;
+    }
+}
+
 UnitPtr LineUnlessZero(double z1, double x1, double z2, double x2) {
     if (IsEqualPoint(z1, x1, z2, x2)) return nullptr;
     return std::make_unique<CLineUnit>(z1, x1, z2, x2, false);
@@ -88,22 +104,50 @@ const char* GapTypeText(int type) {
 CGapUnit::CGapUnit() : CUnit(kUnitGap) { SurfaceName = "Gap"; }
 
 CGapUnit::CGapUnit(const CUnit* prev, const CUnit* next) : CUnit(kUnitGap) {
-    if (prev && next) {
-        PrevUnit = prev->Clone();
-        NextUnit = next->Clone();
+    // The calculation names the gap by its type.
+    if (TakeNeighbours(prev, next))
+        CalculateGap(true);
+    else
+        SurfaceName = "Gap";
+}
+
+CGapUnit::CGapUnit(const CUnit* prev, const CUnit* next, TypedNext) : CUnit(kUnitGap) {
+    if (!TakeNeighbours(prev, next)) {
+        SurfaceName = "Gap";
+        return;
     }
-    if (PrevUnit && NextUnit) {
-        StartPoint.z = PrevUnit->EndPoint.z;
-        StartPoint.x = PrevUnit->EndPoint.x;
-        EndPoint.z = NextUnit->StartPoint.z;
-        EndPoint.x = NextUnit->StartPoint.x;
-        // The calculation names the gap by its type.
-        if (!IsEqualPoint(StartPoint.z, StartPoint.x, EndPoint.z, EndPoint.x)) {
-            CalculateGap(true);
-            return;
-        }
+    // The calculation of the plain constructor, up to the bridge: a corner
+    // bridge would have cut back the neighbours it covers, and what the
+    // typing reads next are those neighbours.
+    GapType = ChooseGapType(true);
+    if (GapType == kGapCorner) TrimAsCornerBridge();
+}
+
+CGapUnit::CGapUnit(const CUnit* prev, const CUnit* next, CalculatedFromSegment) : CUnit(kUnitGap) {
+    if (!TakeNeighbours(prev, next)) {
+        SurfaceName = "Gap";
+        CalculateGapFromSegment(false);
+        return;
     }
-    SurfaceName = "Gap";
+    // The plain constructor's calculation, which trims nothing, changes the
+    // neighbours only where its corner bridge covers a far end: otherwise the
+    // second calculation finds the same corner.
+    CornerChoice corner = ChooseCorner();
+    if (TypeForCorner(corner, true) == kGapCorner && TrimAsCornerBridge()) corner = ChooseCorner();
+    GapType = kGapSegment;
+    SetGapType(TypeForCorner(corner, false));
+}
+
+bool CGapUnit::TakeNeighbours(const CUnit* prev, const CUnit* next) {
+    if (!prev || !next) return false;
+    PrevUnit = prev->Clone();
+    NextUnit = next->Clone();
+    if (!PrevUnit || !NextUnit) return false;
+    StartPoint.z = PrevUnit->EndPoint.z;
+    StartPoint.x = PrevUnit->EndPoint.x;
+    EndPoint.z = NextUnit->StartPoint.z;
+    EndPoint.x = NextUnit->StartPoint.x;
+    return !IsEqualPoint(StartPoint.z, StartPoint.x, EndPoint.z, EndPoint.x);
 }
 
 CGapUnit::~CGapUnit() = default;
@@ -195,23 +239,38 @@ int CGapUnit::ComplexCornerSearch() {
 
 void CGapUnit::CalculateGap(bool noTrimming) {
     if (!PrevUnit || !NextUnit) return;
+    SetGapType(ChooseGapType(noTrimming));
+}
+
+CGapUnit::CornerChoice CGapUnit::ChooseCorner() {
+    const CUnit& p = *PrevUnit;
+    const CUnit& n = *NextUnit;
+    const bool complex = p.Kind == kUnitComplex || n.Kind == kUnitComplex;
+    CornerChoice corner;
+    corner.found = complex ? ComplexCornerSearch() : IntersectNeighbours(p, n);
+    if (corner.found != 1) return corner;
+    corner.onPrev = p.IsPointOnUnit(CornerZ, CornerX, 0);
+    corner.onNext = n.IsPointOnUnit(CornerZ, CornerX, 0);
+    // A corner off a neighbour must lie no farther from the neighbour's
+    // end at the gap than from its other end (or at that other end).
+    const auto ahead = [&](const Point3D& from, const Point3D& to) {
+        const double dFrom = Distance(CornerZ, CornerX, from.z, from.x);
+        return Distance(CornerZ, CornerX, to.z, to.x) <= dFrom || dFrom <= EPS;
+    };
+    corner.usable =
+        (corner.onPrev || ahead(p.StartPoint, p.EndPoint)) && (corner.onNext || ahead(n.EndPoint, n.StartPoint));
+    return corner;
+}
+
+int CGapUnit::TypeForCorner(const CornerChoice& corner, bool noTrimming) {
     CUnit& p = *PrevUnit;
     CUnit& n = *NextUnit;
-    const bool complex = p.Kind == kUnitComplex || n.Kind == kUnitComplex;
-    const int found = complex ? ComplexCornerSearch() : IntersectNeighbours(p, n);
+    const int found = corner.found;
+    const bool onP = corner.onPrev, onN = corner.onNext;
     int type = GapType;
     if (found == 1) {
         type = kGapCorner;
-        const bool onP = p.IsPointOnUnit(CornerZ, CornerX, 0);
-        const bool onN = n.IsPointOnUnit(CornerZ, CornerX, 0);
-        // A corner off a neighbour must lie no farther from the neighbour's
-        // end at the gap than from its other end (or at that other end).
-        const auto ahead = [&](const Point3D& from, const Point3D& to) {
-            const double dFrom = Distance(CornerZ, CornerX, from.z, from.x);
-            return Distance(CornerZ, CornerX, to.z, to.x) <= dFrom || dFrom <= EPS;
-        };
-        const bool usable = (onP || ahead(p.StartPoint, p.EndPoint)) && (onN || ahead(n.EndPoint, n.StartPoint));
-        if (!usable) {
+        if (!corner.usable) {
             type = kGapSegment;
         } else if (!noTrimming) {
             if (onP) {
@@ -239,7 +298,7 @@ void CGapUnit::CalculateGap(bool noTrimming) {
         }
     }
     if (IsEqualPoint(StartPoint.z, StartPoint.x, EndPoint.z, EndPoint.x)) type = kGapNone;
-    SetGapType(type);
+    return type;
 }
 
 void CGapUnit::CalculateGapFromSegment(bool noTrimming) {
@@ -297,16 +356,29 @@ void CGapUnit::BuildBridge() {
 void CGapUnit::BuildCornerBridge() {
     Bridge1 = ContinuingBridge(PrevUnit.get(), StartPoint.z, StartPoint.x, CornerZ, CornerX);
     Bridge2 = ContinuingBridge(NextUnit.get(), CornerZ, CornerX, EndPoint.z, EndPoint.x);
-    if (Bridge1 && Bridge1->IsPointOnUnit(PrevUnit->StartPoint.z, PrevUnit->StartPoint.x, 0)) {
+    TrimCoveredNeighbours(Bridge1 && Bridge1->IsPointOnUnit(PrevUnit->StartPoint.z, PrevUnit->StartPoint.x, 0),
+                          Bridge2 && Bridge2->IsPointOnUnit(NextUnit->EndPoint.z, NextUnit->EndPoint.x, 0));
+}
+
+bool CGapUnit::TrimAsCornerBridge() {
+    const Point3D &prevStart = PrevUnit->StartPoint, &nextEnd = NextUnit->EndPoint;
+    return TrimCoveredNeighbours(
+        ContinuingBridgeHolds(PrevUnit.get(), StartPoint.z, StartPoint.x, CornerZ, CornerX, prevStart.z, prevStart.x),
+        ContinuingBridgeHolds(NextUnit.get(), CornerZ, CornerX, EndPoint.z, EndPoint.x, nextEnd.z, nextEnd.x));
+}
+
+bool CGapUnit::TrimCoveredNeighbours(bool prevCovered, bool nextCovered) {
+    if (prevCovered) {
         PrevUnit->SetEndPoint(CornerZ, CornerX);
         StartPoint.z = PrevUnit->EndPoint.z;
         StartPoint.x = PrevUnit->EndPoint.x;
     }
-    if (Bridge2 && Bridge2->IsPointOnUnit(NextUnit->EndPoint.z, NextUnit->EndPoint.x, 0)) {
+    if (nextCovered) {
         NextUnit->SetStartPoint(CornerZ, CornerX);
         EndPoint.z = NextUnit->StartPoint.z;
         EndPoint.x = NextUnit->StartPoint.x;
     }
+    return prevCovered || nextCovered;
 }
 
 UnitPtr CGapUnit::Clone() const {

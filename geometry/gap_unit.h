@@ -23,6 +23,17 @@ public:
     // Keeps clones of both neighbours and bridges them at once (without
     // trimming them) when the previous end and the next start differ.
     CGapUnit(const CUnit* prev, const CUnit* next);
+    // For a caller that types the gap at once (SetGapType, SetBridge or
+    // CalculateGapFromSegment): the neighbours, the ends and the corner are
+    // left as CGapUnit(prev, next) leaves them, but no bridge is built nor
+    // named, since the typing replaces it.
+    struct TypedNext {};
+    CGapUnit(const CUnit* prev, const CUnit* next, TypedNext);
+    // The same as CGapUnit(prev, next) followed by CalculateGapFromSegment(false),
+    // with the corner searched once where the constructor's calculation
+    // leaves the neighbours as they were.
+    struct CalculatedFromSegment {};
+    CGapUnit(const CUnit* prev, const CUnit* next, CalculatedFromSegment);
     ~CGapUnit() override;
 
     // Chooses the gap type from the neighbours and builds the bridge; unless
@@ -92,6 +103,24 @@ public:
     UnitPtr Bridge2;
 
 private:
+    // Clones both neighbours and takes the ends from them; true when the
+    // ends differ, so that the gap needs a bridge.
+    bool TakeNeighbours(const CUnit* prev, const CUnit* next);
+    // The crossing of the neighbours (CornerZ, CornerX written) and where it lies.
+    struct CornerChoice {
+        int found = 0;  // as IntersectNeighbours
+        bool onPrev = false, onNext = false, usable = false;
+    };
+    CornerChoice ChooseCorner();
+    // The type CalculateGap settles on for the corner, with (unless
+    // noTrimming) the neighbours cut back; nothing built.
+    int TypeForCorner(const CornerChoice& corner, bool noTrimming);
+    int ChooseGapType(bool noTrimming) { return TypeForCorner(ChooseCorner(), noTrimming); }
+    // What BuildCornerBridge does to the neighbours and ends, without the
+    // bridges; true when a neighbour was cut back.
+    bool TrimAsCornerBridge();
+    // Cuts a neighbour back to the corner where its bridge covers its far end.
+    bool TrimCoveredNeighbours(bool prevCovered, bool nextCovered);
     void BuildBridge();
     // The corner bridge of type 4 and the trimming of neighbours it covers.
     void BuildCornerBridge();

@@ -140,7 +140,10 @@ UnitPtr CLineUnit::GetOffsetUnit(bool useGiven, double distance) const {
 }
 
 bool CLineUnit::IsPointOnUnit(double z, double x, int) const {
-    const double z1 = StartPoint.z, x1 = StartPoint.x, z2 = EndPoint.z, x2 = EndPoint.x;
+    return SegmentHolds(StartPoint.z, StartPoint.x, EndPoint.z, EndPoint.x, z, x);
+}
+
+bool CLineUnit::SegmentHolds(double z1, double x1, double z2, double x2, double z, double x) {
     if (IsEqualPoint(z, x, z1, x1) || IsEqualPoint(z, x, z2, x2)) return true;
     if (std::fabs(z2 - z1) >= EPS) {
         if (!StrictlyBetween(z, z1, z2)) return false;

@@ -22,6 +22,8 @@ public:
     bool IsSameCarrier(const CUnit& other) const override;
     UnitPtr GetOffsetUnit(bool useGiven, double distance) const override;
     bool IsPointOnUnit(double z, double x, int flag = 0) const override;
+    // IsPointOnUnit of the line from (z1, x1) to (z2, x2), without making one.
+    static bool SegmentHolds(double z1, double x1, double z2, double x2, double z, double x);
     void CreateTessellationEdge(std::uint32_t colour) override;
     void CreateTessellationFace(std::uint32_t colour) override;
     Ref2D Draw2D(int style) override;

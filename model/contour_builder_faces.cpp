@@ -66,6 +66,21 @@ void ApplyJoin(CGapUnit& gap, Relations& relations, int prev, int curr, bool fre
     }
 }
 
+// The gap from `prev` to `next`, joined as ApplyJoin joins a fresh one; an
+// undecided pair is calculated from a segment as the gap is made.
+std::unique_ptr<CGapUnit> JoinFresh(const CUnit* prev, const CUnit& next, Relations& relations, int prevIndex,
+                                    int nextIndex) {
+    const int stored = relations.Get(prevIndex, nextIndex);
+    if (!Undecided(stored)) {
+        auto gap = std::make_unique<CGapUnit>(prev, &next, CGapUnit::TypedNext{});
+        gap->SetGapType(stored);
+        return gap;
+    }
+    auto gap = std::make_unique<CGapUnit>(prev, &next, CGapUnit::CalculatedFromSegment{});
+    relations.SetBoth(prevIndex, nextIndex, gap->GapType);
+    return gap;
+}
+
 void Push(Contour& contour, UnitPtr unit) { contour.AddUnit(std::move(unit)); }
 void Push(std::vector<UnitPtr>& units, UnitPtr unit) { units.push_back(std::move(unit)); }
 
@@ -77,20 +92,24 @@ void AppendGap(Units& units, std::unique_ptr<CGapUnit> gap, CUnit& next) {
     Push(units, std::move(gap));
 }
 
+// The unit itself where a copy would only repeat it, else its copy.
+UnitPtr TakeOrCopy(UnitPtr& unit) { return unit->ClonesExactly() ? std::move(unit) : unit->Clone(); }
+
 // The joined units with every gap replaced by copies of its bridges that
-// have length; the other units, fresh offsets, are taken over where a copy
-// would only repeat them. Null when nothing is left.
+// have length; the other units, fresh offsets, and the bridges of the gaps
+// made here are taken over where a copy would only repeat them. Null when
+// nothing is left.
 std::unique_ptr<Contour> ExpandGapsTaking(std::vector<UnitPtr>& joined) {
     std::vector<UnitPtr> units;
     for (UnitPtr& unit : joined) {
         if (unit->Kind != kUnitGap) {
-            units.push_back(unit->ClonesExactly() ? std::move(unit) : unit->Clone());
+            units.push_back(TakeOrCopy(unit));
             continue;
         }
-        for (int b = 0; b < 2; ++b) {
-            const CUnit* bridge = unit->GetBridge(b);
-            if (!bridge || bridge->IsZeroLength()) continue;
-            if (UnitPtr copy = bridge->Clone()) units.push_back(std::move(copy));
+        auto& gap = static_cast<CGapUnit&>(*unit);
+        for (UnitPtr* bridge : {&gap.Bridge1, &gap.Bridge2}) {
+            if (!*bridge || (*bridge)->IsZeroLength()) continue;
+            if (UnitPtr copy = TakeOrCopy(*bridge)) units.push_back(std::move(copy));
         }
     }
     joined.clear();
@@ -123,9 +142,8 @@ std::unique_ptr<Contour> CContourBuilder::CreateContourFromFaces() {
             previous = unit;
             continue;
         }
-        auto gap = std::make_unique<CGapUnit>(joined.back().get(), offset.get());
-        ApplyJoin(*gap, relations, slots.IndexOf(previous, "indPrev"), i, true);
-        AppendGap(joined, std::move(gap), *offset);
+        AppendGap(joined, JoinFresh(joined.back().get(), *offset, relations, slots.IndexOf(previous, "indPrev"), i),
+                  *offset);
         if (!offset->IsZeroLength()) joined.push_back(std::move(offset));
         previous = unit;
     }
@@ -151,7 +169,7 @@ std::unique_ptr<Contour> CContourBuilder::CreateContourFromFaces() {
         UnitPtr copy = std::move(taken);
         if (!run.empty()) {
             const CUnit* last = result->GetLastUnit();
-            auto gap = std::make_unique<CGapUnit>(last, copy.get());
+            auto gap = std::make_unique<CGapUnit>(last, copy.get(), CGapUnit::TypedNext{});
             const bool twoPieces = run.size() == 2;
             if (twoPieces) gap->SetBridge(*run[0], *run[1]);
             ApplyJoin(*gap, relations, slots.IndexOf(last->SourceUnit, "indPrev"),

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <typeinfo>
 
 #include "platform/core/host_call_time.h"
 #include "platform/core/host_error.h"
@@ -274,28 +273,14 @@ std::shared_ptr<HostPart> TopPart(const HostDocumentPtr& doc) {
     return part;
 }
 
-namespace {
-
-// A body's faces and edges, nearly all the entities of a dense part, are told
-// by their exact type, which costs less than a cast failing on each of them.
-// Their object type picks the one class to compare with: comparing an edge's
-// type with the face's compared the classes' names.
-bool IsFaceOrEdge(const HostObjectPtr& e) {
-    if (!e) return false;
-    const auto& object = *e;
-    const int code = object.ObjectType();
-    if (code == HostFace::kObjectType) return typeid(object) == typeid(HostFace);
-    if (code == HostEdge::kObjectType) return typeid(object) == typeid(HostEdge);
-    return false;
-}
-
-}  // namespace
-
 std::vector<std::shared_ptr<HostDimension>> ModelDimensions(const HostDocument& doc, DimensionKind kind) {
     HostFaults::Check("HostDocument.Dimensions");
     std::vector<std::shared_ptr<HostDimension>> out;
+    // The type code, a plain call, passes over a body's faces and edges,
+    // nearly all the entities of a dense part, and every other entity before
+    // the cast (the class is final: each of its objects reports the code).
     for (const auto& e : doc.Entities()) {
-        if (IsFaceOrEdge(e)) continue;
+        if (!e || e->ObjectType() != HostDimension::kObjectType) continue;
         if (auto d = std::dynamic_pointer_cast<HostDimension>(e); d && d->Kind() == kind) out.push_back(d);
     }
     return out;
@@ -305,7 +290,7 @@ std::vector<std::shared_ptr<HostRoughnessSign>> ModelRoughnessSigns(const HostDo
     HostFaults::Check("HostDocument.RoughnessSigns");
     std::vector<std::shared_ptr<HostRoughnessSign>> out;
     for (const auto& e : doc.Entities()) {
-        if (IsFaceOrEdge(e)) continue;
+        if (!e || e->ObjectType() != HostRoughnessSign::kObjectType) continue;
         if (auto r = std::dynamic_pointer_cast<HostRoughnessSign>(e)) out.push_back(r);
     }
     return out;

@@ -159,7 +159,7 @@ private:
 // A dimension drawn on the model: its kind, nominal value and tolerance.
 enum class DimensionKind : int { Linear = 0, Diametral, Radial, Angular };
 
-class HostDimension : public HostObject {
+class HostDimension final : public HostObject {
 public:
     static constexpr int kObjectType = 110;
 
@@ -185,7 +185,7 @@ private:
 };
 
 // A roughness sign on the model, with its text ("Ra 3,2").
-class HostRoughnessSign : public HostObject {
+class HostRoughnessSign final : public HostObject {
 public:
     static constexpr int kObjectType = 111;
 

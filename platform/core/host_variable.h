@@ -9,8 +9,13 @@
 
 namespace zarvento {
 
-class HostVariable : public HostObject {
+class HostVariable final : public HostObject {
 public:
+    // The plain object's type: a document's faces and edges, which report
+    // their own, are passed over without a cast when variables are listed.
+    static constexpr int kObjectType = 0;
+    int ObjectType() const override { return kObjectType; }
+
     HostVariable(std::string name, double value, std::string comment = {})
         : value_(value), comment_(std::move(comment)) {
         SetName(std::move(name));

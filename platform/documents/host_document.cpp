@@ -161,11 +161,20 @@ std::vector<HostObjectPtr> HostDocument::ObjectsOfType(int objectType) const {
     return out;
 }
 
+namespace {
+// The entity as a variable; null for another entity. The type code, a plain
+// call, rules out most entities before the cast.
+std::shared_ptr<HostVariable> AsVariable(const HostObjectPtr& e) {
+    if (!e || e->ObjectType() != HostVariable::kObjectType) return nullptr;
+    return std::dynamic_pointer_cast<HostVariable>(e);
+}
+}  // namespace
+
 std::vector<std::shared_ptr<HostVariable>> HostDocument::Variables() const {
     HostFaults::Check("HostDocument.Variables");
     std::vector<std::shared_ptr<HostVariable>> out;
     for (const auto& e : entities_)
-        if (auto v = std::dynamic_pointer_cast<HostVariable>(e)) out.push_back(v);
+        if (auto v = AsVariable(e)) out.push_back(std::move(v));
     return out;
 }
 
@@ -178,7 +187,7 @@ std::shared_ptr<HostSketch> HostDocument::FindSketch(const std::string& name) co
 
 std::shared_ptr<HostVariable> HostDocument::FindVariable(const std::string& name) const {
     for (const auto& e : entities_)
-        if (auto v = std::dynamic_pointer_cast<HostVariable>(e); v && v->Name() == name) return v;
+        if (auto v = AsVariable(e); v && v->Name() == name) return v;
     return nullptr;
 }
 

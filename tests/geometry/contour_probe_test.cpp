@@ -206,6 +206,41 @@ TEST_F(ContourProbeTest, FindInsidePointGivesAPointInside) {
     EXPECT_TRUE(lShape->IsPointInside(z, x));
 }
 
+// The probe looks only at the units near the diagonal; the point and the
+// count are those of a probe over every unit, also where many units run
+// close along the diagonal or end on it.
+TEST_F(ContourProbeTest, FindInsidePointMatchesTheProbeOverEveryUnit) {
+    std::vector<std::string> scripts = {std::string(test::kSteppedShaft), std::string(test::kFilleted),
+                                        std::string(kGroove), std::string(kDiamond)};
+    for (test::DenseForm form : {test::DenseForm::WavyShaft, test::DenseForm::MonotoneShaft, test::DenseForm::Bore})
+        scripts.push_back(test::DenseProfileOf(form, 300, 3).script);
+    // A closed strip lying along its own diagonal: every unit is near it.
+    scripts.push_back(
+        "LineSeg( 0,0, 10,10.000001, 1 );\nLineSeg( 10,10.000001, 10,10, 1 );\n"
+        "LineSeg( 10,10, 0,-0.000001, 1 );\nLineSeg( 0,-0.000001, 0,0, 1 );\n");
+    for (const std::string& script : scripts) {
+        SCOPED_TRACE(script.substr(0, 60));
+        auto c = MakeContour(script);
+        const BoundBox box = c->GetBoundBox();
+        IntersectPointList crossings(100);
+        MakeLineContour(box.zmax, box.xmax, box.zmin, box.xmin)->Intersect(*c, crossings, true);
+        int count = crossings.Count() < 2 ? static_cast<int>(crossings.Count()) : 0;
+        // Every middle tried is written out, the last one also when none lies inside.
+        double expectedZ = 1e9, expectedX = 1e9;
+        for (std::uint32_t k = 0; k + 1 < crossings.Count(); ++k) {
+            expectedZ = 0.5 * (crossings[k].z + crossings[k + 1].z);
+            expectedX = 0.5 * (crossings[k].x + crossings[k + 1].x);
+            if (!c->IsPointInside(expectedZ, expectedX)) continue;
+            count = static_cast<int>(crossings.Count());
+            break;
+        }
+        double z = 1e9, x = 1e9;
+        EXPECT_EQ(c->FindInsidePoint(z, x), count);
+        EXPECT_EQ(z, expectedZ);
+        EXPECT_EQ(x, expectedX);
+    }
+}
+
 // An open corner: the diagonal probe meets it twice, but the middle is not
 // inside; the result says so instead of reporting two crossings.
 TEST_F(ContourProbeTest, FindInsidePointFailsWhenNoMiddleIsInside) {

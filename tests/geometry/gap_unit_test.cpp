@@ -380,5 +380,65 @@ TEST_F(GapUnitTest, ComplexNeighboursOfferTheirEndPiecesForTheCorner) {
     ExpectEnds(back.Bridge1.get(), {10, 5, -2, 8});
 }
 
+// A gap made for typing at once ends up as the plain one does after the same
+// typing, also where the plain constructor's corner bridge cut a neighbour
+// back; so does a gap made calculated from a segment.
+TEST_F(GapUnitTest, AGapTypedAtOnceMatchesThePlainGapTypedAlike) {
+    struct Pair {
+        const char* name;
+        std::shared_ptr<CUnit> prev, next;
+    };
+    auto line = [](const Seg& s) { return std::make_shared<CLineUnit>(s.z1, s.x1, s.z2, s.x2); };
+    const std::shared_ptr<CUnit> face = Face({{0, 0, 0, 5}, {0, 5, 10, 5}});
+    const Pair pairs[] = {
+        {"corner", line({0, 5, 10, 5}), line({12, 8, 12, 20})},
+        {"passing", line({0, 5, 15, 5}), line({12, 8, 12, 20})},
+        {"behind", line({0, 5, 10, 5}), line({12, 8, 22, 10})},
+        {"overlap", line({0, 5, 10, 5}), line({8, 5, 20, 5})},
+        {"meeting", line({0, 5, 10, 5}), line({10, 5, 10, 20})},
+        {"line to arc", line({0, 0, 10, 0}), std::make_shared<CArcUnit>(20, 0, 5, 20, 5, 25, 0, 1)},
+        // The corner lies on the arc: its continuation runs round the circle
+        // over the arc's start, and the plain constructor cuts the arc back.
+        {"arc cut back", std::make_shared<CArcUnit>(0, 0, 10, 10, 0, 0, 10, -1), line({7, 8, 7, 20})},
+        {"complex", face, line({12, 8, 12, 20})},
+        // The corner is the previous line's start: cut back, that line is a
+        // point, and the corner found again differs.
+        {"line cut to a point", line({0, 5, 10, 5}), line({0, 8, 0, 20})},
+    };
+    const CLineUnit a(10, 5, 11, 5), b(11, 5, 11, 8);
+    const std::vector<std::pair<const char*, void (*)(CGapUnit&, const CUnit&, const CUnit&)>> typings = {
+        {"from segment", [](CGapUnit& g, const CUnit&, const CUnit&) { g.CalculateGapFromSegment(false); }},
+        {"none", [](CGapUnit& g, const CUnit&, const CUnit&) { g.SetGapType(kGapNone); }},
+        {"from axis", [](CGapUnit& g, const CUnit&, const CUnit&) { g.SetGapType(kGapFromAxis); }},
+        {"to axis", [](CGapUnit& g, const CUnit&, const CUnit&) { g.SetGapType(kGapToAxis); }},
+        {"segment", [](CGapUnit& g, const CUnit&, const CUnit&) { g.SetGapType(kGapSegment); }},
+        {"corner", [](CGapUnit& g, const CUnit&, const CUnit&) { g.SetGapType(kGapCorner); }},
+        {"bridge", [](CGapUnit& g, const CUnit& x, const CUnit& y) { g.SetBridge(x, y); }},
+    };
+    bool someCutBack = false;
+    for (const Pair& pair : pairs) {
+        SCOPED_TRACE(pair.name);
+        const CGapUnit plain(pair.prev.get(), pair.next.get());
+        someCutBack = someCutBack || plain.PrevUnit->EndPoint.z != pair.prev->EndPoint.z ||
+                      plain.PrevUnit->EndPoint.x != pair.prev->EndPoint.x;
+        {
+            CGapUnit expected(pair.prev.get(), pair.next.get());
+            expected.CalculateGapFromSegment(false);
+            const CGapUnit calculated(pair.prev.get(), pair.next.get(), CGapUnit::CalculatedFromSegment{});
+            ExpectSameGap(calculated, expected);
+        }
+        for (const auto& [typing, apply] : typings) {
+            SCOPED_TRACE(typing);
+            CGapUnit expected(pair.prev.get(), pair.next.get());
+            CGapUnit typed(pair.prev.get(), pair.next.get(), CGapUnit::TypedNext{});
+            EXPECT_EQ(typed.GapType, expected.GapType);
+            apply(expected, a, b);
+            apply(typed, a, b);
+            ExpectSameGap(typed, expected);
+        }
+    }
+    EXPECT_TRUE(someCutBack);
+}
+
 }  // namespace
 }  // namespace zarvento
