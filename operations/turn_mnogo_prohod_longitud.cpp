@@ -176,8 +176,11 @@ private:
 // The region as one closed contour: the working side backwards, then the stock side.
 std::unique_ptr<Contour> RegionOutline(const Contour& w, const Contour& b) {
     auto r = Contour::ContourSized(w.Count() + b.Count());
-    auto backwards = ReverseContour(w.Clone());
-    for (UnitPtr& unit : backwards->TakeUnits()) r->AddUnit(std::move(unit));
+    for (int i = w.Count() - 1; i >= 0; --i) {
+        UnitPtr unit = w.GetUnit(i)->Clone();
+        unit->Reverse();
+        r->AddUnit(std::move(unit));
+    }
     for (int i = 0; i < b.Count(); ++i) r->AddUnit(b.GetUnit(i)->Clone());
     return r;
 }
@@ -411,7 +414,9 @@ public:
           // Units by the pass-normal coordinate (the pass lines) and by X
           // (the inside probes, which run along -Z).
           regionAcross_(R, !layout.facing),
-          regionByX_(R, true),
+          // Longitudinal passes cross the region by X already: the same bands.
+          regionByXOwn_(layout.facing ? std::make_unique<UnitBands>(R, true) : nullptr),
+          regionByX_(regionByXOwn_ ? *regionByXOwn_ : regionAcross_),
           stockAcross_(B, !layout.facing),
           workingAcross_(W, !layout.facing) {
         const ParamTool* tool = op.GetTool();
@@ -655,7 +660,10 @@ private:
     CTurnMnogoProhod& op_;
     const StraightPassLayout& layout_;
     std::unique_ptr<Contour> probe_;  // longitudinal: the stock moved by the tool's offsets
-    UnitBands regionAcross_, regionByX_, stockAcross_, workingAcross_;
+    UnitBands regionAcross_;
+    std::unique_ptr<UnitBands> regionByXOwn_;  // facing only
+    UnitBands& regionByX_;
+    UnitBands stockAcross_, workingAcross_;
     std::unique_ptr<UnitBands> probeByX_;
     bool tipAllowsStart_ = true;
     std::vector<PassSegment> segments_;
