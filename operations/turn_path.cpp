@@ -296,9 +296,8 @@ namespace {
 // move instead.
 constexpr double kLongestWrittenArc = 2.0 * PI / 3.0;
 
-bool IsBelowPrintedStep(const CArcUnit& arc) {
+bool IsBelowPrintedStep(const CArcUnit& arc, double sweep) {
     constexpr double kLeastRadius = 0.002, kLeastBow = 0.0005;
-    const double sweep = arc.GetSweep();
     const double bow = sweep >= PI ? arc.Radius : arc.Radius * (1.0 - std::cos(sweep / 2.0));
     return arc.Radius < kLeastRadius || bow < kLeastBow;
 }
@@ -310,11 +309,13 @@ void CTurn::AddUnitFrame(const CUnit& unit, bool isRapid, bool forceAll, bool is
     // A control finds an arc's centre from its radius and ends, which fix it
     // badly near half a turn: a longer arc is written in pieces of at most a
     // third of a turn, whose centres its numbers carry.
+    bool chord = false;  // an arc below the printed step, written as its chord
     if (unit.Kind == 'A') {
         const auto& arc = static_cast<const CArcUnit&>(unit);
         const double sweep = arc.GetSweep();
         const int pieces = static_cast<int>(std::ceil(sweep / kLongestWrittenArc - 1e-9));
-        if (pieces > 1 && !IsBelowPrintedStep(arc)) {
+        chord = IsBelowPrintedStep(arc, sweep);
+        if (pieces > 1 && !chord) {
             const double start = arc.GetStartPolarAngle();
             double z1 = unit.StartPoint.z, x1 = unit.StartPoint.x;
             for (int k = 1; k <= pieces; ++k) {
@@ -333,7 +334,7 @@ void CTurn::AddUnitFrame(const CUnit& unit, bool isRapid, bool forceAll, bool is
     std::unique_ptr<CCadreISO> frame;
     const Point3D& s = unit.StartPoint;
     const Point3D& e = unit.EndPoint;
-    if (unit.Kind == 'L' || (unit.Kind == 'A' && IsBelowPrintedStep(static_cast<const CArcUnit&>(unit)))) {
+    if (unit.Kind == 'L' || chord) {
         frame = std::make_unique<CCadre_LineG01>(s.x, s.z, e.x, e.z, -1.0, isRapid, forceAll, isHidden);
     } else if (unit.Kind == 'A') {
         const auto& arc = static_cast<const CArcUnit&>(unit);
