@@ -73,12 +73,6 @@ bool BoxesOverlap(const UnitBox& a, const UnitBox& b) {
 // Probes of at most this many units skip the sweep.
 constexpr std::size_t kShortProbe = 4;
 
-// Every pair of boxes that passes BoxesOverlap passes this too, and so does
-// any pair with the second box grown: a necessary test on a rough box.
-bool MayOverlap(const UnitBox& a, const UnitBox& b) {
-    return b.zmin < a.zmax + EPS && a.zmin < b.zmax + EPS && b.xmin < a.xmax + EPS && a.xmin < b.xmax + EPS;
-}
-
 // Sorts the crossings of one unit by their length along it. Short lists take
 // the exchange sort, whose order of equal lengths callers have always seen;
 // long ones a stable sort, which differs only among exactly equal lengths.
@@ -148,7 +142,15 @@ std::vector<UnitBox> Contour::GetUnitBoxes() const {
     return boxes;
 }
 
-UnitBox RoughUnitBox(const CUnit& unit) {
+namespace {
+
+// RoughUnitBox, inline for the probes' scans.
+inline UnitBox RoughBox(const CUnit& unit) {
+    // A line's box is its ends' (its own box, made here without the call).
+    if (unit.Kind == kUnitLine) {
+        const Point3D &s = unit.StartPoint, &e = unit.EndPoint;
+        return {std::min(s.z, e.z), std::min(s.x, e.x), std::max(s.z, e.z), std::max(s.x, e.x)};
+    }
     if (unit.Kind != kUnitArc) {
         BoundBox b;
         unit.GetBoundBox(b);
@@ -160,6 +162,10 @@ UnitBox RoughUnitBox(const CUnit& unit) {
         std::min({zc - r, unit.StartPoint.z, unit.EndPoint.z}), std::min({xc - r, unit.StartPoint.x, unit.EndPoint.x}),
         std::max({zc + r, unit.StartPoint.z, unit.EndPoint.z}), std::max({xc + r, unit.StartPoint.x, unit.EndPoint.x})};
 }
+
+}  // namespace
+
+UnitBox RoughUnitBox(const CUnit& unit) { return RoughBox(unit); }
 
 void ContoursBoundingBox(const Contour& a, const Contour& b, BoundBox& box) {
     const BoundBox ba = a.GetBoundBox(), bb = b.GetBoundBox();
@@ -207,10 +213,15 @@ std::vector<UnitPairBoxes> ShortProbePairs(const std::vector<UnitBox>& mine, con
     const int count = only ? static_cast<int>(only->size()) : other.Count();
     for (int i = 0; i < static_cast<int>(mine.size()); ++i) {
         const UnitBox& a = mine[static_cast<std::size_t>(i)];
+        // Every pair of boxes that passes BoxesOverlap passes the test below
+        // too, and so does any pair with the second box grown: a necessary
+        // test on a rough box. The probe's own side of it is worked out once.
+        const double eps = EPS, zTop = a.zmax + eps, xTop = a.xmax + eps;
         for (int k = 0; k < count; ++k) {
             const int j = only ? (*only)[static_cast<std::size_t>(k)] : k;
             const CUnit& unit = *other.GetUnit(j);
-            if (!MayOverlap(a, RoughUnitBox(unit))) continue;
+            const UnitBox r = RoughBox(unit);
+            if (!(r.zmin < zTop && a.zmin < r.zmax + eps && r.xmin < xTop && a.xmin < r.xmax + eps)) continue;
             BoundBox b;
             unit.GetBoundBox(b);
             pairs.push_back({i, j, {b.zmin, b.xmin, b.zmax, b.xmax}});
