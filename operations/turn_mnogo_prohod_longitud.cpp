@@ -509,8 +509,9 @@ private:
             const IntersectPoint& p = points_[static_cast<std::uint32_t>(i - 1)];
             const IntersectPoint& q = points_[static_cast<std::uint32_t>(i)];
             const double mz = (p.z + q.z) / 2.0, mx = (p.x + q.x) / 2.0;
-            // A probe along -Z meets only the units across the midpoint's X.
-            if (!(facing ? regionByX_.Band(mx) : regionAcross_.Band(level))->IsPointInside(mz, mx)) continue;
+            // A probe along -Z meets only the units across the midpoint's X:
+            // along Z, those of the level's band.
+            if (!(facing ? *regionByX_.Band(mx) : *band).IsPointInside(mz, mx)) continue;
             if (IsEqualPoint(p.z, p.x, q.z, q.x)) continue;
             PassSegment seg{p.z, p.x, q.z, q.x, level};
             if (i == 1) {
