@@ -39,7 +39,8 @@ struct RoughPassChain {
 // meets only those, so the loop's cost follows the units near each level
 // instead of the whole contour. A band is handed out as a contour of copies
 // in the contour's order, each unit with its neighbours, so that the vertex
-// rules of the inside test see the same neighbours as on the whole contour.
+// rules of the inside test see the same neighbours as on the whole contour;
+// the units across a span, which only crossings are asked of, by their indices.
 class UnitBands {
 public:
     UnitBands(const Contour& contour, bool byX) : contour_(contour), byX_(byX) {
@@ -89,8 +90,9 @@ public:
         }
     }
 
-    // The units whose range meets [lo, hi], in the contour's order.
-    std::unique_ptr<Contour> Across(double lo, double hi) {
+    // The indices of the units whose range meets [lo, hi], ascending: the
+    // contour's own units are asked, none copied.
+    const std::vector<int>& Across(double lo, double hi) {
         picked_.clear();
         auto take = [&](int i) {
             const auto [a, e] = ranges_[static_cast<std::size_t>(i)];
@@ -99,8 +101,10 @@ public:
         for (int i : wide_) take(i);
         if (cellCount_ != 0 && hi >= lo_ && lo <= lo_ + cell_ * static_cast<double>(cellCount_))
             for (std::size_t c = Cell(lo); c <= Cell(hi); ++c) ForCell(c, take);
-        return Picked();
+        SortPicked();
+        return picked_;
     }
+    const Contour& Source() const { return contour_; }
 
     // The units whose range holds the level, each with its two neighbours.
     std::unique_ptr<Contour> Band(double level) {
@@ -142,9 +146,12 @@ public:
     }
 
 private:
-    std::unique_ptr<Contour> Picked() {
+    void SortPicked() {
         std::sort(picked_.begin(), picked_.end());
         picked_.erase(std::unique(picked_.begin(), picked_.end()), picked_.end());
+    }
+    std::unique_ptr<Contour> Picked() {
+        SortPicked();
         if (picked_.empty()) return std::make_unique<Contour>();
         auto band = Contour::ContourSized(static_cast<int>(picked_.size()));
         for (int i : picked_) band->AddUnit(contour_.GetUnit(i)->Clone());
@@ -243,10 +250,10 @@ bool LiesUnder(const PassSegment& earlier, const PassSegment& seg, bool facing) 
 // the units across the retract's span of the pass-normal coordinate are met.
 void ClipRetract(UnitBands& working, bool facing, double z1, double x1, double& z2, double& x2) {
     const double n1 = facing ? z1 : x1, n2 = facing ? z2 : x2;
-    const std::unique_ptr<Contour> near = working.Across(std::min(n1, n2), std::max(n1, n2));
-    if (near->Empty()) return;
+    const std::vector<int>& near = working.Across(std::min(n1, n2), std::max(n1, n2));
+    if (near.empty()) return;
     IntersectPointList hits(8);
-    PassLine(z1, x1, z2, x2).Intersect(*near, hits, true);
+    PassLine(z1, x1, z2, x2).IntersectUnits(working.Source(), near, hits, true);
     double nearest = Distance(z1, x1, z2, x2);
     for (std::uint32_t k = 0; k < hits.Count(); ++k) {
         const double d = Distance(z1, x1, hits[k].z, hits[k].x);
