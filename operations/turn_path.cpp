@@ -270,7 +270,7 @@ void CTurn::AddFrame(std::unique_ptr<CCadreISO> frame) {
 }
 
 PARAMETERS* CTurn::FrameParent() const {
-    if (currentCycle && currentCycle->codeParameters) return currentCycle->codeParameters.get();
+    if (currentCycle && currentCycle->codeParameters) return currentCycle->codeParameters;
     return parameters.get();
 }
 
