@@ -13,23 +13,9 @@
 
 namespace zarvento {
 
-namespace {
+const double* CCadreISO::OwnParameters::GetVariable(std::string_view name) { return frame_.GetVariable(name); }
 
-// The provider a frame owns: it answers the frame's variables first.
-class FrameCodeParameters : public CODE_PARAMETERS {
-public:
-    explicit FrameCodeParameters(CCadreISO& frame) : frame_(frame) {}
-
-protected:
-    const double* GetVariable(std::string_view name) override { return frame_.GetVariable(name); }
-
-private:
-    CCadreISO& frame_;
-};
-
-}  // namespace
-
-CCadreISO::CCadreISO() : codeParameters(std::make_unique<FrameCodeParameters>(*this)) {
+CCadreISO::CCadreISO() {
     feed = ModalState.feed;
     spindleSpeed = ModalState.spindleSpeed;
     start = end = aux = FramePoint{ModalState.position[0], ModalState.position[1], ModalState.position[2]};

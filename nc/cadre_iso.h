@@ -120,8 +120,27 @@ public:
     double toolEndZ = 0.0, toolEndX = 0.0;
     HostObjectPtr hostObject;
     CTurn* operation = nullptr;
+
+private:
+    // The provider a frame holds: it answers the frame's variables first.
+    // It lives in the frame itself, so that the thousands of frames of a
+    // dense path are not each paid for with an allocation of their own.
+    class OwnParameters final : public CODE_PARAMETERS {
+    public:
+        explicit OwnParameters(CCadreISO& frame) : frame_(frame) {}
+
+    protected:
+        const double* GetVariable(std::string_view name) override;
+
+    private:
+        CCadreISO& frame_;
+    };
+    OwnParameters ownParameters_{*this};
+
+public:
     // The frame's variable provider; its own variables are the frame's.
-    std::unique_ptr<CODE_PARAMETERS> codeParameters;
+    // Never null: it is the frame's own for the frame's life.
+    CODE_PARAMETERS* const codeParameters = &ownParameters_;
     const CycleCodeLists* usedTemplate = nullptr;
     // What the simulation's pre-calculation keeps for a jump to the frame:
     // the stock after it (shared with the frames before it that changed

@@ -126,7 +126,8 @@ void AttachOperationCycleMoves(CTurn& op) {
     bool roughing = false;
     const CCadreISO* before = nullptr;
     for (const auto& frame : op.Frames()) {
-        auto* cycle = dynamic_cast<CCycle_Auto*>(frame.get());
+        // Every machine cycle carries its letter; the cast settles it.
+        auto* cycle = frame->kindLetter == 'U' ? dynamic_cast<CCycle_Auto*>(frame.get()) : nullptr;
         // The control runs the cycle from where the frame before it left the tool.
         if (cycle && AttachControlMoves(*cycle, before ? before->end : cycle->start) && IsRoughing(*cycle))
             roughing = true;
@@ -148,7 +149,7 @@ std::unique_ptr<Contour> StockAfterCycleMoves(CTurn& op, const Contour& stock) {
     const CSPID& spid = *GetSPID();
     bool swept = false;
     for (const auto& frame : op.Frames()) {
-        const auto* cycle = dynamic_cast<const CCycle_Auto*>(frame.get());
+        const auto* cycle = frame->kindLetter == 'U' ? dynamic_cast<const CCycle_Auto*>(frame.get()) : nullptr;
         if (!cycle || !IsRoughing(*cycle)) continue;
         for (CCadreISO* move : cycle->SubFrames()) {
             if (move->rapid) continue;

@@ -3,10 +3,10 @@
 #include "operations/path_clearance.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -489,38 +489,70 @@ struct UnitKey {
 };
 static_assert(sizeof(UnitKey) == 8 * sizeof(double), "a unit's key has no padding");
 
+// The key of one unit UnitsOf takes.
+UnitKey KeyOf(const CUnit& unit) {
+    UnitKey key{};
+    key.start[0] = unit.StartPoint.z;
+    key.start[1] = unit.StartPoint.x;
+    key.end[0] = unit.EndPoint.z;
+    key.end[1] = unit.EndPoint.x;
+    key.kind = static_cast<std::int32_t>(unit.Kind);
+    if (unit.Kind == kUnitArc) {
+        const auto& arc = static_cast<const CArcUnit&>(unit);
+        key.centre[0] = arc.CentrePoint.z;
+        key.centre[1] = arc.CentrePoint.x;
+        key.radius = arc.Radius;
+        key.dir = arc.DirVector;
+    }
+    return key;
+}
+
 // The keys of the units UnitsOf takes, in the same order.
 std::vector<UnitKey> KeysOf(const Contour& outline) {
     std::vector<UnitKey> keys;
     keys.reserve(static_cast<std::size_t>(std::max(0, outline.Count())));
     for (int i = 0; i < outline.Count(); ++i) {
         const CUnit& unit = *outline.GetUnit(i);
-        if (!TakenAsPiece(unit)) continue;
-        UnitKey key{};
-        key.start[0] = unit.StartPoint.z;
-        key.start[1] = unit.StartPoint.x;
-        key.end[0] = unit.EndPoint.z;
-        key.end[1] = unit.EndPoint.x;
-        key.kind = static_cast<std::int32_t>(unit.Kind);
-        if (unit.Kind == kUnitArc) {
-            const auto& arc = static_cast<const CArcUnit&>(unit);
-            key.centre[0] = arc.CentrePoint.z;
-            key.centre[1] = arc.CentrePoint.x;
-            key.radius = arc.Radius;
-            key.dir = arc.DirVector;
-        }
-        keys.push_back(key);
+        if (TakenAsPiece(unit)) keys.push_back(KeyOf(unit));
     }
     return keys;
 }
 
-bool SameKeys(const std::vector<UnitKey>& p, const std::vector<UnitKey>& q) {
-    return p.size() == q.size() && (p.empty() || std::memcmp(p.data(), q.data(), p.size() * sizeof(UnitKey)) == 0);
+// Whether two values are the same bit for bit.
+bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// Whether the unit's key would be this one, field by field.
+bool HasKey(const CUnit& unit, const UnitKey& key) {
+    if (key.kind != static_cast<std::int32_t>(unit.Kind) || !SameBits(key.start[0], unit.StartPoint.z) ||
+        !SameBits(key.start[1], unit.StartPoint.x) || !SameBits(key.end[0], unit.EndPoint.z) ||
+        !SameBits(key.end[1], unit.EndPoint.x))
+        return false;
+    if (unit.Kind != kUnitArc) return true;
+    const auto& arc = static_cast<const CArcUnit&>(unit);
+    return SameBits(key.centre[0], arc.CentrePoint.z) && SameBits(key.centre[1], arc.CentrePoint.x) &&
+           SameBits(key.radius, arc.Radius) && key.dir == arc.DirVector;
+}
+
+// Whether the units UnitsOf takes of the outline have these keys bit for
+// bit, in order: the same as comparing KeysOf with them, without making
+// the keys of the whole outline first.
+bool HasKeys(const Contour& outline, const std::vector<UnitKey>& keys) {
+    std::size_t j = 0;
+    for (int i = 0; i < outline.Count(); ++i) {
+        const CUnit& unit = *outline.GetUnit(i);
+        if (!TakenAsPiece(unit)) continue;
+        if (j == keys.size() || !HasKey(unit, keys[j])) return false;
+        ++j;
+    }
+    return j == keys.size();
 }
 
 // The outlines indexed last, with the units each was made of and their
-// keys, the latest first.
+// keys, the latest first; the count of units of the contour it was asked
+// for first, so that a contour of another count is not walked for its keys
+// (it may still hold the same pieces, and is then found by them).
 struct SharedEntry {
+    int unitCount = 0;
     std::vector<UnitKey> keys;
     std::vector<Curve2D> units;
     std::shared_ptr<const ClearanceOutline> outline;
@@ -545,9 +577,8 @@ std::shared_ptr<const ClearanceOutline> SharedOutline(const Contour& outline) {
     };
     // Units the same bit for bit make the same pieces: no two entries hold
     // equal pieces, so this finds the one the pieces' comparison would.
-    std::vector<UnitKey> keys = KeysOf(outline);
     for (std::size_t k = 0; k < entries.size(); ++k)
-        if (SameKeys(entries[k].keys, keys)) return take(k);
+        if (entries[k].unitCount == outline.Count() && HasKeys(outline, entries[k].keys)) return take(k);
     std::vector<Curve2D> units = ClearanceOutline::UnitsOf(outline);
     for (std::size_t k = 0; k < entries.size(); ++k) {
         const std::vector<Curve2D>& known = entries[k].units;
@@ -556,7 +587,7 @@ std::shared_ptr<const ClearanceOutline> SharedOutline(const Contour& outline) {
     }
     auto made = std::make_shared<const ClearanceOutline>(units);
     if (entries.size() == kSharedOutlines) entries.pop_back();
-    entries.insert(entries.begin(), SharedEntry{std::move(keys), std::move(units), made});
+    entries.insert(entries.begin(), SharedEntry{outline.Count(), KeysOf(outline), std::move(units), made});
     return made;
 }
 

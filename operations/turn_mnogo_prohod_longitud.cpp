@@ -39,7 +39,8 @@ struct RoughPassChain {
 // meets only those, so the loop's cost follows the units near each level
 // instead of the whole contour. A band is handed out as a contour of copies
 // in the contour's order, each unit with its neighbours, so that the vertex
-// rules of the inside test see the same neighbours as on the whole contour.
+// rules of the inside test see the same neighbours as on the whole contour;
+// the units across a span, which only crossings are asked of, by their indices.
 class UnitBands {
 public:
     UnitBands(const Contour& contour, bool byX) : contour_(contour), byX_(byX) {
@@ -89,8 +90,9 @@ public:
         }
     }
 
-    // The units whose range meets [lo, hi], in the contour's order.
-    std::unique_ptr<Contour> Across(double lo, double hi) {
+    // The indices of the units whose range meets [lo, hi], ascending: the
+    // contour's own units are asked, none copied.
+    const std::vector<int>& Across(double lo, double hi) {
         picked_.clear();
         auto take = [&](int i) {
             const auto [a, e] = ranges_[static_cast<std::size_t>(i)];
@@ -99,8 +101,10 @@ public:
         for (int i : wide_) take(i);
         if (cellCount_ != 0 && hi >= lo_ && lo <= lo_ + cell_ * static_cast<double>(cellCount_))
             for (std::size_t c = Cell(lo); c <= Cell(hi); ++c) ForCell(c, take);
-        return Picked();
+        SortPicked();
+        return picked_;
     }
+    const Contour& Source() const { return contour_; }
 
     // The units whose range holds the level, each with its two neighbours.
     std::unique_ptr<Contour> Band(double level) {
@@ -142,9 +146,12 @@ public:
     }
 
 private:
-    std::unique_ptr<Contour> Picked() {
+    void SortPicked() {
         std::sort(picked_.begin(), picked_.end());
         picked_.erase(std::unique(picked_.begin(), picked_.end()), picked_.end());
+    }
+    std::unique_ptr<Contour> Picked() {
+        SortPicked();
         if (picked_.empty()) return std::make_unique<Contour>();
         auto band = Contour::ContourSized(static_cast<int>(picked_.size()));
         for (int i : picked_) band->AddUnit(contour_.GetUnit(i)->Clone());
@@ -176,8 +183,11 @@ private:
 // The region as one closed contour: the working side backwards, then the stock side.
 std::unique_ptr<Contour> RegionOutline(const Contour& w, const Contour& b) {
     auto r = Contour::ContourSized(w.Count() + b.Count());
-    auto backwards = ReverseContour(w.Clone());
-    for (UnitPtr& unit : backwards->TakeUnits()) r->AddUnit(std::move(unit));
+    for (int i = w.Count() - 1; i >= 0; --i) {
+        UnitPtr unit = w.GetUnit(i)->Clone();
+        unit->Reverse();
+        r->AddUnit(std::move(unit));
+    }
     for (int i = 0; i < b.Count(); ++i) r->AddUnit(b.GetUnit(i)->Clone());
     return r;
 }
@@ -240,10 +250,10 @@ bool LiesUnder(const PassSegment& earlier, const PassSegment& seg, bool facing) 
 // the units across the retract's span of the pass-normal coordinate are met.
 void ClipRetract(UnitBands& working, bool facing, double z1, double x1, double& z2, double& x2) {
     const double n1 = facing ? z1 : x1, n2 = facing ? z2 : x2;
-    const std::unique_ptr<Contour> near = working.Across(std::min(n1, n2), std::max(n1, n2));
-    if (near->Empty()) return;
+    const std::vector<int>& near = working.Across(std::min(n1, n2), std::max(n1, n2));
+    if (near.empty()) return;
     IntersectPointList hits(8);
-    PassLine(z1, x1, z2, x2).Intersect(*near, hits, true);
+    PassLine(z1, x1, z2, x2).IntersectUnits(working.Source(), near, hits, true);
     double nearest = Distance(z1, x1, z2, x2);
     for (std::uint32_t k = 0; k < hits.Count(); ++k) {
         const double d = Distance(z1, x1, hits[k].z, hits[k].x);
@@ -411,7 +421,9 @@ public:
           // Units by the pass-normal coordinate (the pass lines) and by X
           // (the inside probes, which run along -Z).
           regionAcross_(R, !layout.facing),
-          regionByX_(R, true),
+          // Longitudinal passes cross the region by X already: the same bands.
+          regionByXOwn_(layout.facing ? std::make_unique<UnitBands>(R, true) : nullptr),
+          regionByX_(regionByXOwn_ ? *regionByXOwn_ : regionAcross_),
           stockAcross_(B, !layout.facing),
           workingAcross_(W, !layout.facing) {
         const ParamTool* tool = op.GetTool();
@@ -504,8 +516,9 @@ private:
             const IntersectPoint& p = points_[static_cast<std::uint32_t>(i - 1)];
             const IntersectPoint& q = points_[static_cast<std::uint32_t>(i)];
             const double mz = (p.z + q.z) / 2.0, mx = (p.x + q.x) / 2.0;
-            // A probe along -Z meets only the units across the midpoint's X.
-            if (!(facing ? regionByX_.Band(mx) : regionAcross_.Band(level))->IsPointInside(mz, mx)) continue;
+            // A probe along -Z meets only the units across the midpoint's X:
+            // along Z, those of the level's band.
+            if (!(facing ? *regionByX_.Band(mx) : *band).IsPointInside(mz, mx)) continue;
             if (IsEqualPoint(p.z, p.x, q.z, q.x)) continue;
             PassSegment seg{p.z, p.x, q.z, q.x, level};
             if (i == 1) {
@@ -655,7 +668,10 @@ private:
     CTurnMnogoProhod& op_;
     const StraightPassLayout& layout_;
     std::unique_ptr<Contour> probe_;  // longitudinal: the stock moved by the tool's offsets
-    UnitBands regionAcross_, regionByX_, stockAcross_, workingAcross_;
+    UnitBands regionAcross_;
+    std::unique_ptr<UnitBands> regionByXOwn_;  // facing only
+    UnitBands& regionByX_;
+    UnitBands stockAcross_, workingAcross_;
     std::unique_ptr<UnitBands> probeByX_;
     bool tipAllowsStart_ = true;
     std::vector<PassSegment> segments_;

@@ -143,8 +143,10 @@ NoseCircle NoseOfTool(const CTurn& op) {
 // time a route is measured.
 class RouteMaterial {
 public:
-    RouteMaterial(const CTurn& op, std::vector<const Contour*> contours, double clearance = 0.0)
-        : nose_(NoseOfTool(op)), clearance_(clearance) {
+    // `alike`, when given, lends the outlines it has indexed already.
+    RouteMaterial(const CTurn& op, std::vector<const Contour*> contours, double clearance = 0.0,
+                  const RouteMaterial* alike = nullptr)
+        : nose_(NoseOfTool(op)), clearance_(clearance), alike_(alike) {
         for (const Contour* c : contours)
             if (c && !c->Empty()) contours_.push_back(c);
     }
@@ -180,9 +182,20 @@ public:
 
 private:
     const std::vector<std::shared_ptr<const ClearanceOutline>>& Outlines() {
-        if (outlines_.empty())
-            for (const Contour* c : contours_) outlines_.push_back(SharedOutline(*c));
+        if (outlines_.empty()) {
+            for (const Contour* c : contours_) {
+                std::shared_ptr<const ClearanceOutline> lent = alike_ ? alike_->Indexed(c) : nullptr;
+                outlines_.push_back(lent ? std::move(lent) : SharedOutline(*c));
+            }
+        }
         return outlines_;
+    }
+
+    // The outline of the contour when this material has indexed it, else null.
+    std::shared_ptr<const ClearanceOutline> Indexed(const Contour* c) const {
+        for (std::size_t k = 0; k < outlines_.size(); ++k)
+            if (contours_[k] == c) return outlines_[k];
+        return nullptr;
     }
 
     // Whether the nose about the piece comes within the clearance of the material.
@@ -208,6 +221,7 @@ private:
 
     NoseCircle nose_;
     double clearance_ = 0.0;
+    const RouteMaterial* alike_ = nullptr;
     std::vector<const Contour*> contours_;
     std::vector<std::shared_ptr<const ClearanceOutline>> outlines_;
 };
@@ -655,7 +669,7 @@ bool CTurn::FindApproachKeeping(double fromX, double fromZ, double x, double z, 
     // The rapid part keeps off the stock as it stands and the part; what the
     // route reaches at feed is stock the operation removes: it keeps off the part.
     RouteMaterial standing(*this, {spid.GetDetailContour(), prevFinalContour.get()}, clearance);
-    RouteMaterial left(*this, {spid.GetDetailContour()});
+    RouteMaterial left(*this, {spid.GetDetailContour()}, 0.0, &standing);
     const bool startOnStock = stock && (stock->IsPointInside(z, x) || stock->IsPointOnContour(z, x));
     // Where on the route's last leg the feed starts: below -1 when the route
     // does not do as an approach, -1 when it runs at rapid all the way. The

@@ -1,9 +1,11 @@
 // The frames every path opens and closes with, the tool-life stop, the frame
 // factories of the path algorithms and the hand-over of frames to a program.
+#include <algorithm>
 #include <cmath>
 
 #include "catalogs/param_tool.h"
 #include "geometry/arc_unit.h"
+#include "geometry/primitives.h"
 #include "nc/cadre_arc_g02.h"
 #include "nc/cadre_arc_g03.h"
 #include "nc/cadre_beg_oper.h"
@@ -268,7 +270,7 @@ void CTurn::AddFrame(std::unique_ptr<CCadreISO> frame) {
 }
 
 PARAMETERS* CTurn::FrameParent() const {
-    if (currentCycle && currentCycle->codeParameters) return currentCycle->codeParameters.get();
+    if (currentCycle && currentCycle->codeParameters) return currentCycle->codeParameters;
     return parameters.get();
 }
 
@@ -296,11 +298,37 @@ namespace {
 // move instead.
 constexpr double kLongestWrittenArc = 2.0 * PI / 3.0;
 
-bool IsBelowPrintedStep(const CArcUnit& arc) {
-    constexpr double kLeastRadius = 0.002, kLeastBow = 0.0005;
-    const double sweep = arc.GetSweep();
+constexpr double kLeastRadius = 0.002, kLeastBow = 0.0005;
+
+bool IsBelowPrintedStep(const CArcUnit& arc, double sweep) {
     const double bow = sweep >= PI ? arc.Radius : arc.Radius * (1.0 - std::cos(sweep / 2.0));
     return arc.Radius < kLeastRadius || bow < kLeastBow;
+}
+
+// Whether the arc is written as its chord for certain, told from its radii
+// without their polar angles (two arc tangents an arc; a dense path has
+// thousands of short ones): a radius below the step, or an arc the short way
+// round whose sweep, bounded through the sine and cosine between its radii,
+// leaves its bow below half the step with room to spare for the rounding of
+// the angles and their snapping onto the axes. False where that is not
+// clear; the sweep then decides.
+bool IsClearlyChord(const CArcUnit& arc) {
+    if (arc.Radius < kLeastRadius) return true;
+    const double uz = arc.StartPoint.z - arc.CentrePoint.z, ux = arc.StartPoint.x - arc.CentrePoint.x;
+    const double vz = arc.EndPoint.z - arc.CentrePoint.z, vx = arc.EndPoint.x - arc.CentrePoint.x;
+    const double cross = uz * vx - ux * vz, dot = uz * vz + ux * vx;
+    // The short way round: clockwise (the sense 1) to an end clockwise of the start.
+    if (!(arc.DirVector == 1 ? cross < 0.0 : arc.DirVector == -1 && cross > 0.0)) return false;
+    const double lu = std::sqrt(uz * uz + ux * ux), lv = std::sqrt(vz * vz + vx * vx);
+    constexpr double kRounding = 1e-14;  // of the sine and cosine below, far above their own
+    const double sine = std::fabs(cross) / (lu * lv), cosine = dot / (lu * lv);
+    // How far a polar angle may lie from the radius's own direction.
+    const double stray = 2.0 * EPS * EPS / std::min(lu, lv) + kRounding;
+    // Angles farther apart than their strays are taken in their order, the
+    // sweep the short way round, at most the tangent between the radii.
+    if (!(cosine - kRounding > 0.5) || !(sine - kRounding > 4.0 * stray)) return false;
+    const double sweep = (sine + kRounding) / (cosine - kRounding) * (1.0 + 1e-12) + 2.0 * stray;
+    return sweep < 1.0 && arc.Radius * (sweep * sweep / 8.0 + kRounding) < kLeastBow * (1.0 - 1e-9);
 }
 
 }  // namespace
@@ -310,11 +338,15 @@ void CTurn::AddUnitFrame(const CUnit& unit, bool isRapid, bool forceAll, bool is
     // A control finds an arc's centre from its radius and ends, which fix it
     // badly near half a turn: a longer arc is written in pieces of at most a
     // third of a turn, whose centres its numbers carry.
-    if (unit.Kind == 'A') {
+    bool chord = false;  // an arc below the printed step, written as its chord
+    if (unit.Kind == 'A' && IsClearlyChord(static_cast<const CArcUnit&>(unit))) {
+        chord = true;
+    } else if (unit.Kind == 'A') {
         const auto& arc = static_cast<const CArcUnit&>(unit);
         const double sweep = arc.GetSweep();
         const int pieces = static_cast<int>(std::ceil(sweep / kLongestWrittenArc - 1e-9));
-        if (pieces > 1 && !IsBelowPrintedStep(arc)) {
+        chord = IsBelowPrintedStep(arc, sweep);
+        if (pieces > 1 && !chord) {
             const double start = arc.GetStartPolarAngle();
             double z1 = unit.StartPoint.z, x1 = unit.StartPoint.x;
             for (int k = 1; k <= pieces; ++k) {
@@ -333,7 +365,7 @@ void CTurn::AddUnitFrame(const CUnit& unit, bool isRapid, bool forceAll, bool is
     std::unique_ptr<CCadreISO> frame;
     const Point3D& s = unit.StartPoint;
     const Point3D& e = unit.EndPoint;
-    if (unit.Kind == 'L' || (unit.Kind == 'A' && IsBelowPrintedStep(static_cast<const CArcUnit&>(unit)))) {
+    if (unit.Kind == 'L' || chord) {
         frame = std::make_unique<CCadre_LineG01>(s.x, s.z, e.x, e.z, -1.0, isRapid, forceAll, isHidden);
     } else if (unit.Kind == 'A') {
         const auto& arc = static_cast<const CArcUnit&>(unit);

@@ -110,6 +110,11 @@ void CTurn::FeedWithinClearance() {
     std::vector<std::unique_ptr<CCadreISO>> kept;
     kept.reserve(frames.size());
     for (std::unique_ptr<CCadreISO>& frame : frames) {
+        // A cut once the material knows of one changes nothing: kept as it is.
+        if (fed && !frame->rapid) {
+            kept.push_back(std::move(frame));
+            continue;
+        }
         auto* line = dynamic_cast<CCadre_LineG01*>(frame.get());
         const bool moves = std::hypot(frame->end.z - frame->start.z, frame->end.x - frame->start.x) > 1e-6;
         if (!line || !moves || line->move3D || !line->rapid || (blade && fed)) {

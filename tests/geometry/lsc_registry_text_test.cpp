@@ -1,4 +1,6 @@
 // The NC coordinate-system transform, the object registry and number texts.
+#include <vector>
+
 #include "geometry/lsc_transform.h"
 #include "geometry/number_text.h"
 #include "geometry/object_registry.h"
@@ -93,6 +95,30 @@ TEST_F(RegistryTest, DuplicateAndUnknownAreReportedOnce) {
     UnregisterObject(&object, &object);
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Object dublicate", "Object not exist"}));
     EXPECT_EQ(Entries()[0].caption, " ");
+}
+
+// Many neighbouring addresses, removed in an order that leaves holes in the
+// middle of runs and registered again: each one is found exactly while it is
+// registered, and nothing is reported.
+TEST_F(RegistryTest, ManyAddressesStayFoundThroughRemovalsAndReuse) {
+    std::vector<double> objects(3000);
+    const std::size_t before = RegisteredObjectCount();
+    for (const double& o : objects) RegisterObject(nullptr, &o);
+    for (std::size_t i = 0; i < objects.size(); i += 3) UnregisterObject(nullptr, &objects[i]);
+    for (std::size_t i = 0; i < objects.size(); ++i) ASSERT_EQ(IsObjectRegistered(&objects[i]), i % 3 != 0) << i;
+    EXPECT_EQ(RegisteredObjectCount(), before + 2000);
+    for (std::size_t i = 0; i < objects.size(); i += 3) RegisterObject(nullptr, &objects[i]);
+    for (std::size_t i = objects.size(); i-- > 0;)
+        if (i % 2 == 1) UnregisterObject(nullptr, &objects[i]);
+    for (std::size_t i = 0; i < objects.size(); ++i) ASSERT_EQ(IsObjectRegistered(&objects[i]), i % 2 == 0) << i;
+    for (std::size_t i = 0; i < objects.size(); i += 2) UnregisterObject(nullptr, &objects[i]);
+    EXPECT_EQ(RegisteredObjectCount(), before);
+    EXPECT_FALSE(IsObjectRegistered(nullptr));
+    RegisterObject(nullptr, nullptr);
+    EXPECT_TRUE(IsObjectRegistered(nullptr));
+    UnregisterObject(nullptr, nullptr);
+    EXPECT_EQ(RegisteredObjectCount(), before);
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST(NumberText, NormalizeTable) {

@@ -9,12 +9,14 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "dense_profiles.h"
 #include "geometry/arc_unit.h"
+#include "geometry/line_unit.h"
 #include "operations/turn_kontur.h"
 #include "operations_test_support.h"
 #include "path_checks.h"
@@ -365,6 +367,22 @@ TEST(ClearanceOutlineTest, ASharedOutlineTellsAnArcTurnedTheOtherWay) {
     EXPECT_NE(turned, first);
     EXPECT_NEAR(turned->Bounds().ymin, -first->Bounds().ymax, 1e-9);
     EXPECT_NEAR(turned->Bounds().ymax, -first->Bounds().ymin, 1e-9);
+}
+
+// Units that make no piece (a point of a line) do not tell outlines apart,
+// whichever contour was indexed first; a unit changed at the far end does.
+TEST(ClearanceOutlineTest, ASharedOutlineIsKnownPastUnitsThatMakeNoPiece) {
+    const auto plain = test::OperationRunner::Parse(kStepSection);
+    const auto dotted = test::OperationRunner::Parse(kStepSection);
+    const double z = dotted->GetLastUnit()->EndPoint.z, x = dotted->GetLastUnit()->EndPoint.x;
+    dotted->AddUnit(std::make_unique<CLineUnit>(z, x, z, x));
+    ASSERT_EQ(dotted->Count(), plain->Count() + 1);
+    const std::shared_ptr<const ClearanceOutline> first = SharedOutline(*dotted);
+    EXPECT_EQ(SharedOutline(*plain), first);
+    EXPECT_EQ(SharedOutline(*dotted), first);
+    dotted->GetUnit(dotted->Count() - 2)->EndPoint.x += 0.25;
+    EXPECT_NE(SharedOutline(*dotted), first);
+    EXPECT_EQ(SharedOutline(*plain), first);
 }
 
 }  // namespace

@@ -452,6 +452,50 @@ TEST_F(ProgramReadBackTest, ArcsAreWrittenAsAControlCanReadThem) {
     }
 }
 
+// Whether an arc goes as its chord follows its sweep on both sides of the
+// step: bows a hair below and above half of it, radii at the least and far
+// above, each arc the short and the long way round in either sense, its
+// radii on the axes (where the polar angles snap) and between them.
+TEST_F(ProgramReadBackTest, ArcsAtThePrintedStepGoAsTheirSweepTells) {
+    test::ProbeTurn probe;
+    int chords = 0, written = 0;
+    for (const auto& [zc, xc] : {std::pair{0.0, -20.0}, std::pair{123.456, -987.654}}) {
+        for (double radius : {0.0019, 0.002, 0.05, 1.0, 37.5, 1000.0}) {
+            for (double ratio : {0.5, 0.999, 1.0 - 1e-9, 1.0, 1.0 + 1e-9, 1.001, 2.0}) {
+                const double bow = 0.0005 * ratio;  // of the short way round
+                if (bow >= radius) continue;
+                const double sweep = 2.0 * std::acos(1.0 - bow / radius);
+                for (double start : {0.0, PI / 2, 1.0, PI, 4.0, 3 * PI / 2, 2 * PI - 1e-13}) {
+                    for (double delta : {sweep, -sweep}) {
+                        for (int sense : {1, -1}) {
+                            const double end = start + delta;
+                            const CArcUnit arc(zc, xc, radius, zc + radius * std::cos(start),
+                                               xc + radius * std::sin(start), zc + radius * std::cos(end),
+                                               xc + radius * std::sin(end), sense);
+                            const double s = arc.GetSweep();
+                            const bool chord =
+                                radius < 0.002 || (s >= PI ? radius : radius * (1.0 - std::cos(s / 2.0))) < 0.0005;
+                            const int pieces = std::max(1, static_cast<int>(std::ceil(s / (2 * PI / 3) - 1e-9)));
+                            SCOPED_TRACE("radius " + std::to_string(radius) + ", bow ratio " + std::to_string(ratio) +
+                                         ", start " + std::to_string(start) + ", delta " + std::to_string(delta) +
+                                         ", sense " + std::to_string(sense));
+                            probe.ReleaseFrames();
+                            probe.AddUnitFrame(arc, false);
+                            ASSERT_EQ(probe.Frames().size(), static_cast<std::size_t>(chord ? 1 : pieces));
+                            for (const auto& frame : probe.Frames())
+                                EXPECT_EQ(dynamic_cast<const CCadre_ArcG02*>(frame.get()) == nullptr, chord);
+                            (chord ? chords : written) += 1;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    // Both outcomes were met, many times over.
+    EXPECT_GT(chords, 100);
+    EXPECT_GT(written, 100);
+}
+
 // The main job over random turned parts, outside and in bores, roughed along
 // Z, across, along the profile, with the plan angles and as the
 // description's machine cycle, finished against and along the contour: the
