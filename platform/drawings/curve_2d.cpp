@@ -140,7 +140,9 @@ void CirclePointsAlong(const Curve2D& arc, Point2D u, std::vector<Point2D>& out)
 double Dist(Point2D p, Point2D q) { return Len(p.x - q.x, p.y - q.y); }
 
 double NormalizeAngle(double a) {
-    a = std::fmod(a, kTwoPi);
+    // Within a turn the remainder is the angle itself (fmod returns it
+    // unchanged); most angles come so, and skip the library call.
+    if (!(std::abs(a) < kTwoPi)) a = std::fmod(a, kTwoPi);
     if (a < 0) a += kTwoPi;
     return a >= kTwoPi ? 0.0 : a;
 }

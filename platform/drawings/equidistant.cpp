@@ -379,10 +379,12 @@ public:
     std::vector<std::vector<Split>> FindCrossings(const std::vector<Curve2D>& all) const {
         const std::size_t nraw = raw_.size();
         std::vector<std::vector<Split>> splits(nraw);
-        const BoxTree tree(BoxesOf(all));
+        // The raw pieces come first in `all`: their boxes are the tree's own.
+        const std::vector<Box2D> boxes = BoxesOf(all);
+        const BoxTree tree(boxes);
         std::vector<CurveHit> hits;
         for (std::size_t i = 0; i < nraw; ++i) {
-            tree.Query(raw_[i].Box(), tol_, [&](int jj) {
+            tree.Query(boxes[i], tol_, [&](int jj) {
                 const auto j = static_cast<std::size_t>(jj);
                 // A box of the tree is one of its pieces.
                 if (ZARVENTO_NEVER(j >= all.size())) return static_cast<void>(Break());
