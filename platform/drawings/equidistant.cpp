@@ -65,6 +65,14 @@ Curve2D Reversed(const Curve2D& c) {
     return r;
 }
 
+// The distance between two boxes, worked out as Box2D::Distance works out a
+// point's (for a box of one point it is the same number).
+double Gap(const Box2D& b, const Box2D& region) {
+    const double dx = std::max({b.xmin - region.xmax, 0.0, region.xmin - b.xmax});
+    const double dy = std::max({b.ymin - region.ymax, 0.0, region.ymin - b.ymax});
+    return std::sqrt(dx * dx + dy * dy);
+}
+
 // A bounding-volume tree over boxes: median splits along the longer axis.
 class BoxTree {
 public:
@@ -89,19 +97,21 @@ public:
     // Calls visit(index) for every box within `slack` of `box`.
     template <class Visit>
     void Query(const Box2D& box, double slack, Visit&& visit) const {
-        Walk([&](const Box2D& b) { return b.Overlaps(box, slack); }, visit);
+        Walk([&](const Box2D& b) { return b.Overlaps(box, slack); },
+             [&](int slot) { visit(order_[static_cast<std::size_t>(slot)]); });
     }
 
-    // Calls visit(index) for every box nearer than `radius` to `p`; stops when visit returns true.
-    template <class Visit>
-    bool AnyNear(Point2D p, double radius, Visit&& visit) const {
-        bool found = false;
-        Walk([&](const Box2D& b) { return !found && b.Distance(p) < radius; },
-             [&](int i) {
-                 if (!found && visit(i)) found = true;
-             });
-        return found;
+    // Appends the leaf slots of the boxes nearer than `radius` to `region`
+    // (a box: to a point in it). The distances are worked out as a box's
+    // distance to a point is, and a region holding the point lies no
+    // farther from any box than the point does, to the last bit: every box
+    // nearer than the radius to a point of the region is among them.
+    void CollectNear(const Box2D& region, double radius, std::vector<int>& slots) const {
+        Walk([&](const Box2D& b) { return Gap(b, region) < radius; }, [&](int slot) { slots.push_back(slot); });
     }
+
+    const Box2D& LeafBox(int slot) const { return leafBoxes_[static_cast<std::size_t>(slot)]; }
+    int Index(int slot) const { return order_[static_cast<std::size_t>(slot)]; }
 
 private:
     struct Entry {
@@ -141,6 +151,8 @@ private:
         return id;
     }
 
+    // Calls visit(slot) for every leaf slot whose box `accept` takes, below
+    // nodes it takes.
     template <class Accept, class Visit>
     void Walk(Accept&& accept, Visit&& visit) const {
         if (root_ < 0) return;
@@ -154,7 +166,7 @@ private:
             if (!accept(n.box)) continue;
             if (n.left < 0) {
                 for (int i = n.lo; i < n.hi; ++i)
-                    if (accept(leafBoxes_[static_cast<std::size_t>(i)])) visit(order_[static_cast<std::size_t>(i)]);
+                    if (accept(leafBoxes_[static_cast<std::size_t>(i)])) visit(i);
                 continue;
             }
             stack[top++] = n.left;
@@ -408,35 +420,41 @@ public:
     // Phase 4: the raw pieces split at their crossings, keeping the parts
     // whose middle lies no nearer than d to the source.
     std::vector<Kept> KeepFarParts(std::vector<std::vector<Split>>& splits) const {
+        const std::vector<Part> parts = SplitRawPieces(splits);
         const BoxTree sourceTree(BoxesOf(chain_));
         // Valid parts sit at d up to rounding; invalid ones near a crossing of
         // nearly tangent pieces fall short by little, so the margin stays tight.
         const double keepTol = 0.01 * tol_;
+        const double reach = d_ - keepTol;
+        // Neighbouring parts share one walk of the tree: it collects the
+        // source boxes nearer than the reach to the box round their middles,
+        // among them every box nearer than the reach to one of the middles.
+        // A middle is then measured against those alone, as the walk for it
+        // alone would measure it. The runs stay short beside the reach, or
+        // they would collect more boxes than they save walks.
+        const double runSpan = 0.5 * reach;
         std::vector<Kept> kept;
-        kept.reserve(raw_.size());
-        for (std::size_t i = 0; i < raw_.size(); ++i) {
-            auto& s = splits[i];
-            std::sort(s.begin(), s.end(), [](const Split& p, const Split& q) { return p.t < q.t; });
-            const double len = raw_[i].Length();
-            double t0 = 0;
-            Point2D p0 = raw_[i].a;
-            const auto emit = [&](double t1, Point2D p1) {
-                const Curve2D sub = raw_[i].Sub(t0, t1, p0, p1);
-                // A segment is judged where it was offset, not where its
-                // ends were moved onto its neighbours' (see ideal_).
-                const Point2D mid = raw_[i].arc ? sub.At(0.5) : ideal_[i].At(0.5 * (t0 + t1));
-                const bool near = sourceTree.AnyNear(mid, d_ - keepTol, [&](int k) {
-                    return chain_[static_cast<std::size_t>(k)].Distance(mid) < d_ - keepTol;
-                });
-                if (!near) kept.push_back({sub, static_cast<int>(i), t0, t1});
-                t0 = t1;
-                p0 = p1;
-            };
-            for (const Split& sp : s) {
-                if ((sp.t - t0) * len <= tol_ || (1.0 - sp.t) * len <= tol_) continue;
-                emit(sp.t, sp.p);
+        kept.reserve(parts.size());
+        std::vector<int> near;
+        for (std::size_t first = 0, last = 0; first < parts.size(); first = last) {
+            Box2D around{parts[first].mid.x, parts[first].mid.y, parts[first].mid.x, parts[first].mid.y};
+            for (last = first + 1; last < parts.size() && last - first < kRunParts; ++last) {
+                Box2D wider = around;
+                const Point2D m = parts[last].mid;
+                wider.Add({m.x, m.y, m.x, m.y});
+                if (!(wider.xmax - wider.xmin <= runSpan && wider.ymax - wider.ymin <= runSpan)) break;
+                around = wider;
             }
-            emit(1.0, raw_[i].b);
+            near.clear();
+            sourceTree.CollectNear(around, reach, near);
+            for (std::size_t k = first; k < last; ++k) {
+                const Point2D mid = parts[k].mid;
+                const bool isNear = std::any_of(near.begin(), near.end(), [&](int slot) {
+                    return sourceTree.LeafBox(slot).Distance(mid) < reach &&
+                           chain_[static_cast<std::size_t>(sourceTree.Index(slot))].Distance(mid) < reach;
+                });
+                if (!isNear) kept.push_back(parts[k].kept);
+            }
         }
         return kept;
     }
@@ -504,6 +522,44 @@ public:
     }
 
 private:
+    // A part of a raw piece between crossings, with the point it is judged by.
+    struct Part {
+        Kept kept;
+        Point2D mid;
+    };
+
+    // The most parts that share one walk of the source's tree.
+    static constexpr std::size_t kRunParts = 8;
+
+    // The raw pieces split at their crossings, in raw order; crossings nearer
+    // than the tolerance to a part's start or the piece's end are passed over.
+    std::vector<Part> SplitRawPieces(std::vector<std::vector<Split>>& splits) const {
+        std::vector<Part> parts;
+        parts.reserve(raw_.size());
+        for (std::size_t i = 0; i < raw_.size(); ++i) {
+            auto& s = splits[i];
+            std::sort(s.begin(), s.end(), [](const Split& p, const Split& q) { return p.t < q.t; });
+            const double len = raw_[i].Length();
+            double t0 = 0;
+            Point2D p0 = raw_[i].a;
+            const auto emit = [&](double t1, Point2D p1) {
+                const Curve2D sub = raw_[i].Sub(t0, t1, p0, p1);
+                // A segment is judged where it was offset, not where its
+                // ends were moved onto its neighbours' (see ideal_).
+                const Point2D mid = raw_[i].arc ? sub.At(0.5) : ideal_[i].At(0.5 * (t0 + t1));
+                parts.push_back({{sub, static_cast<int>(i), t0, t1}, mid});
+                t0 = t1;
+                p0 = p1;
+            };
+            for (const Split& sp : s) {
+                if ((sp.t - t0) * len <= tol_ || (1.0 - sp.t) * len <= tol_) continue;
+                emit(sp.t, sp.p);
+            }
+            emit(1.0, raw_[i].b);
+        }
+        return parts;
+    }
+
     // The offsets of the units alone, with where each starts and ends.
     struct UnitOffsets {
         std::vector<Point2D> start, end;

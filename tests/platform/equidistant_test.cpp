@@ -642,6 +642,43 @@ TEST_F(EquidistantTest, BarelyTurningNeighboursLeaveNoLoopBehind) {
     }
 }
 
+// Densely sampled wavy profiles, as a turned part's outline comes from a
+// model: neighbouring parts of the offset are judged together, and in the
+// troughs narrower than the distance the offset runs into the band round
+// the far flank, which must still cut it away there. Every piece keeps the
+// distance and nothing that keeps it is missing.
+TEST_F(EquidistantTest, DenseWavyProfilesKeepTheDistanceEverywhere) {
+    struct Wave {
+        double amplitude, wavelength, length;
+        int segments;
+    };
+    const Wave waves[] = {
+        {1.0, 3.0, 6.0, 300},   // troughs far narrower than the distance
+        {0.3, 1.0, 4.0, 200},   // segments of 0.02, as a fine export
+        {2.0, 5.0, 10.0, 120},  // deep waves, coarser segments
+    };
+    for (const Wave& w : waves) {
+        std::vector<Curve2D> chain;
+        Point2D p{0, 0};
+        for (int i = 1; i <= w.segments; ++i) {
+            const double x = w.length * i / w.segments;
+            const Point2D q{x, w.amplitude * std::sin(2 * PI * x / w.wavelength)};
+            chain.push_back(Curve2D::Line(p, q));
+            p = q;
+        }
+        const Equidistant engine(chain);
+        ASSERT_EQ(engine.Error(), EquidistantError::None) << engine.Message();
+        for (double d : {0.8, -0.8, 0.3}) {
+            const std::string what =
+                "wave " + std::to_string(w.amplitude) + "/" + std::to_string(w.wavelength) + " d " + std::to_string(d);
+            const EquidistantResult r = engine.Execute(d);
+            ASSERT_EQ(r.error, EquidistantError::None) << what << ": " << r.message;
+            EXPECT_GT(CheckResult(chain, false, d, r, what), 0u) << what;
+            if (HasFailure()) return;
+        }
+    }
+}
+
 // Offsets of offsets, as profile roughing makes them: every corner of the
 // first offset is a round, so every unit of the chain offset again meets an
 // arc. The offset of an open chain that does not cross itself stays in one
