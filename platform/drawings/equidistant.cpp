@@ -94,6 +94,21 @@ public:
         }
     }
 
+    // A tree over the boxes of a chain's units in the chain's order: each
+    // node holds a run of neighbouring units, halved at its middle, and its
+    // box is the union of its children's. Built in linear time, without
+    // sorting; for walks whose outcome does not depend on the order the
+    // boxes are met in.
+    static BoxTree InChainOrder(std::vector<Box2D> boxes) {
+        BoxTree tree;
+        tree.order_.resize(boxes.size());
+        for (std::size_t i = 0; i < boxes.size(); ++i) tree.order_[i] = static_cast<int>(i);
+        tree.leafBoxes_ = std::move(boxes);
+        tree.nodes_.reserve(tree.leafBoxes_.size() / 2 + 1);
+        if (!tree.leafBoxes_.empty()) tree.root_ = tree.BuildRuns(0, static_cast<int>(tree.leafBoxes_.size()));
+        return tree;
+    }
+
     // Calls visit(index) for every box within `slack` of `box`.
     template <class Visit>
     void Query(const Box2D& box, double slack, Visit&& visit) const {
@@ -151,12 +166,34 @@ private:
         return id;
     }
 
+    BoxTree() = default;
+
+    int BuildRuns(int lo, int hi) {
+        const int id = static_cast<int>(nodes_.size());
+        nodes_.emplace_back();
+        Node node;
+        node.lo = lo;
+        node.hi = hi;
+        if (hi - lo <= 4) {
+            node.box = leafBoxes_[static_cast<std::size_t>(lo)];
+            for (int i = lo + 1; i < hi; ++i) node.box.Add(leafBoxes_[static_cast<std::size_t>(i)]);
+        } else {
+            const int mid = lo + (hi - lo) / 2;
+            node.left = BuildRuns(lo, mid);
+            node.right = BuildRuns(mid, hi);
+            node.box = nodes_[static_cast<std::size_t>(node.left)].box;
+            node.box.Add(nodes_[static_cast<std::size_t>(node.right)].box);
+        }
+        nodes_[static_cast<std::size_t>(id)] = node;
+        return id;
+    }
+
     // Calls visit(slot) for every leaf slot whose box `accept` takes, below
     // nodes it takes.
     template <class Accept, class Visit>
     void Walk(Accept&& accept, Visit&& visit) const {
         if (root_ < 0) return;
-        // Median splits keep the depth under 33 for any int count, and a
+        // Splits at the middle keep the depth under 33 for any int count, and a
         // depth-first walk holds at most depth + 1 nodes.
         std::array<int, 72> stack;
         std::size_t top = 0;
@@ -421,7 +458,7 @@ public:
     // whose middle lies no nearer than d to the source.
     std::vector<Kept> KeepFarParts(std::vector<std::vector<Split>>& splits) const {
         const std::vector<Part> parts = SplitRawPieces(splits);
-        const BoxTree sourceTree(BoxesOf(chain_));
+        const BoxTree sourceTree = BoxTree::InChainOrder(BoxesOf(chain_));
         // Valid parts sit at d up to rounding; invalid ones near a crossing of
         // nearly tangent pieces fall short by little, so the margin stays tight.
         const double keepTol = 0.01 * tol_;
