@@ -109,11 +109,11 @@ public:
         return tree;
     }
 
-    // Calls visit(index) for every box within `slack` of `box`.
-    template <class Visit>
-    void Query(const Box2D& box, double slack, Visit&& visit) const {
-        Walk([&](const Box2D& b) { return b.Overlaps(box, slack); },
-             [&](int slot) { visit(order_[static_cast<std::size_t>(slot)]); });
+    // Appends the leaf slots of the boxes within `slack` of `region`, in the
+    // order a walk meets them: the order is the tree's own, the same for
+    // every region.
+    void CollectMeeting(const Box2D& region, double slack, std::vector<int>& slots) const {
+        Walk([&](const Box2D& b) { return b.Overlaps(region, slack); }, [&](int slot) { slots.push_back(slot); });
     }
 
     // Appends the leaf slots of the boxes nearer than `radius` to `region`
@@ -432,24 +432,41 @@ public:
         const std::vector<Box2D> boxes = BoxesOf(all);
         const BoxTree tree(boxes);
         std::vector<CurveHit> hits;
-        for (std::size_t i = 0; i < nraw; ++i) {
-            tree.Query(boxes[i], tol_, [&](int jj) {
-                const auto j = static_cast<std::size_t>(jj);
-                // A box of the tree is one of its pieces.
-                if (ZARVENTO_NEVER(j >= all.size())) return static_cast<void>(Break());
-                if (j < nraw && j <= i) return;
-                hits.clear();
-                IntersectCurves(raw_[i], all[j], tol_, hits);
-                const bool next = j == i + 1;
-                const bool wrap = closed_ && i == 0 && j == nraw - 1;
-                for (const CurveHit& h : hits) {
-                    // Neighbours meet at their shared end; that is no crossing.
-                    if (next && Dist(h.p, raw_[i].b) <= 10 * tol_) continue;
-                    if (wrap && Dist(h.p, raw_[i].a) <= 10 * tol_) continue;
-                    splits[i].push_back({h.t1, h.p});
-                    if (j < nraw) splits[j].push_back({h.t2, h.p});
-                }
-            });
+        const auto cross = [&](std::size_t i, std::size_t j) {
+            // A box of the tree is one of its pieces.
+            if (ZARVENTO_NEVER(j >= all.size())) return static_cast<void>(Break());
+            if (j < nraw && j <= i) return;
+            hits.clear();
+            IntersectCurves(raw_[i], all[j], tol_, hits);
+            const bool next = j == i + 1;
+            const bool wrap = closed_ && i == 0 && j == nraw - 1;
+            for (const CurveHit& h : hits) {
+                // Neighbours meet at their shared end; that is no crossing.
+                if (next && Dist(h.p, raw_[i].b) <= 10 * tol_) continue;
+                if (wrap && Dist(h.p, raw_[i].a) <= 10 * tol_) continue;
+                splits[i].push_back({h.t1, h.p});
+                if (j < nraw) splits[j].push_back({h.t2, h.p});
+            }
+        };
+        // Neighbouring raw pieces share one walk of the tree: it collects the
+        // boxes that meet the box round them all, in the order a walk meets
+        // them; each piece then takes those that meet its own box, in that
+        // order, which is the order a walk for it alone would meet them in.
+        std::vector<int> met;
+        for (std::size_t first = 0, last = 0; first < nraw; first = last) {
+            Box2D around = boxes[first];
+            for (last = first + 1; last < nraw && last - first < kRunParts; ++last) {
+                Box2D wider = around;
+                wider.Add(boxes[last]);
+                if (!(wider.xmax - wider.xmin <= d_ && wider.ymax - wider.ymin <= d_)) break;
+                around = wider;
+            }
+            met.clear();
+            tree.CollectMeeting(around, tol_, met);
+            for (std::size_t i = first; i < last; ++i)
+                for (const int slot : met)
+                    if (tree.LeafBox(slot).Overlaps(boxes[i], tol_))
+                        cross(i, static_cast<std::size_t>(tree.Index(slot)));
         }
         return splits;
     }
@@ -565,7 +582,7 @@ private:
         Point2D mid;
     };
 
-    // The most parts that share one walk of the source's tree.
+    // The most neighbours (raw pieces, or parts) that share one walk of a box tree.
     static constexpr std::size_t kRunParts = 8;
 
     // The raw pieces split at their crossings, in raw order; crossings nearer
