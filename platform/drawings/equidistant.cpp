@@ -501,6 +501,7 @@ public:
         std::vector<Kept> kept;
         kept.reserve(parts.size());
         std::vector<int> near;
+        int lastNear = -1;
         for (std::size_t first = 0, last = 0; first < parts.size(); first = last) {
             Box2D around{parts[first].mid.x, parts[first].mid.y, parts[first].mid.x, parts[first].mid.y};
             for (last = first + 1; last < parts.size() && last - first < kRunParts; ++last) {
@@ -514,11 +515,19 @@ public:
             sourceTree.CollectNear(around, reach, near);
             for (std::size_t k = first; k < last; ++k) {
                 const Point2D mid = parts[k].mid;
-                const bool isNear = std::any_of(near.begin(), near.end(), [&](int slot) {
+                const auto nearer = [&](int slot) {
                     return sourceTree.LeafBox(slot).Distance(mid) < reach &&
                            chain_[static_cast<std::size_t>(sourceTree.Index(slot))].Distance(mid) < reach;
-                });
-                if (!isNear) kept.push_back(parts[k].kept);
+                };
+                // Parts cut away come in runs, mostly too near the same unit:
+                // the unit found last is asked first.
+                if (lastNear >= 0 && nearer(lastNear)) continue;
+                const auto found = std::find_if(near.begin(), near.end(), nearer);
+                if (found != near.end()) {
+                    lastNear = *found;
+                    continue;
+                }
+                kept.push_back(parts[k].kept);
             }
         }
         return kept;
