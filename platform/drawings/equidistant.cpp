@@ -287,6 +287,7 @@ Equidistant::Equidistant(std::vector<Curve2D> chain) : chain_(std::move(chain)) 
 
 Equidistant Equidistant::FromObjects(const std::vector<const Object2D*>& objects) {
     Equidistant e;
+    e.chain_.reserve(objects.size());
     double scale = 1.0;
     for (std::size_t i = 0; i < objects.size(); ++i) {
         const Object2D& o = *objects[i];
