@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "platform/core/check.h"
 #include "platform/core/numbers.h"
@@ -379,7 +380,17 @@ public:
           dd_(distance),
           d_(std::abs(distance)),
           tol_(geomTol + 1e-12 * d_),
-          joinTol_(std::max(tol_, 0.5 * linkTol)) {}
+          joinTol_(std::max(tol_, 0.5 * linkTol)),
+          startTangent_(chain.size()),
+          endTangent_(chain.size()),
+          turn_(chain.size(), std::numeric_limits<double>::quiet_NaN()) {
+        // Every phase asks for the units' tangents at their ends, some more
+        // than once: each is worked out once (a segment's is the same along it).
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            startTangent_[i] = chain[i].Tangent(0);
+            endTangent_[i] = chain[i].arc ? chain[i].Tangent(1) : startTangent_[i];
+        }
+    }
 
     // Phase 1, the raw offset: each unit's offset, joined about the shared
     // corner by an arc of radius d turning the way the chain turns. At a
@@ -416,15 +427,15 @@ public:
         for (std::size_t i = 0; i < chain_.size(); ++i) {
             const Curve2D& c = chain_[i];
             if (!c.arc) {
-                const Point2D nl = LeftNormal(c.Tangent(0));
+                const Point2D nl = LeftNormal(startTangent_[i]);
                 all.push_back(Curve2D::Line(Along(c.a, nl, -dd_), Along(c.b, nl, -dd_)));
             } else if (const double rr = c.r + c.Direction() * dd_; std::abs(rr) > tol_) {
                 all.push_back(rr > 0 ? Curve2D::Arc(c.c, rr, c.a0, c.sweep)
                                      : Curve2D::Arc(c.c, -rr, c.a0 + PI, c.sweep));
             }
             if (i > 0 && farSideKept(c) && farSideKept(chain_[i - 1])) {
-                const Point2D t1 = chain_[i - 1].Tangent(1), t2 = c.Tangent(0);
-                const double turn = std::atan2(t1.x * t2.y - t1.y * t2.x, t1.x * t2.x + t1.y * t2.y);
+                const Point2D t1 = endTangent_[i - 1];
+                const double turn = Turn(i);
                 if (turn * dd_ > 0.0)
                     all.push_back(Curve2D::Arc(c.a, d_, Angle(c.a, Along(c.a, LeftNormal(t1), -dd_)), turn));
                 continue;
@@ -649,7 +660,7 @@ private:
         for (std::size_t i = 0; i < n; ++i) {
             const Curve2D& c = chain_[i];
             if (!c.arc) {
-                const Point2D nl = LeftNormal(c.Tangent(0));
+                const Point2D nl = LeftNormal(startTangent_[i]);
                 u.start[i] = Along(c.a, nl, dd_);
                 u.end[i] = Along(c.b, nl, dd_);
                 u.pieces[i] = Curve2D::Line(u.start[i], u.end[i]);
@@ -683,7 +694,7 @@ private:
         const std::size_t n = chain_.size();
         const auto cutConcave = [&](std::size_t i, std::size_t j) {
             if (!u.hasPiece[i] || !u.hasPiece[j] || chain_[i].arc || chain_[j].arc) return;
-            const Point2D t1 = chain_[i].Tangent(1), t2 = chain_[j].Tangent(0);
+            const Point2D t1 = endTangent_[i], t2 = startTangent_[j];
             if ((t1.x * t2.y - t1.y * t2.x) * dd_ <= 0.0) return;
             const Point2D p = u.pieces[i].a, q = u.pieces[j].a;
             const Point2D r1{u.pieces[i].b.x - p.x, u.pieces[i].b.y - p.y};
@@ -708,8 +719,7 @@ private:
         const auto addJoin = [&](std::size_t i, std::size_t j) {
             const Point2D e = u.end[i], s = u.start[j];
             if (Dist(e, s) <= joinTol_) return false;
-            const Point2D t1 = chain_[i].Tangent(1), t2 = chain_[j].Tangent(0);
-            double turn = std::atan2(t1.x * t2.y - t1.y * t2.x, t1.x * t2.x + t1.y * t2.y);
+            double turn = Turn(j);
             // Turning straight back: the join goes round the tip, away from the offset side.
             if (std::abs(turn) > PI - 1e-12) turn = dd_ > 0 ? -PI : PI;
             const Point2D v = chain_[i].b;
@@ -730,6 +740,17 @@ private:
     }
 
     double LinkTolerance() const { return 100 * tol_; }
+
+    // The signed turn of the chain where unit j starts (from the unit before
+    // it, the last one for the first), worked out once.
+    double Turn(std::size_t j) const {
+        double& turn = turn_[j];
+        if (std::isnan(turn)) {
+            const Point2D t1 = endTangent_[j == 0 ? chain_.size() - 1 : j - 1], t2 = startTangent_[j];
+            turn = std::atan2(t1.x * t2.y - t1.y * t2.x, t1.x * t2.x + t1.y * t2.y);
+        }
+        return turn;
+    }
 
     // One chain from part `start` along the successors: the parts of one raw
     // piece that follow each other become one again, slivers and crumbs go.
@@ -808,6 +829,8 @@ private:
     // of a loop, whose crossings with its neighbours, nearly tangent, fall
     // too far apart for the pieces to be linked again.
     const double joinTol_;
+    std::vector<Point2D> startTangent_, endTangent_;
+    mutable std::vector<double> turn_;  // NaN until worked out
     std::vector<Curve2D> raw_;
     // The raw pieces as offset, before each was made to start where the one
     // before it ends. The ends of neighbouring offsets differ as much as the
