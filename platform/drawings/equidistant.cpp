@@ -232,6 +232,126 @@ private:
     int root_ = -1;
 };
 
+// A tree over a chain's units in the chain's order: each node holds a run of
+// neighbouring units, halved at its middle, bounded by a rectangle along the
+// run's chord. Along a smooth stretch a run's rectangle is far thinner than
+// its box, so a point at the distance from the chain is near the rectangles
+// of the runs by its foot only, not of all the runs the box of whose
+// stretch reaches it. Each rectangle is widened by `margin` (far above the
+// rounding of its corners and of a distance to it), so a point nearer than
+// a radius to a unit, as the unit's own distance says, is nearer than the
+// radius and the margin to every rectangle the unit lies in.
+class RunTree {
+public:
+    RunTree(const std::vector<Curve2D>& chain, const std::vector<Box2D>& boxes, double margin)
+        : chain_(chain), boxes_(boxes), margin_(margin) {
+        runs_.reserve(chain.size() / 2 + 1);
+        if (!chain.empty()) Build(0, static_cast<int>(chain.size()));
+    }
+
+    // Calls visit(k) for the units in the runs nearer than `radius` (and the
+    // margin) to `p` until it returns true; whether it did.
+    template <class Visit>
+    bool AnyNear(Point2D p, double radius, Visit&& visit) const {
+        if (runs_.empty()) return false;
+        const double reach = radius + margin_;
+        // Halving keeps the depth under 33 for any int count, and a
+        // depth-first walk holds at most depth + 1 runs.
+        std::array<int, 72> stack;
+        std::size_t top = 0;
+        stack[top++] = 0;
+        while (top > 0) {
+            const Run& run = runs_[static_cast<std::size_t>(stack[--top])];
+            if (!(Distance(run, p) < reach)) continue;
+            if (run.left < 0) {
+                for (int k = run.lo; k < run.hi; ++k)
+                    if (visit(k)) return true;
+                continue;
+            }
+            stack[top++] = run.left;
+            stack[top++] = run.right;
+        }
+        return false;
+    }
+
+private:
+    struct Run {
+        Point2D origin, axis;                           // the chord's start and direction
+        double smin = 0, smax = 0, tmin = 0, tmax = 0;  // along the axis and its left normal
+        int left = -1, right = -1;
+        int lo = 0, hi = 0;
+    };
+
+    static void Bound(Run& run, Point2D q) {
+        const double dx = q.x - run.origin.x, dy = q.y - run.origin.y;
+        const double s = dx * run.axis.x + dy * run.axis.y, t = dy * run.axis.x - dx * run.axis.y;
+        run.smin = std::min(run.smin, s);
+        run.smax = std::max(run.smax, s);
+        run.tmin = std::min(run.tmin, t);
+        run.tmax = std::max(run.tmax, t);
+    }
+
+    static double Distance(const Run& run, Point2D p) {
+        const double dx = p.x - run.origin.x, dy = p.y - run.origin.y;
+        const double s = dx * run.axis.x + dy * run.axis.y, t = dy * run.axis.x - dx * run.axis.y;
+        const double ds = std::max({run.smin - s, 0.0, s - run.smax});
+        const double dt = std::max({run.tmin - t, 0.0, t - run.tmax});
+        return std::sqrt(ds * ds + dt * dt);
+    }
+
+    static Point2D Corner(const Run& run, double s, double t) {
+        return {run.origin.x + s * run.axis.x - t * run.axis.y, run.origin.y + s * run.axis.y + t * run.axis.x};
+    }
+
+    int Build(int lo, int hi) {
+        const int id = static_cast<int>(runs_.size());
+        runs_.emplace_back();
+        Run run;
+        run.lo = lo;
+        run.hi = hi;
+        run.origin = chain_[static_cast<std::size_t>(lo)].a;
+        const Point2D end = chain_[static_cast<std::size_t>(hi - 1)].b;
+        const double dx = end.x - run.origin.x, dy = end.y - run.origin.y, len = std::sqrt(dx * dx + dy * dy);
+        run.axis = len > 0 ? Point2D{dx / len, dy / len} : Point2D{1, 0};
+        // Every run holds its chord's start: the bounds start there.
+        if (hi - lo <= 4) {
+            for (int k = lo; k < hi; ++k) {
+                const Curve2D& c = chain_[static_cast<std::size_t>(k)];
+                if (!c.arc) {
+                    Bound(run, c.a);
+                    Bound(run, c.b);
+                    continue;
+                }
+                // An arc lies in its box.
+                const Box2D& b = boxes_[static_cast<std::size_t>(k)];
+                for (Point2D q : {Point2D{b.xmin, b.ymin}, Point2D{b.xmax, b.ymin}, Point2D{b.xmin, b.ymax},
+                                  Point2D{b.xmax, b.ymax}})
+                    Bound(run, q);
+            }
+        } else {
+            const int mid = lo + (hi - lo) / 2;
+            run.left = Build(lo, mid);
+            run.right = Build(mid, hi);
+            for (const int child : {run.left, run.right}) {
+                const Run& c = runs_[static_cast<std::size_t>(child)];
+                for (const double cs : {c.smin, c.smax})
+                    for (const double ct : {c.tmin, c.tmax}) Bound(run, Corner(c, cs, ct));
+            }
+        }
+        run.smin -= margin_;
+        run.smax += margin_;
+        run.tmin -= margin_;
+        run.tmax += margin_;
+        runs_[static_cast<std::size_t>(id)] = run;
+        return id;
+    }
+
+    const std::vector<Curve2D>& chain_;
+    const std::vector<Box2D>& boxes_;
+    const double margin_;
+    std::vector<Run> runs_;
+};
+
 std::vector<Box2D> BoxesOf(const std::vector<Curve2D>& pieces) {
     std::vector<Box2D> boxes;
     boxes.reserve(pieces.size());
@@ -498,51 +618,18 @@ public:
     // whose middle lies no nearer than d to the source.
     std::vector<Kept> KeepFarParts(std::vector<std::vector<Split>>& splits) const {
         const std::vector<Part> parts = SplitRawPieces(splits);
-        const BoxTree sourceTree = BoxTree::InChainOrder(BoxesOf(chain_));
+        std::vector<Box2D> boxes = BoxesOf(chain_);
         // Valid parts sit at d up to rounding; invalid ones near a crossing of
         // nearly tangent pieces fall short by little, so the margin stays tight.
-        const double keepTol = 0.01 * tol_;
-        const double reach = d_ - keepTol;
-        // Neighbouring parts share one walk of the tree: it collects the
-        // source boxes nearer than the reach to the box round their middles,
-        // among them every box nearer than the reach to one of the middles.
-        // A middle is then measured against those alone, as the walk for it
-        // alone would measure it. The runs stay short beside the reach, or
-        // they would collect more boxes than they save walks.
-        const double runSpan = 0.5 * reach;
-        std::vector<Kept> kept;
-        kept.reserve(parts.size());
-        std::vector<int> near;
-        int lastNear = -1;
-        for (std::size_t first = 0, last = 0; first < parts.size(); first = last) {
-            Box2D around{parts[first].mid.x, parts[first].mid.y, parts[first].mid.x, parts[first].mid.y};
-            for (last = first + 1; last < parts.size() && last - first < kRunParts; ++last) {
-                Box2D wider = around;
-                const Point2D m = parts[last].mid;
-                wider.Add({m.x, m.y, m.x, m.y});
-                if (!(wider.xmax - wider.xmin <= runSpan && wider.ymax - wider.ymin <= runSpan)) break;
-                around = wider;
-            }
-            near.clear();
-            sourceTree.CollectNear(around, reach, near);
-            for (std::size_t k = first; k < last; ++k) {
-                const Point2D mid = parts[k].mid;
-                const auto nearer = [&](int slot) {
-                    return sourceTree.LeafBox(slot).Distance(mid) < reach &&
-                           chain_[static_cast<std::size_t>(sourceTree.Index(slot))].Distance(mid) < reach;
-                };
-                // Parts cut away come in runs, mostly too near the same unit:
-                // the unit found last is asked first.
-                if (lastNear >= 0 && nearer(lastNear)) continue;
-                const auto found = std::find_if(near.begin(), near.end(), nearer);
-                if (found != near.end()) {
-                    lastNear = *found;
-                    continue;
-                }
-                kept.push_back(parts[k].kept);
-            }
-        }
-        return kept;
+        const double reach = d_ - 0.01 * tol_;
+        // Where the units are short beside the distance, the boxes of many of
+        // them by a middle's foot reach it (their number grows as the root of
+        // the units' count); the thin rectangles of the runs do not.
+        double length = 0;
+        for (const Curve2D& c : chain_) length += c.Length();
+        if (length < kDenseUnits * reach * static_cast<double>(chain_.size()))
+            return KeepFarPartsByRuns(parts, boxes, reach);
+        return KeepFarPartsByBoxes(parts, std::move(boxes), reach);
     }
 
     // Phase 5, chaining: a kept part goes on with the next one in raw order
@@ -644,6 +731,79 @@ private:
             emit(1.0, raw_[i].b);
         }
         return parts;
+    }
+
+    // Units shorter on average than this share of the distance count as dense.
+    static constexpr double kDenseUnits = 1.0 / 64;
+
+    // The keeping test part by part through the runs' tree. A part is too
+    // near when a unit's box and the unit itself are nearer than the reach.
+    std::vector<Kept> KeepFarPartsByRuns(const std::vector<Part>& parts, const std::vector<Box2D>& boxes,
+                                         double reach) const {
+        const RunTree runs(chain_, boxes, tol_);
+        std::vector<Kept> kept;
+        kept.reserve(parts.size());
+        int lastNear = -1;
+        for (const Part& part : parts) {
+            const Point2D mid = part.mid;
+            const auto nearer = [&](int k) {
+                return boxes[static_cast<std::size_t>(k)].Distance(mid) < reach &&
+                       chain_[static_cast<std::size_t>(k)].Distance(mid) < reach;
+            };
+            // Parts cut away come in runs, mostly too near the same unit:
+            // the unit found last is asked first.
+            if (lastNear >= 0 && nearer(lastNear)) continue;
+            const bool near = runs.AnyNear(mid, reach, [&](int k) {
+                if (!nearer(k)) return false;
+                lastNear = k;
+                return true;
+            });
+            if (!near) kept.push_back(part.kept);
+        }
+        return kept;
+    }
+
+    // The same test through the units' boxes, neighbouring parts sharing one
+    // walk of the boxes' tree: it collects the boxes nearer than the reach to
+    // the box round their middles, among them every box nearer than the
+    // reach to one of the middles, and each middle is measured against those
+    // alone, as the walk for it alone would measure it. The runs stay short
+    // beside the reach, or they would collect more boxes than they save walks.
+    std::vector<Kept> KeepFarPartsByBoxes(const std::vector<Part>& parts, std::vector<Box2D> boxes,
+                                          double reach) const {
+        const BoxTree sourceTree = BoxTree::InChainOrder(std::move(boxes));
+        const double runSpan = 0.5 * reach;
+        std::vector<Kept> kept;
+        kept.reserve(parts.size());
+        std::vector<int> near;
+        int lastNear = -1;
+        for (std::size_t first = 0, last = 0; first < parts.size(); first = last) {
+            Box2D around{parts[first].mid.x, parts[first].mid.y, parts[first].mid.x, parts[first].mid.y};
+            for (last = first + 1; last < parts.size() && last - first < kRunParts; ++last) {
+                Box2D wider = around;
+                const Point2D m = parts[last].mid;
+                wider.Add({m.x, m.y, m.x, m.y});
+                if (!(wider.xmax - wider.xmin <= runSpan && wider.ymax - wider.ymin <= runSpan)) break;
+                around = wider;
+            }
+            near.clear();
+            sourceTree.CollectNear(around, reach, near);
+            for (std::size_t k = first; k < last; ++k) {
+                const Point2D mid = parts[k].mid;
+                const auto nearer = [&](int slot) {
+                    return sourceTree.LeafBox(slot).Distance(mid) < reach &&
+                           chain_[static_cast<std::size_t>(sourceTree.Index(slot))].Distance(mid) < reach;
+                };
+                if (lastNear >= 0 && nearer(lastNear)) continue;
+                const auto found = std::find_if(near.begin(), near.end(), nearer);
+                if (found != near.end()) {
+                    lastNear = *found;
+                    continue;
+                }
+                kept.push_back(parts[k].kept);
+            }
+        }
+        return kept;
     }
 
     // The offsets of the units alone, with where each starts and ends.

@@ -668,7 +668,8 @@ TEST_F(EquidistantTest, DenseWavyProfilesKeepTheDistanceEverywhere) {
         }
         const Equidistant engine(chain);
         ASSERT_EQ(engine.Error(), EquidistantError::None) << engine.Message();
-        for (double d : {0.8, -0.8, 0.3}) {
+        // At the larger distances the units count as dense beside it.
+        for (double d : {0.8, -0.8, 0.3, 2.5, -2.5}) {
             const std::string what =
                 "wave " + std::to_string(w.amplitude) + "/" + std::to_string(w.wavelength) + " d " + std::to_string(d);
             const EquidistantResult r = engine.Execute(d);
