@@ -250,16 +250,42 @@ public:
     }
 
     // Calls visit(k) for the units in the runs nearer than `radius` (and the
-    // margin) to `p` until it returns true; whether it did.
+    // margin) to `p` until it returns true; whether it did. The walk starts
+    // at the run of unit `from`, where a point offset from that unit finds
+    // its nearest units, and goes out from there: at each level up, the
+    // other half of the run above (whose own rectangle the walk would take
+    // anyway, holding the first run) is walked down.
     template <class Visit>
-    bool AnyNear(Point2D p, double radius, Visit&& visit) const {
+    bool AnyNear(int from, Point2D p, double radius, Visit&& visit) const {
         if (runs_.empty()) return false;
         const double reach = radius + margin_;
-        // Halving keeps the depth under 33 for any int count, and a
-        // depth-first walk holds at most depth + 1 runs.
+        if (from < 0 || from >= runs_.front().hi) return WalkDown(0, p, reach, visit);
+        // Halving keeps the depth under 33 for any int count.
+        std::array<int, 36> path;
+        std::size_t depth = 0;
+        path[0] = 0;
+        while (runs_[static_cast<std::size_t>(path[depth])].left >= 0) {
+            const Run& run = runs_[static_cast<std::size_t>(path[depth])];
+            path[depth + 1] = from < runs_[static_cast<std::size_t>(run.left)].hi ? run.left : run.right;
+            ++depth;
+        }
+        const Run& first = runs_[static_cast<std::size_t>(path[depth])];
+        for (int k = first.lo; k < first.hi; ++k)
+            if (visit(k)) return true;
+        for (; depth > 0; --depth) {
+            const Run& above = runs_[static_cast<std::size_t>(path[depth - 1])];
+            if (WalkDown(above.left == path[depth] ? above.right : above.left, p, reach, visit)) return true;
+        }
+        return false;
+    }
+
+private:
+    template <class Visit>
+    bool WalkDown(int start, Point2D p, double reach, Visit& visit) const {
+        // A depth-first walk holds at most depth + 1 runs.
         std::array<int, 72> stack;
         std::size_t top = 0;
-        stack[top++] = 0;
+        stack[top++] = start;
         while (top > 0) {
             const Run& run = runs_[static_cast<std::size_t>(stack[--top])];
             if (!(Distance(run, p) < reach)) continue;
@@ -274,7 +300,6 @@ public:
         return false;
     }
 
-private:
     struct Run {
         Point2D origin, axis;                           // the chord's start and direction
         double smin = 0, smax = 0, tmin = 0, tmax = 0;  // along the axis and its left normal
@@ -753,7 +778,7 @@ private:
             // Parts cut away come in runs, mostly too near the same unit:
             // the unit found last is asked first.
             if (lastNear >= 0 && nearer(lastNear)) continue;
-            const bool near = runs.AnyNear(mid, reach, [&](int k) {
+            const bool near = runs.AnyNear(rawUnit_[static_cast<std::size_t>(part.kept.raw)], mid, reach, [&](int k) {
                 if (!nearer(k)) return false;
                 lastNear = k;
                 return true;
@@ -875,6 +900,7 @@ private:
     void JoinUnitOffsets(UnitOffsets& u) {
         const std::size_t n = chain_.size();
         raw_.reserve(2 * n + 1);
+        rawUnit_.reserve(2 * n + 1);
         ideal_.reserve(2 * n + 1);
         const auto addJoin = [&](std::size_t i, std::size_t j) {
             const Point2D e = u.end[i], s = u.start[j];
@@ -885,6 +911,7 @@ private:
             const Point2D v = chain_[i].b;
             const Curve2D join = ArcWithEnds(v, d_, Angle(v, e), turn, raw_.empty() ? e : raw_.back().b, s);
             raw_.push_back(join);
+            rawUnit_.push_back(static_cast<int>(i));
             ideal_.push_back(join);
             return true;
         };
@@ -893,6 +920,7 @@ private:
                 ideal_.push_back(u.pieces[i]);
                 if (!raw_.empty()) u.pieces[i].a = raw_.back().b;
                 raw_.push_back(u.pieces[i]);
+                rawUnit_.push_back(static_cast<int>(i));
             }
             if (i + 1 < n) addJoin(i, i + 1);
         }
@@ -992,6 +1020,7 @@ private:
     std::vector<Point2D> startTangent_, endTangent_;
     mutable std::vector<double> turn_;  // NaN until worked out
     std::vector<Curve2D> raw_;
+    std::vector<int> rawUnit_;  // the unit each raw piece offsets, or whose end it goes round
     // The raw pieces as offset, before each was made to start where the one
     // before it ends. The ends of neighbouring offsets differ as much as the
     // chain's own data do (an arc's end a few nanometres off its circle, as a
