@@ -337,7 +337,8 @@ private:
         run.origin = chain_[static_cast<std::size_t>(lo)].a;
         const Point2D end = chain_[static_cast<std::size_t>(hi - 1)].b;
         const double dx = end.x - run.origin.x, dy = end.y - run.origin.y, len = std::sqrt(dx * dx + dy * dy);
-        run.axis = len > 0 ? Point2D{dx / len, dy / len} : Point2D{1, 0};
+        // A chord too short to give a direction (a closed run) takes any.
+        run.axis = len > 1e-150 ? Point2D{dx / len, dy / len} : Point2D{1, 0};
         // Every run holds its chord's start: the bounds start there.
         if (hi - lo <= 4) {
             for (int k = lo; k < hi; ++k) {
