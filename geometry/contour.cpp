@@ -167,10 +167,17 @@ int Contour::GetRelation(int i, int j) const {
 
 void Contour::SetRelation(int i, int j, int gapType) {
     CheckRelationCell(i, j);
+    const std::uint64_t key = CellKey(i, j);
+    // Cells set row by row (a stored matrix read back, gaps chosen along the
+    // contour) come after every cell held: they go to the end unsearched.
+    if (relations_.empty() || relations_.rbegin()->first < key) {
+        if (gapType != 0) relations_.emplace_hint(relations_.end(), key, gapType);
+        return;
+    }
     if (gapType == 0)
-        relations_.erase(CellKey(i, j));
+        relations_.erase(key);
     else
-        relations_[CellKey(i, j)] = gapType;
+        relations_[key] = gapType;
 }
 
 int Contour::IndexOf(const CUnit* unit) const {
@@ -187,6 +194,8 @@ CUnit* Contour::FindUnitByObject(const HostObjectPtr& hostObject) const {
 }
 
 UnitsByObject::UnitsByObject(const Contour& contour) {
+    // Nearly every unit brings one object.
+    first_.reserve(static_cast<std::size_t>(contour.Count()));
     for (int k = 0; k < contour.Count(); ++k) {
         CUnit* unit = contour.GetUnit(k);
         for (int i = 0; i < unit->HostObjects.Size(); ++i)

@@ -200,6 +200,7 @@ void Contour::LoadFromObjects(const std::vector<Object2D>& objects, int styleFil
 
 bool Contour::GetDrawnObjects(int style, std::vector<Object2D>& out) const {
     const std::size_t before = out.size();
+    out.reserve(before + units_.size());
     for (const UnitPtr& unit : units_) {
         // A unit without length draws nothing (and so leaves no object).
         if (const auto* line = dynamic_cast<const CLineUnit*>(unit.get())) {

@@ -23,10 +23,18 @@ Variant Next(StorageRecord& record) {
     return v;
 }
 
-// A stored number as a real or an integer: taken as it is when it is one
-// already (nearly every value of the record), else changed as the host does.
-double RealOf(const Variant& v) { return v.Type() == VarType::R8 ? v.AsR8() : v.ToR8(); }
-std::int32_t IntegerOf(const Variant& v) { return v.Type() == VarType::I4 ? v.AsI4() : v.ToI4(); }
+// The next value as a number: taken as it is when it is one already (nearly
+// every value of the record), else changed as the host does.
+double NextReal(StorageRecord& record) {
+    double real = 0.0;
+    record.ReadReal(real);
+    return real;
+}
+std::int32_t NextInteger(StorageRecord& record) {
+    std::int32_t integer = 0;
+    record.ReadInteger(integer);
+    return integer;
+}
 
 }  // namespace
 
@@ -69,7 +77,7 @@ bool Contour::Load(const std::string& recordName) {
     StorageRecord record;
     if (!record.OpenRead(recordName)) return false;
     Next(record);  // the unit count of the saved contour: units are matched by object
-    const std::int32_t selected = IntegerOf(Next(record));
+    const std::int32_t selected = NextInteger(record);
     // The index is made for the first stored object: a record that selects
     // nothing needs none.
     std::optional<UnitsByObject> units;
@@ -80,9 +88,9 @@ bool Contour::Load(const std::string& recordName) {
         HostObjectPtr object;
         if (stored.Type() == VarType::Dispatch && stored.AsDispatch())
             object = QueryHostInterfaceOrNull(stored.AsDispatch(), kStoredObjectInterface);
-        const double offset = RealOf(Next(record));
-        const double startExtension = RealOf(Next(record));
-        const double endExtension = RealOf(Next(record));
+        const double offset = NextReal(record);
+        const double startExtension = NextReal(record);
+        const double endExtension = NextReal(record);
         const HostObjectPtr live = QueryHostInterfaceOrNull(TransferInterface(object, 3, 105), kLiveObjectInterface);
         if (!live) continue;
         if (!units) units.emplace(*this);
@@ -93,18 +101,14 @@ bool Contour::Load(const std::string& recordName) {
         unit->StartExtension = startExtension;
         unit->EndExtension = endExtension;
     }
-    const std::int32_t cellCount = IntegerOf(Next(record));
+    const std::int32_t cellCount = NextInteger(record);
     CreateRelationMatrix();
     const int n = std::min(Count(), RelationSize());
     for (std::int32_t k = 0; k < cellCount; ++k) {
         std::int32_t cell[3];
         try {
             bool ended = false;
-            for (std::int32_t& c : cell) {
-                const Variant v = Next(record);
-                ended = ended || v.IsEmpty();
-                c = IntegerOf(v);
-            }
+            for (std::int32_t& c : cell) ended = !record.ReadInteger(c) || ended;
             if (ended) break;
         } catch (const HostError&) {
             break;  // a value that is no integer ends the cells

@@ -667,7 +667,10 @@ std::unique_ptr<Contour> OffsetDrawnObjects(const Contour& contour, const std::v
         if (!std::isfinite(d)) return result;
         const EquidistantResult made = engine.Execute(clockwise ? d : -d);
         if (made.error != EquidistantError::None) return result;
+        std::size_t count = 0;
+        for (const EquidistantChain& c : made.chains) count += c.pieces.size();
         std::vector<Object2D> pieces;
+        pieces.reserve(count);
         for (const EquidistantChain& c : made.chains)
             for (const Curve2D& piece : c.pieces) pieces.push_back(Document2D::CurveObject(piece, kOffsetStyle));
         result->LoadFromObjects(pieces, -1);

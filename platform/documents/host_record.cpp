@@ -138,6 +138,21 @@ bool HostRecord::ReadAt(std::int32_t position, Variant& value) const {
     return slot != nullptr;
 }
 
+VarType HostRecord::ReadNumberAt(std::int32_t position, std::int32_t& integer, double& real, Variant& other) const {
+    HostFaults::Check("HostRecord.Read");
+    const Slot* slot = PositionalSlot(position);
+    if (!slot) {
+        other = Variant();
+        return VarType::Empty;
+    }
+    switch (slot->type) {
+        case VarType::I4: integer = slot->value.integer; break;
+        case VarType::R8: real = slot->value.real; break;
+        default: other = ValueOf(*slot); break;
+    }
+    return slot->type;
+}
+
 Variant HostRecord::Read(const Variant& which, std::int32_t& flags, std::string& text) const {
     HostFaults::Check("HostRecord.Read");
     flags = 0;

@@ -45,6 +45,11 @@ public:
     // position, then false): what a reader walking the values in order asks,
     // without an index Variant or the entry's name made for each value.
     bool ReadAt(std::int32_t position, Variant& value) const;
+    // The read by position for a reader that takes numbers: an I4 value is
+    // given in `integer` and an R8 one in `real` as they are held, without a
+    // Variant made for them; any other value goes whole into `other` (Empty
+    // past the last position). Returns the type read.
+    VarType ReadNumberAt(std::int32_t position, std::int32_t& integer, double& real, Variant& other) const;
 
     // Appends one entry at once; returns 1, or 0 when the record has left its
     // storage (the write then reaches no document).

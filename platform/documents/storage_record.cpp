@@ -94,6 +94,28 @@ Variant& StorageRecord::ReadValue(Variant& v) {
     return v;
 }
 
+bool StorageRecord::ReadReal(double& real) {
+    HostRecord& record = OpenRecord();
+    std::int32_t integer = 0;
+    Variant other;
+    switch (record.ReadNumberAt(readPosition_++, integer, real, other)) {
+        case VarType::R8: return true;
+        case VarType::I4: real = Variant::I4(integer).ToR8(); return true;
+        default: real = other.ToR8(); return !other.IsEmpty();
+    }
+}
+
+bool StorageRecord::ReadInteger(std::int32_t& integer) {
+    HostRecord& record = OpenRecord();
+    double real = 0.0;
+    Variant other;
+    switch (record.ReadNumberAt(readPosition_++, integer, real, other)) {
+        case VarType::I4: return true;
+        case VarType::R8: integer = Variant::R8(real).ToI4(); return true;
+        default: integer = other.ToI4(); return !other.IsEmpty();
+    }
+}
+
 void StorageRecord::ReadNamedValue(const std::string& key) {
     HostRecord& record = OpenRecord();
     std::string text;

@@ -41,6 +41,13 @@ public:
     // The next positional value into v (Empty when the record has none
     // there); E_POINTER with no record open.
     Variant& ReadValue(Variant& v);
+    // The next positional value taken as a real or an integer: one held as
+    // such is given as it is, without a Variant made for it; any other is
+    // changed as Variant's ToR8 or ToI4 changes it (a HostError when it
+    // cannot be, Empty's own number past the record's end). False when the
+    // value read was Empty.
+    bool ReadReal(double& real);
+    bool ReadInteger(std::int32_t& integer);
     // The value stored under the key, into the read buffer (Empty when
     // absent); E_POINTER with no record open.
     void ReadNamedValue(const std::string& key);

@@ -19,9 +19,22 @@ double Cross(Point2D p, Point2D q) { return p.x * q.y - p.y * q.x; }
 // Coordinates stay far below the range where hypot's care would matter, and it is slow.
 double Len(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
 
+// Dist and NormalizeAngle for this file's own functions: the
+// exported ones may be replaced by another module's, so a call to them is
+// never inlined here.
+double Span(Point2D p, Point2D q) { return Len(p.x - q.x, p.y - q.y); }
+
+double WithinTurn(double a) {
+    // Within a turn the remainder is the angle itself (fmod returns it
+    // unchanged); most angles come so, and skip the library call.
+    if (!(std::abs(a) < kTwoPi)) a = std::fmod(a, kTwoPi);
+    if (a < 0) a += kTwoPi;
+    return a >= kTwoPi ? 0.0 : a;
+}
+
 // Angle travelled from the arc's start to direction `phi`, in [0, 2*pi).
 double AngleFromStart(const Curve2D& arc, double phi) {
-    return arc.sweep >= 0 ? NormalizeAngle(phi - arc.a0) : NormalizeAngle(arc.a0 - phi);
+    return arc.sweep >= 0 ? WithinTurn(phi - arc.a0) : WithinTurn(arc.a0 - phi);
 }
 
 bool AngleOnArc(const Curve2D& arc, double phi) { return AngleFromStart(arc, phi) <= std::abs(arc.sweep); }
@@ -137,13 +150,9 @@ void CirclePointsAlong(const Curve2D& arc, Point2D u, std::vector<Point2D>& out)
 
 }  // namespace
 
-double Dist(Point2D p, Point2D q) { return Len(p.x - q.x, p.y - q.y); }
+double Dist(Point2D p, Point2D q) { return Span(p, q); }
 
-double NormalizeAngle(double a) {
-    a = std::fmod(a, kTwoPi);
-    if (a < 0) a += kTwoPi;
-    return a >= kTwoPi ? 0.0 : a;
-}
+double NormalizeAngle(double a) { return WithinTurn(a); }
 
 Curve2D Curve2D::Line(Point2D from, Point2D to) {
     Curve2D c;
@@ -165,7 +174,7 @@ Curve2D Curve2D::Arc(Point2D centre, double radius, double startAngle, double si
     return c;
 }
 
-double Curve2D::Length() const { return arc ? r * std::abs(sweep) : Dist(a, b); }
+double Curve2D::Length() const { return arc ? r * std::abs(sweep) : Span(a, b); }
 
 Point2D Curve2D::At(double t) const {
     if (t <= 0) return a;
@@ -177,7 +186,7 @@ Point2D Curve2D::At(double t) const {
 
 Point2D Curve2D::Tangent(double t) const {
     if (!arc) {
-        const double len = Dist(a, b);
+        const double len = Span(a, b);
         return {(b.x - a.x) / len, (b.y - a.y) / len};
     }
     const double phi = a0 + std::clamp(t, 0.0, 1.0) * sweep;
@@ -202,12 +211,12 @@ double Curve2D::Distance(Point2D p) const {
         const Point2D d = Diff(b, a);
         const double len2 = Dot(d, d);
         const double s = len2 > 0 ? std::clamp(Dot(Diff(p, a), d) / len2, 0.0, 1.0) : 0.0;
-        return Dist(p, {a.x + s * d.x, a.y + s * d.y});
+        return Span(p, {a.x + s * d.x, a.y + s * d.y});
     }
-    const double fromCentre = Dist(p, c);
+    const double fromCentre = Span(p, c);
     if (fromCentre > 0 && AngleOnArc(*this, std::atan2(p.y - c.y, p.x - c.x))) return std::abs(fromCentre - r);
     if (fromCentre == 0) return r;
-    return std::min(Dist(p, a), Dist(p, b));
+    return std::min(Span(p, a), Span(p, b));
 }
 
 double Curve2D::ParamOf(Point2D p) const {

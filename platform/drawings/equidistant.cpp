@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "platform/core/check.h"
 #include "platform/core/numbers.h"
@@ -55,6 +56,20 @@ void FitArcToEnds(Curve2D& c) {
     c.a0 = a0;
 }
 
+// An arc whose end points are given rather than worked out from its angles
+// (Curve2D::Arc's other fields, without its sines and cosines).
+Curve2D ArcWithEnds(Point2D centre, double radius, double startAngle, double signedSweep, Point2D a, Point2D b) {
+    Curve2D c;
+    c.arc = true;
+    c.c = centre;
+    c.r = radius;
+    c.a0 = startAngle;
+    c.sweep = signedSweep;
+    c.a = a;
+    c.b = b;
+    return c;
+}
+
 Curve2D Reversed(const Curve2D& c) {
     if (!c.arc) return Curve2D::Line(c.b, c.a);
     Curve2D r = c;
@@ -63,6 +78,14 @@ Curve2D Reversed(const Curve2D& c) {
     r.a0 = c.a0 + c.sweep;
     r.sweep = -c.sweep;
     return r;
+}
+
+// The distance between two boxes, worked out as Box2D::Distance works out a
+// point's (for a box of one point it is the same number).
+inline double Gap(const Box2D& b, const Box2D& region) {
+    const double dx = std::max({b.xmin - region.xmax, 0.0, region.xmin - b.xmax});
+    const double dy = std::max({b.ymin - region.ymax, 0.0, region.ymin - b.ymax});
+    return std::sqrt(dx * dx + dy * dy);
 }
 
 // A bounding-volume tree over boxes: median splits along the longer axis.
@@ -86,22 +109,39 @@ public:
         }
     }
 
-    // Calls visit(index) for every box within `slack` of `box`.
-    template <class Visit>
-    void Query(const Box2D& box, double slack, Visit&& visit) const {
-        Walk([&](const Box2D& b) { return b.Overlaps(box, slack); }, visit);
+    // A tree over the boxes of a chain's units in the chain's order: each
+    // node holds a run of neighbouring units, halved at its middle, and its
+    // box is the union of its children's. Built in linear time, without
+    // sorting; for walks whose outcome does not depend on the order the
+    // boxes are met in.
+    static BoxTree InChainOrder(std::vector<Box2D> boxes) {
+        BoxTree tree;
+        tree.order_.resize(boxes.size());
+        for (std::size_t i = 0; i < boxes.size(); ++i) tree.order_[i] = static_cast<int>(i);
+        tree.leafBoxes_ = std::move(boxes);
+        tree.nodes_.reserve(tree.leafBoxes_.size() / 2 + 1);
+        if (!tree.leafBoxes_.empty()) tree.root_ = tree.BuildRuns(0, static_cast<int>(tree.leafBoxes_.size()));
+        return tree;
     }
 
-    // Calls visit(index) for every box nearer than `radius` to `p`; stops when visit returns true.
-    template <class Visit>
-    bool AnyNear(Point2D p, double radius, Visit&& visit) const {
-        bool found = false;
-        Walk([&](const Box2D& b) { return !found && b.Distance(p) < radius; },
-             [&](int i) {
-                 if (!found && visit(i)) found = true;
-             });
-        return found;
+    // Appends the leaf slots of the boxes within `slack` of `region`, in the
+    // order a walk meets them: the order is the tree's own, the same for
+    // every region.
+    void CollectMeeting(const Box2D& region, double slack, std::vector<int>& slots) const {
+        Walk([&](const Box2D& b) { return b.Overlaps(region, slack); }, [&](int slot) { slots.push_back(slot); });
     }
+
+    // Appends the leaf slots of the boxes nearer than `radius` to `region`
+    // (a box: to a point in it). The distances are worked out as a box's
+    // distance to a point is, and a region holding the point lies no
+    // farther from any box than the point does, to the last bit: every box
+    // nearer than the radius to a point of the region is among them.
+    void CollectNear(const Box2D& region, double radius, std::vector<int>& slots) const {
+        Walk([&](const Box2D& b) { return Gap(b, region) < radius; }, [&](int slot) { slots.push_back(slot); });
+    }
+
+    const Box2D& LeafBox(int slot) const { return leafBoxes_[static_cast<std::size_t>(slot)]; }
+    int Index(int slot) const { return order_[static_cast<std::size_t>(slot)]; }
 
 private:
     struct Entry {
@@ -141,10 +181,34 @@ private:
         return id;
     }
 
+    BoxTree() = default;
+
+    int BuildRuns(int lo, int hi) {
+        const int id = static_cast<int>(nodes_.size());
+        nodes_.emplace_back();
+        Node node;
+        node.lo = lo;
+        node.hi = hi;
+        if (hi - lo <= 4) {
+            node.box = leafBoxes_[static_cast<std::size_t>(lo)];
+            for (int i = lo + 1; i < hi; ++i) node.box.Add(leafBoxes_[static_cast<std::size_t>(i)]);
+        } else {
+            const int mid = lo + (hi - lo) / 2;
+            node.left = BuildRuns(lo, mid);
+            node.right = BuildRuns(mid, hi);
+            node.box = nodes_[static_cast<std::size_t>(node.left)].box;
+            node.box.Add(nodes_[static_cast<std::size_t>(node.right)].box);
+        }
+        nodes_[static_cast<std::size_t>(id)] = node;
+        return id;
+    }
+
+    // Calls visit(slot) for every leaf slot whose box `accept` takes, below
+    // nodes it takes.
     template <class Accept, class Visit>
     void Walk(Accept&& accept, Visit&& visit) const {
         if (root_ < 0) return;
-        // Median splits keep the depth under 33 for any int count, and a
+        // Splits at the middle keep the depth under 33 for any int count, and a
         // depth-first walk holds at most depth + 1 nodes.
         std::array<int, 72> stack;
         std::size_t top = 0;
@@ -154,7 +218,7 @@ private:
             if (!accept(n.box)) continue;
             if (n.left < 0) {
                 for (int i = n.lo; i < n.hi; ++i)
-                    if (accept(leafBoxes_[static_cast<std::size_t>(i)])) visit(order_[static_cast<std::size_t>(i)]);
+                    if (accept(leafBoxes_[static_cast<std::size_t>(i)])) visit(i);
                 continue;
             }
             stack[top++] = n.left;
@@ -166,6 +230,152 @@ private:
     std::vector<Box2D> leafBoxes_;  // the boxes in the same order
     std::vector<Node> nodes_;
     int root_ = -1;
+};
+
+// A tree over a chain's units in the chain's order: each node holds a run of
+// neighbouring units, halved at its middle, bounded by a rectangle along the
+// run's chord. Along a smooth stretch a run's rectangle is far thinner than
+// its box, so a point at the distance from the chain is near the rectangles
+// of the runs by its foot only, not of all the runs the box of whose
+// stretch reaches it. Each rectangle is widened by `margin` (far above the
+// rounding of its corners and of a distance to it), so a point nearer than
+// a radius to a unit, as the unit's own distance says, is nearer than the
+// radius and the margin to every rectangle the unit lies in.
+class RunTree {
+public:
+    RunTree(const std::vector<Curve2D>& chain, const std::vector<Box2D>& boxes, double margin)
+        : chain_(chain), boxes_(boxes), margin_(margin) {
+        runs_.reserve(chain.size() / 2 + 1);
+        if (!chain.empty()) Build(0, static_cast<int>(chain.size()));
+    }
+
+    // Calls visit(k) for the units in the runs nearer than `radius` (and the
+    // margin) to `p` until it returns true; whether it did. The walk starts
+    // at the run of unit `from`, where a point offset from that unit finds
+    // its nearest units, and goes out from there: at each level up, the
+    // other half of the run above (whose own rectangle the walk would take
+    // anyway, holding the first run) is walked down.
+    template <class Visit>
+    bool AnyNear(int from, Point2D p, double radius, Visit&& visit) const {
+        if (runs_.empty()) return false;
+        const double reach = radius + margin_;
+        if (from < 0 || from >= runs_.front().hi) return WalkDown(0, p, reach, visit);
+        // Halving keeps the depth under 33 for any int count.
+        std::array<int, 36> path;
+        std::size_t depth = 0;
+        path[0] = 0;
+        while (runs_[static_cast<std::size_t>(path[depth])].left >= 0) {
+            const Run& run = runs_[static_cast<std::size_t>(path[depth])];
+            path[depth + 1] = from < runs_[static_cast<std::size_t>(run.left)].hi ? run.left : run.right;
+            ++depth;
+        }
+        const Run& first = runs_[static_cast<std::size_t>(path[depth])];
+        for (int k = first.lo; k < first.hi; ++k)
+            if (visit(k)) return true;
+        for (; depth > 0; --depth) {
+            const Run& above = runs_[static_cast<std::size_t>(path[depth - 1])];
+            if (WalkDown(above.left == path[depth] ? above.right : above.left, p, reach, visit)) return true;
+        }
+        return false;
+    }
+
+private:
+    template <class Visit>
+    bool WalkDown(int start, Point2D p, double reach, Visit& visit) const {
+        // A depth-first walk holds at most depth + 1 runs.
+        std::array<int, 72> stack;
+        std::size_t top = 0;
+        stack[top++] = start;
+        while (top > 0) {
+            const Run& run = runs_[static_cast<std::size_t>(stack[--top])];
+            if (!(Distance(run, p) < reach)) continue;
+            if (run.left < 0) {
+                for (int k = run.lo; k < run.hi; ++k)
+                    if (visit(k)) return true;
+                continue;
+            }
+            stack[top++] = run.left;
+            stack[top++] = run.right;
+        }
+        return false;
+    }
+
+    struct Run {
+        Point2D origin, axis;                           // the chord's start and direction
+        double smin = 0, smax = 0, tmin = 0, tmax = 0;  // along the axis and its left normal
+        int left = -1, right = -1;
+        int lo = 0, hi = 0;
+    };
+
+    static void Bound(Run& run, Point2D q) {
+        const double dx = q.x - run.origin.x, dy = q.y - run.origin.y;
+        const double s = dx * run.axis.x + dy * run.axis.y, t = dy * run.axis.x - dx * run.axis.y;
+        run.smin = std::min(run.smin, s);
+        run.smax = std::max(run.smax, s);
+        run.tmin = std::min(run.tmin, t);
+        run.tmax = std::max(run.tmax, t);
+    }
+
+    static double Distance(const Run& run, Point2D p) {
+        const double dx = p.x - run.origin.x, dy = p.y - run.origin.y;
+        const double s = dx * run.axis.x + dy * run.axis.y, t = dy * run.axis.x - dx * run.axis.y;
+        const double ds = std::max({run.smin - s, 0.0, s - run.smax});
+        const double dt = std::max({run.tmin - t, 0.0, t - run.tmax});
+        return std::sqrt(ds * ds + dt * dt);
+    }
+
+    static Point2D Corner(const Run& run, double s, double t) {
+        return {run.origin.x + s * run.axis.x - t * run.axis.y, run.origin.y + s * run.axis.y + t * run.axis.x};
+    }
+
+    int Build(int lo, int hi) {
+        const int id = static_cast<int>(runs_.size());
+        runs_.emplace_back();
+        Run run;
+        run.lo = lo;
+        run.hi = hi;
+        run.origin = chain_[static_cast<std::size_t>(lo)].a;
+        const Point2D end = chain_[static_cast<std::size_t>(hi - 1)].b;
+        const double dx = end.x - run.origin.x, dy = end.y - run.origin.y, len = std::sqrt(dx * dx + dy * dy);
+        // A chord too short to give a direction (a closed run) takes any.
+        run.axis = len > 1e-150 ? Point2D{dx / len, dy / len} : Point2D{1, 0};
+        // Every run holds its chord's start: the bounds start there.
+        if (hi - lo <= 4) {
+            for (int k = lo; k < hi; ++k) {
+                const Curve2D& c = chain_[static_cast<std::size_t>(k)];
+                if (!c.arc) {
+                    Bound(run, c.a);
+                    Bound(run, c.b);
+                    continue;
+                }
+                // An arc lies in its box.
+                const Box2D& b = boxes_[static_cast<std::size_t>(k)];
+                for (Point2D q : {Point2D{b.xmin, b.ymin}, Point2D{b.xmax, b.ymin}, Point2D{b.xmin, b.ymax},
+                                  Point2D{b.xmax, b.ymax}})
+                    Bound(run, q);
+            }
+        } else {
+            const int mid = lo + (hi - lo) / 2;
+            run.left = Build(lo, mid);
+            run.right = Build(mid, hi);
+            for (const int child : {run.left, run.right}) {
+                const Run& c = runs_[static_cast<std::size_t>(child)];
+                for (const double cs : {c.smin, c.smax})
+                    for (const double ct : {c.tmin, c.tmax}) Bound(run, Corner(c, cs, ct));
+            }
+        }
+        run.smin -= margin_;
+        run.smax += margin_;
+        run.tmin -= margin_;
+        run.tmax += margin_;
+        runs_[static_cast<std::size_t>(id)] = run;
+        return id;
+    }
+
+    const std::vector<Curve2D>& chain_;
+    const std::vector<Box2D>& boxes_;
+    const double margin_;
+    std::vector<Run> runs_;
 };
 
 std::vector<Box2D> BoxesOf(const std::vector<Curve2D>& pieces) {
@@ -224,6 +434,7 @@ Equidistant::Equidistant(std::vector<Curve2D> chain) : chain_(std::move(chain)) 
 
 Equidistant Equidistant::FromObjects(const std::vector<const Object2D*>& objects) {
     Equidistant e;
+    e.chain_.reserve(objects.size());
     double scale = 1.0;
     for (std::size_t i = 0; i < objects.size(); ++i) {
         const Object2D& o = *objects[i];
@@ -238,11 +449,8 @@ Equidistant Equidistant::FromObjects(const std::vector<const Object2D*>& objects
             }
             const double a1 = Angle(c, p1), a2 = Angle(c, p2);
             const double sweep = a.direction < 0 ? -NormalizeAngle(a1 - a2) : NormalizeAngle(a2 - a1);
-            Curve2D arc = Curve2D::Arc(c, a.rad, a1, sweep);
             // The drawn end points stand; the check below compares them with the circle.
-            arc.a = p1;
-            arc.b = p2;
-            e.chain_.push_back(arc);
+            e.chain_.push_back(ArcWithEnds(c, a.rad, a1, sweep, p1, p2));
         } else if (o.type == kObj2DCircle) {
             const Point2D c{o.circle.xc, o.circle.yc};
             e.chain_.push_back(Curve2D::Arc(c, o.circle.rad, 0.0, PI));
@@ -318,7 +526,17 @@ public:
           dd_(distance),
           d_(std::abs(distance)),
           tol_(geomTol + 1e-12 * d_),
-          joinTol_(std::max(tol_, 0.5 * linkTol)) {}
+          joinTol_(std::max(tol_, 0.5 * linkTol)),
+          startTangent_(chain.size()),
+          endTangent_(chain.size()),
+          turn_(chain.size(), std::numeric_limits<double>::quiet_NaN()) {
+        // Every phase asks for the units' tangents at their ends, some more
+        // than once: each is worked out once (a segment's is the same along it).
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            startTangent_[i] = chain[i].Tangent(0);
+            endTangent_[i] = chain[i].arc ? chain[i].Tangent(1) : startTangent_[i];
+        }
+    }
 
     // Phase 1, the raw offset: each unit's offset, joined about the shared
     // corner by an arc of radius d turning the way the chain turns. At a
@@ -355,15 +573,15 @@ public:
         for (std::size_t i = 0; i < chain_.size(); ++i) {
             const Curve2D& c = chain_[i];
             if (!c.arc) {
-                const Point2D nl = LeftNormal(c.Tangent(0));
+                const Point2D nl = LeftNormal(startTangent_[i]);
                 all.push_back(Curve2D::Line(Along(c.a, nl, -dd_), Along(c.b, nl, -dd_)));
             } else if (const double rr = c.r + c.Direction() * dd_; std::abs(rr) > tol_) {
                 all.push_back(rr > 0 ? Curve2D::Arc(c.c, rr, c.a0, c.sweep)
                                      : Curve2D::Arc(c.c, -rr, c.a0 + PI, c.sweep));
             }
             if (i > 0 && farSideKept(c) && farSideKept(chain_[i - 1])) {
-                const Point2D t1 = chain_[i - 1].Tangent(1), t2 = c.Tangent(0);
-                const double turn = std::atan2(t1.x * t2.y - t1.y * t2.x, t1.x * t2.x + t1.y * t2.y);
+                const Point2D t1 = endTangent_[i - 1];
+                const double turn = Turn(i);
                 if (turn * dd_ > 0.0)
                     all.push_back(Curve2D::Arc(c.a, d_, Angle(c.a, Along(c.a, LeftNormal(t1), -dd_)), turn));
                 continue;
@@ -379,26 +597,45 @@ public:
     std::vector<std::vector<Split>> FindCrossings(const std::vector<Curve2D>& all) const {
         const std::size_t nraw = raw_.size();
         std::vector<std::vector<Split>> splits(nraw);
-        const BoxTree tree(BoxesOf(all));
+        // The raw pieces come first in `all`: their boxes are the tree's own.
+        const std::vector<Box2D> boxes = BoxesOf(all);
+        const BoxTree tree(boxes);
         std::vector<CurveHit> hits;
-        for (std::size_t i = 0; i < nraw; ++i) {
-            tree.Query(raw_[i].Box(), tol_, [&](int jj) {
-                const auto j = static_cast<std::size_t>(jj);
-                // A box of the tree is one of its pieces.
-                if (ZARVENTO_NEVER(j >= all.size())) return static_cast<void>(Break());
-                if (j < nraw && j <= i) return;
-                hits.clear();
-                IntersectCurves(raw_[i], all[j], tol_, hits);
-                const bool next = j == i + 1;
-                const bool wrap = closed_ && i == 0 && j == nraw - 1;
-                for (const CurveHit& h : hits) {
-                    // Neighbours meet at their shared end; that is no crossing.
-                    if (next && Dist(h.p, raw_[i].b) <= 10 * tol_) continue;
-                    if (wrap && Dist(h.p, raw_[i].a) <= 10 * tol_) continue;
-                    splits[i].push_back({h.t1, h.p});
-                    if (j < nraw) splits[j].push_back({h.t2, h.p});
-                }
-            });
+        const auto cross = [&](std::size_t i, std::size_t j) {
+            // A box of the tree is one of its pieces.
+            if (ZARVENTO_NEVER(j >= all.size())) return static_cast<void>(Break());
+            if (j < nraw && j <= i) return;
+            hits.clear();
+            IntersectCurves(raw_[i], all[j], tol_, hits);
+            const bool next = j == i + 1;
+            const bool wrap = closed_ && i == 0 && j == nraw - 1;
+            for (const CurveHit& h : hits) {
+                // Neighbours meet at their shared end; that is no crossing.
+                if (next && Dist(h.p, raw_[i].b) <= 10 * tol_) continue;
+                if (wrap && Dist(h.p, raw_[i].a) <= 10 * tol_) continue;
+                splits[i].push_back({h.t1, h.p});
+                if (j < nraw) splits[j].push_back({h.t2, h.p});
+            }
+        };
+        // Neighbouring raw pieces share one walk of the tree: it collects the
+        // boxes that meet the box round them all, in the order a walk meets
+        // them; each piece then takes those that meet its own box, in that
+        // order, which is the order a walk for it alone would meet them in.
+        std::vector<int> met;
+        for (std::size_t first = 0, last = 0; first < nraw; first = last) {
+            Box2D around = boxes[first];
+            for (last = first + 1; last < nraw && last - first < kRunParts; ++last) {
+                Box2D wider = around;
+                wider.Add(boxes[last]);
+                if (!(wider.xmax - wider.xmin <= d_ && wider.ymax - wider.ymin <= d_)) break;
+                around = wider;
+            }
+            met.clear();
+            tree.CollectMeeting(around, tol_, met);
+            for (std::size_t i = first; i < last; ++i)
+                for (const int slot : met)
+                    if (tree.LeafBox(slot).Overlaps(boxes[i], tol_))
+                        cross(i, static_cast<std::size_t>(tree.Index(slot)));
         }
         return splits;
     }
@@ -406,37 +643,19 @@ public:
     // Phase 4: the raw pieces split at their crossings, keeping the parts
     // whose middle lies no nearer than d to the source.
     std::vector<Kept> KeepFarParts(std::vector<std::vector<Split>>& splits) const {
-        const BoxTree sourceTree(BoxesOf(chain_));
+        const std::vector<Part> parts = SplitRawPieces(splits);
+        std::vector<Box2D> boxes = BoxesOf(chain_);
         // Valid parts sit at d up to rounding; invalid ones near a crossing of
         // nearly tangent pieces fall short by little, so the margin stays tight.
-        const double keepTol = 0.01 * tol_;
-        std::vector<Kept> kept;
-        kept.reserve(raw_.size());
-        for (std::size_t i = 0; i < raw_.size(); ++i) {
-            auto& s = splits[i];
-            std::sort(s.begin(), s.end(), [](const Split& p, const Split& q) { return p.t < q.t; });
-            const double len = raw_[i].Length();
-            double t0 = 0;
-            Point2D p0 = raw_[i].a;
-            const auto emit = [&](double t1, Point2D p1) {
-                const Curve2D sub = raw_[i].Sub(t0, t1, p0, p1);
-                // A segment is judged where it was offset, not where its
-                // ends were moved onto its neighbours' (see ideal_).
-                const Point2D mid = raw_[i].arc ? sub.At(0.5) : ideal_[i].At(0.5 * (t0 + t1));
-                const bool near = sourceTree.AnyNear(mid, d_ - keepTol, [&](int k) {
-                    return chain_[static_cast<std::size_t>(k)].Distance(mid) < d_ - keepTol;
-                });
-                if (!near) kept.push_back({sub, static_cast<int>(i), t0, t1});
-                t0 = t1;
-                p0 = p1;
-            };
-            for (const Split& sp : s) {
-                if ((sp.t - t0) * len <= tol_ || (1.0 - sp.t) * len <= tol_) continue;
-                emit(sp.t, sp.p);
-            }
-            emit(1.0, raw_[i].b);
-        }
-        return kept;
+        const double reach = d_ - 0.01 * tol_;
+        // Where the units are short beside the distance, the boxes of many of
+        // them by a middle's foot reach it (their number grows as the root of
+        // the units' count); the thin rectangles of the runs do not.
+        double length = 0;
+        for (const Curve2D& c : chain_) length += c.Length();
+        if (length < kDenseUnits * reach * static_cast<double>(chain_.size()))
+            return KeepFarPartsByRuns(parts, boxes, reach);
+        return KeepFarPartsByBoxes(parts, std::move(boxes), reach);
     }
 
     // Phase 5, chaining: a kept part goes on with the next one in raw order
@@ -502,6 +721,117 @@ public:
     }
 
 private:
+    // A part of a raw piece between crossings, with the point it is judged by.
+    struct Part {
+        Kept kept;
+        Point2D mid;
+    };
+
+    // The most neighbours (raw pieces, or parts) that share one walk of a box tree.
+    static constexpr std::size_t kRunParts = 8;
+
+    // The raw pieces split at their crossings, in raw order; crossings nearer
+    // than the tolerance to a part's start or the piece's end are passed over.
+    std::vector<Part> SplitRawPieces(std::vector<std::vector<Split>>& splits) const {
+        std::vector<Part> parts;
+        parts.reserve(raw_.size());
+        for (std::size_t i = 0; i < raw_.size(); ++i) {
+            auto& s = splits[i];
+            std::sort(s.begin(), s.end(), [](const Split& p, const Split& q) { return p.t < q.t; });
+            const double len = raw_[i].Length();
+            double t0 = 0;
+            Point2D p0 = raw_[i].a;
+            const auto emit = [&](double t1, Point2D p1) {
+                const Curve2D sub = raw_[i].Sub(t0, t1, p0, p1);
+                // A segment is judged where it was offset, not where its
+                // ends were moved onto its neighbours' (see ideal_).
+                const Point2D mid = raw_[i].arc ? sub.At(0.5) : ideal_[i].At(0.5 * (t0 + t1));
+                parts.push_back({{sub, static_cast<int>(i), t0, t1}, mid});
+                t0 = t1;
+                p0 = p1;
+            };
+            for (const Split& sp : s) {
+                if ((sp.t - t0) * len <= tol_ || (1.0 - sp.t) * len <= tol_) continue;
+                emit(sp.t, sp.p);
+            }
+            emit(1.0, raw_[i].b);
+        }
+        return parts;
+    }
+
+    // Units shorter on average than this share of the distance count as dense.
+    static constexpr double kDenseUnits = 1.0 / 64;
+
+    // The keeping test part by part through the runs' tree. A part is too
+    // near when a unit's box and the unit itself are nearer than the reach.
+    std::vector<Kept> KeepFarPartsByRuns(const std::vector<Part>& parts, const std::vector<Box2D>& boxes,
+                                         double reach) const {
+        const RunTree runs(chain_, boxes, tol_);
+        std::vector<Kept> kept;
+        kept.reserve(parts.size());
+        int lastNear = -1;
+        for (const Part& part : parts) {
+            const Point2D mid = part.mid;
+            const auto nearer = [&](int k) {
+                return boxes[static_cast<std::size_t>(k)].Distance(mid) < reach &&
+                       chain_[static_cast<std::size_t>(k)].Distance(mid) < reach;
+            };
+            // Parts cut away come in runs, mostly too near the same unit:
+            // the unit found last is asked first.
+            if (lastNear >= 0 && nearer(lastNear)) continue;
+            const bool near = runs.AnyNear(rawUnit_[static_cast<std::size_t>(part.kept.raw)], mid, reach, [&](int k) {
+                if (!nearer(k)) return false;
+                lastNear = k;
+                return true;
+            });
+            if (!near) kept.push_back(part.kept);
+        }
+        return kept;
+    }
+
+    // The same test through the units' boxes, neighbouring parts sharing one
+    // walk of the boxes' tree: it collects the boxes nearer than the reach to
+    // the box round their middles, among them every box nearer than the
+    // reach to one of the middles, and each middle is measured against those
+    // alone, as the walk for it alone would measure it. The runs stay short
+    // beside the reach, or they would collect more boxes than they save walks.
+    std::vector<Kept> KeepFarPartsByBoxes(const std::vector<Part>& parts, std::vector<Box2D> boxes,
+                                          double reach) const {
+        const BoxTree sourceTree = BoxTree::InChainOrder(std::move(boxes));
+        const double runSpan = 0.5 * reach;
+        std::vector<Kept> kept;
+        kept.reserve(parts.size());
+        std::vector<int> near;
+        int lastNear = -1;
+        for (std::size_t first = 0, last = 0; first < parts.size(); first = last) {
+            Box2D around{parts[first].mid.x, parts[first].mid.y, parts[first].mid.x, parts[first].mid.y};
+            for (last = first + 1; last < parts.size() && last - first < kRunParts; ++last) {
+                Box2D wider = around;
+                const Point2D m = parts[last].mid;
+                wider.Add({m.x, m.y, m.x, m.y});
+                if (!(wider.xmax - wider.xmin <= runSpan && wider.ymax - wider.ymin <= runSpan)) break;
+                around = wider;
+            }
+            near.clear();
+            sourceTree.CollectNear(around, reach, near);
+            for (std::size_t k = first; k < last; ++k) {
+                const Point2D mid = parts[k].mid;
+                const auto nearer = [&](int slot) {
+                    return sourceTree.LeafBox(slot).Distance(mid) < reach &&
+                           chain_[static_cast<std::size_t>(sourceTree.Index(slot))].Distance(mid) < reach;
+                };
+                if (lastNear >= 0 && nearer(lastNear)) continue;
+                const auto found = std::find_if(near.begin(), near.end(), nearer);
+                if (found != near.end()) {
+                    lastNear = *found;
+                    continue;
+                }
+                kept.push_back(parts[k].kept);
+            }
+        }
+        return kept;
+    }
+
     // The offsets of the units alone, with where each starts and ends.
     struct UnitOffsets {
         std::vector<Point2D> start, end;
@@ -516,7 +846,7 @@ private:
         for (std::size_t i = 0; i < n; ++i) {
             const Curve2D& c = chain_[i];
             if (!c.arc) {
-                const Point2D nl = LeftNormal(c.Tangent(0));
+                const Point2D nl = LeftNormal(startTangent_[i]);
                 u.start[i] = Along(c.a, nl, dd_);
                 u.end[i] = Along(c.b, nl, dd_);
                 u.pieces[i] = Curve2D::Line(u.start[i], u.end[i]);
@@ -533,9 +863,8 @@ private:
             }
             // A negative radius runs through the centre onto the far side; the
             // trimming takes it away again.
-            u.pieces[i] = rr > 0 ? Curve2D::Arc(c.c, rr, c.a0, c.sweep) : Curve2D::Arc(c.c, -rr, c.a0 + PI, c.sweep);
-            u.pieces[i].a = u.start[i];
-            u.pieces[i].b = u.end[i];
+            u.pieces[i] = rr > 0 ? ArcWithEnds(c.c, rr, c.a0, c.sweep, u.start[i], u.end[i])
+                                 : ArcWithEnds(c.c, -rr, c.a0 + PI, c.sweep, u.start[i], u.end[i]);
             u.hasPiece[i] = true;
         }
         return u;
@@ -551,7 +880,7 @@ private:
         const std::size_t n = chain_.size();
         const auto cutConcave = [&](std::size_t i, std::size_t j) {
             if (!u.hasPiece[i] || !u.hasPiece[j] || chain_[i].arc || chain_[j].arc) return;
-            const Point2D t1 = chain_[i].Tangent(1), t2 = chain_[j].Tangent(0);
+            const Point2D t1 = endTangent_[i], t2 = startTangent_[j];
             if ((t1.x * t2.y - t1.y * t2.x) * dd_ <= 0.0) return;
             const Point2D p = u.pieces[i].a, q = u.pieces[j].a;
             const Point2D r1{u.pieces[i].b.x - p.x, u.pieces[i].b.y - p.y};
@@ -572,19 +901,18 @@ private:
     void JoinUnitOffsets(UnitOffsets& u) {
         const std::size_t n = chain_.size();
         raw_.reserve(2 * n + 1);
+        rawUnit_.reserve(2 * n + 1);
         ideal_.reserve(2 * n + 1);
         const auto addJoin = [&](std::size_t i, std::size_t j) {
             const Point2D e = u.end[i], s = u.start[j];
             if (Dist(e, s) <= joinTol_) return false;
-            const Point2D t1 = chain_[i].Tangent(1), t2 = chain_[j].Tangent(0);
-            double turn = std::atan2(t1.x * t2.y - t1.y * t2.x, t1.x * t2.x + t1.y * t2.y);
+            double turn = Turn(j);
             // Turning straight back: the join goes round the tip, away from the offset side.
             if (std::abs(turn) > PI - 1e-12) turn = dd_ > 0 ? -PI : PI;
             const Point2D v = chain_[i].b;
-            Curve2D join = Curve2D::Arc(v, d_, Angle(v, e), turn);
-            join.a = raw_.empty() ? e : raw_.back().b;
-            join.b = s;
+            const Curve2D join = ArcWithEnds(v, d_, Angle(v, e), turn, raw_.empty() ? e : raw_.back().b, s);
             raw_.push_back(join);
+            rawUnit_.push_back(static_cast<int>(i));
             ideal_.push_back(join);
             return true;
         };
@@ -593,6 +921,7 @@ private:
                 ideal_.push_back(u.pieces[i]);
                 if (!raw_.empty()) u.pieces[i].a = raw_.back().b;
                 raw_.push_back(u.pieces[i]);
+                rawUnit_.push_back(static_cast<int>(i));
             }
             if (i + 1 < n) addJoin(i, i + 1);
         }
@@ -600,6 +929,17 @@ private:
     }
 
     double LinkTolerance() const { return 100 * tol_; }
+
+    // The signed turn of the chain where unit j starts (from the unit before
+    // it, the last one for the first), worked out once.
+    double Turn(std::size_t j) const {
+        double& turn = turn_[j];
+        if (std::isnan(turn)) {
+            const Point2D t1 = endTangent_[j == 0 ? chain_.size() - 1 : j - 1], t2 = startTangent_[j];
+            turn = std::atan2(t1.x * t2.y - t1.y * t2.x, t1.x * t2.x + t1.y * t2.y);
+        }
+        return turn;
+    }
 
     // One chain from part `start` along the successors: the parts of one raw
     // piece that follow each other become one again, slivers and crumbs go.
@@ -678,7 +1018,10 @@ private:
     // of a loop, whose crossings with its neighbours, nearly tangent, fall
     // too far apart for the pieces to be linked again.
     const double joinTol_;
+    std::vector<Point2D> startTangent_, endTangent_;
+    mutable std::vector<double> turn_;  // NaN until worked out
     std::vector<Curve2D> raw_;
+    std::vector<int> rawUnit_;  // the unit each raw piece offsets, or whose end it goes round
     // The raw pieces as offset, before each was made to start where the one
     // before it ends. The ends of neighbouring offsets differ as much as the
     // chain's own data do (an arc's end a few nanometres off its circle, as a

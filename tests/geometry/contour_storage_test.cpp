@@ -2,6 +2,7 @@
 // record and applied again to a rebuilt contour, also across a saved file.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "geometry/line_unit.h"
 #include "platform/core/host_faults.h"
 #include "platform/core/host_named_object.h"
+#include "platform/core/interface_transfer.h"
 #include "platform/documents/host_application.h"
 #include "platform/documents/storage_record.h"
 #include "test_support.h"
@@ -169,6 +171,29 @@ TEST_F(ContourStorageTest, DamagedCellsAreSkippedOrEndTheReading) {
     WriteRecord("Zarvento.Turn.4.W", {Variant::I4(3), Variant::I4(2000000000)});
     EXPECT_TRUE(contour->Load("Zarvento.Turn.4.W"));
     EXPECT_EQ(contour->GetRelation(0, 1), 0);  // rebuilt empty
+}
+
+// A record written by hand: numbers of the other kind are changed as the
+// host changes them, and cells out of row order, repeated or set back to 0
+// read as the last one given.
+TEST_F(ContourStorageTest, NumbersOfTheOtherKindAndCellsInAnyOrderReadBack) {
+    const HostObjectPtr stored = QueryHostInterfaceOrNull(TransferInterface(faces[1], 2, 0), kStoredObjectInterface);
+    WriteRecord("Zarvento.Turn.5.W", {Variant::I4(3),   Variant::R8(1.0),      Variant::Dispatch(stored),
+                                      Variant::I4(2),   Variant::BStr("0.25"), Variant::R8(-1.5),
+                                      Variant::R8(6.0), Variant::I4(2),        Variant::I4(1),
+                                      Variant::R8(2.0), Variant::I4(0),        Variant::I4(1),
+                                      Variant::I4(3),   Variant::Int(0),       Variant::I4(1),
+                                      Variant::I4(0),   Variant::I4(1),        Variant::I4(0),
+                                      Variant::I4(5),   Variant::I4(0),        Variant::BStr("2"),
+                                      Variant::I4(6),   Variant::I4(777),      Variant::I4(777)});
+    auto contour = Rebuilt(3, faces);
+    ASSERT_TRUE(contour->Load("Zarvento.Turn.5.W"));
+    EXPECT_FALSE(contour->GetUnit(0)->Selected);
+    ExpectChoice(*contour, 1, 2, 0.25, -1.5);
+    EXPECT_FALSE(contour->GetUnit(2)->Selected);
+    const std::array<std::array<int, 3>, 3> rows = {{{0, 0, 6}, {5, 0, 0}, {0, 2, 0}}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(contour->GetRelation(i, j), rows[i][j]) << i << " " << j;
 }
 
 TEST_F(ContourStorageTest, SavingTwiceKeepsTheSecondStateAndAMissingRecordChangesNothing) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <map>
 #include <vector>
 
 #include "contour_fixtures.h"
@@ -126,6 +128,45 @@ TEST_F(ContourTest, CopyHoldsClonesAndTheMatrix) {
     copy.reset();
     EXPECT_DOUBLE_EQ(c->GetUnit(2)->EndPoint.z, 20);  // the source's units live on
     EXPECT_EQ(Contour::ContourCopy(nullptr)->Count(), 0);
+}
+
+// Cells set in any order, again, or back to 0 read as the last set, and are
+// listed row by row.
+TEST_F(ContourTest, RelationCellsReadAsTheLastSetInAnyOrder) {
+    auto c = MakeContour(test::kOpenChain);
+    c->CreateRelationMatrix();
+    const std::array<std::array<int, 3>, 11> steps = {{{2, 2, 1},
+                                                       {0, 1, 3},
+                                                       {2, 1, 4},
+                                                       {0, 1, 0},
+                                                       {2, 2, 0},
+                                                       {1, 0, 5},
+                                                       {2, 2, 7},
+                                                       {2, 2, 8},
+                                                       {0, 0, 0},
+                                                       {2, 2, 0},
+                                                       {0, 2, 6}}};
+    std::map<std::pair<int, int>, int> expected;
+    for (const auto& [i, j, value] : steps) {
+        c->SetRelation(i, j, value);
+        if (value == 0)
+            expected.erase({i, j});
+        else
+            expected[{i, j}] = value;
+        std::map<std::pair<int, int>, int> listed;
+        std::vector<std::pair<int, int>> order;
+        c->ForEachRelation([&](int a, int b, int v) {
+            listed[{a, b}] = v;
+            order.emplace_back(a, b);
+        });
+        EXPECT_EQ(listed, expected) << i << " " << j << " " << value;
+        EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b) {
+                const auto cell = expected.find({a, b});
+                EXPECT_EQ(c->GetRelation(a, b), cell == expected.end() ? 0 : cell->second) << a << " " << b;
+            }
+    }
 }
 
 // A contour that is going hands its plain units over: the copy reads as a

@@ -642,6 +642,51 @@ TEST_F(EquidistantTest, BarelyTurningNeighboursLeaveNoLoopBehind) {
     }
 }
 
+// Densely sampled wavy profiles, as a turned part's outline comes from a
+// model: neighbouring parts of the offset are judged together, and in the
+// troughs narrower than the distance the offset runs into the band round
+// the far flank, which must still cut it away there. Every piece keeps the
+// distance and nothing that keeps it is missing.
+TEST_F(EquidistantTest, DenseWavyProfilesKeepTheDistanceEverywhere) {
+    struct Wave {
+        double amplitude, wavelength, length;  // a ring: waves per turn, and its radius
+        int segments;
+        bool ring;
+    };
+    const Wave waves[] = {
+        {1.0, 3.0, 6.0, 300, false},   // troughs far narrower than the distance
+        {0.3, 1.0, 4.0, 200, false},   // segments of 0.02, as a fine export
+        {2.0, 5.0, 10.0, 120, false},  // deep waves, coarser segments
+        {0.15, 12, 2.0, 400, true},    // a closed wavy ring
+    };
+    for (const Wave& w : waves) {
+        std::vector<Curve2D> chain;
+        const auto at = [&](int i) -> Point2D {
+            if (!w.ring) {
+                const double x = w.length * i / w.segments;
+                return {x, w.amplitude * std::sin(2 * PI * x / w.wavelength)};
+            }
+            const double a = 2 * PI * (i % w.segments) / w.segments,
+                         r = w.length + w.amplitude * std::sin(w.wavelength * a);
+            return {r * std::cos(a), r * std::sin(a)};
+        };
+        for (int i = 0; i < w.segments; ++i) chain.push_back(Curve2D::Line(at(i), at(i + 1)));
+        const Equidistant engine(chain);
+        ASSERT_EQ(engine.Error(), EquidistantError::None) << engine.Message();
+        ASSERT_EQ(engine.Closed(), w.ring);
+        // At the larger distances the units count as dense beside it.
+        for (double d : {0.8, -0.8, 0.3, 2.5, -2.5}) {
+            const std::string what =
+                "wave " + std::to_string(w.amplitude) + "/" + std::to_string(w.wavelength) + " d " + std::to_string(d);
+            const EquidistantResult r = engine.Execute(d);
+            if (w.ring && d >= w.length && r.error == EquidistantError::Vanished) continue;  // nothing inside
+            ASSERT_EQ(r.error, EquidistantError::None) << what << ": " << r.message;
+            EXPECT_GT(CheckResult(chain, w.ring, d, r, what), 0u) << what;
+            if (HasFailure()) return;
+        }
+    }
+}
+
 // Offsets of offsets, as profile roughing makes them: every corner of the
 // first offset is a round, so every unit of the chain offset again meets an
 // arc. The offset of an open chain that does not cross itself stays in one

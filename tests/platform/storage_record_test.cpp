@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,64 @@ TEST_F(StorageRecordTest, PositionalAndNamedValuesReadBackInAnyMix) {
     EXPECT_EQ(r.ReadPosition(), 4);
     r.ReadNamedValue("missing");
     EXPECT_TRUE(r.ReadBuffer().IsEmpty());
+}
+
+// Reading a value as a number answers as reading the value and changing it:
+// the same number to the bit, the same error, the same end, one step on.
+TEST_F(StorageRecordTest, NumberReadsAnswerAsTheValueReadAndChanged) {
+    const std::vector<Variant> stored = {Variant::R8(-0.1),   Variant::I4(-7),      Variant::Int(12),
+                                         Variant::Bool(true), Variant::BStr("2.5"), Variant::BStr("abc"),
+                                         Variant(),           Variant::R8(3e9),     Variant::I4(2147483647),
+                                         Variant::R8(-2.5),   Variant::R8(1e-300)};
+    {
+        StorageRecord r;
+        ASSERT_TRUE(r.OpenWrite("Zarvento.N"));
+        for (Variant v : stored) r.AddValue(v);
+    }
+    struct Answer {
+        std::optional<HRESULT> code;
+        std::uint64_t bits = 0;
+        bool present = false;
+        bool operator==(const Answer&) const = default;
+    };
+    for (const bool real : {true, false}) {
+        SCOPED_TRACE(real ? "real" : "integer");
+        StorageRecord byVariant;
+        StorageRecord byNumber;
+        ASSERT_TRUE(byVariant.OpenRead("Zarvento.N"));
+        ASSERT_TRUE(byNumber.OpenRead("Zarvento.N"));
+        // Two reads past the end.
+        for (std::size_t k = 0; k < stored.size() + 2; ++k) {
+            SCOPED_TRACE(k);
+            Answer expected;
+            Answer got;
+            Variant v;
+            try {
+                byVariant.ReadValue(v);
+                expected.present = !v.IsEmpty();
+                expected.bits = real ? std::bit_cast<std::uint64_t>(v.ToR8()) : static_cast<std::uint32_t>(v.ToI4());
+            } catch (const HostError& e) {
+                expected.code = e.Code();
+            }
+            try {
+                double r = 0.0;
+                std::int32_t i = 0;
+                got.present = real ? byNumber.ReadReal(r) : byNumber.ReadInteger(i);
+                got.bits = real ? std::bit_cast<std::uint64_t>(r) : static_cast<std::uint32_t>(i);
+            } catch (const HostError& e) {
+                got.code = e.Code();
+            }
+            if (got.code) got.present = expected.present;  // not reached by a read that fails
+            EXPECT_EQ(got, expected) << (expected.code ? *expected.code : 0) << " " << expected.bits;
+            EXPECT_EQ(byNumber.ReadPosition(), byVariant.ReadPosition());
+        }
+    }
+    StorageRecord closed;
+    double r = 0.0;
+    std::int32_t i = 0;
+    EXPECT_EQ(ErrorCodeOf([&] { closed.ReadReal(r); }), E_POINTER_);
+    EXPECT_EQ(ErrorCodeOf([&] { closed.ReadInteger(i); }), E_POINTER_);
+    EXPECT_EQ(closed.ReadPosition(), 0);
 }
 
 TEST_F(StorageRecordTest, DumpListsRecordsWithPositionalNamesAndKinds) {
