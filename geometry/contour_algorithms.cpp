@@ -524,11 +524,31 @@ bool Contour::HasBreaks() const {
     return false;
 }
 
+namespace {
+
+// Whether two lines cross somewhere other than at an end of both: what their
+// Intersect and the end test below give, without the list and the calls.
+bool LinesCrossInside(const CUnit& a, const CUnit& b) {
+    double z = 0, x = 0;
+    if (IntersectLines(a.StartPoint.z, a.StartPoint.x, a.EndPoint.z, a.EndPoint.x, b.StartPoint.z, b.StartPoint.x,
+                       b.EndPoint.z, b.EndPoint.x, z, x) != 1)
+        return false;
+    if (IsEndOf(a, z, x) && IsEndOf(b, z, x)) return false;
+    return a.IsPointOnUnit(z, x, 0) && b.IsPointOnUnit(z, x, 0);
+}
+
+}  // namespace
+
 bool Contour::HasSelfIntersection() const {
     IntersectPointList list(10);
     for (const BoxPair& pair : SelfOverlappingBoxPairs(GetUnitBoxes(), PairSlack())) {
         const CUnit& a = *GetUnit(pair.first);
         const CUnit& b = *GetUnit(pair.second);
+        // Most pairs are neighbouring lines meeting at their common end.
+        if (a.Kind == kUnitLine && b.Kind == kUnitLine) {
+            if (LinesCrossInside(a, b)) return true;
+            continue;
+        }
         list.SetCountZero();
         a.Intersect(&b, list);
         for (const IntersectPoint& p : list)
