@@ -629,6 +629,25 @@ void Contour::RemoveZeroLengthUnits() {
     std::erase_if(units_, [](const UnitPtr& unit) { return unit->IsZeroLength(); });
 }
 
+namespace {
+
+// unit.IsOverlap(prev) for two lines, their own tests called directly.
+bool LinesOverlap(const CLineUnit& unit, const CLineUnit& prev) {
+    const bool touch = unit.CLineUnit::IsPointOnUnit(prev.EndPoint.z, prev.EndPoint.x, 0) ||
+                       unit.CLineUnit::IsPointOnUnit(prev.StartPoint.z, prev.StartPoint.x, 0) ||
+                       prev.CLineUnit::IsPointOnUnit(unit.StartPoint.z, unit.StartPoint.x, 0) ||
+                       prev.CLineUnit::IsPointOnUnit(unit.EndPoint.z, unit.EndPoint.x, 0);
+    return touch && unit.CLineUnit::IsSameCarrier(prev);
+}
+
+bool Overlaps(const CUnit& unit, const CUnit& prev) {
+    if (unit.Kind == kUnitLine && prev.Kind == kUnitLine)
+        return LinesOverlap(static_cast<const CLineUnit&>(unit), static_cast<const CLineUnit&>(prev));
+    return unit.IsOverlap(prev);
+}
+
+}  // namespace
+
 void Contour::MergeOverlappingUnits() {
     SimulationUnitList* simulation = GetSimulationUnitList();
     const bool tellSimulation = simulation && simulation->DefersHostDeletions();
@@ -636,7 +655,7 @@ void Contour::MergeOverlappingUnits() {
     for (std::size_t i = 1; i < units_.size(); ++i) {
         CUnit& prev = *units_[i - 1];
         CUnit& unit = *units_[i];
-        if (!unit.IsOverlap(prev)) continue;
+        if (!Overlaps(unit, prev)) continue;
         // The merged unit covers both: it starts at whichever start comes
         // first along the common carrier and ends at whichever end comes last,
         // so a unit that contains the other loses nothing.
