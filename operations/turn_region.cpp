@@ -319,8 +319,8 @@ public:
         if (merged_ && w.Count() != before) simpleIsW_ = false;
         merged_ = true;
     }
-    // A copy of w, when it is the cutter; null when the cutter is to be made.
-    std::unique_ptr<Contour> CopyOf(const Contour& w) const { return simpleIsW_ && merged_ ? w.Clone() : nullptr; }
+    // Whether w, merged, is the cutter; else the cutter is to be made.
+    bool IsCutter() const { return simpleIsW_ && merged_; }
 
 private:
     bool simpleIsW_ = false;
@@ -532,7 +532,7 @@ bool CTurn::CreateAreaRegions() {
     // The finishing pieces come from an offset of their own.
     const bool finishing = calc.finishAllowance > EPS && indShema != 1;
     std::unique_ptr<Contour> wc = finishing ? w->Clone() : nullptr;
-    std::unique_ptr<Contour> finalCutter = cutter.CopyOf(*w);
+    std::unique_ptr<Contour> finalCutter;
     std::unique_ptr<Contour> sc = s->Clone();
     std::unique_ptr<Contour> s1 = OffsetStock(*this, std::move(s), elementaryTurning || cycleTurning, cycleTurning);
     if (!s1) return false;
@@ -540,7 +540,14 @@ bool CTurn::CreateAreaRegions() {
     const RegionCloser closeOnto{*this, closer, *s1, ends};
 
     IntersectPointList crossings(10);
-    std::unique_ptr<Contour> c = closeOnto(OffsetContourByRadius(std::move(w), 'w'), crossings);
+    std::unique_ptr<Contour> c;
+    if (cutter.IsCutter()) {
+        // The offset reads w (or copies it), and w goes on as the cutter.
+        c = closeOnto(OffsetContourByRadius(*w, 'w'), crossings);
+        finalCutter = Contour::CopyTaking(std::move(w));
+    } else {
+        c = closeOnto(OffsetContourByRadius(std::move(w), 'w'), crossings);
+    }
     if (!c) return false;
     if (finishing) {
         const int n = static_cast<int>(crossings.Count());
