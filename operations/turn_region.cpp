@@ -425,6 +425,16 @@ bool CutFinalContour(CTurn& op, std::unique_ptr<Contour> w) {
     return true;
 }
 
+// The working contour offset and closed onto the stock. Given `cutter`, the
+// offset only reads w (or copies it) and w goes on whole as that cutter.
+std::unique_ptr<Contour> CloseWorkingOffset(CTurn& op, const RegionCloser& closeOnto, std::unique_ptr<Contour> w,
+                                            std::unique_ptr<Contour>* cutter, IntersectPointList& crossings) {
+    if (!cutter) return closeOnto(op.OffsetContourByRadius(std::move(w), 'w'), crossings);
+    std::unique_ptr<Contour> c = closeOnto(op.OffsetContourByRadius(*w, 'w'), crossings);
+    *cutter = Contour::CopyTaking(std::move(w));
+    return c;
+}
+
 }  // namespace
 
 void CTurn::ClearRegions() {
@@ -540,14 +550,8 @@ bool CTurn::CreateAreaRegions() {
     const RegionCloser closeOnto{*this, closer, *s1, ends};
 
     IntersectPointList crossings(10);
-    std::unique_ptr<Contour> c;
-    if (cutter.IsCutter()) {
-        // The offset reads w (or copies it), and w goes on as the cutter.
-        c = closeOnto(OffsetContourByRadius(*w, 'w'), crossings);
-        finalCutter = Contour::CopyTaking(std::move(w));
-    } else {
-        c = closeOnto(OffsetContourByRadius(std::move(w), 'w'), crossings);
-    }
+    std::unique_ptr<Contour> c =
+        CloseWorkingOffset(*this, closeOnto, std::move(w), cutter.IsCutter() ? &finalCutter : nullptr, crossings);
     if (!c) return false;
     if (finishing) {
         const int n = static_cast<int>(crossings.Count());
