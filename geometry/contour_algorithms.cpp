@@ -524,11 +524,31 @@ bool Contour::HasBreaks() const {
     return false;
 }
 
+namespace {
+
+// Whether two lines cross somewhere other than at an end of both: what their
+// Intersect and the end test below give, without the list and the calls.
+bool LinesCrossInside(const CUnit& a, const CUnit& b) {
+    double z = 0, x = 0;
+    if (IntersectLines(a.StartPoint.z, a.StartPoint.x, a.EndPoint.z, a.EndPoint.x, b.StartPoint.z, b.StartPoint.x,
+                       b.EndPoint.z, b.EndPoint.x, z, x) != 1)
+        return false;
+    if (IsEndOf(a, z, x) && IsEndOf(b, z, x)) return false;
+    return a.IsPointOnUnit(z, x, 0) && b.IsPointOnUnit(z, x, 0);
+}
+
+}  // namespace
+
 bool Contour::HasSelfIntersection() const {
     IntersectPointList list(10);
     for (const BoxPair& pair : SelfOverlappingBoxPairs(GetUnitBoxes(), PairSlack())) {
         const CUnit& a = *GetUnit(pair.first);
         const CUnit& b = *GetUnit(pair.second);
+        // Most pairs are neighbouring lines meeting at their common end.
+        if (a.Kind == kUnitLine && b.Kind == kUnitLine) {
+            if (LinesCrossInside(a, b)) return true;
+            continue;
+        }
         list.SetCountZero();
         a.Intersect(&b, list);
         for (const IntersectPoint& p : list)
@@ -609,6 +629,25 @@ void Contour::RemoveZeroLengthUnits() {
     std::erase_if(units_, [](const UnitPtr& unit) { return unit->IsZeroLength(); });
 }
 
+namespace {
+
+// unit.IsOverlap(prev) for two lines, their own tests called directly.
+bool LinesOverlap(const CLineUnit& unit, const CLineUnit& prev) {
+    const bool touch = unit.CLineUnit::IsPointOnUnit(prev.EndPoint.z, prev.EndPoint.x, 0) ||
+                       unit.CLineUnit::IsPointOnUnit(prev.StartPoint.z, prev.StartPoint.x, 0) ||
+                       prev.CLineUnit::IsPointOnUnit(unit.StartPoint.z, unit.StartPoint.x, 0) ||
+                       prev.CLineUnit::IsPointOnUnit(unit.EndPoint.z, unit.EndPoint.x, 0);
+    return touch && unit.CLineUnit::IsSameCarrier(prev);
+}
+
+bool Overlaps(const CUnit& unit, const CUnit& prev) {
+    if (unit.Kind == kUnitLine && prev.Kind == kUnitLine)
+        return LinesOverlap(static_cast<const CLineUnit&>(unit), static_cast<const CLineUnit&>(prev));
+    return unit.IsOverlap(prev);
+}
+
+}  // namespace
+
 void Contour::MergeOverlappingUnits() {
     SimulationUnitList* simulation = GetSimulationUnitList();
     const bool tellSimulation = simulation && simulation->DefersHostDeletions();
@@ -616,7 +655,7 @@ void Contour::MergeOverlappingUnits() {
     for (std::size_t i = 1; i < units_.size(); ++i) {
         CUnit& prev = *units_[i - 1];
         CUnit& unit = *units_[i];
-        if (!unit.IsOverlap(prev)) continue;
+        if (!Overlaps(unit, prev)) continue;
         // The merged unit covers both: it starts at whichever start comes
         // first along the common carrier and ends at whichever end comes last,
         // so a unit that contains the other loses nothing.

@@ -178,9 +178,15 @@ public:
     // The contour offset by the corner radius (plus the finishing allowance
     // in mode 'c'), or given back when no offset applies.
     std::unique_ptr<Contour> OffsetContourByRadius(std::unique_ptr<Contour> contour, char mode);
+    // The same for a contour the caller keeps: only read where a radius
+    // offsets it, else a copy of it is given.
+    std::unique_ptr<Contour> OffsetContourByRadius(const Contour& contour, char mode);
     // The radius that offset is by, 0 when none applies.
     double NoseOffsetRadius(char mode) const;
     std::unique_ptr<Contour> MakeEquidistant(const Contour* contour, double distance, char mode);
+    // The offset by NoseOffsetRadius(mode) > 0, null when none is made;
+    // `broken` (reported) when an open contour's offset falls into pieces.
+    std::unique_ptr<Contour> NoseOffset(const Contour& contour, char mode, bool& broken);
 
     // ---- region and final contour ----
     bool CreateRegionAndFinalContour();

@@ -187,18 +187,31 @@ double CTurn::NoseOffsetRadius(char mode) const {
 
 std::unique_ptr<Contour> CTurn::OffsetContourByRadius(std::unique_ptr<Contour> contour, char mode) {
     if (!contour || kind == kTurnDRILL || isHeidenhain) return contour;
-    if (const double r = NoseOffsetRadius(mode); r > 0.0) {
-        std::unique_ptr<Contour> offset = MakeEquidistant(contour.get(), r, mode);
-        // An open contour whose offset falls into pieces has no path for the
-        // nose along it: the tool would have to jump from piece to piece.
-        if (offset && mode != 's' && mode != 'v' && offset->HasBreaks()) {
-            ReportError(kBrokenOffsetText);
-            return nullptr;
-        }
+    if (NoseOffsetRadius(mode) > 0.0) {
+        bool broken = false;
+        std::unique_ptr<Contour> offset = NoseOffset(*contour, mode, broken);
+        if (broken) return nullptr;
         return offset ? std::move(offset) : std::move(contour);
     }
     if (mode == 's' && kind == kTurnMnogoProhod && indShema == 0 && indCycleElementar == 0) contour->Reverse();
     return contour;
+}
+
+std::unique_ptr<Contour> CTurn::OffsetContourByRadius(const Contour& contour, char mode) {
+    if (NoseOffsetRadius(mode) <= 0.0) return OffsetContourByRadius(contour.Clone(), mode);
+    bool broken = false;
+    std::unique_ptr<Contour> offset = NoseOffset(contour, mode, broken);
+    if (broken) return nullptr;
+    return offset ? std::move(offset) : contour.Clone();
+}
+
+std::unique_ptr<Contour> CTurn::NoseOffset(const Contour& contour, char mode, bool& broken) {
+    std::unique_ptr<Contour> offset = MakeEquidistant(&contour, NoseOffsetRadius(mode), mode);
+    // An open contour whose offset falls into pieces has no path for the
+    // nose along it: the tool would have to jump from piece to piece.
+    broken = offset && mode != 's' && mode != 'v' && offset->HasBreaks();
+    if (broken) ReportError(kBrokenOffsetText);
+    return offset;
 }
 
 }  // namespace zarvento

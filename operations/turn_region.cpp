@@ -319,8 +319,8 @@ public:
         if (merged_ && w.Count() != before) simpleIsW_ = false;
         merged_ = true;
     }
-    // A copy of w, when it is the cutter; null when the cutter is to be made.
-    std::unique_ptr<Contour> CopyOf(const Contour& w) const { return simpleIsW_ && merged_ ? w.Clone() : nullptr; }
+    // Whether w, merged, is the cutter; else the cutter is to be made.
+    bool IsCutter() const { return simpleIsW_ && merged_; }
 
 private:
     bool simpleIsW_ = false;
@@ -423,6 +423,16 @@ bool CutFinalContour(CTurn& op, std::unique_ptr<Contour> w) {
     if (finalContour->DetermineDirection()) finalContour->Reverse();
     for (int i = 0; i < finalContour->Count(); ++i) finalContour->GetUnit(i)->IsMarked = false;
     return true;
+}
+
+// The working contour offset and closed onto the stock. Given `cutter`, the
+// offset only reads w (or copies it) and w goes on whole as that cutter.
+std::unique_ptr<Contour> CloseWorkingOffset(CTurn& op, const RegionCloser& closeOnto, std::unique_ptr<Contour> w,
+                                            std::unique_ptr<Contour>* cutter, IntersectPointList& crossings) {
+    if (!cutter) return closeOnto(op.OffsetContourByRadius(std::move(w), 'w'), crossings);
+    std::unique_ptr<Contour> c = closeOnto(op.OffsetContourByRadius(*w, 'w'), crossings);
+    *cutter = Contour::CopyTaking(std::move(w));
+    return c;
 }
 
 }  // namespace
@@ -532,7 +542,7 @@ bool CTurn::CreateAreaRegions() {
     // The finishing pieces come from an offset of their own.
     const bool finishing = calc.finishAllowance > EPS && indShema != 1;
     std::unique_ptr<Contour> wc = finishing ? w->Clone() : nullptr;
-    std::unique_ptr<Contour> finalCutter = cutter.CopyOf(*w);
+    std::unique_ptr<Contour> finalCutter;
     std::unique_ptr<Contour> sc = s->Clone();
     std::unique_ptr<Contour> s1 = OffsetStock(*this, std::move(s), elementaryTurning || cycleTurning, cycleTurning);
     if (!s1) return false;
@@ -540,7 +550,8 @@ bool CTurn::CreateAreaRegions() {
     const RegionCloser closeOnto{*this, closer, *s1, ends};
 
     IntersectPointList crossings(10);
-    std::unique_ptr<Contour> c = closeOnto(OffsetContourByRadius(std::move(w), 'w'), crossings);
+    std::unique_ptr<Contour> c =
+        CloseWorkingOffset(*this, closeOnto, std::move(w), cutter.IsCutter() ? &finalCutter : nullptr, crossings);
     if (!c) return false;
     if (finishing) {
         const int n = static_cast<int>(crossings.Count());

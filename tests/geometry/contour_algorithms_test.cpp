@@ -336,6 +336,11 @@ TEST_F(ContourAlgorithmsTest, ShapeChecks) {
         {test::kOpenChain, false, false, false},
         {test::kFigureEight, true, false, true},
         {"LineSeg( 0,0, 1,0, 1 );\nLineSeg( 2,0, 3,0, 1 );\n", false, true, false},
+        // Lines only: the last one ends on the middle of the first.
+        {"LineSeg( 0,0, 2,0, 1 );\nLineSeg( 2,0, 2,1, 1 );\nLineSeg( 2,1, 1,1, 1 );\nLineSeg( 1,1, 1,0, 1 );\n", false,
+         false, true},
+        // Lines crossing in the middle of both, away from their ends.
+        {"LineSeg( 0,0, 2,2, 1 );\nLineSeg( 2,2, 2,0, 1 );\nLineSeg( 2,0, 0,2, 1 );\n", false, false, true},
     };
     for (const Case& c : cases) {
         auto contour = MakeContour(c.script);

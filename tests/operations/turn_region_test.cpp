@@ -177,6 +177,37 @@ TEST_F(TurnRegionTest, OffsetsMadeInMemoryEqualThoseMadeInADocument) {
     EXPECT_GT(compared, static_cast<int>(profiles.size() * offsets.size() * 3 / 4));
 }
 
+// The offset of a contour the caller keeps is the one the contour handed over
+// gives, and the contour stays as it was: with the nose radius and without it
+// (a copy, the stock's turned round), an open profile, a closed one and a bore.
+TEST_F(TurnRegionTest, OffsetOfAKeptContourIsTheOneOfTheContourHandedOver) {
+    CTurn& op = MultiPass(test::FixturePartNamed("step"));
+    const std::string profiles[] = {test::DenseProfileOf(test::DenseForm::WavyShaft, 120, 3).script,
+                                    test::FixturePartNamed("shaft with a land").profile,
+                                    test::DenseProfileOf(test::DenseForm::Bore, 80, 2).script};
+    int offsetsMade = 0;
+    for (const bool radius : {true, false}) {
+        op.isCorrectRadius = radius;
+        for (const std::string& profile : profiles) {
+            const auto contour = test::OperationRunner::Parse(profile);
+            ASSERT_TRUE(contour) << profile;
+            const std::vector<std::uint64_t> before = UnitBits(*contour);
+            for (const char mode : {'w', 'c', 's'}) {
+                SCOPED_TRACE(std::string("mode ") + mode + (radius ? " with" : " without") + " the radius");
+                const std::unique_ptr<Contour> kept = op.OffsetContourByRadius(*contour, mode);
+                const std::unique_ptr<Contour> given = op.OffsetContourByRadius(contour->Clone(), mode);
+                ASSERT_EQ(kept == nullptr, given == nullptr);
+                if (kept) {
+                    EXPECT_EQ(UnitBits(*kept), UnitBits(*given));
+                }
+                EXPECT_EQ(UnitBits(*contour), before);
+                offsetsMade += kept && UnitBits(*kept) != before ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GE(offsetsMade, 6);
+}
+
 TEST_F(TurnRegionTest, ShaftWithALandHasTwoRegionsInCrossingOrder) {
     CTurn& op = MultiPass(test::FixturePartNamed("shaft with a land"));
     ASSERT_EQ(op.calc.regionList.size(), 2u);
