@@ -168,12 +168,6 @@ int Contour::GetRelation(int i, int j) const {
 void Contour::SetRelation(int i, int j, int gapType) {
     CheckRelationCell(i, j);
     const std::uint64_t key = CellKey(i, j);
-    // Cells set row by row (a stored matrix read back, gaps chosen along the
-    // contour) come after every cell held: they go to the end unsearched.
-    if (relations_.empty() || relations_.rbegin()->first < key) {
-        if (gapType != 0) relations_.emplace_hint(relations_.end(), key, gapType);
-        return;
-    }
     if (gapType == 0)
         relations_.erase(key);
     else
