@@ -97,9 +97,11 @@ private:
     bool holdsNull_ = false;
 };
 
+// Never destroyed: contours held by other statics unregister themselves
+// while the process's statics are torn down, after this one would be gone.
 AddressSet& Registry() {
-    static AddressSet registry;
-    return registry;
+    static AddressSet* const registry = new AddressSet;
+    return *registry;
 }
 
 }  // namespace
