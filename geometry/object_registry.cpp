@@ -16,7 +16,9 @@ std::unordered_set<const void*>& Registry() {
 }
 }  // namespace
 
-ZARVENTO_STATE_RESET { Registry().clear(); }
+// At the process's last resets it still holds the plan's contours, which are
+// left to the process's end as they are.
+ZARVENTO_STATE_RESET { ClearOrLeave(Registry()); }
 
 void RegisterObject(const void*, const void* object) {
     if (!Registry().insert(object).second) ShowMessageBox("Object dublicate");

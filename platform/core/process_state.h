@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 namespace zarvento {
 
@@ -39,6 +40,14 @@ void DropOrLeave(std::unique_ptr<T>& owner) {
         static_cast<void>(owner.release());
     else
         owner.reset();
+}
+
+// Empties the container `value`: cleared, or, in the process's last resets,
+// its contents handed over to the process's end unfreed.
+template <class T>
+void ClearOrLeave(T& value) {
+    if (ResettingAtExit()) static_cast<void>(new T(std::move(value)));
+    value.clear();
 }
 
 // Drops the resets whose code no longer lies in any loaded module: a library
