@@ -15,6 +15,7 @@
 #include "platform/core/host_error.h"
 #include "platform/core/host_version.h"
 #include "platform/core/messages.h"
+#include "platform/core/process_state.h"
 #include "platform/core/variant.h"
 #include "platform/documents/document_file.h"
 #include "platform/documents/drawing_document.h"
@@ -299,6 +300,9 @@ int main(int argc, char** argv) {
         std::cerr << "zarvento: unknown command '" << command << "'; zarvento help lists the commands\n";
         return kExitUsage;
     }
+    // The process ends with the verb: what its end would only free is left
+    // to the system.
+    zarvento::SetCommandEndsProcess(true);
     const int status = reinterpret_cast<Verb>(module->Symbol(verb->symbol))(argc, argv);
     // An echo a verb left behind is code of the library: it goes before the
     // library does. The library is unloaded (its detach step runs) while the

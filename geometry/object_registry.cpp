@@ -67,7 +67,7 @@ public:
 
     std::size_t Size() const { return count_ + (holdsNull_ ? 1 : 0); }
 
-    void Clear() { *this = AddressSet(); }
+    void clear() { *this = AddressSet(); }
 
 private:
     // Fibonacci hashing: the top bits of the address times the golden ratio.
@@ -97,16 +97,20 @@ private:
     bool holdsNull_ = false;
 };
 
-// Never destroyed: contours held by other statics unregister themselves
-// while the process's statics are torn down, after this one would be gone.
 AddressSet& Registry() {
-    static AddressSet* const registry = new AddressSet;
-    return *registry;
+    static AddressSet registry;
+    return registry;
 }
+
+// Made as the module loads, so that it is torn down after every static made
+// later that holds contours: those unregister them as they go.
+[[maybe_unused]] const AddressSet& registryMadeAtLoad = Registry();
 
 }  // namespace
 
-ZARVENTO_STATE_RESET { Registry().Clear(); }
+// At the process's last resets it still holds the plan's contours, which are
+// left to the process's end as they are.
+ZARVENTO_STATE_RESET { ClearOrLeave(Registry()); }
 
 void RegisterObject(const void*, const void* object) {
     if (!Registry().Insert(object)) ShowMessageBox("Object dublicate");

@@ -12,11 +12,23 @@
 
 namespace zarvento::app {
 
+namespace {
+// Sessions open now; one inside another ends with the process's state kept.
+int openSessions = 0;
+}  // namespace
+
+HeadlessSession::HeadlessSession() { ++openSessions; }
+
 HeadlessSession::~HeadlessSession() {
     MessageLog::Instance().SetEcho(nullptr);
     PanelScript::Instance().SetEcho(nullptr);
     ScriptedUser::Instance().SetEcho(nullptr);
-    ResetProcessState();
+    // The command-line program's one command: its outputs are written and
+    // closed by now, and the process ends next.
+    if (--openSessions == 0 && CommandEndsProcess())
+        ResetProcessStateAtExit();
+    else
+        ResetProcessState();
 }
 
 HostDocumentPtr OpenPartDocument(const std::string& path) {

@@ -10,9 +10,11 @@ namespace zarvento::app {
 
 class HeadlessSession {
 public:
-    HeadlessSession() = default;
+    HeadlessSession();
     // The plan, its data and the documents go before the program's statics
-    // do, whatever way the command ends; the echoes are switched off.
+    // do, whatever way the command ends; the echoes are switched off. When
+    // the command ends the process (CommandEndsProcess), what lives in memory
+    // alone is left to the process's end.
     ~HeadlessSession();
     HeadlessSession(const HeadlessSession&) = delete;
     HeadlessSession& operator=(const HeadlessSession&) = delete;

@@ -41,7 +41,8 @@ std::string ActiveDocumentPath() {
 }  // namespace
 
 ZARVENTO_STATE_RESET {
-    planInstance.reset();
+    // The plan's operations, contours and frames live in memory alone.
+    DropOrLeave(planInstance);
     WaitingTurn = nullptr;
 }
 

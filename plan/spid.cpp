@@ -173,6 +173,9 @@ void DeleteSPID() {
     if (!planInstance) return;
     std::unique_ptr<CSPID> doomed = std::move(planInstance);
     DeleteSessionDir(*doomed);
+    // The session directory and its lock are gone; the rest (the detail's
+    // contours, a view refresh) lives in memory alone.
+    DropOrLeave(doomed);
 }
 
 }  // namespace zarvento

@@ -19,6 +19,18 @@ std::vector<Reset>& Resets() {
     return resets;
 }
 
+// The sanitizers' leak check must see every object freed.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+constexpr bool kSanitizedBuild = __has_feature(address_sanitizer) || __has_feature(leak_sanitizer);
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+
+bool commandEndsProcess = false;
+bool resettingAtExit = false;
+
 using AddressRange = std::pair<std::uintptr_t, std::uintptr_t>;  // [first, end)
 
 // The address ranges of every loaded module's segments, sorted.
@@ -47,6 +59,22 @@ void ResetProcessState() {
     const std::vector<Reset> resets = Resets();
     for (Reset r : resets) r();
 }
+
+void SetCommandEndsProcess(bool ends) { commandEndsProcess = ends; }
+
+bool CommandEndsProcess() { return commandEndsProcess; }
+
+void ResetProcessStateAtExit() {
+    struct AtExit {
+        AtExit() { resettingAtExit = !kSanitizedBuild; }
+        ~AtExit() { resettingAtExit = false; }
+        AtExit(const AtExit&) = delete;
+        AtExit& operator=(const AtExit&) = delete;
+    } atExit;
+    ResetProcessState();
+}
+
+bool ResettingAtExit() { return resettingAtExit; }
 
 void DropStateResetsOfUnloadedModules() {
     const std::vector<AddressRange> loaded = LoadedSegments();

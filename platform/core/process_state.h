@@ -2,6 +2,9 @@
 // registers a reset so that tests (and a new document) start clean.
 #pragma once
 
+#include <memory>
+#include <utility>
+
 namespace zarvento {
 
 // Registers a reset that ResetProcessState runs. Call it from a static
@@ -11,6 +14,41 @@ void RegisterStateReset(void (*reset)());
 
 // Runs every registered reset, in registration order.
 void ResetProcessState();
+
+// Says that the process ends once the command under way is done (the
+// command-line program running one command); off by default, so that tests,
+// benchmarks and scripts running commands in one process tear down in full.
+void SetCommandEndsProcess(bool ends);
+bool CommandEndsProcess();
+
+// Runs every registered reset as the process's last: what a reset would only
+// give back to the heap (objects in memory alone) it may leave to the
+// process's end, which takes it back whole; everything else it does as
+// always (folders and locks removed, files written). A sanitizer build frees
+// everything, so its leak check still sees what was left.
+void ResetProcessStateAtExit();
+
+// Whether the resets under way are the process's last ones.
+bool ResettingAtExit();
+
+// Lets go of `owner`'s object: destroyed, or, in the process's last resets,
+// handed over to the process's end undestroyed. For objects whose
+// destructors touch memory alone.
+template <class T>
+void DropOrLeave(std::unique_ptr<T>& owner) {
+    if (ResettingAtExit())
+        static_cast<void>(owner.release());
+    else
+        owner.reset();
+}
+
+// Empties the container `value`: cleared, or, in the process's last resets,
+// its contents handed over to the process's end unfreed.
+template <class T>
+void ClearOrLeave(T& value) {
+    if (ResettingAtExit()) static_cast<void>(new T(std::move(value)));
+    value.clear();
+}
 
 // Drops the resets whose code no longer lies in any loaded module: a library
 // module that was unloaded took its state with it.

@@ -11,7 +11,9 @@ namespace {
 std::unique_ptr<HostApplication> application;
 }
 
-ZARVENTO_STATE_RESET { DisconnectHostApplication(); }
+// The documents keep no file open or locked: at the process's last resets
+// their entities are left to its end.
+ZARVENTO_STATE_RESET { DropOrLeave(application); }
 
 HostDocuments& HostApplication::Documents() {
     HostFaults::Check("HostApplication.Documents");

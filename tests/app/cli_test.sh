@@ -248,6 +248,33 @@ grep -q "Не задан рабочий контур" "$work/err" || fail "the o
 "$zarvento" program "$work/missing.rdp" 2> /dev/null
 [ $? -eq 3 ] || fail "program: a missing document does not exit 3"
 
+# Each command's process ends leaving no temporary folder, session, lock or
+# half-written file behind, whatever its exit: the temporary folder of its own
+# (no runtime folder) stays empty, and the output folder holds the program alone.
+while IFS='|' read -r expected args; do
+  rm -rf "$work/tmp" "$work/outputs" && mkdir "$work/tmp" "$work/outputs"
+  eval "set -- $args"
+  (cd "$work/outputs" && env -u XDG_RUNTIME_DIR TMPDIR="$work/tmp" "$zarvento" "$@" > /dev/null 2>&1)
+  status=$?
+  [ "$status" -eq "$expected" ] || fail "zarvento $args exits $status, not $expected"
+  [ -z "$(ls -A "$work/tmp")" ] || fail "zarvento $args left in its temporary folder: $(find "$work/tmp")"
+  made="$(ls -A "$work/outputs")"
+  if [ "$expected" -eq 0 ] && [ "$1" = program ]; then
+    [ "$made" = part.nc ] || fail "zarvento $args left beside its program: $made"
+    cmp -s "$work/outputs/part.nc" "$work/part.nc" || fail "zarvento $args wrote another program"
+  else
+    [ -z "$made" ] || fail "zarvento $args left: $made"
+  fi
+done << EOF
+0|program "$work/ex/example/part.rdp" -o "$work/outputs/part.nc"
+1|program "$work/broken.rdp" -o "$work/outputs/part.nc"
+3|program "$work/missing.rdp" -o "$work/outputs/part.nc"
+0|run --no-save "$work/ex/example/part.rdp" "$work/section.zsc"
+1|run --no-save "$work/broken.rdp" "$work/broken.zsc"
+2|run --no-save "$work/ex/example/part.rdp" "$work/view.zsc"
+0|statistics "$work/ex/example/part.rdp"
+EOF
+
 # Hostile use. Names reach the program inside comments and never close them.
 cp "$work/ex/example/part.rdp" "$work/inj2) M30 (.rdp"
 printf 'answer turn ok name="Finish) G00 X0 Z-50 (" tool=2 work=2-11 feed=TOOL.FEED1 spin=TOOL.SPIN\ncreate 2\n' \

@@ -3,10 +3,13 @@
 #include <fstream>
 
 #include "catalogs/param_tool.h"
+#include "plan/plan.h"
 #include "plan/spid.h"
 #include "plan_test_support.h"
 #include "platform/core/guid.h"
 #include "platform/core/host_faults.h"
+#include "platform/core/process_state.h"
+#include "platform/documents/host_application.h"
 
 namespace zarvento {
 namespace {
@@ -84,6 +87,29 @@ TEST_F(SessionDirTest, DeleteSPIDRemovesTheFilesAndTheDirectory) {
     EXPECT_EQ(ToolSessionDirectory(), "");
     DeleteSPID();  // no instance: nothing happens
     EXPECT_EQ(ExistingSPID(), nullptr);
+}
+
+// The command-line program's last resets leave the plan's memory to the
+// process's end, never its files: the session's files, its lock and its
+// directory go as at any reset, and nothing of the plan is reachable after.
+TEST_F(SessionDirTest, TheProcessLastResetsRemoveTheSessionAndLetThePlanGo) {
+    const fs::path session = GetSPID()->sessionDirectory;
+    GetPLAN();
+    ConnectHostApplication();
+    for (const char* name : {"Tool_1.rdp", "input.tmp", "path.tmp"}) Touch(session / name);
+    ASSERT_TRUE(DirectoryLock::IsLocked(session));
+    ResetProcessStateAtExit();
+    EXPECT_FALSE(ResettingAtExit());
+    EXPECT_FALSE(fs::exists(session));
+    EXPECT_EQ(ExistingSPID(), nullptr);
+    EXPECT_EQ(ExistingPLAN(), nullptr);
+    EXPECT_EQ(HostApplicationObject(), nullptr);
+    EXPECT_EQ(ToolSessionDirectory(), "");
+    // The next plan starts anew, in a directory of its own.
+    SetHostFolder(folder->Path());
+    const fs::path next = GetSPID()->sessionDirectory;
+    EXPECT_NE(next, session);
+    EXPECT_TRUE(DirectoryLock::IsLocked(next));
 }
 
 TEST_F(SessionDirTest, AForeignFileKeepsTheDirectoryButNotTheKnownFiles) {

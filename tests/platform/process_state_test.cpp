@@ -7,6 +7,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <memory>
+#include <vector>
+
+#include "test_support.h"
+
 namespace zarvento {
 namespace {
 
@@ -31,6 +36,41 @@ TEST(ProcessStateTest, ResetsWhoseCodeIsGoneAreDroppedAndTheOthersStay) {
     ResetProcessState();
     EXPECT_EQ(ownResets, 2);
     munmap(gone, static_cast<std::size_t>(page) * 2);
+}
+
+// What the process's last resets leave to its end: objects of memory alone,
+// never destroyed there, yet no longer reachable; a sanitizer build frees
+// them all the same, so that its leak check sees the rest.
+int destroyed = 0;
+struct Counted {
+    ~Counted() { ++destroyed; }
+};
+std::unique_ptr<Counted> owned;
+std::vector<std::unique_ptr<Counted>> held;
+bool sawAtExit = false;
+void DropHeld() {
+    sawAtExit = ResettingAtExit();
+    DropOrLeave(owned);
+    ClearOrLeave(held);
+}
+
+TEST(ProcessStateTest, TheLastResetsLeaveMemoryOnlyObjectsToTheProcessEnd) {
+    RegisterStateReset(&DropHeld);
+    struct Case {
+        bool atExit;
+        int destroyed;  // of the two objects
+    };
+    for (const Case c : {Case{false, 2}, Case{true, test::kSanitizedBuild ? 2 : 0}}) {
+        owned = std::make_unique<Counted>();
+        held.push_back(std::make_unique<Counted>());
+        destroyed = 0;
+        c.atExit ? ResetProcessStateAtExit() : ResetProcessState();
+        EXPECT_EQ(sawAtExit, c.atExit && !test::kSanitizedBuild);
+        EXPECT_FALSE(ResettingAtExit());
+        EXPECT_EQ(owned, nullptr);
+        EXPECT_TRUE(held.empty());
+        EXPECT_EQ(destroyed, c.destroyed) << "at exit: " << c.atExit;
+    }
 }
 
 }  // namespace
