@@ -162,16 +162,10 @@ Curve2D Curve2D::Line(Point2D from, Point2D to) {
 }
 
 Curve2D Curve2D::Arc(Point2D centre, double radius, double startAngle, double signedSweep) {
-    Curve2D c;
-    c.arc = true;
-    c.c = centre;
-    c.r = radius;
-    c.a0 = startAngle;
-    c.sweep = signedSweep;
-    c.a = {centre.x + radius * std::cos(startAngle), centre.y + radius * std::sin(startAngle)};
     const double e = startAngle + signedSweep;
-    c.b = {centre.x + radius * std::cos(e), centre.y + radius * std::sin(e)};
-    return c;
+    return ArcWithEnds(centre, radius, startAngle, signedSweep,
+                       {centre.x + radius * std::cos(startAngle), centre.y + radius * std::sin(startAngle)},
+                       {centre.x + radius * std::cos(e), centre.y + radius * std::sin(e)});
 }
 
 double Curve2D::Length() const { return arc ? r * std::abs(sweep) : Span(a, b); }

@@ -47,6 +47,19 @@ struct Curve2D {
     // An arc from its centre, radius, start angle and signed sweep; the end
     // points are computed.
     static Curve2D Arc(Point2D centre, double radius, double startAngle, double signedSweep);
+    // The arc with its end points given rather than worked out from its angles.
+    static Curve2D ArcWithEnds(Point2D centre, double radius, double startAngle, double signedSweep, Point2D a,
+                               Point2D b) {
+        Curve2D c;
+        c.arc = true;
+        c.c = centre;
+        c.r = radius;
+        c.a0 = startAngle;
+        c.sweep = signedSweep;
+        c.a = a;
+        c.b = b;
+        return c;
+    }
 
     // Counter-clockwise 1, clockwise -1 (lines 1).
     int Direction() const { return sweep < 0 ? -1 : 1; }

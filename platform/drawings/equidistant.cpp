@@ -56,20 +56,6 @@ void FitArcToEnds(Curve2D& c) {
     c.a0 = a0;
 }
 
-// An arc whose end points are given rather than worked out from its angles
-// (Curve2D::Arc's other fields, without its sines and cosines).
-Curve2D ArcWithEnds(Point2D centre, double radius, double startAngle, double signedSweep, Point2D a, Point2D b) {
-    Curve2D c;
-    c.arc = true;
-    c.c = centre;
-    c.r = radius;
-    c.a0 = startAngle;
-    c.sweep = signedSweep;
-    c.a = a;
-    c.b = b;
-    return c;
-}
-
 Curve2D Reversed(const Curve2D& c) {
     if (!c.arc) return Curve2D::Line(c.b, c.a);
     Curve2D r = c;
@@ -450,7 +436,7 @@ Equidistant Equidistant::FromObjects(const std::vector<const Object2D*>& objects
             const double a1 = Angle(c, p1), a2 = Angle(c, p2);
             const double sweep = a.direction < 0 ? -NormalizeAngle(a1 - a2) : NormalizeAngle(a2 - a1);
             // The drawn end points stand; the check below compares them with the circle.
-            e.chain_.push_back(ArcWithEnds(c, a.rad, a1, sweep, p1, p2));
+            e.chain_.push_back(Curve2D::ArcWithEnds(c, a.rad, a1, sweep, p1, p2));
         } else if (o.type == kObj2DCircle) {
             const Point2D c{o.circle.xc, o.circle.yc};
             e.chain_.push_back(Curve2D::Arc(c, o.circle.rad, 0.0, PI));
@@ -863,8 +849,8 @@ private:
             }
             // A negative radius runs through the centre onto the far side; the
             // trimming takes it away again.
-            u.pieces[i] = rr > 0 ? ArcWithEnds(c.c, rr, c.a0, c.sweep, u.start[i], u.end[i])
-                                 : ArcWithEnds(c.c, -rr, c.a0 + PI, c.sweep, u.start[i], u.end[i]);
+            u.pieces[i] = rr > 0 ? Curve2D::ArcWithEnds(c.c, rr, c.a0, c.sweep, u.start[i], u.end[i])
+                                 : Curve2D::ArcWithEnds(c.c, -rr, c.a0 + PI, c.sweep, u.start[i], u.end[i]);
             u.hasPiece[i] = true;
         }
         return u;
@@ -910,7 +896,7 @@ private:
             // Turning straight back: the join goes round the tip, away from the offset side.
             if (std::abs(turn) > PI - 1e-12) turn = dd_ > 0 ? -PI : PI;
             const Point2D v = chain_[i].b;
-            const Curve2D join = ArcWithEnds(v, d_, Angle(v, e), turn, raw_.empty() ? e : raw_.back().b, s);
+            const Curve2D join = Curve2D::ArcWithEnds(v, d_, Angle(v, e), turn, raw_.empty() ? e : raw_.back().b, s);
             raw_.push_back(join);
             rawUnit_.push_back(static_cast<int>(i));
             ideal_.push_back(join);

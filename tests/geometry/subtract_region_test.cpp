@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "contour_fixtures.h"
@@ -126,6 +128,17 @@ TEST_F(SubtractRegionTest, DoubledEdgesAndJunctions) {
     }
 }
 
+// A bar with a vertex on its top edge at z = `stockVertex`, and a notch
+// whose left edge stands at z = `notchZ`.
+std::pair<std::unique_ptr<Contour>, std::unique_ptr<Contour>> NotchedBar(const std::string& stockVertex,
+                                                                         const std::string& notchZ) {
+    return {MakeContour("LineSeg( 0,0, " + stockVertex + ",0, 1 );\nLineSeg( " + stockVertex +
+                        ",0, 40,0, 1 );\nLineSeg( 40,0, 40,-20, 1 );\n"
+                        "LineSeg( 40,-20, 0,-20, 1 );\nLineSeg( 0,-20, 0,0, 1 );\n"),
+            MakeContour("LineSeg( " + notchZ + ",5, " + notchZ + ",-5, 1 );\nLineSeg( " + notchZ +
+                        ",-5, 15,-5, 1 );\nLineSeg( 15,-5, 15,5, 1 );\nLineSeg( 15,5, " + notchZ + ",5, 1 );\n")};
+}
+
 TEST_F(SubtractRegionTest, CloseVerticesMergeToTheSmallerValue) {
     // A bar vertex and the crossing of the notch's edge lie 1e-7 apart; both
     // orders end with the notch edge cut at z = 5.0 exactly.
@@ -135,12 +148,7 @@ TEST_F(SubtractRegionTest, CloseVerticesMergeToTheSmallerValue) {
     };
     for (const Case c : {Case{"5.0000001", "5"}, Case{"5", "5.0000001"}}) {
         SCOPED_TRACE(c.stockVertex);
-        const std::string s = c.stockVertex, n = c.notchZ;
-        auto stock = MakeContour("LineSeg( 0,0, " + s + ",0, 1 );\nLineSeg( " + s +
-                                 ",0, 40,0, 1 );\nLineSeg( 40,0, 40,-20, 1 );\n"
-                                 "LineSeg( 40,-20, 0,-20, 1 );\nLineSeg( 0,-20, 0,0, 1 );\n");
-        auto cutter = MakeContour("LineSeg( " + n + ",5, " + n + ",-5, 1 );\nLineSeg( " + n +
-                                  ",-5, 15,-5, 1 );\nLineSeg( 15,-5, 15,5, 1 );\nLineSeg( 15,5, " + n + ",5, 1 );\n");
+        auto [stock, cutter] = NotchedBar(c.stockVertex, c.notchZ);
         Result r = Subtract(*stock, *cutter, 20, -15);
         ASSERT_EQ(r.crossings, 2);
         bool found = false;
@@ -167,12 +175,7 @@ TEST_F(SubtractRegionTest, CloseVerticesAcrossACellBorderMerge) {
     for (const Case c : {Case{"4.9999995", "5.0000004", 4.9999995}, Case{"5.0000004", "4.9999995", 4.9999995},
                          Case{"5.0000044", "5.0000035", 5.0000035}}) {
         SCOPED_TRACE(c.stockVertex);
-        const std::string s = c.stockVertex, n = c.notchZ;
-        auto stock = MakeContour("LineSeg( 0,0, " + s + ",0, 1 );\nLineSeg( " + s +
-                                 ",0, 40,0, 1 );\nLineSeg( 40,0, 40,-20, 1 );\n"
-                                 "LineSeg( 40,-20, 0,-20, 1 );\nLineSeg( 0,-20, 0,0, 1 );\n");
-        auto cutter = MakeContour("LineSeg( " + n + ",5, " + n + ",-5, 1 );\nLineSeg( " + n +
-                                  ",-5, 15,-5, 1 );\nLineSeg( 15,-5, 15,5, 1 );\nLineSeg( 15,5, " + n + ",5, 1 );\n");
+        auto [stock, cutter] = NotchedBar(c.stockVertex, c.notchZ);
         Result r = Subtract(*stock, *cutter, 20, -15);
         ASSERT_EQ(r.crossings, 2);
         int found = 0;
