@@ -1,6 +1,9 @@
 // The NC coordinate-system transform, the object registry and number texts.
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
+#include "geometry/contour.h"
 #include "geometry/lsc_transform.h"
 #include "geometry/number_text.h"
 #include "geometry/object_registry.h"
@@ -119,6 +122,21 @@ TEST_F(RegistryTest, ManyAddressesStayFoundThroughRemovalsAndReuse) {
     UnregisterObject(nullptr, nullptr);
     EXPECT_EQ(RegisteredObjectCount(), before);
     EXPECT_TRUE(Messages().empty());
+}
+
+// A static made before the first contour, and holding contours made later,
+// is torn down while the process ends: its contours unregister themselves in
+// a registry that must still be there (a fresh process, so that nothing else
+// has made the registry first).
+TEST(RegistryAtExit, ContoursOfAnEarlierStaticUnregisterAtTheEnd) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static std::vector<std::unique_ptr<Contour>> holder;
+            holder.push_back(std::make_unique<Contour>());
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(NumberText, NormalizeTable) {
