@@ -97,14 +97,12 @@ private:
     bool holdsNull_ = false;
 };
 
-AddressSet& Registry() {
-    static AddressSet registry;
-    return registry;
-}
+// Made before every other static of the program or library it is linked
+// into, and so torn down after all of them: statics that still hold contours
+// at the end unregister them as they go.
+AddressSet registry __attribute__((init_priority(101)));
 
-// Made as the module loads, so that it is torn down after every static made
-// later that holds contours: those unregister them as they go.
-[[maybe_unused]] const AddressSet& registryMadeAtLoad = Registry();
+AddressSet& Registry() { return registry; }
 
 }  // namespace
 

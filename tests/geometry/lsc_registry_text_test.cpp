@@ -124,16 +124,21 @@ TEST_F(RegistryTest, ManyAddressesStayFoundThroughRemovalsAndReuse) {
     EXPECT_TRUE(Messages().empty());
 }
 
-// A static made before the first contour, and holding contours made later,
-// is torn down while the process ends: its contours unregister themselves in
-// a registry that must still be there (a fresh process, so that nothing else
-// has made the registry first).
-TEST(RegistryAtExit, ContoursOfAnEarlierStaticUnregisterAtTheEnd) {
+// Made as the test program starts, before the registry would be made on
+// first use.
+std::unique_ptr<Contour> heldFromTheStart;
+
+// Statics made before the first contour, and holding contours made later,
+// are torn down while the process ends: their contours unregister themselves
+// in a registry that must still be there (a fresh process, so that nothing
+// else has made a contour first).
+TEST(RegistryAtExit, ContoursOfEarlierStaticsUnregisterAtTheEnd) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             static std::vector<std::unique_ptr<Contour>> holder;
             holder.push_back(std::make_unique<Contour>());
+            heldFromTheStart = std::make_unique<Contour>();
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
