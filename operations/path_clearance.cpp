@@ -375,17 +375,25 @@ double ClearanceOutline::PieceDistance(const Curve2D& piece, double within, doub
     double farX = box.xmax + best, farY = box.ymax + best;
     const int firstRow = Row(reach.ymin), lastRow = Row(reach.ymax);
     const int firstColumn = Column(reach.xmin), lastColumn = Column(reach.xmax);
+    // Held in locals: the marks written below would otherwise have the
+    // vectors' data read again for every unit.
+    const int* const items = cellItems_.data();
+    const Box2D* const boxes = boxes_.data();
+    unsigned* const seen = seen_.data();
+    const unsigned visit = visit_;
     for (int row = firstRow; row <= lastRow; ++row) {
         const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
         const int end = cellStart_[base + static_cast<std::size_t>(lastColumn) + 1];
         for (int k = cellStart_[base + static_cast<std::size_t>(firstColumn)]; k < end; ++k) {
-            const auto item = static_cast<std::size_t>(cellItems_[static_cast<std::size_t>(k)]);
-            // Box2D::Overlaps(box, best), the piece's side of it grown once a `best`.
-            const Box2D& b = boxes_[item];
-            if (!(b.xmin <= farX && box.xmin <= b.xmax + best && b.ymin <= farY && box.ymin <= b.ymax + best) ||
-                seen_[item] == visit_)
+            const auto item = static_cast<std::size_t>(items[static_cast<std::size_t>(k)]);
+            // Box2D::Overlaps(box, best), the piece's side of it grown once a
+            // `best`; asked first whether the unit starts past the piece's
+            // top, where most units of the cells searched turn out to lie.
+            const Box2D& b = boxes[item];
+            if (!(b.ymin <= farY && box.xmin <= b.xmax + best && b.xmin <= farX && box.ymin <= b.ymax + best) ||
+                seen[item] == visit)
                 continue;
-            seen_[item] = visit_;
+            seen[item] = visit;
             if (spread < 0.0) {
                 centre = {0.5 * (box.xmin + box.xmax), 0.5 * (box.ymin + box.ymax)};
                 // (A bound, so a square root a little over the exact half diagonal does.)
