@@ -97,6 +97,10 @@ constexpr long kEndCells = 64;
 // Ends closer than this continue one another.
 constexpr double kJoin = 1e-6;
 
+// More than where a stretch of a line ends can stray off the line's box by
+// rounding.
+constexpr double kStretchSlack = 1e-6;
+
 // One outline followed along the path: the in-or-out state of the end of the
 // last piece measured against it, which the next piece inherits when it
 // starts there and kept clear of the outline.
@@ -321,6 +325,12 @@ double ClearanceOutline::Distance(const Curve2D& piece, double within, double en
     const double stretch = 8.0 * cell_;
     const double length = piece.Length();
     if (pieces_.empty() || !(length > 2.0 * stretch)) return PieceDistance(piece, within, enough);
+    // A line whose box keeps farther than `within` from the outline's, with
+    // room to spare for the rounding of where its stretches end, has every
+    // stretch's search find nothing. (An arc's stretches lie on its circle,
+    // which its ends as given may stray from.)
+    if (!piece.arc && within < 1e12 && !Grown(BoxOf(piece), within + kStretchSlack).Overlaps(bounds_, 0.0))
+        return within;
     const int n = std::clamp(static_cast<int>(std::ceil(length / stretch)), 2, 1 << 20);
     double best = within;
     Point2D from = piece.a;
