@@ -90,16 +90,11 @@ private:
     template <class Visit, class Done>
     void ForCellsOutward(const Box2D& core, const Box2D& reach, Visit&& visit, Done&& done) const;
     // In the header so that the index's loops have them inline.
-    int Column(double v) const { return CellAt((v - bounds_.xmin) / cell_, columns_); }
-    int Row(double v) const { return CellAt((v - bounds_.ymin) / cell_, rows_); }
-    // The cell `q` cells along, of `count`: its floor held to the cells
-    // there are. A quotient short of one cell (a negative one, or one that is
-    // no number) is the first; one past the last, the last; between, the
-    // floor is the truncation, which costs no rounding of its own.
-    static int CellAt(double q, int count) {
-        if (!(q >= 1.0)) return 0;
-        if (!(q < static_cast<double>(count))) return count - 1;
-        return static_cast<int>(q);
+    int Column(double v) const {
+        return std::clamp(static_cast<int>(std::floor((v - bounds_.xmin) / cell_)), 0, columns_ - 1);
+    }
+    int Row(double v) const {
+        return std::clamp(static_cast<int>(std::floor((v - bounds_.ymin) / cell_)), 0, rows_ - 1);
     }
     // A new search's mark: a piece is visited once a search.
     void BeginVisit() const {
