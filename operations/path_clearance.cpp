@@ -76,8 +76,8 @@ double CrossingAt(const Curve2D& c, double y) {
 }
 
 // The piece's box; a line's worked out here, as Curve2D::Box does it, since
-// the queries ask for one every time.
-Box2D BoxOf(const Curve2D& c) {
+// the queries ask for one every time (inline, for the same reason).
+inline Box2D BoxOf(const Curve2D& c) {
     if (c.arc) return c.Box();
     return {std::min(c.a.x, c.b.x), std::min(c.a.y, c.b.y), std::max(c.a.x, c.b.x), std::max(c.a.y, c.b.y)};
 }
