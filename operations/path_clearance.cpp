@@ -76,8 +76,8 @@ double CrossingAt(const Curve2D& c, double y) {
 }
 
 // The piece's box; a line's worked out here, as Curve2D::Box does it, since
-// the queries ask for one every time.
-Box2D BoxOf(const Curve2D& c) {
+// the queries ask for one every time (inline, for the same reason).
+inline Box2D BoxOf(const Curve2D& c) {
     if (c.arc) return c.Box();
     return {std::min(c.a.x, c.b.x), std::min(c.a.y, c.b.y), std::max(c.a.x, c.b.x), std::max(c.a.y, c.b.y)};
 }
@@ -96,6 +96,10 @@ constexpr long kEndCells = 64;
 
 // Ends closer than this continue one another.
 constexpr double kJoin = 1e-6;
+
+// More than where a stretch of a line ends can stray off the line's box by
+// rounding.
+constexpr double kStretchSlack = 1e-6;
 
 // One outline followed along the path: the in-or-out state of the end of the
 // last piece measured against it, which the next piece inherits when it
@@ -162,6 +166,20 @@ bool TakenAsPiece(const CUnit& unit) {
 
 // ---------------------------------------------------------------- the outline index
 
+namespace {
+
+// The cell `q` cells along the index, of `count`: the floor of `q` held to
+// the cells there are. A quotient short of one cell (a negative one, or one
+// that is no number) is the first; one past the last, the last; between,
+// the floor is the truncation, which costs no rounding of its own.
+int CellAt(double q, int count) {
+    if (!(q >= 1.0)) return 0;
+    if (!(q < static_cast<double>(count))) return count - 1;
+    return static_cast<int>(q);
+}
+
+}  // namespace
+
 std::vector<Curve2D> ClearanceOutline::UnitsOf(const Contour& outline) {
     std::vector<Curve2D> units;
     units.reserve(static_cast<std::size_t>(std::max(0, outline.Count())));
@@ -199,7 +217,10 @@ ClearanceOutline::ClearanceOutline(const std::vector<Curve2D>& units) {
     };
     std::vector<Span> spans;
     spans.reserve(boxes_.size());
-    for (const Box2D& b : boxes_) spans.push_back({Row(b.ymin), Row(b.ymax), Column(b.xmin), Column(b.xmax)});
+    for (const Box2D& b : boxes_)
+        spans.push_back({CellAt((b.ymin - bounds_.ymin) / cell_, rows_), CellAt((b.ymax - bounds_.ymin) / cell_, rows_),
+                         CellAt((b.xmin - bounds_.xmin) / cell_, columns_),
+                         CellAt((b.xmax - bounds_.xmin) / cell_, columns_)});
     const auto spread = [&](auto&& add) {
         for (std::size_t i = 0; i < spans.size(); ++i) {
             const Span& span = spans[i];
@@ -244,8 +265,10 @@ template <class Visit>
 void ClearanceOutline::ForCellsOf(const Box2D& box, Visit&& visit) const {
     if (pieces_.empty() || !box.Overlaps(bounds_, 0.0)) return;
     BeginVisit();
-    const int firstRow = Row(box.ymin), lastRow = Row(box.ymax);
-    const int firstColumn = Column(box.xmin), lastColumn = Column(box.xmax);
+    const int firstRow = CellAt((box.ymin - bounds_.ymin) / cell_, rows_),
+              lastRow = CellAt((box.ymax - bounds_.ymin) / cell_, rows_);
+    const int firstColumn = CellAt((box.xmin - bounds_.xmin) / cell_, columns_),
+              lastColumn = CellAt((box.xmax - bounds_.xmin) / cell_, columns_);
     for (int row = firstRow; row <= lastRow; ++row)
         if (!VisitRow(row, firstColumn, lastColumn, visit)) return;
 }
@@ -258,12 +281,14 @@ template <class Visit, class Done>
 void ClearanceOutline::ForCellsOutward(const Box2D& core, const Box2D& reach, Visit&& visit, Done&& done) const {
     if (pieces_.empty() || !reach.Overlaps(bounds_, 0.0)) return;
     BeginVisit();
-    const int firstRow = Row(reach.ymin), lastRow = Row(reach.ymax);
-    const int firstColumn = Column(reach.xmin), lastColumn = Column(reach.xmax);
-    const int coreTop = std::clamp(Row(core.ymin), firstRow, lastRow);
-    const int coreBottom = std::clamp(Row(core.ymax), firstRow, lastRow);
-    const int coreLeft = std::clamp(Column(core.xmin), firstColumn, lastColumn);
-    const int coreRight = std::clamp(Column(core.xmax), firstColumn, lastColumn);
+    const int firstRow = CellAt((reach.ymin - bounds_.ymin) / cell_, rows_),
+              lastRow = CellAt((reach.ymax - bounds_.ymin) / cell_, rows_);
+    const int firstColumn = CellAt((reach.xmin - bounds_.xmin) / cell_, columns_),
+              lastColumn = CellAt((reach.xmax - bounds_.xmin) / cell_, columns_);
+    const int coreTop = std::clamp(CellAt((core.ymin - bounds_.ymin) / cell_, rows_), firstRow, lastRow);
+    const int coreBottom = std::clamp(CellAt((core.ymax - bounds_.ymin) / cell_, rows_), firstRow, lastRow);
+    const int coreLeft = std::clamp(CellAt((core.xmin - bounds_.xmin) / cell_, columns_), firstColumn, lastColumn);
+    const int coreRight = std::clamp(CellAt((core.xmax - bounds_.xmin) / cell_, columns_), firstColumn, lastColumn);
     // Each ring reaches a cell further out, until one lies wholly outside `reach`.
     for (int ring = 0;; ++ring) {
         const int top = coreTop - ring, bottom = coreBottom + ring, left = coreLeft - ring, right = coreRight + ring;
@@ -321,6 +346,12 @@ double ClearanceOutline::Distance(const Curve2D& piece, double within, double en
     const double stretch = 8.0 * cell_;
     const double length = piece.Length();
     if (pieces_.empty() || !(length > 2.0 * stretch)) return PieceDistance(piece, within, enough);
+    // A line whose box keeps farther than `within` from the outline's, with
+    // room to spare for the rounding of where its stretches end, has every
+    // stretch's search find nothing. (An arc's stretches lie on its circle,
+    // which its ends as given may stray from.)
+    if (!piece.arc && within < 1e12 && !Grown(BoxOf(piece), within + kStretchSlack).Overlaps(bounds_, 0.0))
+        return within;
     const int n = std::clamp(static_cast<int>(std::ceil(length / stretch)), 2, 1 << 20);
     double best = within;
     Point2D from = piece.a;
@@ -339,8 +370,10 @@ bool ClearanceOutline::BoxesNear(const Box2D& box, double slack, long cells, std
     out.clear();
     const Box2D reach = Grown(box, slack);
     if (pieces_.empty() || !reach.Overlaps(bounds_, 0.0)) return true;
-    const long searched = static_cast<long>(Row(reach.ymax) - Row(reach.ymin) + 1) *
-                          static_cast<long>(Column(reach.xmax) - Column(reach.xmin) + 1);
+    const long searched = static_cast<long>(CellAt((reach.ymax - bounds_.ymin) / cell_, rows_) -
+                                            CellAt((reach.ymin - bounds_.ymin) / cell_, rows_) + 1) *
+                          static_cast<long>(CellAt((reach.xmax - bounds_.xmin) / cell_, columns_) -
+                                            CellAt((reach.xmin - bounds_.xmin) / cell_, columns_) + 1);
     if (searched > cells) return false;
     bool complete = true;
     ForCellsOf(reach, [&](int item) {
@@ -373,19 +406,29 @@ double ClearanceOutline::PieceDistance(const Curve2D& piece, double within, doub
     // distance below `enough` answers as the whole search would.
     BeginVisit();
     double farX = box.xmax + best, farY = box.ymax + best;
-    const int firstRow = Row(reach.ymin), lastRow = Row(reach.ymax);
-    const int firstColumn = Column(reach.xmin), lastColumn = Column(reach.xmax);
+    const int firstRow = CellAt((reach.ymin - bounds_.ymin) / cell_, rows_),
+              lastRow = CellAt((reach.ymax - bounds_.ymin) / cell_, rows_);
+    const int firstColumn = CellAt((reach.xmin - bounds_.xmin) / cell_, columns_),
+              lastColumn = CellAt((reach.xmax - bounds_.xmin) / cell_, columns_);
+    // Held in locals: the marks written below would otherwise have the
+    // vectors' data read again for every unit.
+    const int* const items = cellItems_.data();
+    const Box2D* const boxes = boxes_.data();
+    unsigned* const seen = seen_.data();
+    const unsigned visit = visit_;
     for (int row = firstRow; row <= lastRow; ++row) {
         const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
         const int end = cellStart_[base + static_cast<std::size_t>(lastColumn) + 1];
         for (int k = cellStart_[base + static_cast<std::size_t>(firstColumn)]; k < end; ++k) {
-            const auto item = static_cast<std::size_t>(cellItems_[static_cast<std::size_t>(k)]);
-            // Box2D::Overlaps(box, best), the piece's side of it grown once a `best`.
-            const Box2D& b = boxes_[item];
-            if (!(b.xmin <= farX && box.xmin <= b.xmax + best && b.ymin <= farY && box.ymin <= b.ymax + best) ||
-                seen_[item] == visit_)
+            const auto item = static_cast<std::size_t>(items[static_cast<std::size_t>(k)]);
+            // Box2D::Overlaps(box, best), the piece's side of it grown once a
+            // `best`; asked first whether the unit starts past the piece's
+            // top, where most units of the cells searched turn out to lie.
+            const Box2D& b = boxes[item];
+            if (!(b.ymin <= farY && box.xmin <= b.xmax + best && b.xmin <= farX && box.ymin <= b.ymax + best) ||
+                seen[item] == visit)
                 continue;
-            seen_[item] = visit_;
+            seen[item] = visit;
             if (spread < 0.0) {
                 centre = {0.5 * (box.xmin + box.xmax), 0.5 * (box.ymin + box.ymax)};
                 // (A bound, so a square root a little over the exact half diagonal does.)

@@ -38,8 +38,9 @@ std::string Trimmed(const std::string& line) {
     return first == std::string::npos ? std::string() : line.substr(first);
 }
 
-ClearanceMove AsClearanceMove(const WrittenMove& m) {
-    ClearanceMove c;
+// The written move as the clearance check takes it, set into a move just
+// made (in place, in the operation's list of moves).
+void SetClearanceMove(const WrittenMove& m, ClearanceMove& c) {
     const Point2D a{m.z1, m.x1}, b{m.z2, m.x2};
     if (m.Arc() && m.r > 0.0) {
         c.piece = Curve2D::Arc({m.cz, m.cx}, m.r, std::atan2(m.x1 - m.cx, m.z1 - m.cz), m.sweep);
@@ -52,7 +53,6 @@ ClearanceMove AsClearanceMove(const WrittenMove& m) {
     c.cycleProfile = m.inCycle;
     c.thread = m.g == 32;
     c.beforeFinishingData = false;
-    return c;
 }
 
 }  // namespace
@@ -267,9 +267,10 @@ bool CheckWrittenProgram(const CPROGRAM& program, const SavedText& text, std::ve
             if (!m.fromKnownPoint || m.g == 4) return;
             auto own = std::find_if(read.begin(), read.end(), [op](const auto& o) { return o.first == op; });
             if (own == read.end()) own = read.insert(read.end(), {op, {}});
-            own->second.push_back(AsClearanceMove(m));
-            own->second.back().line = &lines[at];
-            own->second.back().source = frame;
+            ClearanceMove& taken = own->second.emplace_back();
+            SetClearanceMove(m, taken);
+            taken.line = &lines[at];
+            taken.source = frame;
         });
     // A script's text that cannot be told apart by operation is not judged.
     if (text.scriptText && (!told || !anyMove) && !faults.empty()) return false;

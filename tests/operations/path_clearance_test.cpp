@@ -267,6 +267,39 @@ TEST(ClearanceOutlineTest, TheSearchFindsTheLeastDistanceOfAllPieces) {
     }
 }
 
+// Long lines and points along each side of the outline's box, just within
+// and just past the search's reach of it, and far off, find what measuring
+// every piece finds: their searches reach past the index's first and last
+// cells, and a long line off the box answers without its stretches.
+TEST(ClearanceOutlineTest, TheSearchAlongTheOutlinesEdgesFindsWhatEveryPieceGives) {
+    const test::DenseProfile shaft = test::DenseProfileOf(test::DenseForm::WavyShaft, 400, 9);
+    const ClearanceOutline outline(*test::OperationRunner::Parse(shaft.script));
+    const Box2D b = outline.Bounds();
+    const double within = 1.5;
+    std::vector<Curve2D> probes;
+    for (double off : {0.0, within - 1e-3, within + 1e-3, 3.0 * within, 400.0}) {
+        // Long lines along the four sides, each a little longer than its side.
+        probes.push_back(Curve2D::Line({b.xmin - 5.0, b.ymin - off}, {b.xmax + 5.0, b.ymin - off}));
+        probes.push_back(Curve2D::Line({b.xmax + 5.0, b.ymax + off}, {b.xmin - 5.0, b.ymax + off}));
+        probes.push_back(Curve2D::Line({b.xmin - off, b.ymin - 5.0}, {b.xmin - off, b.ymax + 5.0}));
+        probes.push_back(Curve2D::Line({b.xmax + off, b.ymax + 5.0}, {b.xmax + off, b.ymin - 5.0}));
+        // A point off each corner, and a long line from far off to the corner.
+        for (const Point2D corner : {Point2D{b.xmin - off, b.ymin - off}, Point2D{b.xmax + off, b.ymax + off}}) {
+            probes.push_back(Curve2D::Line(corner, corner));
+            probes.push_back(Curve2D::Line({corner.x - 90.0, corner.y + 70.0}, corner));
+        }
+    }
+    for (const Curve2D& probe : probes) {
+        double least = std::numeric_limits<double>::infinity();
+        for (const Curve2D& piece : outline.Pieces()) least = std::min(least, CurveDistance(probe, piece));
+        const double found = outline.Distance(probe, within);
+        if (least < within)
+            EXPECT_NEAR(found, least, 1e-12) << probe.a.x << " " << probe.a.y << " " << probe.b.x << " " << probe.b.y;
+        else
+            EXPECT_EQ(found, within) << probe.a.x << " " << probe.a.y << " " << probe.b.x << " " << probe.b.y;
+    }
+}
+
 // Whether the outline comes nearer a point, searched from the point's cells
 // outwards and from a piece found before, answers as the search of every
 // cell within the distance does: points near and far from a dense outline,
