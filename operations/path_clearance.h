@@ -89,13 +89,6 @@ private:
     void ForCellsOf(const Box2D& box, Visit&& visit) const;
     template <class Visit, class Done>
     void ForCellsOutward(const Box2D& core, const Box2D& reach, Visit&& visit, Done&& done) const;
-    // In the header so that the index's loops have them inline.
-    int Column(double v) const {
-        return std::clamp(static_cast<int>(std::floor((v - bounds_.xmin) / cell_)), 0, columns_ - 1);
-    }
-    int Row(double v) const {
-        return std::clamp(static_cast<int>(std::floor((v - bounds_.ymin) / cell_)), 0, rows_ - 1);
-    }
     // A new search's mark: a piece is visited once a search.
     void BeginVisit() const {
         if (++visit_ == 0) {
