@@ -105,7 +105,7 @@ public:
         tree.order_.resize(boxes.size());
         for (std::size_t i = 0; i < boxes.size(); ++i) tree.order_[i] = static_cast<int>(i);
         tree.leafBoxes_ = std::move(boxes);
-        tree.nodes_.reserve(tree.leafBoxes_.size() / 2 + 1);
+        tree.nodes_.reserve(tree.leafBoxes_.size() / (kRunLeaf / 4) + 1);
         if (!tree.leafBoxes_.empty()) tree.root_ = tree.BuildRuns(0, static_cast<int>(tree.leafBoxes_.size()));
         return tree;
     }
@@ -169,13 +169,19 @@ private:
 
     BoxTree() = default;
 
+    // The most units a leaf of the chain-order tree holds. Its walks are
+    // for near boxes, of which a middle has few: leaves larger than the
+    // sorted tree's spare a good part of the nodes the walks test, at a few
+    // more leaf boxes tested.
+    static constexpr int kRunLeaf = 12;
+
     int BuildRuns(int lo, int hi) {
         const int id = static_cast<int>(nodes_.size());
         nodes_.emplace_back();
         Node node;
         node.lo = lo;
         node.hi = hi;
-        if (hi - lo <= 4) {
+        if (hi - lo <= kRunLeaf) {
             node.box = leafBoxes_[static_cast<std::size_t>(lo)];
             for (int i = lo + 1; i < hi; ++i) node.box.Add(leafBoxes_[static_cast<std::size_t>(i)]);
         } else {
