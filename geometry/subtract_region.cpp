@@ -471,16 +471,17 @@ std::size_t FindStartVertex(const std::vector<Vertex>& vertices, const std::vect
     };
     // Kept from call to call: a long stock would otherwise cost an
     // allocation of its size, and the return of it to the system, each step.
-    // Its address taken once: each use of the thread's own variable would
-    // otherwise look it up again.
-    thread_local std::vector<Ranked> kept;
-    std::vector<Ranked>& ranked = kept;
-    ranked.clear();
-    ranked.reserve(vertices.size());
+    // Filled through a plain pointer: each use of the thread's own variable
+    // in the loop would look its address up again.
+    thread_local std::vector<Ranked> ranked;
+    ranked.resize(vertices.size());
+    Ranked* const slots = ranked.data();
+    std::size_t count = 0;
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         const double d = Distance(vertices[i].z, vertices[i].x, refZ, refX);
-        if (d < kFarDistance) ranked.push_back({d, i});
+        if (d < kFarDistance) slots[count++] = {d, i};
     }
+    ranked.resize(count);
     // Strictly nearer wins, so of equally near vertices the first in the list
     // comes first. A heap hands them out nearest first: usually the first
     // one is seen, and the rest need no order.
