@@ -315,12 +315,30 @@ private:
     mutable std::size_t hint_ = 0;
 };
 
+// Whether the vertices found by the unit's box are its own two ends, to the
+// bit, and the ends lie too far apart to snap onto each other: then nothing
+// cuts or moves the unit (most units of a long contour).
+bool HoldsOnlyItsEnds(const CUnit& unit, const std::vector<Vertex>& vertices, const std::vector<int>& found) {
+    if (found.size() != 2 || !(EPS > 0.0)) return false;
+    const Vertex& a = vertices[static_cast<std::size_t>(found[0])];
+    const Vertex& b = vertices[static_cast<std::size_t>(found[1])];
+    const Point3D& s = unit.StartPoint;
+    const Point3D& e = unit.EndPoint;
+    const bool ends = (a.z == s.z && a.x == s.x && b.z == e.z && b.x == e.x) ||
+                      (a.z == e.z && a.x == e.x && b.z == s.z && b.x == s.x);
+    return ends && !(Distance(s.z, s.x, e.z, e.x) < kSnapReach);
+}
+
 // Splits the unit at the vertices that lie on it away from its ends. Adds the
 // unit itself, or its pieces (also kept in `pieces`), to the elementary units.
 void SplitUnit(CUnit* unit, const std::vector<Vertex>& vertices, const VertexIndex& index, std::vector<int>& scratch,
                std::vector<CUnit*>& elementary, std::vector<UnitPtr>& pieces) {
     // A point on the unit lies within EPS of it, so within EPS of its box.
     index.InBox(BoxOf(*unit), std::max(2.0 * EPS, kSnapReach), scratch);
+    if (HoldsOnlyItsEnds(*unit, vertices, scratch)) {
+        elementary.push_back(unit);
+        return;
+    }
     struct Cut {
         double length;
         const Vertex* vertex;
@@ -453,13 +471,17 @@ std::size_t FindStartVertex(const std::vector<Vertex>& vertices, const std::vect
     };
     // Kept from call to call: a long stock would otherwise cost an
     // allocation of its size, and the return of it to the system, each step.
+    // Filled through a plain pointer: each use of the thread's own variable
+    // in the loop would look its address up again.
     thread_local std::vector<Ranked> ranked;
-    ranked.clear();
-    ranked.reserve(vertices.size());
+    ranked.resize(vertices.size());
+    Ranked* const slots = ranked.data();
+    std::size_t count = 0;
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         const double d = Distance(vertices[i].z, vertices[i].x, refZ, refX);
-        if (d < kFarDistance) ranked.push_back({d, i});
+        if (d < kFarDistance) slots[count++] = {d, i};
     }
+    ranked.resize(count);
     // Strictly nearer wins, so of equally near vertices the first in the list
     // comes first. A heap hands them out nearest first: usually the first
     // one is seen, and the rest need no order.
