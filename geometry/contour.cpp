@@ -142,6 +142,7 @@ void Contour::CreateRelationMatrix() {
 }
 
 void Contour::CheckRelationCell(int i, int j) const {
+    if (i >= 0 && i < relationSize_ && j >= 0 && j < relationSize_) return;
     // The matrix was rows of cells, and its index checks say so still: a row
     // took 16 bytes, a cell 4.
     for (const auto& [index, size] : {std::pair{i, 16}, std::pair{j, 4}}) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <string_view>
 
 #include "geometry/arc_unit.h"
 #include "geometry/number_format.h"
@@ -16,6 +17,13 @@ namespace zarvento {
 namespace {
 
 bool StrictlyBetween(double v, double a, double b) { return std::min(a, b) < v && v < std::max(a, b); }
+
+// The surface a line turns: a cylinder along the axis, a plane across it, else a cone.
+std::string_view SurfaceOfLine(double z1, double x1, double z2, double x2) {
+    if (std::fabs(x1 - x2) < EPS) return "Цилиндр";
+    if (std::fabs(z1 - z2) < EPS) return "Плоскость";
+    return "Конус";
+}
 
 // Whether the two directions (dz, dx) of lengths l1 and l2 surely turn
 // by more than `limit` against each other, judged without angles: a turn
@@ -69,18 +77,13 @@ bool QuadrantOfDirection(double dz, double dx, double& lo, double& hi) {
 
 CLineUnit::CLineUnit() : CUnit(kUnitLine) {}
 
-CLineUnit::CLineUnit(double z1, double x1, double z2, double x2, bool rapid) : CUnit(kUnitLine) {
+CLineUnit::CLineUnit(double z1, double x1, double z2, double x2, bool rapid)
+    : CUnit(kUnitLine, SurfaceOfLine(z1, x1, z2, x2)) {
     StartPoint.z = z1;
     StartPoint.x = x1;
     EndPoint.z = z2;
     EndPoint.x = x2;
     IsRapid = rapid;
-    if (std::fabs(x1 - x2) < EPS)
-        SurfaceName = "Цилиндр";
-    else if (std::fabs(z1 - z2) < EPS)
-        SurfaceName = "Плоскость";
-    else
-        SurfaceName = "Конус";
 }
 
 std::unique_ptr<CLineUnit> CLineUnit::CLineUnitXYZ(double x1, double y1, double z1, double x2, double y2, double z2,

@@ -53,6 +53,8 @@ void UniteBoxes(BoundBox& box, const BoundBox& other) {
 // ten thousand).
 CUnit::CUnit(char kind) : Kind(kind) {}
 
+CUnit::CUnit(char kind, std::string_view surfaceName) : SurfaceName(surfaceName), Kind(kind) {}
+
 CUnit::CUnit(CopyOf copy)
     : SurfaceName(copy.unit.SurfaceName),
       StartPoint(copy.unit.StartPoint),

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "geometry/cadre_factory.h"
 #include "geometry/checked_array.h"
@@ -210,6 +211,8 @@ public:
 
 protected:
     explicit CUnit(char kind);
+    // A unit named as it is made (one string built, none replaced).
+    CUnit(char kind, std::string_view surfaceName);
     // A clone's start: the fields CopyFrom copies are taken from the unit as
     // this one is made, the drawn state starts empty as in a new unit.
     struct CopyOf {
