@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/loaded_segments.h"
+#include "platform/core/scope_guard.h"
 
 namespace zarvento {
 
@@ -65,12 +66,7 @@ void SetCommandEndsProcess(bool ends) { commandEndsProcess = ends; }
 bool CommandEndsProcess() { return commandEndsProcess; }
 
 void ResetProcessStateAtExit() {
-    struct AtExit {
-        AtExit() { resettingAtExit = !kSanitizedBuild; }
-        ~AtExit() { resettingAtExit = false; }
-        AtExit(const AtExit&) = delete;
-        AtExit& operator=(const AtExit&) = delete;
-    } atExit;
+    const auto atExit = SetForScope(resettingAtExit, !kSanitizedBuild);
     ResetProcessState();
 }
 
