@@ -562,11 +562,10 @@ public:
         // The rows come by rising id, so an id above every one the document
         // holds is new without a look into the index; only one that is not
         // is looked up.
-        std::int64_t highest = doc_.NextId() - 1;
         for (HostObjectPtr& obj : read) {
             const std::int64_t id = obj->PersistentId();
-            if (id <= highest && doc_.FindEntity(id)) throw Damaged{"two entities share the id " + std::to_string(id)};
-            highest = std::max(highest, id);
+            if (id < doc_.NextId() && doc_.FindEntity(id))
+                throw Damaged{"two entities share the id " + std::to_string(id)};
             doc_.LoadEntity(std::move(obj));
         }
         read.clear();
