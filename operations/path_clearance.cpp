@@ -180,6 +180,10 @@ int CellAt(double q, int count) {
 
 }  // namespace
 
+int ClearanceOutline::Row(double v) const { return CellAt((v - bounds_.ymin) / cell_, rows_); }
+
+int ClearanceOutline::Column(double v) const { return CellAt((v - bounds_.xmin) / cell_, columns_); }
+
 std::vector<Curve2D> ClearanceOutline::UnitsOf(const Contour& outline) {
     std::vector<Curve2D> units;
     units.reserve(static_cast<std::size_t>(std::max(0, outline.Count())));
@@ -217,10 +221,7 @@ ClearanceOutline::ClearanceOutline(const std::vector<Curve2D>& units) {
     };
     std::vector<Span> spans;
     spans.reserve(boxes_.size());
-    for (const Box2D& b : boxes_)
-        spans.push_back({CellAt((b.ymin - bounds_.ymin) / cell_, rows_), CellAt((b.ymax - bounds_.ymin) / cell_, rows_),
-                         CellAt((b.xmin - bounds_.xmin) / cell_, columns_),
-                         CellAt((b.xmax - bounds_.xmin) / cell_, columns_)});
+    for (const Box2D& b : boxes_) spans.push_back({Row(b.ymin), Row(b.ymax), Column(b.xmin), Column(b.xmax)});
     const auto spread = [&](auto&& add) {
         for (std::size_t i = 0; i < spans.size(); ++i) {
             const Span& span = spans[i];
@@ -265,10 +266,8 @@ template <class Visit>
 void ClearanceOutline::ForCellsOf(const Box2D& box, Visit&& visit) const {
     if (pieces_.empty() || !box.Overlaps(bounds_, 0.0)) return;
     BeginVisit();
-    const int firstRow = CellAt((box.ymin - bounds_.ymin) / cell_, rows_),
-              lastRow = CellAt((box.ymax - bounds_.ymin) / cell_, rows_);
-    const int firstColumn = CellAt((box.xmin - bounds_.xmin) / cell_, columns_),
-              lastColumn = CellAt((box.xmax - bounds_.xmin) / cell_, columns_);
+    const int firstRow = Row(box.ymin), lastRow = Row(box.ymax);
+    const int firstColumn = Column(box.xmin), lastColumn = Column(box.xmax);
     for (int row = firstRow; row <= lastRow; ++row)
         if (!VisitRow(row, firstColumn, lastColumn, visit)) return;
 }
@@ -281,14 +280,12 @@ template <class Visit, class Done>
 void ClearanceOutline::ForCellsOutward(const Box2D& core, const Box2D& reach, Visit&& visit, Done&& done) const {
     if (pieces_.empty() || !reach.Overlaps(bounds_, 0.0)) return;
     BeginVisit();
-    const int firstRow = CellAt((reach.ymin - bounds_.ymin) / cell_, rows_),
-              lastRow = CellAt((reach.ymax - bounds_.ymin) / cell_, rows_);
-    const int firstColumn = CellAt((reach.xmin - bounds_.xmin) / cell_, columns_),
-              lastColumn = CellAt((reach.xmax - bounds_.xmin) / cell_, columns_);
-    const int coreTop = std::clamp(CellAt((core.ymin - bounds_.ymin) / cell_, rows_), firstRow, lastRow);
-    const int coreBottom = std::clamp(CellAt((core.ymax - bounds_.ymin) / cell_, rows_), firstRow, lastRow);
-    const int coreLeft = std::clamp(CellAt((core.xmin - bounds_.xmin) / cell_, columns_), firstColumn, lastColumn);
-    const int coreRight = std::clamp(CellAt((core.xmax - bounds_.xmin) / cell_, columns_), firstColumn, lastColumn);
+    const int firstRow = Row(reach.ymin), lastRow = Row(reach.ymax);
+    const int firstColumn = Column(reach.xmin), lastColumn = Column(reach.xmax);
+    const int coreTop = std::clamp(Row(core.ymin), firstRow, lastRow);
+    const int coreBottom = std::clamp(Row(core.ymax), firstRow, lastRow);
+    const int coreLeft = std::clamp(Column(core.xmin), firstColumn, lastColumn);
+    const int coreRight = std::clamp(Column(core.xmax), firstColumn, lastColumn);
     // Each ring reaches a cell further out, until one lies wholly outside `reach`.
     for (int ring = 0;; ++ring) {
         const int top = coreTop - ring, bottom = coreBottom + ring, left = coreLeft - ring, right = coreRight + ring;
@@ -370,10 +367,8 @@ bool ClearanceOutline::BoxesNear(const Box2D& box, double slack, long cells, std
     out.clear();
     const Box2D reach = Grown(box, slack);
     if (pieces_.empty() || !reach.Overlaps(bounds_, 0.0)) return true;
-    const long searched = static_cast<long>(CellAt((reach.ymax - bounds_.ymin) / cell_, rows_) -
-                                            CellAt((reach.ymin - bounds_.ymin) / cell_, rows_) + 1) *
-                          static_cast<long>(CellAt((reach.xmax - bounds_.xmin) / cell_, columns_) -
-                                            CellAt((reach.xmin - bounds_.xmin) / cell_, columns_) + 1);
+    const long searched = static_cast<long>(Row(reach.ymax) - Row(reach.ymin) + 1) *
+                          static_cast<long>(Column(reach.xmax) - Column(reach.xmin) + 1);
     if (searched > cells) return false;
     bool complete = true;
     ForCellsOf(reach, [&](int item) {
@@ -406,10 +401,8 @@ double ClearanceOutline::PieceDistance(const Curve2D& piece, double within, doub
     // distance below `enough` answers as the whole search would.
     BeginVisit();
     double farX = box.xmax + best, farY = box.ymax + best;
-    const int firstRow = CellAt((reach.ymin - bounds_.ymin) / cell_, rows_),
-              lastRow = CellAt((reach.ymax - bounds_.ymin) / cell_, rows_);
-    const int firstColumn = CellAt((reach.xmin - bounds_.xmin) / cell_, columns_),
-              lastColumn = CellAt((reach.xmax - bounds_.xmin) / cell_, columns_);
+    const int firstRow = Row(reach.ymin), lastRow = Row(reach.ymax);
+    const int firstColumn = Column(reach.xmin), lastColumn = Column(reach.xmax);
     // Held in locals: the marks written below would otherwise have the
     // vectors' data read again for every unit.
     const int* const items = cellItems_.data();

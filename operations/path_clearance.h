@@ -89,6 +89,9 @@ private:
     void ForCellsOf(const Box2D& box, Visit&& visit) const;
     template <class Visit, class Done>
     void ForCellsOutward(const Box2D& core, const Box2D& reach, Visit&& visit, Done&& done) const;
+    // The index's row and column holding the height / length `v`.
+    int Row(double v) const;
+    int Column(double v) const;
     // A new search's mark: a piece is visited once a search.
     void BeginVisit() const {
         if (++visit_ == 0) {
