@@ -35,9 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SetModuleDirectory(module);
     SetHostFolder(fuzz::Scratch());
     const std::filesystem::path copy = fuzz::Scratch() / "plan.rdp";
-    std::error_code ec;
-    std::filesystem::copy_file(plan, copy, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) std::abort();
+    // Copied as the product copies: libFuzzer's timer signal may cut a system
+    // call short, which std::filesystem::copy_file reports as a failure.
+    if (const FileWriteResult copied = CopyFileAtomic(plan, copy); !copied.ok) {
+        std::fprintf(stderr, "plan_fuzz: %s\n", copied.error.c_str());
+        std::abort();
+    }
     try {
         ConnectHostApplication().Documents().Open(copy.string());
         CPLAN& planned = *GetPLAN();
