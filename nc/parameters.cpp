@@ -35,7 +35,12 @@ public:
     ~DepthGuard() { --g_formulaDepth; }
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;
-    bool TooDeep() const { return g_formulaDepth > kMaxFormulaDepth; }
+    // Whether the nesting has gone too deep to go on; the error then says so.
+    bool Refuses(std::string& errorText) const {
+        if (g_formulaDepth <= kMaxFormulaDepth) return false;
+        errorText = kFormulaTooDeep;
+        return true;
+    }
 };
 
 constexpr std::string_view kTableFunction = "select_from_table";
@@ -467,10 +472,7 @@ bool EvaluateLone(PARAMETERS& p, const Node& node, double& result) {
 // without enclosing pairs, on either layer, is its value at once.
 bool EvaluateNode(PARAMETERS& p, const Node& node, double& result, bool logical) {
     DepthGuard depth;
-    if (depth.TooDeep()) {
-        p.errorText = kFormulaTooDeep;
-        return false;
-    }
+    if (depth.Refuses(p.errorText)) return false;
     if (node.lone && node.pairs == 0) return EvaluateLone(p, node, result);
     return logical ? EvaluateParsedLogical(p, node, result) : EvaluateParsedArithmetic(p, node, result);
 }
@@ -479,10 +481,7 @@ bool EvaluateNode(PARAMETERS& p, const Node& node, double& result, bool logical)
 // fields are: a number or a variable is read here, without the calls.
 inline bool EvaluateLoneRoot(PARAMETERS& p, const Node& node, double& result) {
     DepthGuard depth;
-    if (depth.TooDeep()) {
-        p.errorText = kFormulaTooDeep;
-        return false;
-    }
+    if (depth.Refuses(p.errorText)) return false;
     const ParsedOperand& operand = node.operands.front();
     double value = 0.0;
     if (operand.kind == ParsedOperand::Kind::Variable) {
@@ -502,10 +501,7 @@ inline bool EvaluateLoneRoot(PARAMETERS& p, const Node& node, double& result) {
 // enough to stand in its callers without a call of its own.
 inline bool EvaluateLonePart(PARAMETERS& p, const Node& node, double& result) {
     DepthGuard depth;
-    if (depth.TooDeep()) {
-        p.errorText = kFormulaTooDeep;
-        return false;
-    }
+    if (depth.Refuses(p.errorText)) return false;
     return EvaluateLone(p, node, result);
 }
 
@@ -1009,10 +1005,7 @@ bool PARAMETERS::CalcFormula(double& result, const ParsedFormula& formula, bool 
 
 bool PARAMETERS::EvaluateFormula(double& result, std::string_view text, bool logical) {
     DepthGuard depth;
-    if (depth.TooDeep()) {
-        errorText = kFormulaTooDeep;
-        return false;
-    }
+    if (depth.Refuses(errorText)) return false;
     return logical ? EvaluateLogical(result, text) : EvaluateArithmetic(result, text);
 }
 
