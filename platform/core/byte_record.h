@@ -68,6 +68,7 @@ public:
         return rest;
     }
     bool AtEnd() const { return pos_ == data_.size(); }
+    std::size_t Left() const { return data_.size() - pos_; }
 
 private:
     std::string_view data_;

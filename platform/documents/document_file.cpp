@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -34,6 +33,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/byte_record.h"
 #include "platform/core/host_error.h"
 #include "platform/core/host_faults.h"
 #include "platform/core/host_named_object.h"
@@ -67,55 +67,10 @@ const char* const kSchema =
 
 // ---- little-endian bytes ----
 
-void PutU64(std::string& out, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-void PutU32(std::string& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
 void PutU16(std::string& out, std::uint16_t v) {
     out.push_back(static_cast<char>(v & 0xFF));
     out.push_back(static_cast<char>(v >> 8));
 }
-void PutDouble(std::string& out, double v) { PutU64(out, std::bit_cast<std::uint64_t>(v)); }
-
-// Reads bytes of a blob; every read checks what is left.
-class ByteReader {
-public:
-    ByteReader(const void* data, std::size_t size) : p_(static_cast<const unsigned char*>(data)), left_(size) {}
-    // bytes from 1 to 8.
-    bool Get(std::uint64_t& v, int bytes) {
-        if (bytes < 1 || bytes > 8 || left_ < static_cast<std::size_t>(bytes)) return false;
-        v = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            // The bytes as they lie: one load where the count is known.
-            std::memcpy(&v, p_, static_cast<std::size_t>(bytes));
-        } else {
-            for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint64_t>(p_[i]) << (8 * i);
-        }
-        p_ += bytes;
-        left_ -= static_cast<std::size_t>(bytes);
-        return true;
-    }
-    bool GetDouble(double& d) {
-        std::uint64_t v = 0;
-        if (!Get(v, 8)) return false;
-        d = std::bit_cast<double>(v);
-        return true;
-    }
-    bool GetText(std::string& s, std::size_t n) {
-        if (left_ < n) return false;
-        s.assign(reinterpret_cast<const char*>(p_), n);
-        p_ += n;
-        left_ -= n;
-        return true;
-    }
-    std::size_t Left() const { return left_; }
-
-private:
-    const unsigned char* p_;
-    std::size_t left_;
-};
 
 // ---- sketch objects ----
 
@@ -139,21 +94,21 @@ void EncodeSketchObjects(std::string& out, const Document2D& objects) {
 bool DecodeSketchObjects(ByteReader& in, Document2D& objects) {
     if (in.Left() == 0) return true;  // a sketch saved without objects
     std::uint64_t count = 0;
-    if (!in.Get(count, 4)) return false;
+    if (!in.U(count, 4)) return false;
     for (std::uint64_t i = 0; i < count; ++i) {
         std::uint64_t type = 0, style = 0, dir = 0;
-        if (!in.Get(type, 2)) return false;
+        if (!in.U(type, 2)) return false;
         if (type == kObj2DLine) {
             double v[4];
             for (double& d : v)
-                if (!in.GetDouble(d)) return false;
-            if (!in.Get(style, 4)) return false;
+                if (!in.Double(d)) return false;
+            if (!in.U(style, 4)) return false;
             objects.LineSeg(v[0], v[1], v[2], v[3], static_cast<int>(static_cast<std::int32_t>(style)));
         } else if (type == kObj2DArc) {
             double v[7];
             for (double& d : v)
-                if (!in.GetDouble(d)) return false;
-            if (!in.Get(dir, 4) || !in.Get(style, 4)) return false;
+                if (!in.Double(d)) return false;
+            if (!in.U(dir, 4) || !in.U(style, 4)) return false;
             objects.ArcByPoint(v[0], v[1], v[2], v[3], v[4], v[5], v[6],
                                static_cast<int>(static_cast<std::int32_t>(dir)),
                                static_cast<int>(static_cast<std::int32_t>(style)));
@@ -186,12 +141,12 @@ struct SketchPlacement {
 bool DecodeSketchPlacement(ByteReader& in, SketchPlacement& placement) {
     if (in.Left() == 0) return true;
     std::uint64_t id = 0, number = 0;
-    if (!in.Get(id, 8) || !in.Get(number, 4)) return false;
+    if (!in.U(id, 8) || !in.U(number, 4)) return false;
     placement.systemId = static_cast<std::int64_t>(id);
     placement.planeNumber = static_cast<int>(static_cast<std::int32_t>(number));
     for (auto* p : {&placement.origin, &placement.axisPoint})
         for (double& d : *p)
-            if (!in.GetDouble(d)) return false;
+            if (!in.Double(d)) return false;
     return in.Left() == 0;
 }
 
@@ -467,7 +422,7 @@ public:
             std::array<std::array<double, 3>, 4> v{};
             for (auto& p : v)
                 for (double& d : p)
-                    if (!data.GetDouble(d)) throw Damaged{"a coordinate system is cut short"};
+                    if (!data.Double(d)) throw Damaged{"a coordinate system is cut short"};
             auto system = std::make_shared<LocalCoordinateSystem>(v[0], v[1], v[2], v[3]);
             system->SetName(name);
             return system;
@@ -488,13 +443,11 @@ public:
         }
         if (cls == "variable") {
             double value = 0;
-            if (!data.GetDouble(value)) throw Damaged{"a variable has no value"};
+            if (!data.Double(value)) throw Damaged{"a variable has no value"};
             auto var = std::make_shared<HostVariable>(name, value, text);
             if (data.Left() > 0) {
-                std::uint64_t n = 0;
                 std::string equation;
-                if (!data.Get(n, 4) || !data.GetText(equation, static_cast<std::size_t>(n)))
-                    throw Damaged{"the equation of variable \"" + name + "\" is cut short"};
+                if (!data.Text(equation)) throw Damaged{"the equation of variable \"" + name + "\" is cut short"};
                 var->SetEquation(std::move(equation));
             }
             return var;
@@ -540,7 +493,7 @@ public:
             const bool faceOrEdge = cls == "face" || cls == "edge";
             const std::string_view textView = faceOrEdge ? std::string_view() : TextOf(Column(s, 4));
             const std::string_view blob = BlobOf(Column(s, 5));
-            ByteReader data(blob.data(), blob.size());
+            ByteReader data(blob);
             if (id <= 0) throw Damaged{"an entity has no valid id"};
             if (type < std::numeric_limits<int>::min() || type > std::numeric_limits<int>::max())
                 throw Damaged{"an entity has no valid type"};
@@ -708,13 +661,13 @@ private:
     Variant DecodeItem(ByteReader& in, int depth) const {
         if (depth > kMaxArrayDepth) throw Damaged{"arrays are nested too deeply"};
         std::uint64_t kind = 0, v = 0;
-        if (!in.Get(kind, 2)) throw Damaged{"an array is cut short"};
+        if (!in.U(kind, 2)) throw Damaged{"an array is cut short"};
         switch (static_cast<VarType>(kind)) {
             case VarType::Empty: return Variant();
             case VarType::I4:
             case VarType::Int:
             case VarType::Bool: {
-                if (!in.Get(v, 4)) throw Damaged{"an array is cut short"};
+                if (!in.U(v, 4)) throw Damaged{"an array is cut short"};
                 const auto i = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
                 if (static_cast<VarType>(kind) == VarType::Bool) {
                     if (i != 0 && i != 1) throw Damaged{"a flag holds " + std::to_string(i)};
@@ -724,20 +677,19 @@ private:
             }
             case VarType::R8: {
                 double d = 0;
-                if (!in.GetDouble(d)) throw Damaged{"an array is cut short"};
+                if (!in.Double(d)) throw Damaged{"an array is cut short"};
                 return Variant::R8(d);
             }
             case VarType::BStr: {
                 std::string s;
-                if (!in.Get(v, 4) || !in.GetText(s, static_cast<std::size_t>(v)))
-                    throw Damaged{"an array is cut short"};
+                if (!in.Text(s)) throw Damaged{"an array is cut short"};
                 return Variant::BStr(std::move(s));
             }
             case VarType::Dispatch:
-                if (!in.Get(v, 8)) throw Damaged{"an array is cut short"};
+                if (!in.U(v, 8)) throw Damaged{"an array is cut short"};
                 return Variant::Dispatch(Resolve(static_cast<std::int64_t>(v)));
             case VarType::Array: {
-                if (!in.Get(v, 4)) throw Damaged{"an array is cut short"};
+                if (!in.U(v, 4)) throw Damaged{"an array is cut short"};
                 // Every item takes at least its two kind bytes.
                 if (v > in.Left() / 2) throw Damaged{"an array is cut short"};
                 std::vector<Variant> items;
@@ -770,9 +722,9 @@ private:
             case static_cast<std::int64_t>(VarType::R8):
                 if (storage == SQLITE_BLOB) {
                     const std::string_view bytes = BlobOf(value);
-                    ByteReader in(bytes.data(), bytes.size());
+                    ByteReader in(bytes);
                     double d = 0;
-                    if (!in.GetDouble(d) || in.Left() != 0) throw Damaged{"a real value is not 8 bytes"};
+                    if (!in.Double(d) || in.Left() != 0) throw Damaged{"a real value is not 8 bytes"};
                     record.LoadReal(name, d);
                     return;
                 }
@@ -798,7 +750,7 @@ private:
         };
         auto blob = [&] {
             const std::string_view bytes = BlobOf(value);
-            return ByteReader(bytes.data(), bytes.size());
+            return ByteReader(bytes);
         };
         switch (kind) {
             case static_cast<std::int64_t>(VarType::Empty): expect(SQLITE_NULL); return Variant();
@@ -818,7 +770,7 @@ private:
                 expect(SQLITE_BLOB);
                 ByteReader in = blob();
                 double d = 0;
-                if (!in.GetDouble(d) || in.Left() != 0) throw Damaged{"a real value is not 8 bytes"};
+                if (!in.Double(d) || in.Left() != 0) throw Damaged{"a real value is not 8 bytes"};
                 return Variant::R8(d);
             }
             case static_cast<std::int64_t>(VarType::BStr):
