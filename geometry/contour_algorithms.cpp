@@ -631,18 +631,9 @@ void Contour::RemoveZeroLengthUnits() {
 
 namespace {
 
-// unit.IsOverlap(prev) for two lines, their own tests called directly.
-bool LinesOverlap(const CLineUnit& unit, const CLineUnit& prev) {
-    const bool touch = unit.CLineUnit::IsPointOnUnit(prev.EndPoint.z, prev.EndPoint.x, 0) ||
-                       unit.CLineUnit::IsPointOnUnit(prev.StartPoint.z, prev.StartPoint.x, 0) ||
-                       prev.CLineUnit::IsPointOnUnit(unit.StartPoint.z, unit.StartPoint.x, 0) ||
-                       prev.CLineUnit::IsPointOnUnit(unit.EndPoint.z, unit.EndPoint.x, 0);
-    return touch && unit.CLineUnit::IsSameCarrier(prev);
-}
-
 bool Overlaps(const CUnit& unit, const CUnit& prev) {
     if (unit.Kind == kUnitLine && prev.Kind == kUnitLine)
-        return LinesOverlap(static_cast<const CLineUnit&>(unit), static_cast<const CLineUnit&>(prev));
+        return TouchOnOneCarrier(static_cast<const CLineUnit&>(unit), static_cast<const CLineUnit&>(prev));
     return unit.IsOverlap(prev);
 }
 

@@ -5,7 +5,7 @@
 
 namespace zarvento {
 
-class CLineUnit : public CUnit {
+class CLineUnit final : public CUnit {
 public:
     // The plane constructor names the surface the segment sweeps about Z.
     CLineUnit(double z1, double x1, double z2, double x2, bool rapid = false);

@@ -185,14 +185,7 @@ HostObjectPtr CUnit::GetSourceObject(int i) const {
 
 const CUnit* CUnit::GetBridge(int) const { return nullptr; }
 
-bool CUnit::IsOverlap(const CUnit& other) const {
-    if (Kind != other.Kind) return false;
-    const bool touch = IsPointOnUnit(other.EndPoint.z, other.EndPoint.x, 0) ||
-                       IsPointOnUnit(other.StartPoint.z, other.StartPoint.x, 0) ||
-                       other.IsPointOnUnit(StartPoint.z, StartPoint.x, 0) ||
-                       other.IsPointOnUnit(EndPoint.z, EndPoint.x, 0);
-    return touch && IsSameCarrier(other);
-}
+bool CUnit::IsOverlap(const CUnit& other) const { return Kind == other.Kind && TouchOnOneCarrier(*this, other); }
 
 bool CUnit::IsSameCarrier(const CUnit&) const { return false; }
 UnitPtr CUnit::GetOffsetUnit(bool, double) const { return nullptr; }
