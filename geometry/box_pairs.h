@@ -3,6 +3,7 @@
 // not the product of the unit counts.
 #pragma once
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,11 @@ struct UnitBox {
     double xmin = 0.0;
     double zmax = 0.0;
     double xmax = 0.0;
+
+    // The box of the segment between two points, a line's own box.
+    static UnitBox OfSegment(double z1, double x1, double z2, double x2) {
+        return {std::min(z1, z2), std::min(x1, x2), std::max(z1, z2), std::max(x1, x2)};
+    }
 };
 
 using BoxPair = std::pair<int, int>;

@@ -74,11 +74,8 @@ inline bool BoxesOverlap(const UnitBox& a, const UnitBox& b) {
 // RoughUnitBox, inline for the loops over every unit of a long contour.
 inline UnitBox RoughBox(const CUnit& unit) {
     // A line's box is that of its ends, as its own GetBoundBox gives it.
-    if (unit.Kind == kUnitLine) {
-        const Point3D& a = unit.StartPoint;
-        const Point3D& b = unit.EndPoint;
-        return {std::min(a.z, b.z), std::min(a.x, b.x), std::max(a.z, b.z), std::max(a.x, b.x)};
-    }
+    if (unit.Kind == kUnitLine)
+        return UnitBox::OfSegment(unit.StartPoint.z, unit.StartPoint.x, unit.EndPoint.z, unit.EndPoint.x);
     if (unit.Kind != kUnitArc) {
         BoundBox b;
         unit.GetBoundBox(b);

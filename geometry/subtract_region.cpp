@@ -776,7 +776,7 @@ bool RoughUnitBox(const CUnit& unit, UnitBox& box) {
     const Point3D& a = unit.StartPoint;
     const Point3D& b = unit.EndPoint;
     if (unit.Kind == kUnitLine) {
-        box = {std::min(a.z, b.z), std::min(a.x, b.x), std::max(a.z, b.z), std::max(a.x, b.x)};
+        box = UnitBox::OfSegment(a.z, a.x, b.z, b.x);
     } else if (unit.Kind == kUnitArc) {
         const auto& arc = static_cast<const CArcUnit&>(unit);
         const double r = std::fabs(arc.Radius);
