@@ -470,17 +470,28 @@ IntersectPoint& Contour::GetMidPointBetween(IntersectPoint& out, const Intersect
     return MidPointOnUnits(*this, out, p1, u1, p2, UnitHolding(*this, units.Candidates(p2.z, p2.x), p2));
 }
 
-IntersectPoint& Contour::GetUnitMidPointAtLength(IntersectPoint& out, double L) const {
+namespace {
+
+// The middle of the first unit at which the running sum of the lengths
+// `lengthOf` gives passes L; an empty point when none does.
+template <class Units, class LengthOf>
+IntersectPoint& UnitMiddlePastLength(const Units& units, IntersectPoint& out, double L, LengthOf lengthOf) {
     out = IntersectPoint{};
     double sum = 0.0;
-    for (const UnitPtr& unit : units_) {
-        sum += unit->GetLength();
+    for (std::size_t k = 0; k < units.size(); ++k) {
+        sum += lengthOf(k);
         if (sum > L) {
-            unit->GetMiddlePoint(out);
+            units[k]->GetMiddlePoint(out);
             break;
         }
     }
     return out;
+}
+
+}  // namespace
+
+IntersectPoint& Contour::GetUnitMidPointAtLength(IntersectPoint& out, double L) const {
+    return UnitMiddlePastLength(units_, out, L, [&](std::size_t k) { return units_[k]->GetLength(); });
 }
 
 IntersectPoint& Contour::GetMidPoint(IntersectPoint& out) const {
@@ -494,17 +505,7 @@ IntersectPoint& Contour::GetMidPoint(IntersectPoint& out) const {
         lengths.push_back(unit->GetLength());
         total += lengths.back();
     }
-    const double half = 0.5 * total;
-    out = IntersectPoint{};
-    double sum = 0.0;
-    for (std::size_t k = 0; k < units_.size(); ++k) {
-        sum += lengths[k];
-        if (sum > half) {
-            units_[k]->GetMiddlePoint(out);
-            break;
-        }
-    }
-    return out;
+    return UnitMiddlePastLength(units_, out, 0.5 * total, [&](std::size_t k) { return lengths[k]; });
 }
 
 // ---------------------------------------------------------------- shape checks
