@@ -633,6 +633,10 @@ struct ParsedFormula::Program {
     struct Simple {
         Comparison comparison = Comparison::None;  // None: the first leaf alone
         int depth = 0;                             // the walk's nesting at the leaves
+        // A variable against a number ("_F>0.0005"), as most of a template's
+        // conditions are: the number with its sign, read without the leaf.
+        bool variableAgainstNumber = false;
+        double number = 0.0;
         Leaf leaves[2];
     };
     // Simple: one simple part; Chain: simple parts joined by one logical
@@ -717,6 +721,11 @@ bool MakeSimple(Program& program, const Node& node, int depth, Program::Simple& 
         return false;
     simple.comparison = node.comparison;
     simple.depth = depth + 1;  // EvaluateArithmeticPart of each side
+    const Program::Leaf& number = simple.leaves[1];
+    if (simple.leaves[0].kind == Program::Leaf::Kind::Variable && number.kind == Program::Leaf::Kind::Number) {
+        simple.variableAgainstNumber = true;
+        simple.number = number.negative ? -number.value : number.value;
+    }
     Limit(program, depth + 1);
     return true;
 }
@@ -836,6 +845,13 @@ inline bool LeafValue(PARAMETERS& p, const Program::Leaf& leaf, const ProgramDep
 [[gnu::always_inline]] inline Outcome SimpleValue(PARAMETERS& p, const Program::Simple& simple,
                                                   const ProgramDepth& depth) {
     Outcome out{0.0, true};
+    if (simple.variableAgainstNumber) {
+        // What the leaves below give: the number is always there.
+        double a = 0.0;
+        out.ok = LeafValue(p, simple.leaves[0], depth, simple.depth, a);
+        out.value = out.ok && ComparisonHolds(simple.comparison, a, simple.number) ? 1.0 : 0.0;
+        return out;
+    }
     if (simple.comparison == Comparison::None) {
         out.ok = LeafValue(p, simple.leaves[0], depth, simple.depth, out.value);
         return out;
