@@ -216,27 +216,46 @@ struct UnitPairBoxes {
 // The pairs a short probe makes with the listed units of the other contour
 // (all of them when the list is null): each is looked at once, and its exact
 // box made only where its rough box comes near.
-std::vector<UnitPairBoxes> ShortProbePairs(const std::vector<UnitBox>& mine, const Contour& other,
-                                           const std::vector<int>* only) {
-    std::vector<UnitPairBoxes> pairs;
-    const int count = only ? static_cast<int>(only->size()) : other.Count();
+template <class IndexOf>
+void ShortProbeScan(const std::vector<UnitBox>& mine, const Contour& other, int count, IndexOf indexOf,
+                    std::vector<UnitPairBoxes>& pairs) {
+    // The loop runs over every unit of a long contour per probe unit: the
+    // slack is read once, and a line (most units) is tested on its ends
+    // without its box being made.
+    const double eps = EPS;
     for (int i = 0; i < static_cast<int>(mine.size()); ++i) {
         const UnitBox& a = mine[static_cast<std::size_t>(i)];
+        const double zLimit = a.zmax + eps, xLimit = a.xmax + eps;
         for (int k = 0; k < count; ++k) {
-            const int j = only ? (*only)[static_cast<std::size_t>(k)] : k;
+            const int j = indexOf(k);
             const CUnit& unit = *other.GetUnit(j);
-            const UnitBox rough = RoughBox(unit);
-            if (!MayOverlap(a, rough)) continue;
-            // A line's rough box is its exact one.
             if (unit.Kind == kUnitLine) {
-                pairs.push_back({i, j, rough});
+                // MayOverlap on the line's box, which is its exact one.
+                const double sz = unit.StartPoint.z, sx = unit.StartPoint.x;
+                const double ez = unit.EndPoint.z, ex = unit.EndPoint.x;
+                if (std::min(sx, ex) < xLimit && a.xmin < std::max(sx, ex) + eps && std::min(sz, ez) < zLimit &&
+                    a.zmin < std::max(sz, ez) + eps)
+                    pairs.push_back({i, j, UnitBox::OfSegment(sz, sx, ez, ex)});
                 continue;
             }
+            if (!MayOverlap(a, RoughBox(unit))) continue;
             BoundBox b;
             unit.GetBoundBox(b);
             pairs.push_back({i, j, {b.zmin, b.xmin, b.zmax, b.xmax}});
         }
     }
+}
+
+std::vector<UnitPairBoxes> ShortProbePairs(const std::vector<UnitBox>& mine, const Contour& other,
+                                           const std::vector<int>* only) {
+    std::vector<UnitPairBoxes> pairs;
+    if (only)
+        ShortProbeScan(
+            mine, other, static_cast<int>(only->size()), [only](int k) { return (*only)[static_cast<std::size_t>(k)]; },
+            pairs);
+    else
+        ShortProbeScan(
+            mine, other, other.Count(), [](int k) { return k; }, pairs);
     return pairs;
 }
 
