@@ -213,12 +213,11 @@ struct UnitPairBoxes {
     UnitBox box;
 };
 
-// The pairs a short probe makes with the listed units of the other contour
-// (all of them when the list is null): each is looked at once, and its exact
-// box made only where its rough box comes near.
-template <class IndexOf>
-void ShortProbeScan(const std::vector<UnitBox>& mine, const Contour& other, int count, IndexOf indexOf,
-                    std::vector<UnitPairBoxes>& pairs) {
+// The pairs a short probe makes with units of the other contour: each is
+// looked at once, and its exact box made only where its rough box comes near.
+// `unitAt` gives the k-th unit looked at and its slot.
+template <class UnitAt>
+void ShortProbeScan(const std::vector<UnitBox>& mine, int count, UnitAt unitAt, std::vector<UnitPairBoxes>& pairs) {
     // The loop runs over every unit of a long contour per probe unit: the
     // slack is read once, and a line (most units) is tested on its ends
     // without its box being made.
@@ -227,8 +226,8 @@ void ShortProbeScan(const std::vector<UnitBox>& mine, const Contour& other, int 
         const UnitBox& a = mine[static_cast<std::size_t>(i)];
         const double zLimit = a.zmax + eps, xLimit = a.xmax + eps;
         for (int k = 0; k < count; ++k) {
-            const int j = indexOf(k);
-            const CUnit& unit = *other.GetUnit(j);
+            const auto [j, unitPointer] = unitAt(k);
+            const CUnit& unit = *unitPointer;
             if (unit.Kind == kUnitLine) {
                 // MayOverlap on the line's box, which is its exact one.
                 const double sz = unit.StartPoint.z, sx = unit.StartPoint.x;
@@ -246,16 +245,27 @@ void ShortProbeScan(const std::vector<UnitBox>& mine, const Contour& other, int 
     }
 }
 
-std::vector<UnitPairBoxes> ShortProbePairs(const std::vector<UnitBox>& mine, const Contour& other,
-                                           const std::vector<int>* only) {
+// The pairs with every unit of the other contour, whose units are given.
+std::vector<UnitPairBoxes> ShortProbePairs(const std::vector<UnitBox>& mine, const std::vector<UnitPtr>& theirs) {
     std::vector<UnitPairBoxes> pairs;
-    if (only)
-        ShortProbeScan(
-            mine, other, static_cast<int>(only->size()), [only](int k) { return (*only)[static_cast<std::size_t>(k)]; },
-            pairs);
-    else
-        ShortProbeScan(
-            mine, other, other.Count(), [](int k) { return k; }, pairs);
+    const UnitPtr* units = theirs.data();
+    ShortProbeScan(
+        mine, static_cast<int>(theirs.size()),
+        [units](int k) { return std::pair<int, const CUnit*>(k, units[static_cast<std::size_t>(k)].get()); }, pairs);
+    return pairs;
+}
+
+// The pairs with the listed units of the other contour.
+std::vector<UnitPairBoxes> ShortProbePairs(const std::vector<UnitBox>& mine, const Contour& other,
+                                           const std::vector<int>& only) {
+    std::vector<UnitPairBoxes> pairs;
+    ShortProbeScan(
+        mine, static_cast<int>(only.size()),
+        [&](int k) {
+            const int j = only[static_cast<std::size_t>(k)];
+            return std::pair<int, const CUnit*>(j, other.GetUnit(j));
+        },
+        pairs);
     return pairs;
 }
 
@@ -301,7 +311,7 @@ void Contour::Intersect(const Contour& other, IntersectPointList& points, bool u
     if (mine.size() <= kShortProbe) {
         // A probe of a unit or two against a long contour, as the point and
         // trimming tests make one per unit.
-        IntersectPairs(*this, other, mine, ShortProbePairs(mine, other, nullptr), points, unique);
+        IntersectPairs(*this, other, mine, ShortProbePairs(mine, other.units_), points, unique);
         return;
     }
     const std::vector<UnitBox> theirs = other.GetUnitBoxes();
@@ -330,7 +340,7 @@ void Contour::Intersect(const Contour& other, IntersectPointList& points, bool u
 void Contour::IntersectUnits(const Contour& other, const std::vector<int>& units, IntersectPointList& points,
                              bool unique) const {
     const std::vector<UnitBox> mine = GetUnitBoxes();
-    IntersectPairs(*this, other, mine, ShortProbePairs(mine, other, &units), points, unique);
+    IntersectPairs(*this, other, mine, ShortProbePairs(mine, other, units), points, unique);
 }
 
 // ---------------------------------------------------------------- cuts
