@@ -136,20 +136,30 @@ std::unique_ptr<Contour> SizedOrNull(std::vector<UnitPtr>& units) {
 // ---------------------------------------------------------------- boxes, lengths
 
 void Contour::GetBoundBox(double& zmin, double& xmin, double& zmax, double& xmax) const {
-    zmin = xmin = 1e6;
-    zmax = xmax = -1e6;
+    // Folded in locals, written once; a line's box (as its GetBoundBox gives
+    // it) without the call.
+    double z0 = 1e6, x0 = 1e6, z1 = -1e6, x1 = -1e6;
     for (const UnitPtr& unit : units_) {
         BoundBox b;
-        unit->GetBoundBox(b);
+        if (unit->Kind == kUnitLine) {
+            const UnitBox line = RoughBox(*unit);
+            b = {line.zmin, line.xmin, line.zmax, line.xmax};
+        } else {
+            unit->GetBoundBox(b);
+        }
         for (double z : {b.zmin, b.zmax}) {
-            if (z < zmin) zmin = z;
-            if (z > zmax) zmax = z;
+            if (z < z0) z0 = z;
+            if (z > z1) z1 = z;
         }
         for (double x : {b.xmin, b.xmax}) {
-            if (x < xmin) xmin = x;
-            if (x > xmax) xmax = x;
+            if (x < x0) x0 = x;
+            if (x > x1) x1 = x;
         }
     }
+    zmin = z0;
+    xmin = x0;
+    zmax = z1;
+    xmax = x1;
 }
 
 BoundBox Contour::GetBoundBox() const {
