@@ -747,8 +747,9 @@ std::unique_ptr<Contour> Contour::GetSimpleContour() const {
             AddBridges(units, *unit);
         } else if (unit->Kind == kUnitComplex) {
             AddSubUnits(units, *unit, true);
-        } else {
-            AddCloneUnlessZero(units, unit.get(), false);
+        } else if (UnitPtr copy = unit->Clone()) {
+            // Its length was asked above.
+            units.push_back(std::move(copy));
         }
     }
     return SizedOrNull(units);
