@@ -60,8 +60,8 @@ bool NameWords(std::string_view name, std::array<std::uint64_t, 3>& words) {
 }
 
 // The counter found in the map (made at the name's first call) and kept in
-// the recent slot. Kept out of line: the lookup above it stays small.
-[[gnu::noinline]] int& CounterFromMap(std::string_view call, RecentCall& slot) {
+// the recent slot.
+int& CounterFromMap(std::string_view call, RecentCall& slot) {
     auto c = calls.find(call);
     if (c == calls.end()) c = calls.emplace(std::string(call), 0).first;
     // The map's nodes stay where they are until the counters are cleared.
@@ -72,18 +72,14 @@ bool NameWords(std::string_view name, std::array<std::uint64_t, 3>& words) {
     return c->second;
 }
 
-int& CounterOf(std::string_view call) {
+// The recent slot of the call's name: the one its address picks.
+RecentCall& RecentSlot(std::string_view call) {
     // The address's bits mixed: names of one file lie side by side, and
     // those of two files some multiple of a power of two apart, which the
     // low bits alone would send to the same slot.
     const std::uint64_t mixed =
         static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(call.data())) * 0x9E3779B97F4A7C15ULL;
-    RecentCall& slot = recent[static_cast<std::size_t>(mixed >> (64 - kRecentBits))];
-    if (slot.count && slot.size == call.size()) {
-        std::array<std::uint64_t, 3> words;
-        if (NameWords(call, words) ? words == slot.words : *slot.name == call) return *slot.count;
-    }
-    return CounterFromMap(call, slot);
+    return recent[static_cast<std::size_t>(mixed >> (64 - kRecentBits))];
 }
 
 // Raises the armed error for this call, if any; reached only while something is armed.
@@ -97,6 +93,15 @@ int& CounterOf(std::string_view call) {
     const HRESULT code = it->second.code;
     if (--it->second.times <= 0) armed.erase(it);
     throw HostError(code, "host call " + std::string(call) + " failed");
+}
+
+// A call whose name is not among the recent words: its text compared with
+// the slot's name, else counted through the map. Kept out of line, so that
+// the common call saves no registers for it.
+[[gnu::noinline]] void CheckSlowly(std::string_view call, RecentCall& slot) {
+    const bool known = slot.count && *slot.name == call;
+    ++(known ? *slot.count : CounterFromMap(call, slot));
+    if (!armed.empty()) FailIfArmed(call);
 }
 }  // namespace
 
@@ -117,7 +122,12 @@ void HostFaults::Clear() {
 }
 
 void HostFaults::Check(std::string_view call) {
-    ++CounterOf(call);
+    RecentCall& slot = RecentSlot(call);
+    std::array<std::uint64_t, 3> words;
+    if (!slot.count || slot.size != call.size() || !NameWords(call, words)) return CheckSlowly(call, slot);
+    if (((words[0] ^ slot.words[0]) | (words[1] ^ slot.words[1]) | (words[2] ^ slot.words[2])) != 0)
+        return CheckSlowly(call, slot);
+    ++*slot.count;
     if (!armed.empty()) FailIfArmed(call);
 }
 
