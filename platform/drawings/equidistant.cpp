@@ -596,7 +596,6 @@ public:
         const auto cross = [&](std::size_t i, std::size_t j) {
             // A box of the tree is one of its pieces.
             if (ZARVENTO_NEVER(j >= all.size())) return static_cast<void>(Break());
-            if (j < nraw && j <= i) return;
             hits.clear();
             IntersectCurves(raw_[i], all[j], tol_, hits);
             const bool next = j == i + 1;
@@ -624,10 +623,15 @@ public:
             }
             met.clear();
             tree.CollectMeeting(around, tol_, met);
+            // A raw piece crosses only the raw pieces after it (the ones
+            // before it have crossed it already): the index tells those
+            // apart before the box does.
             for (std::size_t i = first; i < last; ++i)
-                for (const int slot : met)
-                    if (tree.LeafBox(slot).Overlaps(boxes[i], tol_))
-                        cross(i, static_cast<std::size_t>(tree.Index(slot)));
+                for (const int slot : met) {
+                    const auto j = static_cast<std::size_t>(tree.Index(slot));
+                    if (j < nraw && j <= i) continue;
+                    if (tree.LeafBox(slot).Overlaps(boxes[i], tol_)) cross(i, j);
+                }
         }
         return splits;
     }
