@@ -597,9 +597,14 @@ public:
             // A box of the tree is one of its pieces.
             if (ZARVENTO_NEVER(j >= all.size())) return static_cast<void>(Break());
             hits.clear();
-            IntersectCurves(raw_[i], all[j], tol_, hits);
             const bool next = j == i + 1;
             const bool wrap = closed_ && i == 0 && j == nraw - 1;
+            // The points where neighbours meet, dropped below, are not worked
+            // out at all where there is one of them.
+            if (next != wrap)
+                IntersectCurvesPassingOver(raw_[i], all[j], tol_, next ? raw_[i].b : raw_[i].a, 10 * tol_, hits);
+            else
+                IntersectCurves(raw_[i], all[j], tol_, hits);
             for (const CurveHit& h : hits) {
                 // Neighbours meet at their shared end; that is no crossing.
                 if (next && Dist(h.p, raw_[i].b) <= 10 * tol_) continue;
