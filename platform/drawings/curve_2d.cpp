@@ -63,7 +63,17 @@ std::optional<double> ParamWithTol(const Curve2D& c, Point2D p, double tol) {
     return c.arc ? ArcParam(c, p, tol) : LineParam(c, p, tol);
 }
 
-void AddHit(const Curve2D& p, const Curve2D& q, Point2D x, double tol, std::vector<CurveHit>& out) {
+// Crossings a caller passes over (those within `radius` of `at`, where two
+// neighbours meet): they are not recorded, nor their parameters worked out.
+struct PassOver {
+    Point2D at;
+    double radius = -1;  // below 0: none
+    bool Holds(Point2D x) const { return radius >= 0 && Span(x, at) <= radius; }
+};
+
+void AddHit(const Curve2D& p, const Curve2D& q, Point2D x, double tol, const PassOver& pass,
+            std::vector<CurveHit>& out) {
+    if (pass.Holds(x)) return;
     const auto t1 = ParamWithTol(p, x, tol);
     if (!t1) return;
     const auto t2 = ParamWithTol(q, x, tol);
@@ -72,14 +82,14 @@ void AddHit(const Curve2D& p, const Curve2D& q, Point2D x, double tol, std::vect
 }
 
 // Ends of each piece lying on the other: the crossings of two pieces on one carrier.
-void OverlapHits(const Curve2D& p, const Curve2D& q, double tol, std::vector<CurveHit>& out) {
+void OverlapHits(const Curve2D& p, const Curve2D& q, double tol, const PassOver& pass, std::vector<CurveHit>& out) {
     for (Point2D e : {q.a, q.b})
-        if (p.Distance(e) <= tol) AddHit(p, q, e, tol, out);
+        if (p.Distance(e) <= tol) AddHit(p, q, e, tol, pass, out);
     for (Point2D e : {p.a, p.b})
-        if (q.Distance(e) <= tol) AddHit(p, q, e, tol, out);
+        if (q.Distance(e) <= tol) AddHit(p, q, e, tol, pass, out);
 }
 
-void LineLine(const Curve2D& p, const Curve2D& q, double tol, std::vector<CurveHit>& out) {
+void LineLine(const Curve2D& p, const Curve2D& q, double tol, const PassOver& pass, std::vector<CurveHit>& out) {
     const Point2D d1 = Diff(p.b, p.a);
     const Point2D d2 = Diff(q.b, q.a);
     const double l1 = Len(d1.x, d1.y);
@@ -87,17 +97,20 @@ void LineLine(const Curve2D& p, const Curve2D& q, double tol, std::vector<CurveH
     const double denom = Cross(d1, d2);
     const Point2D w = Diff(q.a, p.a);
     if (std::abs(denom) <= 1e-14 * l1 * l2) {
-        if (std::abs(Cross(d1, w)) / l1 <= tol) OverlapHits(p, q, tol, out);
+        if (std::abs(Cross(d1, w)) / l1 <= tol) OverlapHits(p, q, tol, pass, out);
         return;
     }
     const double t = Cross(w, d2) / denom;
     const double u = Cross(w, d1) / denom;
     if (t < -tol / l1 || t > 1.0 + tol / l1 || u < -tol / l2 || u > 1.0 + tol / l2) return;
     const double tc = std::clamp(t, 0.0, 1.0);
-    out.push_back({p.At(tc), tc, std::clamp(u, 0.0, 1.0)});
+    const Point2D x = p.At(tc);
+    if (pass.Holds(x)) return;
+    out.push_back({x, tc, std::clamp(u, 0.0, 1.0)});
 }
 
-void LineArc(const Curve2D& line, const Curve2D& arc, bool swapped, double tol, std::vector<CurveHit>& out) {
+void LineArc(const Curve2D& line, const Curve2D& arc, bool swapped, double tol, const PassOver& pass,
+             std::vector<CurveHit>& out) {
     const Point2D d0 = Diff(line.b, line.a);
     const double len = Len(d0.x, d0.y);
     const Point2D d{d0.x / len, d0.y / len};
@@ -112,17 +125,17 @@ void LineArc(const Curve2D& line, const Curve2D& arc, bool swapped, double tol, 
         const double s = n == 1 ? s0 : ss[i];
         const Point2D x{line.a.x + s * d.x, line.a.y + s * d.y};
         if (swapped)
-            AddHit(arc, line, x, tol, out);
+            AddHit(arc, line, x, tol, pass, out);
         else
-            AddHit(line, arc, x, tol, out);
+            AddHit(line, arc, x, tol, pass, out);
     }
 }
 
-void ArcArc(const Curve2D& p, const Curve2D& q, double tol, std::vector<CurveHit>& out) {
+void ArcArc(const Curve2D& p, const Curve2D& q, double tol, const PassOver& pass, std::vector<CurveHit>& out) {
     const Point2D dc = Diff(q.c, p.c);
     const double dist = Len(dc.x, dc.y);
     if (dist <= tol) {
-        if (std::abs(p.r - q.r) <= tol) OverlapHits(p, q, tol, out);
+        if (std::abs(p.r - q.r) <= tol) OverlapHits(p, q, tol, pass, out);
         return;
     }
     if (dist > p.r + q.r + tol || dist < std::abs(p.r - q.r) - tol) return;
@@ -131,11 +144,11 @@ void ArcArc(const Curve2D& p, const Curve2D& q, double tol, std::vector<CurveHit
     const Point2D u{dc.x / dist, dc.y / dist};
     const Point2D base{p.c.x + along * u.x, p.c.y + along * u.y};
     if (h <= tol) {
-        AddHit(p, q, base, tol, out);
+        AddHit(p, q, base, tol, pass, out);
         return;
     }
-    AddHit(p, q, {base.x - h * u.y, base.y + h * u.x}, tol, out);
-    AddHit(p, q, {base.x + h * u.y, base.y - h * u.x}, tol, out);
+    AddHit(p, q, {base.x - h * u.y, base.y + h * u.x}, tol, pass, out);
+    AddHit(p, q, {base.x + h * u.y, base.y - h * u.x}, tol, pass, out);
 }
 
 // The points of an arc's circle on the line through its centre along `u`
@@ -289,15 +302,28 @@ double CurveDistance(const Curve2D& p, const Curve2D& q) {
     return best;
 }
 
-void IntersectCurves(const Curve2D& p, const Curve2D& q, double tol, std::vector<CurveHit>& out) {
+namespace {
+
+void Intersect(const Curve2D& p, const Curve2D& q, double tol, const PassOver& pass, std::vector<CurveHit>& out) {
     if (!p.arc && !q.arc)
-        LineLine(p, q, tol, out);
+        LineLine(p, q, tol, pass, out);
     else if (!p.arc)
-        LineArc(p, q, false, tol, out);
+        LineArc(p, q, false, tol, pass, out);
     else if (!q.arc)
-        LineArc(q, p, true, tol, out);
+        LineArc(q, p, true, tol, pass, out);
     else
-        ArcArc(p, q, tol, out);
+        ArcArc(p, q, tol, pass, out);
+}
+
+}  // namespace
+
+void IntersectCurves(const Curve2D& p, const Curve2D& q, double tol, std::vector<CurveHit>& out) {
+    Intersect(p, q, tol, PassOver{}, out);
+}
+
+void IntersectCurvesPassingOver(const Curve2D& p, const Curve2D& q, double tol, Point2D at, double radius,
+                                std::vector<CurveHit>& out) {
+    Intersect(p, q, tol, PassOver{at, radius}, out);
 }
 
 }  // namespace zarvento

@@ -86,6 +86,11 @@ struct CurveHit {
 // absolute distance under which points count as one; coincident carriers
 // report the ends of each piece that lie on the other.
 void IntersectCurves(const Curve2D& p, const Curve2D& q, double tol, std::vector<CurveHit>& out);
+// The same without the points within `radius` of `at` (where neighbours meet,
+// a point the caller passes over): the hits a caller would drop after
+// IntersectCurves by Dist(hit.p, at) <= radius, never worked out.
+void IntersectCurvesPassingOver(const Curve2D& p, const Curve2D& q, double tol, Point2D at, double radius,
+                                std::vector<CurveHit>& out);
 
 // The least distance between two pieces: 0 when they cross or touch.
 double CurveDistance(const Curve2D& p, const Curve2D& q);

@@ -596,11 +596,15 @@ public:
         const auto cross = [&](std::size_t i, std::size_t j) {
             // A box of the tree is one of its pieces.
             if (ZARVENTO_NEVER(j >= all.size())) return static_cast<void>(Break());
-            if (j < nraw && j <= i) return;
             hits.clear();
-            IntersectCurves(raw_[i], all[j], tol_, hits);
             const bool next = j == i + 1;
             const bool wrap = closed_ && i == 0 && j == nraw - 1;
+            // The points where neighbours meet, dropped below, are not worked
+            // out at all where there is one of them.
+            if (next != wrap)
+                IntersectCurvesPassingOver(raw_[i], all[j], tol_, next ? raw_[i].b : raw_[i].a, 10 * tol_, hits);
+            else
+                IntersectCurves(raw_[i], all[j], tol_, hits);
             for (const CurveHit& h : hits) {
                 // Neighbours meet at their shared end; that is no crossing.
                 if (next && Dist(h.p, raw_[i].b) <= 10 * tol_) continue;
@@ -624,10 +628,15 @@ public:
             }
             met.clear();
             tree.CollectMeeting(around, tol_, met);
+            // A raw piece crosses only the raw pieces after it (the ones
+            // before it have crossed it already): the index tells those
+            // apart before the box does.
             for (std::size_t i = first; i < last; ++i)
-                for (const int slot : met)
-                    if (tree.LeafBox(slot).Overlaps(boxes[i], tol_))
-                        cross(i, static_cast<std::size_t>(tree.Index(slot)));
+                for (const int slot : met) {
+                    const auto j = static_cast<std::size_t>(tree.Index(slot));
+                    if (j < nraw && j <= i) continue;
+                    if (tree.LeafBox(slot).Overlaps(boxes[i], tol_)) cross(i, j);
+                }
         }
         return splits;
     }

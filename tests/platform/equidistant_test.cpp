@@ -837,5 +837,59 @@ TEST(Curve2DTest, ArcDistanceMatchesDenseSampling) {
     }
 }
 
+// Passing over a point gives the hits of the plain crossing, to the bit and in
+// order, less those within the radius of the point: for neighbours meeting at
+// an end, for pieces on one carrier and for random pairs about one of their
+// own hits.
+TEST(Curve2DTest, PassingOverAPointLeavesOutOnlyTheHitsNearIt) {
+    // The number of hits left out.
+    const auto expectSame = [](const Curve2D& p, const Curve2D& q, Point2D at, double radius,
+                               const std::string& what) -> std::size_t {
+        std::vector<CurveHit> all, passed, expected;
+        IntersectCurves(p, q, 1e-9, all);
+        IntersectCurvesPassingOver(p, q, 1e-9, at, radius, passed);
+        for (const CurveHit& h : all)
+            if (!(Dist(h.p, at) <= radius)) expected.push_back(h);
+        EXPECT_EQ(passed.size(), expected.size()) << what;
+        if (passed.size() != expected.size()) return 0;
+        for (std::size_t k = 0; k < passed.size(); ++k) {
+            EXPECT_EQ(passed[k].p.x, expected[k].p.x) << what << " hit " << k;
+            EXPECT_EQ(passed[k].p.y, expected[k].p.y) << what << " hit " << k;
+            EXPECT_EQ(passed[k].t1, expected[k].t1) << what << " hit " << k;
+            EXPECT_EQ(passed[k].t2, expected[k].t2) << what << " hit " << k;
+        }
+        return all.size() - passed.size();
+    };
+    // A line running on into an arc that it cuts again; two arcs meeting at an
+    // end and crossing once more; a line folding back onto its own carrier.
+    const Curve2D line = Curve2D::Line({-2, 0}, {1, 0});
+    const Curve2D arc = Curve2D::Arc({0, 0}, 1, 0, PI);
+    const Curve2D arcBack = Curve2D::Arc({0, 0}, 1, 0, -PI);
+    const Curve2D other = Curve2D::Arc({1, 1}, 1, -PI / 2, 1.5 * PI);
+    const Curve2D folded = Curve2D::Line({1, 0}, {-1, 0});
+    EXPECT_EQ(expectSame(line, arc, {1, 0}, 1e-8, "line into arc"), 1u);
+    EXPECT_EQ(expectSame(line, arcBack, {1, 0}, 1e-8, "line into arc the other way"), 1u);
+    EXPECT_EQ(expectSame(arc, line, {1, 0}, 1e-8, "arc then line"), 1u);
+    EXPECT_EQ(expectSame(arc, other, {1, 0}, 1e-8, "arc into arc"), 1u);
+    EXPECT_EQ(expectSame(line, folded, {1, 0}, 1e-8, "one carrier"), 2u);
+    EXPECT_EQ(expectSame(line, arc, {5, 5}, 1e-8, "far point"), 0u);
+    EXPECT_EQ(expectSame(line, arc, {1, 0}, -1, "no radius"), 0u);
+
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(-1, 1);
+    const auto piece = [&] {
+        if (u(rng) < 0) return Curve2D::Line({u(rng), u(rng)}, {u(rng), u(rng)});
+        return Curve2D::Arc({u(rng), u(rng)}, 0.3 + std::abs(u(rng)), u(rng) * PI, u(rng) * 2 * PI);
+    };
+    for (int trial = 0; trial < 300; ++trial) {
+        const Curve2D p = piece(), q = piece();
+        std::vector<CurveHit> hits;
+        IntersectCurves(p, q, 1e-9, hits);
+        const Point2D at = hits.empty() ? p.b : hits.front().p;
+        expectSame(p, q, at, 1e-7, "random pair " + std::to_string(trial));
+        if (HasFailure()) return;
+    }
+}
+
 }  // namespace
 }  // namespace zarvento
