@@ -166,24 +166,6 @@ bool TakenAsPiece(const CUnit& unit) {
 
 // ---------------------------------------------------------------- the outline index
 
-namespace {
-
-// The cell `q` cells along the index, of `count`: the floor of `q` held to
-// the cells there are. A quotient short of one cell (a negative one, or one
-// that is no number) is the first; one past the last, the last; between,
-// the floor is the truncation, which costs no rounding of its own.
-int CellAt(double q, int count) {
-    if (!(q >= 1.0)) return 0;
-    if (!(q < static_cast<double>(count))) return count - 1;
-    return static_cast<int>(q);
-}
-
-}  // namespace
-
-int ClearanceOutline::Row(double v) const { return CellAt((v - bounds_.ymin) / cell_, rows_); }
-
-int ClearanceOutline::Column(double v) const { return CellAt((v - bounds_.xmin) / cell_, columns_); }
-
 std::vector<Curve2D> ClearanceOutline::UnitsOf(const Contour& outline) {
     std::vector<Curve2D> units;
     units.reserve(static_cast<std::size_t>(std::max(0, outline.Count())));
