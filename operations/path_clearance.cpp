@@ -13,6 +13,7 @@
 #include "catalogs/param_tool.h"
 #include "geometry/arc_unit.h"
 #include "geometry/contour.h"
+#include "geometry/primitives.h"
 #include "nc/cadre_s_f.h"
 #include "operations/thread_clearance.h"
 #include "operations/tool_sweep.h"
@@ -553,11 +554,18 @@ bool HasKey(const CUnit& unit, const UnitKey& key) {
 
 // Whether the units UnitsOf takes of the outline have these keys bit for
 // bit, in order: the same as comparing KeysOf with them, without making
-// the keys of the whole outline first.
-bool HasKeys(const Contour& outline, const std::vector<UnitKey>& keys) {
+// the keys of the whole outline first. With `sameEps` (the keys were made
+// under the EPS that holds now), a unit with the next key's kind and ends
+// is taken as the unit that key was made of was: whether a line or an arc
+// has a length is a matter of its ends and EPS alone.
+bool HasKeys(const Contour& outline, const std::vector<UnitKey>& keys, bool sameEps) {
     std::size_t j = 0;
     for (int i = 0; i < outline.Count(); ++i) {
         const CUnit& unit = *outline.GetUnit(i);
+        if (sameEps && j < keys.size() && HasKey(unit, keys[j])) {
+            ++j;
+            continue;
+        }
         if (!TakenAsPiece(unit)) continue;
         if (j == keys.size() || !HasKey(unit, keys[j])) return false;
         ++j;
@@ -571,6 +579,7 @@ bool HasKeys(const Contour& outline, const std::vector<UnitKey>& keys) {
 // (it may still hold the same pieces, and is then found by them).
 struct SharedEntry {
     int unitCount = 0;
+    double eps = 0.0;  // the EPS the keys were made under
     std::vector<UnitKey> keys;
     std::vector<Curve2D> units;
     std::shared_ptr<const ClearanceOutline> outline;
@@ -596,7 +605,8 @@ std::shared_ptr<const ClearanceOutline> SharedOutline(const Contour& outline) {
     // Units the same bit for bit make the same pieces: no two entries hold
     // equal pieces, so this finds the one the pieces' comparison would.
     for (std::size_t k = 0; k < entries.size(); ++k)
-        if (entries[k].unitCount == outline.Count() && HasKeys(outline, entries[k].keys)) return take(k);
+        if (entries[k].unitCount == outline.Count() && HasKeys(outline, entries[k].keys, SameBits(entries[k].eps, EPS)))
+            return take(k);
     std::vector<Curve2D> units = ClearanceOutline::UnitsOf(outline);
     for (std::size_t k = 0; k < entries.size(); ++k) {
         const std::vector<Curve2D>& known = entries[k].units;
@@ -605,7 +615,7 @@ std::shared_ptr<const ClearanceOutline> SharedOutline(const Contour& outline) {
     }
     auto made = std::make_shared<const ClearanceOutline>(units);
     if (entries.size() == kSharedOutlines) entries.pop_back();
-    entries.insert(entries.begin(), SharedEntry{outline.Count(), KeysOf(outline), std::move(units), made});
+    entries.insert(entries.begin(), SharedEntry{outline.Count(), EPS, KeysOf(outline), std::move(units), made});
     return made;
 }
 
