@@ -302,8 +302,10 @@ bool ClearanceOutline::ComesNearer(Point2D p, double distance, int* hint) const 
     const Box2D box{p.x, p.y, p.x, p.y};
     const auto nearer = [&](int item) {
         if (!boxes_[static_cast<std::size_t>(item)].Overlaps(box, distance)) return false;
-        const Curve2D& unit = pieces_[static_cast<std::size_t>(item)];
-        return unit.Distance(p) < distance && CurveDistance(point, unit) < distance;
+        // CurveDistance(point, unit), as Distance measures it, is the least
+        // of values among which is unit.Distance(p) itself (or 0 where they
+        // cross): below `distance` whenever that is, so that alone is asked.
+        return pieces_[static_cast<std::size_t>(item)].Distance(p) < distance;
     };
     if (hint && *hint >= 0 && static_cast<std::size_t>(*hint) < pieces_.size() && nearer(*hint)) return true;
     int found = -1;
