@@ -633,6 +633,12 @@ struct ParsedFormula::Program {
     struct Simple {
         Comparison comparison = Comparison::None;  // None: the first leaf alone
         int depth = 0;                             // the walk's nesting at the leaves
+        // The shapes most of a template's conditions are made of: a lone
+        // variable ("_THREAD") and a variable against a number ("_F>0.0005",
+        // the number with its sign kept here), read without the leaves' kinds.
+        enum class Shape : std::uint8_t { Other, Variable, VariableAgainstNumber };
+        Shape shape = Shape::Other;
+        double number = 0.0;
         Leaf leaves[2];
     };
     // Simple: one simple part; Chain: simple parts joined by one logical
@@ -706,6 +712,7 @@ void Limit(Program& program, int depth) { program.maxBase = std::min(program.max
 bool MakeSimple(Program& program, const Node& node, int depth, Program::Simple& simple) {
     if (node.lone && node.pairs == 0) {
         if (!MakeLeaf(node, simple.leaves[0])) return false;
+        if (simple.leaves[0].kind == Program::Leaf::Kind::Variable) simple.shape = Program::Simple::Shape::Variable;
         simple.depth = depth;
         Limit(program, depth);
         return true;
@@ -717,6 +724,11 @@ bool MakeSimple(Program& program, const Node& node, int depth, Program::Simple& 
         return false;
     simple.comparison = node.comparison;
     simple.depth = depth + 1;  // EvaluateArithmeticPart of each side
+    const Program::Leaf& number = simple.leaves[1];
+    if (simple.leaves[0].kind == Program::Leaf::Kind::Variable && number.kind == Program::Leaf::Kind::Number) {
+        simple.shape = Program::Simple::Shape::VariableAgainstNumber;
+        simple.number = number.negative ? -number.value : number.value;
+    }
     Limit(program, depth + 1);
     return true;
 }
@@ -746,6 +758,8 @@ void AddLone(Program& program, const Node& node, int depth) {
     Program::Step step;
     step.op = Program::Op::Simple;
     if (!MakeLeaf(node, step.parts[0].leaves[0])) return AddTree(program, node, false, depth);
+    if (step.parts[0].leaves[0].kind == Program::Leaf::Kind::Variable)
+        step.parts[0].shape = Program::Simple::Shape::Variable;
     step.parts[0].depth = depth;
     Limit(program, depth);
     program.steps.push_back(step);
@@ -818,13 +832,9 @@ struct Outcome {
     bool ok;
 };
 
-// EvaluateLone of a leaf at `depth`: false, the value untouched, when it has none.
-inline bool LeafValue(PARAMETERS& p, const Program::Leaf& leaf, const ProgramDepth& depth, int at, double& value) {
-    if (leaf.kind == Program::Leaf::Kind::Number) {
-        value = leaf.negative ? -leaf.value : leaf.value;
-        return true;
-    }
-    if (leaf.kind != Program::Leaf::Kind::Variable) return false;
+// EvaluateLone of a variable's leaf at `depth`: false, the value untouched, when it has none.
+[[gnu::always_inline]] inline bool VariableValue(PARAMETERS& p, const Program::Leaf& leaf, const ProgramDepth& depth,
+                                                 int at, double& value) {
     depth.At(at);
     const double* variable = p.GetParameter(*leaf.name);
     depth.Back();
@@ -833,9 +843,30 @@ inline bool LeafValue(PARAMETERS& p, const Program::Leaf& leaf, const ProgramDep
     return true;
 }
 
+// The same of any leaf.
+inline bool LeafValue(PARAMETERS& p, const Program::Leaf& leaf, const ProgramDepth& depth, int at, double& value) {
+    if (leaf.kind == Program::Leaf::Kind::Number) {
+        value = leaf.negative ? -leaf.value : leaf.value;
+        return true;
+    }
+    if (leaf.kind != Program::Leaf::Kind::Variable) return false;
+    return VariableValue(p, leaf, depth, at, value);
+}
+
 [[gnu::always_inline]] inline Outcome SimpleValue(PARAMETERS& p, const Program::Simple& simple,
                                                   const ProgramDepth& depth) {
     Outcome out{0.0, true};
+    if (simple.shape == Program::Simple::Shape::VariableAgainstNumber) {
+        // What the leaves below give: the number is always there.
+        double a = 0.0;
+        out.ok = VariableValue(p, simple.leaves[0], depth, simple.depth, a);
+        out.value = out.ok && ComparisonHolds(simple.comparison, a, simple.number) ? 1.0 : 0.0;
+        return out;
+    }
+    if (simple.shape == Program::Simple::Shape::Variable) {
+        out.ok = VariableValue(p, simple.leaves[0], depth, simple.depth, out.value);
+        return out;
+    }
     if (simple.comparison == Comparison::None) {
         out.ok = LeafValue(p, simple.leaves[0], depth, simple.depth, out.value);
         return out;

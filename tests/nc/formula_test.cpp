@@ -433,6 +433,9 @@ TEST_F(FormulaTest, ParsedConditionsAnswerAsTextsUpToTheDepthLimit) {
         {"W", "a<1 || X==1.5 || b>=3 || c<0 || d"},
         {"Y", "a && b>1 && nosuch"},
         {"Z", "V && W && (a || b) && 2"},
+        // A variable against a number: the number signed, the variable missing.
+        {"D", "-a>=-2 && b!=-3"},
+        {"O", "nosuch<1 || a>1"},
     };
     vars.formulas = formulas;
     parsedVars.values = vars.values;
@@ -443,7 +446,8 @@ TEST_F(FormulaTest, ParsedConditionsAnswerAsTextsUpToTheDepthLimit) {
         for (int i = 0; i < levels; ++i) text = "0+(" + text + ")";
         return text;
     };
-    for (const char* name : {"C", "E", "F", "G", "H", "K", "L", "R", "M", "N", "S", "T", "U", "V", "W", "Y", "Z"}) {
+    for (const char* name :
+         {"C", "E", "F", "G", "H", "K", "L", "R", "M", "N", "S", "T", "U", "V", "W", "Y", "Z", "D", "O"}) {
         for (int levels = 0; levels <= kMaxFormulaDepth;
              levels = levels < 4 || levels >= kMaxFormulaDepth - 12 ? levels + 1 : kMaxFormulaDepth - 12) {
             const std::string text = nested(levels, name);
