@@ -136,20 +136,30 @@ std::unique_ptr<Contour> SizedOrNull(std::vector<UnitPtr>& units) {
 // ---------------------------------------------------------------- boxes, lengths
 
 void Contour::GetBoundBox(double& zmin, double& xmin, double& zmax, double& xmax) const {
-    zmin = xmin = 1e6;
-    zmax = xmax = -1e6;
+    // Folded in locals, written once; a line's box (as its GetBoundBox gives
+    // it) without the call.
+    double z0 = 1e6, x0 = 1e6, z1 = -1e6, x1 = -1e6;
     for (const UnitPtr& unit : units_) {
         BoundBox b;
-        unit->GetBoundBox(b);
+        if (unit->Kind == kUnitLine) {
+            const UnitBox line = RoughBox(*unit);
+            b = {line.zmin, line.xmin, line.zmax, line.xmax};
+        } else {
+            unit->GetBoundBox(b);
+        }
         for (double z : {b.zmin, b.zmax}) {
-            if (z < zmin) zmin = z;
-            if (z > zmax) zmax = z;
+            if (z < z0) z0 = z;
+            if (z > z1) z1 = z;
         }
         for (double x : {b.xmin, b.xmax}) {
-            if (x < xmin) xmin = x;
-            if (x > xmax) xmax = x;
+            if (x < x0) x0 = x;
+            if (x > x1) x1 = x;
         }
     }
+    zmin = z0;
+    xmin = x0;
+    zmax = z1;
+    xmax = x1;
 }
 
 BoundBox Contour::GetBoundBox() const {
@@ -213,30 +223,59 @@ struct UnitPairBoxes {
     UnitBox box;
 };
 
-// The pairs a short probe makes with the listed units of the other contour
-// (all of them when the list is null): each is looked at once, and its exact
-// box made only where its rough box comes near.
-std::vector<UnitPairBoxes> ShortProbePairs(const std::vector<UnitBox>& mine, const Contour& other,
-                                           const std::vector<int>* only) {
-    std::vector<UnitPairBoxes> pairs;
-    const int count = only ? static_cast<int>(only->size()) : other.Count();
+// The pairs a short probe makes with units of the other contour: each is
+// looked at once, and its exact box made only where its rough box comes near.
+// `unitAt` gives the k-th unit looked at and its slot.
+template <class UnitAt>
+void ShortProbeScan(const std::vector<UnitBox>& mine, int count, UnitAt unitAt, std::vector<UnitPairBoxes>& pairs) {
+    // The loop runs over every unit of a long contour per probe unit: the
+    // slack is read once, and a line (most units) is tested on its ends
+    // without its box being made.
+    const double eps = EPS;
     for (int i = 0; i < static_cast<int>(mine.size()); ++i) {
         const UnitBox& a = mine[static_cast<std::size_t>(i)];
+        const double zLimit = a.zmax + eps, xLimit = a.xmax + eps;
         for (int k = 0; k < count; ++k) {
-            const int j = only ? (*only)[static_cast<std::size_t>(k)] : k;
-            const CUnit& unit = *other.GetUnit(j);
-            const UnitBox rough = RoughBox(unit);
-            if (!MayOverlap(a, rough)) continue;
-            // A line's rough box is its exact one.
+            const auto [j, unitPointer] = unitAt(k);
+            const CUnit& unit = *unitPointer;
             if (unit.Kind == kUnitLine) {
-                pairs.push_back({i, j, rough});
+                // MayOverlap on the line's box, which is its exact one.
+                const double sz = unit.StartPoint.z, sx = unit.StartPoint.x;
+                const double ez = unit.EndPoint.z, ex = unit.EndPoint.x;
+                if (std::min(sx, ex) < xLimit && a.xmin < std::max(sx, ex) + eps && std::min(sz, ez) < zLimit &&
+                    a.zmin < std::max(sz, ez) + eps)
+                    pairs.push_back({i, j, UnitBox::OfSegment(sz, sx, ez, ex)});
                 continue;
             }
+            if (!MayOverlap(a, RoughBox(unit))) continue;
             BoundBox b;
             unit.GetBoundBox(b);
             pairs.push_back({i, j, {b.zmin, b.xmin, b.zmax, b.xmax}});
         }
     }
+}
+
+// The pairs with every unit of the other contour, whose units are given.
+std::vector<UnitPairBoxes> ShortProbePairs(const std::vector<UnitBox>& mine, const std::vector<UnitPtr>& theirs) {
+    std::vector<UnitPairBoxes> pairs;
+    const UnitPtr* units = theirs.data();
+    ShortProbeScan(
+        mine, static_cast<int>(theirs.size()),
+        [units](int k) { return std::pair<int, const CUnit*>(k, units[static_cast<std::size_t>(k)].get()); }, pairs);
+    return pairs;
+}
+
+// The pairs with the listed units of the other contour.
+std::vector<UnitPairBoxes> ShortProbePairs(const std::vector<UnitBox>& mine, const Contour& other,
+                                           const std::vector<int>& only) {
+    std::vector<UnitPairBoxes> pairs;
+    ShortProbeScan(
+        mine, static_cast<int>(only.size()),
+        [&](int k) {
+            const int j = only[static_cast<std::size_t>(k)];
+            return std::pair<int, const CUnit*>(j, other.GetUnit(j));
+        },
+        pairs);
     return pairs;
 }
 
@@ -282,7 +321,7 @@ void Contour::Intersect(const Contour& other, IntersectPointList& points, bool u
     if (mine.size() <= kShortProbe) {
         // A probe of a unit or two against a long contour, as the point and
         // trimming tests make one per unit.
-        IntersectPairs(*this, other, mine, ShortProbePairs(mine, other, nullptr), points, unique);
+        IntersectPairs(*this, other, mine, ShortProbePairs(mine, other.units_), points, unique);
         return;
     }
     const std::vector<UnitBox> theirs = other.GetUnitBoxes();
@@ -311,7 +350,7 @@ void Contour::Intersect(const Contour& other, IntersectPointList& points, bool u
 void Contour::IntersectUnits(const Contour& other, const std::vector<int>& units, IntersectPointList& points,
                              bool unique) const {
     const std::vector<UnitBox> mine = GetUnitBoxes();
-    IntersectPairs(*this, other, mine, ShortProbePairs(mine, other, &units), points, unique);
+    IntersectPairs(*this, other, mine, ShortProbePairs(mine, other, units), points, unique);
 }
 
 // ---------------------------------------------------------------- cuts
@@ -630,8 +669,15 @@ void Contour::RemoveZeroLengthUnits() {
 namespace {
 
 bool Overlaps(const CUnit& unit, const CUnit& prev) {
-    if (unit.Kind == kUnitLine && prev.Kind == kUnitLine)
-        return TouchOnOneCarrier(static_cast<const CLineUnit&>(unit), static_cast<const CLineUnit&>(prev));
+    if (unit.Kind == kUnitLine && prev.Kind == kUnitLine) {
+        // TouchOnOneCarrier with its two tests the other way round (both only
+        // read): neighbours mostly touch, and mostly turn off the carrier.
+        const auto& a = static_cast<const CLineUnit&>(unit);
+        const auto& b = static_cast<const CLineUnit&>(prev);
+        return a.IsSameCarrier(b) &&
+               (a.IsPointOnUnit(b.EndPoint.z, b.EndPoint.x, 0) || a.IsPointOnUnit(b.StartPoint.z, b.StartPoint.x, 0) ||
+                b.IsPointOnUnit(a.StartPoint.z, a.StartPoint.x, 0) || b.IsPointOnUnit(a.EndPoint.z, a.EndPoint.x, 0));
+    }
     return unit.IsOverlap(prev);
 }
 
@@ -708,8 +754,9 @@ std::unique_ptr<Contour> Contour::GetSimpleContour() const {
             AddBridges(units, *unit);
         } else if (unit->Kind == kUnitComplex) {
             AddSubUnits(units, *unit, true);
-        } else {
-            AddCloneUnlessZero(units, unit.get(), false);
+        } else if (UnitPtr copy = unit->Clone()) {
+            // Its length was asked above.
+            units.push_back(std::move(copy));
         }
     }
     return SizedOrNull(units);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "geometry/arc_unit.h"
 #include "geometry/complex_unit.h"
@@ -90,7 +92,10 @@ std::string Identity(const void* p) { return std::to_string(reinterpret_cast<std
 
 }  // namespace
 
-const char* GapTypeText(int type) {
+namespace {
+
+// The type's text with its length, so that naming a gap measures nothing.
+std::string_view GapTypeName(int type) {
     switch (type) {
         case kGapNone: return "Нулевой";
         case kGapFromAxis: return "Под прямым углом от оси";
@@ -100,6 +105,10 @@ const char* GapTypeText(int type) {
         default: return "";
     }
 }
+
+}  // namespace
+
+const char* GapTypeText(int type) { return GapTypeName(type).data(); }
 
 CGapUnit::CGapUnit() : CUnit(kUnitGap) { SurfaceName = "Gap"; }
 
@@ -315,7 +324,7 @@ void CGapUnit::CalculateGapFromSegment(bool noTrimming) {
 
 void CGapUnit::SetGapType(int type) {
     GapType = type;
-    SurfaceName = GapTypeText(type);
+    SurfaceName = GapTypeName(type);
     BuildBridge();
 }
 
@@ -433,7 +442,7 @@ void CGapUnit::SetEndPoint(double z, double x) {
 void CGapUnit::DropBridge(UnitPtr& bridge) {
     bridge.reset();
     GapType = kGapSegment;
-    SurfaceName = GapTypeText(GapType);
+    SurfaceName = GapTypeName(GapType);
 }
 
 void CGapUnit::TransformWhole(void (*apply)(CUnit&)) {

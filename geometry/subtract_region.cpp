@@ -703,11 +703,68 @@ private:
     std::vector<Slot> slots_;
 };
 
+// The copies of boundary units that join the stock. A cutter that goes with
+// the call hands over each of its own units the boundary takes whole, where a
+// copy would only repeat it; pieces, a unit met twice and units whose copy
+// would differ are copied as ever. What is not taken stays in the cutter.
+class BoundaryCopies {
+public:
+    BoundaryCopies(Contour& cutter, bool take) : cutter_(cutter) {
+        if (take) cutter_.SwapUnits(units_);
+    }
+    BoundaryCopies(const BoundaryCopies&) = delete;
+    BoundaryCopies& operator=(const BoundaryCopies&) = delete;
+    ~BoundaryCopies() {
+        if (units_.empty()) return;
+        std::erase(units_, nullptr);
+        cutter_.SwapUnits(units_);
+    }
+
+    UnitPtr Of(const CUnit* unit) {
+        if (const std::size_t j = SlotOf(unit); j < units_.size() && unit->ClonesExactly()) return std::move(units_[j]);
+        return unit->Clone();
+    }
+
+private:
+    // The cutter's slot of the unit, or past the end. The boundary mostly runs
+    // along the cutter one way or the other: the slots next to the last one
+    // found are tried first. Off them (where the boundary joins the cutter,
+    // or at a unit of the stock) the first few lookups scan the cutter, the
+    // rest use an index of it built once.
+    std::size_t SlotOf(const CUnit* unit) {
+        constexpr int kScansBeforeIndex = 8;
+        const std::size_t none = units_.size();
+        if (units_.empty()) return none;
+        for (const std::size_t j : {last_ + 1, last_ - 1})
+            if (j < units_.size() && units_[j].get() == unit) return last_ = j;
+        if (scans_ < kScansBeforeIndex) {
+            ++scans_;
+            for (std::size_t j = 0; j < units_.size(); ++j)
+                if (units_[j].get() == unit) return last_ = j;
+            return none;
+        }
+        if (index_.empty()) {
+            index_.reserve(units_.size());
+            for (std::size_t j = 0; j < units_.size(); ++j) index_.emplace_back(units_[j].get(), j);
+            std::sort(index_.begin(), index_.end());
+        }
+        const auto it = std::lower_bound(index_.begin(), index_.end(), std::pair<const CUnit*, std::size_t>(unit, 0));
+        if (it == index_.end() || it->first != unit || units_[it->second].get() != unit) return none;
+        return last_ = it->second;
+    }
+
+    Contour& cutter_;
+    std::vector<UnitPtr> units_;
+    std::vector<std::pair<const CUnit*, std::size_t>> index_;
+    std::size_t last_ = static_cast<std::size_t>(-1);
+    int scans_ = 0;
+};
+
 // Replaces the stock's units by the boundary: stock units outside it go to
-// the removed list and are destroyed, clones of the other boundary units go
+// the removed list and are destroyed, copies of the other boundary units go
 // to the added list and join the stock, which is then put in chain order.
-void ApplyBoundary(Contour& stock, const std::vector<CUnit*>& boundary, RemovedUnitList& removed,
-                   AddedUnitList& added) {
+void ApplyBoundary(Contour& stock, const std::vector<CUnit*>& boundary, BoundaryCopies& copies,
+                   RemovedUnitList& removed, AddedUnitList& added) {
     const StockSlots slots(stock);
     std::vector<char> kept(static_cast<std::size_t>(stock.Count()), 0);
     std::vector<UnitPtr> clones;
@@ -716,7 +773,7 @@ void ApplyBoundary(Contour& stock, const std::vector<CUnit*>& boundary, RemovedU
             kept[static_cast<std::size_t>(slot)] = 1;
             continue;
         }
-        clones.push_back(unit->Clone());
+        clones.push_back(copies.Of(unit));
         added.Add(clones.back().get());
     }
     for (int k = 0; k < stock.Count(); ++k)
@@ -824,9 +881,11 @@ enum class NearWalkEnd { Going, Closed, Failed, Unsupported };
 
 class NearCutterSubtraction {
 public:
-    NearCutterSubtraction(Contour& stock, Contour& cutter)
+    // With takeCutter the cutter goes with the call: Apply may take its units.
+    NearCutterSubtraction(Contour& stock, Contour& cutter, bool takeCutter)
         : stock_(stock),
           cutter_(cutter),
+          takeCutter_(takeCutter),
           n_(stock.Count()),
           scratch_(TheNearScratch()),
           boxes_(scratch_.boxes),
@@ -869,6 +928,7 @@ private:
 
     Contour& stock_;
     Contour& cutter_;
+    const bool takeCutter_;
     const int n_;
     UnitBox cutterBox_{};
     double margin_ = 0.0;
@@ -1267,6 +1327,7 @@ void NearCutterSubtraction::Apply(RemovedUnitList& removed, AddedUnitList& added
     std::vector<int>& order = scratch_.order;  // a stock slot, or -1 - the index of a clone
     order.clear();
     order.reserve(static_cast<std::size_t>(n_));
+    BoundaryCopies copies(cutter_, takeCutter_);
     std::vector<UnitPtr> clones;
     for (const Segment& s : boundary_) {
         if (!s.unit) {
@@ -1279,7 +1340,7 @@ void NearCutterSubtraction::Apply(RemovedUnitList& removed, AddedUnitList& added
             order.push_back(it->second);
             continue;
         }
-        clones.push_back(s.unit->Clone());
+        clones.push_back(copies.Of(s.unit));
         added.Add(clones.back().get());
         order.push_back(-1 - static_cast<int>(clones.size() - 1));
     }
@@ -1310,8 +1371,8 @@ void NearCutterSubtraction::Apply(RemovedUnitList& removed, AddedUnitList& added
 }
 
 // The arrangement of the whole stock and the cutter.
-int SubtractWholeStock(Contour& stock, Contour& cutter, double refZ, double refX, RemovedUnitList& removed,
-                       AddedUnitList& added, bool draw) {
+int SubtractWholeStock(Contour& stock, Contour& cutter, bool takeCutter, double refZ, double refX,
+                       RemovedUnitList& removed, AddedUnitList& added, bool draw) {
     // 2. Crossings.
     IntersectPointList crossings(100);
     stock.Intersect(cutter, crossings, true);
@@ -1355,7 +1416,8 @@ int SubtractWholeStock(Contour& stock, Contour& cutter, double refZ, double refX
 
     // 11. Apply.
     log.Keep();
-    ApplyBoundary(stock, boundary, removed, added);
+    BoundaryCopies copies(cutter, takeCutter);
+    ApplyBoundary(stock, boundary, copies, removed, added);
     return crossingCount;
 }
 
@@ -1364,17 +1426,32 @@ int SubtractWholeStock(Contour& stock, Contour& cutter, double refZ, double refX
 void SetRegionDiagnosticRun(bool on) { SimulationCheckMode = on; }
 bool RegionDiagnosticRun() { return SimulationCheckMode; }
 
-int SubtractRegion(Contour& stock, Contour& cutter, double refZ, double refX, RemovedUnitList& removed,
-                   AddedUnitList& added, int stepIndex, int stepCount) {
+namespace {
+
+int Subtract(Contour& stock, Contour& cutter, bool takeCutter, double refZ, double refX, RemovedUnitList& removed,
+             AddedUnitList& added, int stepIndex, int stepCount) {
     // 1. The cutter loses its zero-length units for good.
     for (int k = cutter.Count() - 1; k >= 0; --k)
         if (cutter.GetUnit(k)->IsZeroLength()) cutter.DeleteUnit(cutter.GetUnit(k));
     const bool draw = SimulationCheckMode && stepIndex == stepCount - 2;
     if (!draw && !wholeStockOnly) {
-        NearCutterSubtraction near(stock, cutter);
+        NearCutterSubtraction near(stock, cutter, takeCutter);
         if (const std::optional<int> result = near.Run(refZ, refX, removed, added)) return *result;
     }
-    return SubtractWholeStock(stock, cutter, refZ, refX, removed, added, draw);
+    return SubtractWholeStock(stock, cutter, takeCutter, refZ, refX, removed, added, draw);
+}
+
+}  // namespace
+
+int SubtractRegion(Contour& stock, Contour& cutter, double refZ, double refX, RemovedUnitList& removed,
+                   AddedUnitList& added, int stepIndex, int stepCount) {
+    return Subtract(stock, cutter, false, refZ, refX, removed, added, stepIndex, stepCount);
+}
+
+int SubtractRegion(Contour& stock, std::unique_ptr<Contour> cutter, double refZ, double refX, RemovedUnitList& removed,
+                   AddedUnitList& added, int stepIndex, int stepCount) {
+    if (!cutter) return 0;
+    return Subtract(stock, *cutter, true, refZ, refX, removed, added, stepIndex, stepCount);
 }
 
 void SetWholeStockSubtraction(bool on) { wholeStockOnly = on; }

@@ -7,6 +7,8 @@
 // unit that turns next to the one it arrived by, until it is back.
 #pragma once
 
+#include <memory>
+
 #include "geometry/contour.h"
 #include "geometry/step_array.h"
 
@@ -31,6 +33,12 @@ using AddedUnitList = StepArray<CUnit*>;
 // from the reference point. stepIndex and stepCount only select the step
 // whose arrangement is drawn while the diagnostic run is on.
 int SubtractRegion(Contour& stock, Contour& cutter, double refZ, double refX, RemovedUnitList& removed,
+                   AddedUnitList& added, int stepIndex, int stepCount);
+// The same for a cutter the caller gives up: units of it that the new
+// boundary takes whole may join the stock themselves instead of as copies
+// (the same geometry, flags and order; the added list names them). A null
+// cutter cuts nothing.
+int SubtractRegion(Contour& stock, std::unique_ptr<Contour> cutter, double refZ, double refX, RemovedUnitList& removed,
                    AddedUnitList& added, int stepIndex, int stepCount);
 
 // Subtractions look at the stock near the cutter and carry the rest over;

@@ -411,7 +411,7 @@ bool CutFinalContour(CTurn& op, std::unique_ptr<Contour> w) {
     RemovedUnitList removed(100);
     AddedUnitList added(100);
     try {
-        SubtractRegion(*s, *w, spid.innerPointZ, spid.innerPointX, removed, added, 0, 0);
+        SubtractRegion(*s, std::move(w), spid.innerPointZ, spid.innerPointX, removed, added, 0, 0);
     } catch (const Exception&) {
         // No vertex seen from the part's inner point: the subtraction left
         // the stock as it was, and so does the operation.

@@ -557,5 +557,60 @@ TEST_F(SubtractRegionTest, NearCutterStepsMatchTheWholeStock) {
     EXPECT_GT(longStocks, 500);
 }
 
+// A cutter the caller gives up hands its units over to the stock instead of
+// copies: the stock, its units' directions and marks, the removed and the
+// added lists are those of a kept cutter, on both the near-cutter and the
+// whole-stock way. The added units are the cutter's own, except a unit whose
+// copy would drop its drawn state (a face colour here), which is still copied.
+TEST_F(SubtractRegionTest, GivenUpCutterHandsItsUnitsOver) {
+    constexpr double kRefZ = 20.0, kRefX = -1.0;
+    for (const bool wholeStock : {false, true}) {
+        SetWholeStockSubtraction(wholeStock);
+        const ScopeGuard back([] { SetWholeStockSubtraction(false); });
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        auto kept = MakeContour(kBar);
+        auto given = MakeContour(kBar);
+        // Two passes towards the chuck, as nose positions.
+        std::vector<std::pair<double, double>> path;
+        for (int pass = 0; pass < 2; ++pass)
+            for (int i = 0; i <= 60; ++i)
+                path.push_back({42.0 - 0.5 * i - 0.2 * unit(rng), -19.0 + 1.5 * pass - 0.3 * unit(rng)});
+        int applied = 0, handedOver = 0, drawnCopied = 0;
+        for (std::size_t k = 1; k < path.size(); ++k) {
+            SCOPED_TRACE("whole " + std::to_string(wholeStock) + " step " + std::to_string(k));
+            auto figure = test::SweptNose(path[k - 1].first, path[k - 1].second, path[k].first, path[k].second, 0.8);
+            auto keptFigure = figure->Clone();
+            const bool drawn = k % 3 == 0;
+            if (drawn)
+                for (int i = 0; i < figure->Count(); ++i) figure->GetUnit(i)->FaceColour = 0x00FF00;
+            const std::vector<const CUnit*> figureUnits = Units(*figure);
+            const std::vector<const CUnit*> keptBefore = Units(*kept), givenBefore = Units(*given);
+            const Result a = Subtract(*kept, *keptFigure, kRefZ, kRefX);
+            Result b;
+            b.crossings = SubtractRegion(*given, std::move(figure), kRefZ, kRefX, b.removed, b.added, 0, 0);
+            ASSERT_EQ(a.crossings, b.crossings);
+            ASSERT_EQ(ContourScriptText(*kept), ContourScriptText(*given));
+            ASSERT_EQ(Snapshot(*kept).rapid, Snapshot(*given).rapid);
+            const std::vector<const CUnit*> removedA(a.removed.begin(), a.removed.end()),
+                removedB(b.removed.begin(), b.removed.end());
+            ASSERT_EQ(Slots(keptBefore, removedA), Slots(givenBefore, removedB));
+            const std::vector<const CUnit*> addedA(a.added.begin(), a.added.end()),
+                addedB(b.added.begin(), b.added.end());
+            ASSERT_EQ(Slots(Units(*kept), addedA), Slots(Units(*given), addedB));
+            for (const CUnit* added : addedB) {
+                if (std::find(figureUnits.begin(), figureUnits.end(), added) == figureUnits.end()) continue;
+                EXPECT_FALSE(drawn) << "a unit with drawn state is copied";
+                ++handedOver;
+            }
+            if (drawn && !addedB.empty()) ++drawnCopied;
+            if (a.crossings >= 2) ++applied;
+        }
+        EXPECT_GT(applied, 60);
+        EXPECT_GT(handedOver, 40);
+        EXPECT_GT(drawnCopied, 10);
+    }
+}
+
 }  // namespace
 }  // namespace zarvento
