@@ -669,15 +669,8 @@ void Contour::RemoveZeroLengthUnits() {
 namespace {
 
 bool Overlaps(const CUnit& unit, const CUnit& prev) {
-    if (unit.Kind == kUnitLine && prev.Kind == kUnitLine) {
-        // TouchOnOneCarrier with its two tests the other way round (both only
-        // read): neighbours mostly touch, and mostly turn off the carrier.
-        const auto& a = static_cast<const CLineUnit&>(unit);
-        const auto& b = static_cast<const CLineUnit&>(prev);
-        return a.IsSameCarrier(b) &&
-               (a.IsPointOnUnit(b.EndPoint.z, b.EndPoint.x, 0) || a.IsPointOnUnit(b.StartPoint.z, b.StartPoint.x, 0) ||
-                b.IsPointOnUnit(a.StartPoint.z, a.StartPoint.x, 0) || b.IsPointOnUnit(a.EndPoint.z, a.EndPoint.x, 0));
-    }
+    if (unit.Kind == kUnitLine && prev.Kind == kUnitLine)
+        return TouchOnOneCarrier(static_cast<const CLineUnit&>(unit), static_cast<const CLineUnit&>(prev));
     return unit.IsOverlap(prev);
 }
 

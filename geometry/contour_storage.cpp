@@ -83,11 +83,12 @@ bool Contour::Load(const std::string& recordName) {
     std::optional<UnitsByObject> units;
     // A stored count past the record's end stops at the end.
     for (std::int32_t k = 0; k < selected; ++k) {
-        const Variant stored = Next(record);
-        if (stored.IsEmpty()) break;
+        // The stored object is taken as the record holds it: any value that
+        // is no reference selects nothing.
+        HostObjectPtr stored;
+        if (record.ReadObject(stored) == VarType::Empty) break;
         HostObjectPtr object;
-        if (stored.Type() == VarType::Dispatch && stored.AsDispatch())
-            object = QueryHostInterfaceOrNull(stored.AsDispatch(), kStoredObjectInterface);
+        if (stored) object = QueryHostInterfaceOrNull(stored, kStoredObjectInterface);
         const double offset = NextReal(record);
         const double startExtension = NextReal(record);
         const double endExtension = NextReal(record);

@@ -241,12 +241,13 @@ protected:
 
 // Whether two units touch at an end point and lie on one carrier. Given two
 // units of a final kind, the kind's own tests are called without dispatch.
+// Both tests only read; the carrier's goes first, as neighbours mostly touch
+// and mostly turn off each other's carrier.
 template <class Unit>
 bool TouchOnOneCarrier(const Unit& a, const Unit& b) {
-    const bool touch =
-        a.IsPointOnUnit(b.EndPoint.z, b.EndPoint.x, 0) || a.IsPointOnUnit(b.StartPoint.z, b.StartPoint.x, 0) ||
-        b.IsPointOnUnit(a.StartPoint.z, a.StartPoint.x, 0) || b.IsPointOnUnit(a.EndPoint.z, a.EndPoint.x, 0);
-    return touch && a.IsSameCarrier(b);
+    return a.IsSameCarrier(b) &&
+           (a.IsPointOnUnit(b.EndPoint.z, b.EndPoint.x, 0) || a.IsPointOnUnit(b.StartPoint.z, b.StartPoint.x, 0) ||
+            b.IsPointOnUnit(a.StartPoint.z, a.StartPoint.x, 0) || b.IsPointOnUnit(a.EndPoint.z, a.EndPoint.x, 0));
 }
 
 // Angle a brought into [0, 2*PI) with slack: a value above 2*PI - slack loses

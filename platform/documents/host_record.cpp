@@ -125,7 +125,7 @@ std::vector<RecordEntry> HostRecord::Entries() const {
     return entries;
 }
 
-const HostRecord::Slot* HostRecord::PositionalSlot(std::int32_t position) const {
+[[gnu::always_inline]] inline const HostRecord::Slot* HostRecord::PositionalSlot(std::int32_t position) const {
     if (position < 0 || static_cast<std::size_t>(position) >= PositionalCount()) return nullptr;
     const auto n = static_cast<std::size_t>(position);
     return &slots_[n < leadingPositional_ ? n : positional_[n - leadingPositional_]];
@@ -150,6 +150,20 @@ VarType HostRecord::ReadNumberAt(std::int32_t position, std::int32_t& integer, d
         case VarType::R8: real = slot->value.real; break;
         default: other = ValueOf(*slot); break;
     }
+    return slot->type;
+}
+
+VarType HostRecord::ReadObjectAt(std::int32_t position, HostObjectPtr& object) const {
+    HostFaults::Check("HostRecord.Read");
+    const Slot* slot = PositionalSlot(position);
+    if (!slot) {
+        object.reset();
+        return VarType::Empty;
+    }
+    if (slot->type == VarType::Dispatch)
+        object = objects_[slot->value.at];
+    else
+        object.reset();
     return slot->type;
 }
 

@@ -50,6 +50,11 @@ public:
     // Variant made for them; any other value goes whole into `other` (Empty
     // past the last position). Returns the type read.
     VarType ReadNumberAt(std::int32_t position, std::int32_t& integer, double& real, Variant& other) const;
+    // The read by position for a reader that takes a reference: a reference
+    // entry's object (null for none) is given in `object` as it is held,
+    // without a Variant made for it; any other value leaves `object` null.
+    // Returns the type read (Empty past the last position).
+    VarType ReadObjectAt(std::int32_t position, HostObjectPtr& object) const;
 
     // Appends one entry at once; returns 1, or 0 when the record has left its
     // storage (the write then reaches no document).

@@ -116,6 +116,16 @@ bool StorageRecord::ReadInteger(std::int32_t& integer) {
     }
 }
 
+VarType StorageRecord::ReadObject(HostObjectPtr& object) {
+    HostRecord& record = OpenRecord();
+    try {
+        return record.ReadObjectAt(readPosition_++, object);
+    } catch (...) {
+        object.reset();
+        throw;
+    }
+}
+
 void StorageRecord::ReadNamedValue(const std::string& key) {
     HostRecord& record = OpenRecord();
     std::string text;

@@ -48,6 +48,11 @@ public:
     // value read was Empty.
     bool ReadReal(double& real);
     bool ReadInteger(std::int32_t& integer);
+    // The next positional value taken as a reference: one held as such is
+    // given in `object` (null for none) without a Variant made for it; any
+    // other leaves `object` null. Returns the type of the value read (Empty
+    // past the record's end); E_POINTER with no record open.
+    VarType ReadObject(HostObjectPtr& object);
     // The value stored under the key, into the read buffer (Empty when
     // absent); E_POINTER with no record open.
     void ReadNamedValue(const std::string& key);

@@ -31,6 +31,25 @@ TEST(HostFaultsTest, CallsAreCountedByNameWhateverBufferCarriesIt) {
     HostFaults::Check(copy);
     EXPECT_EQ(HostFaults::Calls("Host.First"), 1);
     HostFaults::Clear();
+
+    // Names short and long, each changed in one byte at its start, its
+    // middle and its end, in the buffer that held it.
+    for (const std::size_t length : {1, 7, 8, 12, 16, 17, 20, 24, 25, 40}) {
+        SCOPED_TRACE(length);
+        std::string name(length, 'a');
+        int calls = 0;
+        for (const std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
+            HostFaults::Check(name);
+            ++calls;
+            const std::string before = name;
+            name[at] = static_cast<char>(name[at] + 1);
+            HostFaults::Check(name);
+            EXPECT_EQ(HostFaults::Calls(before), calls);
+            EXPECT_EQ(HostFaults::Calls(name), 1);
+            calls = 1;
+        }
+    }
+    HostFaults::Clear();
 }
 
 // The sweep fails each call in turn, each run from a clean arming, and ends

@@ -73,13 +73,16 @@ TEST_F(StorageRecordTest, PositionalAndNamedValuesReadBackInAnyMix) {
     EXPECT_TRUE(r.ReadBuffer().IsEmpty());
 }
 
-// Reading a value as a number answers as reading the value and changing it:
-// the same number to the bit, the same error, the same end, one step on.
+// Reading a value as a number or a reference answers as reading the value
+// and changing it: the same number to the bit, the same object, the same
+// error, the same end, one step on.
 TEST_F(StorageRecordTest, NumberReadsAnswerAsTheValueReadAndChanged) {
-    const std::vector<Variant> stored = {Variant::R8(-0.1),   Variant::I4(-7),      Variant::Int(12),
-                                         Variant::Bool(true), Variant::BStr("2.5"), Variant::BStr("abc"),
-                                         Variant(),           Variant::R8(3e9),     Variant::I4(2147483647),
-                                         Variant::R8(-2.5),   Variant::R8(1e-300)};
+    auto lcs = doc->AddLocalCoordinateSystem("ЛСК:1", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+    const std::vector<Variant> stored = {
+        Variant::R8(-0.1),       Variant::I4(-7),        Variant::Int(12),  Variant::Bool(true),
+        Variant::BStr("2.5"),    Variant::BStr("abc"),   Variant(),         Variant::R8(3e9),
+        Variant::I4(2147483647), Variant::Dispatch(lcs), Variant::R8(-2.5), Variant::Dispatch(nullptr),
+        Variant::R8(1e-300)};
     {
         StorageRecord r;
         ASSERT_TRUE(r.OpenWrite("Zarvento.N"));
@@ -89,10 +92,13 @@ TEST_F(StorageRecordTest, NumberReadsAnswerAsTheValueReadAndChanged) {
         std::optional<HRESULT> code;
         std::uint64_t bits = 0;
         bool present = false;
+        HostObjectPtr object;
         bool operator==(const Answer&) const = default;
     };
-    for (const bool real : {true, false}) {
-        SCOPED_TRACE(real ? "real" : "integer");
+    enum class As { Real, Integer, Object };
+    for (const As as : {As::Real, As::Integer, As::Object}) {
+        const bool real = as == As::Real;
+        SCOPED_TRACE(static_cast<int>(as));
         StorageRecord byVariant;
         StorageRecord byNumber;
         ASSERT_TRUE(byVariant.OpenRead("Zarvento.N"));
@@ -106,15 +112,28 @@ TEST_F(StorageRecordTest, NumberReadsAnswerAsTheValueReadAndChanged) {
             try {
                 byVariant.ReadValue(v);
                 expected.present = !v.IsEmpty();
-                expected.bits = real ? std::bit_cast<std::uint64_t>(v.ToR8()) : static_cast<std::uint32_t>(v.ToI4());
+                if (as == As::Object) {
+                    expected.bits = static_cast<std::uint64_t>(v.Type());
+                    if (v.Type() == VarType::Dispatch) expected.object = v.AsDispatch();
+                } else {
+                    expected.bits =
+                        real ? std::bit_cast<std::uint64_t>(v.ToR8()) : static_cast<std::uint32_t>(v.ToI4());
+                }
             } catch (const HostError& e) {
                 expected.code = e.Code();
             }
             try {
                 double r = 0.0;
                 std::int32_t i = 0;
-                got.present = real ? byNumber.ReadReal(r) : byNumber.ReadInteger(i);
-                got.bits = real ? std::bit_cast<std::uint64_t>(r) : static_cast<std::uint32_t>(i);
+                if (as == As::Object) {
+                    got.object = lcs;  // replaced by the read
+                    const VarType type = byNumber.ReadObject(got.object);
+                    got.present = type != VarType::Empty;
+                    got.bits = static_cast<std::uint64_t>(type);
+                } else {
+                    got.present = real ? byNumber.ReadReal(r) : byNumber.ReadInteger(i);
+                    got.bits = real ? std::bit_cast<std::uint64_t>(r) : static_cast<std::uint32_t>(i);
+                }
             } catch (const HostError& e) {
                 got.code = e.Code();
             }
@@ -128,6 +147,8 @@ TEST_F(StorageRecordTest, NumberReadsAnswerAsTheValueReadAndChanged) {
     std::int32_t i = 0;
     EXPECT_EQ(ErrorCodeOf([&] { closed.ReadReal(r); }), E_POINTER_);
     EXPECT_EQ(ErrorCodeOf([&] { closed.ReadInteger(i); }), E_POINTER_);
+    HostObjectPtr object;
+    EXPECT_EQ(ErrorCodeOf([&] { closed.ReadObject(object); }), E_POINTER_);
     EXPECT_EQ(closed.ReadPosition(), 0);
 }
 
