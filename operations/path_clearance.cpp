@@ -13,6 +13,7 @@
 #include "catalogs/param_tool.h"
 #include "geometry/arc_unit.h"
 #include "geometry/contour.h"
+#include "geometry/primitives.h"
 #include "nc/cadre_s_f.h"
 #include "operations/thread_clearance.h"
 #include "operations/tool_sweep.h"
@@ -166,24 +167,6 @@ bool TakenAsPiece(const CUnit& unit) {
 
 // ---------------------------------------------------------------- the outline index
 
-namespace {
-
-// The cell `q` cells along the index, of `count`: the floor of `q` held to
-// the cells there are. A quotient short of one cell (a negative one, or one
-// that is no number) is the first; one past the last, the last; between,
-// the floor is the truncation, which costs no rounding of its own.
-int CellAt(double q, int count) {
-    if (!(q >= 1.0)) return 0;
-    if (!(q < static_cast<double>(count))) return count - 1;
-    return static_cast<int>(q);
-}
-
-}  // namespace
-
-int ClearanceOutline::Row(double v) const { return CellAt((v - bounds_.ymin) / cell_, rows_); }
-
-int ClearanceOutline::Column(double v) const { return CellAt((v - bounds_.xmin) / cell_, columns_); }
-
 std::vector<Curve2D> ClearanceOutline::UnitsOf(const Contour& outline) {
     std::vector<Curve2D> units;
     units.reserve(static_cast<std::size_t>(std::max(0, outline.Count())));
@@ -319,8 +302,10 @@ bool ClearanceOutline::ComesNearer(Point2D p, double distance, int* hint) const 
     const Box2D box{p.x, p.y, p.x, p.y};
     const auto nearer = [&](int item) {
         if (!boxes_[static_cast<std::size_t>(item)].Overlaps(box, distance)) return false;
-        const Curve2D& unit = pieces_[static_cast<std::size_t>(item)];
-        return unit.Distance(p) < distance && CurveDistance(point, unit) < distance;
+        // CurveDistance(point, unit), as Distance measures it, is the least
+        // of values among which is unit.Distance(p) itself (or 0 where they
+        // cross): below `distance` whenever that is, so that alone is asked.
+        return pieces_[static_cast<std::size_t>(item)].Distance(p) < distance;
     };
     if (hint && *hint >= 0 && static_cast<std::size_t>(*hint) < pieces_.size() && nearer(*hint)) return true;
     int found = -1;
@@ -571,11 +556,18 @@ bool HasKey(const CUnit& unit, const UnitKey& key) {
 
 // Whether the units UnitsOf takes of the outline have these keys bit for
 // bit, in order: the same as comparing KeysOf with them, without making
-// the keys of the whole outline first.
-bool HasKeys(const Contour& outline, const std::vector<UnitKey>& keys) {
+// the keys of the whole outline first. With `sameEps` (the keys were made
+// under the EPS that holds now), a unit with the next key's kind and ends
+// is taken as the unit that key was made of was: whether a line or an arc
+// has a length is a matter of its ends and EPS alone.
+bool HasKeys(const Contour& outline, const std::vector<UnitKey>& keys, bool sameEps) {
     std::size_t j = 0;
     for (int i = 0; i < outline.Count(); ++i) {
         const CUnit& unit = *outline.GetUnit(i);
+        if (sameEps && j < keys.size() && HasKey(unit, keys[j])) {
+            ++j;
+            continue;
+        }
         if (!TakenAsPiece(unit)) continue;
         if (j == keys.size() || !HasKey(unit, keys[j])) return false;
         ++j;
@@ -589,6 +581,7 @@ bool HasKeys(const Contour& outline, const std::vector<UnitKey>& keys) {
 // (it may still hold the same pieces, and is then found by them).
 struct SharedEntry {
     int unitCount = 0;
+    double eps = 0.0;  // the EPS the keys were made under
     std::vector<UnitKey> keys;
     std::vector<Curve2D> units;
     std::shared_ptr<const ClearanceOutline> outline;
@@ -614,7 +607,8 @@ std::shared_ptr<const ClearanceOutline> SharedOutline(const Contour& outline) {
     // Units the same bit for bit make the same pieces: no two entries hold
     // equal pieces, so this finds the one the pieces' comparison would.
     for (std::size_t k = 0; k < entries.size(); ++k)
-        if (entries[k].unitCount == outline.Count() && HasKeys(outline, entries[k].keys)) return take(k);
+        if (entries[k].unitCount == outline.Count() && HasKeys(outline, entries[k].keys, SameBits(entries[k].eps, EPS)))
+            return take(k);
     std::vector<Curve2D> units = ClearanceOutline::UnitsOf(outline);
     for (std::size_t k = 0; k < entries.size(); ++k) {
         const std::vector<Curve2D>& known = entries[k].units;
@@ -623,7 +617,7 @@ std::shared_ptr<const ClearanceOutline> SharedOutline(const Contour& outline) {
     }
     auto made = std::make_shared<const ClearanceOutline>(units);
     if (entries.size() == kSharedOutlines) entries.pop_back();
-    entries.insert(entries.begin(), SharedEntry{outline.Count(), KeysOf(outline), std::move(units), made});
+    entries.insert(entries.begin(), SharedEntry{outline.Count(), EPS, KeysOf(outline), std::move(units), made});
     return made;
 }
 

@@ -89,9 +89,19 @@ private:
     void ForCellsOf(const Box2D& box, Visit&& visit) const;
     template <class Visit, class Done>
     void ForCellsOutward(const Box2D& core, const Box2D& reach, Visit&& visit, Done&& done) const;
-    // The index's row and column holding the height / length `v`.
-    int Row(double v) const;
-    int Column(double v) const;
+    // The index's row and column holding the height / length `v`: asked
+    // for every piece of the index and for every search, so kept inline.
+    int Row(double v) const { return CellAt((v - bounds_.ymin) / cell_, rows_); }
+    int Column(double v) const { return CellAt((v - bounds_.xmin) / cell_, columns_); }
+    // The cell `q` cells along the index, of `count`: the floor of `q` held to
+    // the cells there are. A quotient short of one cell (a negative one, or one
+    // that is no number) is the first; one past the last, the last; between,
+    // the floor is the truncation, which costs no rounding of its own.
+    static int CellAt(double q, int count) {
+        if (!(q >= 1.0)) return 0;
+        if (!(q < static_cast<double>(count))) return count - 1;
+        return static_cast<int>(q);
+    }
     // A new search's mark: a piece is visited once a search.
     void BeginVisit() const {
         if (++visit_ == 0) {

@@ -18,11 +18,11 @@ namespace zarvento {
 namespace {
 
 // The block without its comments; a comment left open runs to the end.
-std::string WithoutComments(std::string_view block) {
-    // Most blocks have neither: taken whole.
-    if (block.find('(') == std::string_view::npos && block.find('\r') == std::string_view::npos)
-        return std::string(block);
-    std::string out;
+// Most blocks have none (nor a carriage return): the block itself, else
+// the rest written into `out`, which the view returned then shows.
+std::string_view WithoutComments(std::string_view block, std::string& out) {
+    if (block.find('(') == std::string_view::npos && block.find('\r') == std::string_view::npos) return block;
+    out.clear();
     out.reserve(block.size());
     int depth = 0;
     for (char c : block) {
@@ -104,7 +104,7 @@ bool IsReadLetter(char letter) {
 
 // Reads the words of a block (comments gone); G and T words set the modal
 // move and the tool, an unreadable number is a fault.
-BlockWords ReadWords(const std::string& text, std::string_view block, double scale, int& modal, int& tool,
+BlockWords ReadWords(std::string_view text, std::string_view block, double scale, int& modal, int& tool,
                      std::vector<std::string>& faults) {
     BlockWords b;
     // Scanned through pointers, so the text's size is not read again at every character.
@@ -263,11 +263,14 @@ bool WrittenProgramReader::MoveOf(const BlockWords& b, std::string_view block, i
 }
 
 void WrittenProgramReader::Read(std::string_view block, int index, std::vector<WrittenMove>& moves) {
-    std::string text = WithoutComments(block);
+    const std::string_view text = WithoutComments(block, uncommented_);
     const bool collecting = roughing_ != nullptr;
     int& modal = collecting ? roughing_->cursor.modal : modal_;
     const BlockWords b = ReadWords(text, block, format_.scale, modal, tool_, faults_);
-    if (b.hasN && stored_.size() < kMaxStoredBlocks) stored_.push_back({b.number, std::move(text)});
+    if (b.hasN && stored_.size() < kMaxStoredBlocks) {
+        stored_.push_back({b.number, storedText_.size(), text.size()});
+        storedText_.append(text);
+    }
     if (collecting) {
         CollectProfile(b, block, index, moves);
         return;
@@ -431,7 +434,7 @@ bool WrittenProgramReader::StoredProfile(long p, long q, Cursor cursor, std::vec
         }
     if (first == stored_.size()) return false;
     for (std::size_t k = first; k < stored_.size(); ++k) {
-        const std::string& text = stored_[k].text;
+        const std::string_view text(storedText_.data() + stored_[k].at, stored_[k].size);
         // Read once already: its faults are known.
         int ignoredTool = tool_;
         std::vector<std::string> ignoredFaults;

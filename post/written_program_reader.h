@@ -87,9 +87,11 @@ private:
         double z = 0.0, x = 0.0;
         int modal = 0;
     };
+    // A numbered block as read (its comments gone): its text lies in
+    // storedText_ at `at`, all the blocks' texts one after the other.
     struct StoredBlock {
         long number = -1;
-        std::string text;
+        std::size_t at = 0, size = 0;
     };
     struct Roughing;
     struct CycleMemory;
@@ -126,6 +128,8 @@ private:
     double cycleZ_ = 0.0, cycleX_ = 0.0;
     bool cycleKnown_ = true;
     std::vector<StoredBlock> stored_;
+    std::string storedText_;
+    std::string uncommented_;  // the block being read without its comments, when it has any
     std::unique_ptr<CycleMemory> memory_;
     std::unique_ptr<Roughing> roughing_;
     std::vector<std::string> faults_;

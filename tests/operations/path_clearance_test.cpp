@@ -17,9 +17,11 @@
 #include "dense_profiles.h"
 #include "geometry/arc_unit.h"
 #include "geometry/line_unit.h"
+#include "geometry/primitives.h"
 #include "operations/turn_kontur.h"
 #include "operations_test_support.h"
 #include "path_checks.h"
+#include "platform/core/scope_guard.h"
 
 namespace zarvento {
 namespace {
@@ -416,6 +418,25 @@ TEST(ClearanceOutlineTest, ASharedOutlineIsKnownPastUnitsThatMakeNoPiece) {
     dotted->GetUnit(dotted->Count() - 2)->EndPoint.x += 0.25;
     EXPECT_NE(SharedOutline(*dotted), first);
     EXPECT_EQ(SharedOutline(*plain), first);
+}
+
+// Whether a short unit makes a piece depends on EPS: an outline indexed
+// under one EPS is not handed out for the same units under another that
+// drops one of them.
+TEST(ClearanceOutlineTest, ASharedOutlineIsIndexedAnewUnderAnotherEps) {
+    const auto dotted = test::OperationRunner::Parse(kStepSection);
+    const double z = dotted->GetLastUnit()->EndPoint.z, x = dotted->GetLastUnit()->EndPoint.x;
+    dotted->AddUnit(std::make_unique<CLineUnit>(z, x, z + 0.01, x));
+    const std::shared_ptr<const ClearanceOutline> first = SharedOutline(*dotted);
+    ASSERT_EQ(first->Pieces().size(), 7u);
+    const double eps = EPS;
+    const ScopeGuard restore([eps] { EPS = eps; });
+    EPS = 0.1;
+    const std::shared_ptr<const ClearanceOutline> coarse = SharedOutline(*dotted);
+    EXPECT_NE(coarse, first);
+    EXPECT_EQ(coarse->Pieces().size(), 6u);
+    EPS = eps;
+    EXPECT_EQ(SharedOutline(*dotted), first);
 }
 
 }  // namespace
