@@ -482,6 +482,21 @@ std::vector<int> Slots(const std::vector<const CUnit*>& stock, const std::vector
     return slots;
 }
 
+// Two subtractions that gave the same: crossings, stock, rapid marks, and the
+// removed and added units at the same slots of their own stocks (the removed
+// ones of each stock as it was before).
+void AssertSameSubtraction(const Result& a, const Contour& stockA, const std::vector<const CUnit*>& beforeA,
+                           const Result& b, const Contour& stockB, const std::vector<const CUnit*>& beforeB) {
+    ASSERT_EQ(a.crossings, b.crossings);
+    ASSERT_EQ(ContourScriptText(stockA), ContourScriptText(stockB));
+    ASSERT_EQ(Snapshot(stockA).rapid, Snapshot(stockB).rapid);
+    const std::vector<const CUnit*> removedA(a.removed.begin(), a.removed.end()),
+        removedB(b.removed.begin(), b.removed.end());
+    ASSERT_EQ(Slots(beforeA, removedA), Slots(beforeB, removedB));
+    const std::vector<const CUnit*> addedA(a.added.begin(), a.added.end()), addedB(b.added.begin(), b.added.end());
+    ASSERT_EQ(Slots(Units(stockA), addedA), Slots(Units(stockB), addedB));
+}
+
 // Long tool paths take small bites out of a growing stock: each step looks
 // only at the stock near the cutter. It must give exactly what the whole
 // stock's arrangement gives: the same units in the same order and direction,
@@ -533,15 +548,7 @@ TEST_F(SubtractRegionTest, NearCutterStepsMatchTheWholeStock) {
                 const ScopeGuard back([] { SetWholeStockSubtraction(false); });
                 return Subtract(*whole, *figureCopy, kRefZ, kRefX);
             }();
-            ASSERT_EQ(a.crossings, b.crossings);
-            ASSERT_EQ(ContourScriptText(*near), ContourScriptText(*whole));
-            ASSERT_EQ(Snapshot(*near).rapid, Snapshot(*whole).rapid);
-            const std::vector<const CUnit*> removedA(a.removed.begin(), a.removed.end()),
-                removedB(b.removed.begin(), b.removed.end());
-            ASSERT_EQ(Slots(nearBefore, removedA), Slots(wholeBefore, removedB));
-            const std::vector<const CUnit*> addedA(a.added.begin(), a.added.end()),
-                addedB(b.added.begin(), b.added.end());
-            ASSERT_EQ(Slots(Units(*near), addedA), Slots(Units(*whole), addedB));
+            ASSERT_NO_FATAL_FAILURE(AssertSameSubtraction(a, *near, nearBefore, b, *whole, wholeBefore));
             // The kept units are the very units of the stock before.
             for (int i = 0; i < near->Count(); ++i) {
                 const auto at = std::find(nearBefore.begin(), nearBefore.end(), near->GetUnit(i)) - nearBefore.begin();
@@ -589,15 +596,8 @@ TEST_F(SubtractRegionTest, GivenUpCutterHandsItsUnitsOver) {
             const Result a = Subtract(*kept, *keptFigure, kRefZ, kRefX);
             Result b;
             b.crossings = SubtractRegion(*given, std::move(figure), kRefZ, kRefX, b.removed, b.added, 0, 0);
-            ASSERT_EQ(a.crossings, b.crossings);
-            ASSERT_EQ(ContourScriptText(*kept), ContourScriptText(*given));
-            ASSERT_EQ(Snapshot(*kept).rapid, Snapshot(*given).rapid);
-            const std::vector<const CUnit*> removedA(a.removed.begin(), a.removed.end()),
-                removedB(b.removed.begin(), b.removed.end());
-            ASSERT_EQ(Slots(keptBefore, removedA), Slots(givenBefore, removedB));
-            const std::vector<const CUnit*> addedA(a.added.begin(), a.added.end()),
-                addedB(b.added.begin(), b.added.end());
-            ASSERT_EQ(Slots(Units(*kept), addedA), Slots(Units(*given), addedB));
+            ASSERT_NO_FATAL_FAILURE(AssertSameSubtraction(a, *kept, keptBefore, b, *given, givenBefore));
+            const std::vector<const CUnit*> addedB(b.added.begin(), b.added.end());
             for (const CUnit* added : addedB) {
                 if (std::find(figureUnits.begin(), figureUnits.end(), added) == figureUnits.end()) continue;
                 EXPECT_FALSE(drawn) << "a unit with drawn state is copied";
