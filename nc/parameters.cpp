@@ -707,16 +707,19 @@ bool MakeLeaf(const Node& node, Program::Leaf& leaf) {
 
 void Limit(Program& program, int depth) { program.maxBase = std::min(program.maxBase, kMaxFormulaDepth - depth); }
 
+// EvaluateLone of the node at `depth` as a simple part, when its operand is a leaf.
+bool MakeLone(Program& program, const Node& node, int depth, Program::Simple& simple) {
+    if (!MakeLeaf(node, simple.leaves[0])) return false;
+    if (simple.leaves[0].kind == Program::Leaf::Kind::Variable) simple.shape = Program::Simple::Shape::Variable;
+    simple.depth = depth;
+    Limit(program, depth);
+    return true;
+}
+
 // EvaluateNode(node, true) at `depth` as a simple part, when it is one: a
 // lone operand, or a comparison of two (its sides one level deeper).
 bool MakeSimple(Program& program, const Node& node, int depth, Program::Simple& simple) {
-    if (node.lone && node.pairs == 0) {
-        if (!MakeLeaf(node, simple.leaves[0])) return false;
-        if (simple.leaves[0].kind == Program::Leaf::Kind::Variable) simple.shape = Program::Simple::Shape::Variable;
-        simple.depth = depth;
-        Limit(program, depth);
-        return true;
-    }
+    if (node.lone && node.pairs == 0) return MakeLone(program, node, depth, simple);
     if (node.pairs != 0 || node.kind != Node::Kind::Comparison) return false;
     const Node& left = node.parts[0];
     const Node& right = node.parts[1];
@@ -757,11 +760,7 @@ bool MakeChain(Program& program, const Node& node, int depth, Program::Step& ste
 void AddLone(Program& program, const Node& node, int depth) {
     Program::Step step;
     step.op = Program::Op::Simple;
-    if (!MakeLeaf(node, step.parts[0].leaves[0])) return AddTree(program, node, false, depth);
-    if (step.parts[0].leaves[0].kind == Program::Leaf::Kind::Variable)
-        step.parts[0].shape = Program::Simple::Shape::Variable;
-    step.parts[0].depth = depth;
-    Limit(program, depth);
+    if (!MakeLone(program, node, depth, step.parts[0])) return AddTree(program, node, false, depth);
     program.steps.push_back(step);
 }
 
