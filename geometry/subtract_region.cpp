@@ -678,16 +678,22 @@ bool ChainAlongBoundary(std::vector<UnitPtr>& units) {
     return true;
 }
 
-// The stock's units by identity, with their slots, for the lookups of the
-// boundary's units: the stock the whole arrangement takes is the short one.
-class StockSlots {
+// Units by identity, with their slots: the stock's for the lookups of the
+// boundary's units (the stock the whole arrangement takes is the short one),
+// a cutter's for handing its units over.
+class UnitSlots {
 public:
-    explicit StockSlots(const Contour& stock) {
+    explicit UnitSlots(const Contour& stock) {
         slots_.reserve(static_cast<std::size_t>(stock.Count()));
         for (int k = 0; k < stock.Count(); ++k) slots_.push_back({stock.GetUnit(k), k});
-        std::sort(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) { return Before(a.unit, b.unit); });
+        Sort();
     }
-    // The unit's slot in the stock; -1 when it is no stock unit.
+    explicit UnitSlots(const std::vector<UnitPtr>& units) {
+        slots_.reserve(units.size());
+        for (std::size_t k = 0; k < units.size(); ++k) slots_.push_back({units[k].get(), static_cast<int>(k)});
+        Sort();
+    }
+    // The unit's slot; -1 when it is none of the units.
     int SlotOf(const CUnit* unit) const {
         const auto it = std::lower_bound(slots_.begin(), slots_.end(), unit,
                                          [](const Slot& a, const CUnit* u) { return Before(a.unit, u); });
@@ -700,6 +706,9 @@ private:
         int slot;
     };
     static bool Before(const CUnit* a, const CUnit* b) { return std::less<const CUnit*>()(a, b); }
+    void Sort() {
+        std::sort(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) { return Before(a.unit, b.unit); });
+    }
     std::vector<Slot> slots_;
 };
 
@@ -743,19 +752,15 @@ private:
                 if (units_[j].get() == unit) return last_ = j;
             return none;
         }
-        if (index_.empty()) {
-            index_.reserve(units_.size());
-            for (std::size_t j = 0; j < units_.size(); ++j) index_.emplace_back(units_[j].get(), j);
-            std::sort(index_.begin(), index_.end());
-        }
-        const auto it = std::lower_bound(index_.begin(), index_.end(), std::pair<const CUnit*, std::size_t>(unit, 0));
-        if (it == index_.end() || it->first != unit || units_[it->second].get() != unit) return none;
-        return last_ = it->second;
+        if (!index_) index_.emplace(units_);
+        const int slot = index_->SlotOf(unit);
+        if (slot < 0 || units_[static_cast<std::size_t>(slot)].get() != unit) return none;
+        return last_ = static_cast<std::size_t>(slot);
     }
 
     Contour& cutter_;
     std::vector<UnitPtr> units_;
-    std::vector<std::pair<const CUnit*, std::size_t>> index_;
+    std::optional<UnitSlots> index_;
     std::size_t last_ = static_cast<std::size_t>(-1);
     int scans_ = 0;
 };
@@ -765,7 +770,7 @@ private:
 // to the added list and join the stock, which is then put in chain order.
 void ApplyBoundary(Contour& stock, const std::vector<CUnit*>& boundary, BoundaryCopies& copies,
                    RemovedUnitList& removed, AddedUnitList& added) {
-    const StockSlots slots(stock);
+    const UnitSlots slots(stock);
     std::vector<char> kept(static_cast<std::size_t>(stock.Count()), 0);
     std::vector<UnitPtr> clones;
     for (const CUnit* unit : boundary) {
