@@ -93,8 +93,8 @@ constexpr std::size_t kShortProbe = 4;
 
 // Every pair of boxes that passes BoxesOverlap passes this too, and so does
 // any pair with the second box grown: a necessary test on a rough box.
-bool MayOverlap(const UnitBox& a, const UnitBox& b) {
-    return b.zmin < a.zmax + EPS && a.zmin < b.zmax + EPS && b.xmin < a.xmax + EPS && a.xmin < b.xmax + EPS;
+bool MayOverlap(const UnitBox& a, const UnitBox& b, double eps = EPS) {
+    return b.zmin < a.zmax + eps && a.zmin < b.zmax + eps && b.xmin < a.xmax + eps && a.xmin < b.xmax + eps;
 }
 
 // Sorts the crossings of one unit by their length along it. Short lists take
@@ -229,22 +229,18 @@ struct UnitPairBoxes {
 template <class UnitAt>
 void ShortProbeScan(const std::vector<UnitBox>& mine, int count, UnitAt unitAt, std::vector<UnitPairBoxes>& pairs) {
     // The loop runs over every unit of a long contour per probe unit: the
-    // slack is read once, and a line (most units) is tested on its ends
-    // without its box being made.
+    // slack is read once, and a line (most units) is tested on its own box.
     const double eps = EPS;
     for (int i = 0; i < static_cast<int>(mine.size()); ++i) {
         const UnitBox& a = mine[static_cast<std::size_t>(i)];
-        const double zLimit = a.zmax + eps, xLimit = a.xmax + eps;
         for (int k = 0; k < count; ++k) {
             const auto [j, unitPointer] = unitAt(k);
             const CUnit& unit = *unitPointer;
             if (unit.Kind == kUnitLine) {
-                // MayOverlap on the line's box, which is its exact one.
-                const double sz = unit.StartPoint.z, sx = unit.StartPoint.x;
-                const double ez = unit.EndPoint.z, ex = unit.EndPoint.x;
-                if (std::min(sx, ex) < xLimit && a.xmin < std::max(sx, ex) + eps && std::min(sz, ez) < zLimit &&
-                    a.zmin < std::max(sz, ez) + eps)
-                    pairs.push_back({i, j, UnitBox::OfSegment(sz, sx, ez, ex)});
+                // A line's box is its exact one.
+                const UnitBox box =
+                    UnitBox::OfSegment(unit.StartPoint.z, unit.StartPoint.x, unit.EndPoint.z, unit.EndPoint.x);
+                if (MayOverlap(a, box, eps)) pairs.push_back({i, j, box});
                 continue;
             }
             if (!MayOverlap(a, RoughBox(unit))) continue;
