@@ -293,8 +293,7 @@ void ClearanceOutline::ForCellsOutward(const Box2D& core, const Box2D& reach, Vi
 bool ClearanceOutline::ComesNearer(Point2D p, double distance, int* hint) const {
     // No distance comes below none (nor below a NaN).
     if (!(distance > 0.0)) return false;
-    const Curve2D point = Curve2D::Line(p, p);
-    if (!(distance < 1e12)) return Distance(point, distance, distance) < distance;
+    if (!(distance < 1e12)) return Distance(Curve2D::Line(p, p), distance, distance) < distance;
     // Until a piece comes nearer than `distance`, the search's least distance
     // stays `distance` itself: which pieces it measures, and whether one comes
     // nearer, do not depend on the order they are visited in. (A piece that
@@ -302,9 +301,10 @@ bool ClearanceOutline::ComesNearer(Point2D p, double distance, int* hint) const 
     const Box2D box{p.x, p.y, p.x, p.y};
     const auto nearer = [&](int item) {
         if (!boxes_[static_cast<std::size_t>(item)].Overlaps(box, distance)) return false;
-        // CurveDistance(point, unit), as Distance measures it, is the least
-        // of values among which is unit.Distance(p) itself (or 0 where they
-        // cross): below `distance` whenever that is, so that alone is asked.
+        // The curve distance of the point to the piece, as Distance measures
+        // it, is the least of values among which is the piece's Distance(p)
+        // itself (or 0 where they cross): below `distance` whenever that is,
+        // so that alone is asked.
         return pieces_[static_cast<std::size_t>(item)].Distance(p) < distance;
     };
     if (hint && *hint >= 0 && static_cast<std::size_t>(*hint) < pieces_.size() && nearer(*hint)) return true;
