@@ -118,12 +118,7 @@ bool StorageRecord::ReadInteger(std::int32_t& integer) {
 
 VarType StorageRecord::ReadObject(HostObjectPtr& object) {
     HostRecord& record = OpenRecord();
-    try {
-        return record.ReadObjectAt(readPosition_++, object);
-    } catch (...) {
-        object.reset();
-        throw;
-    }
+    return record.ReadObjectAt(readPosition_++, object);
 }
 
 void StorageRecord::ReadNamedValue(const std::string& key) {
