@@ -234,28 +234,6 @@ bool ReadEachMove(const CPROGRAM& program, const SavedText& text, std::vector<st
     return true;
 }
 
-// How many lines of the frame text each operation's frames wrote: about as
-// many moves as it is read to have. One walk of the lines; an operation's
-// lines mostly follow one another.
-std::vector<std::pair<const CTurn*, std::size_t>> BlocksWritten(const CPROGRAM& program) {
-    std::vector<std::pair<const CTurn*, std::size_t>> written;
-    std::size_t* last = nullptr;
-    const CTurn* lastOp = nullptr;
-    for (const std::uint32_t frame : program.LineFrames()) {
-        const CCadreISO* owner = frame < program.frames.Count() ? program.frames[frame] : nullptr;
-        const CTurn* op = owner ? owner->operation : nullptr;
-        if (!op) continue;
-        if (!last || op != lastOp) {
-            auto it = std::find_if(written.begin(), written.end(), [op](const auto& w) { return w.first == op; });
-            if (it == written.end()) it = written.insert(written.end(), {op, 0});
-            last = &it->second;
-            lastOp = op;
-        }
-        ++*last;
-    }
-    return written;
-}
-
 }  // namespace
 
 std::vector<OperationMoves> ReadOperationMoves(const CPROGRAM& program, const SavedText& text,
@@ -282,21 +260,13 @@ bool CheckWrittenProgram(const CPROGRAM& program, const SavedText& text, std::ve
     // message.
     const std::vector<std::string>& lines = text.Saved();
     std::vector<std::pair<CTurn*, std::vector<ClearanceMove>>> read;
-    std::vector<std::pair<const CTurn*, std::size_t>> written;  // the lines each operation wrote, once asked
     bool anyMove = false;
     const bool told = ReadEachMove(
         program, text, &faults, [&](CTurn* op, const WrittenMove& m, std::size_t at, const CCadreISO* frame) {
             anyMove = true;
             if (!m.fromKnownPoint || m.g == 4) return;
             auto own = std::find_if(read.begin(), read.end(), [op](const auto& o) { return o.first == op; });
-            if (own == read.end()) {
-                own = read.insert(read.end(), {op, {}});
-                if (!text.scriptText) {
-                    if (written.empty()) written = BlocksWritten(program);
-                    for (const auto& [writer, blocks] : written)
-                        if (writer == op) own->second.reserve(blocks);
-                }
-            }
+            if (own == read.end()) own = read.insert(read.end(), {op, {}});
             ClearanceMove& taken = own->second.emplace_back();
             SetClearanceMove(m, taken);
             taken.line = &lines[at];
