@@ -6,10 +6,12 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include "catalogs/param_tool.h"
+#include "geometry/arc_unit.h"
 #include "geometry/crossing_forward.h"
 #include "geometry/exception.h"
 #include "geometry/line_unit.h"
@@ -21,6 +23,7 @@
 #include "operations/turn.h"
 #include "plan/spid.h"
 #include "platform/drawings/document_2d.h"
+#include "platform/drawings/equidistant.h"
 
 namespace zarvento {
 
@@ -657,22 +660,40 @@ constexpr int kOffsetStyle = 4;
 // part's outlines may come either way round); the others go clockwise.
 bool ReadsDirection(char mode) { return mode == 's' || mode == 'v'; }
 
-// The offset as the work document makes it, in memory: the objects the drawing
-// would make are offset by the document's own engine, and its pieces read
+// The chain the document's engine would read from the objects the contour
+// draws (a unit without length draws none), read from the units' drawn
+// parameters without making the objects; none when a unit is neither a
+// segment nor an arc (the contour cannot be drawn so).
+std::optional<Equidistant> DrawnChain(const Contour& contour) {
+    Equidistant::Reader reader(static_cast<std::size_t>(contour.Count()));
+    for (int k = 0; k < contour.Count(); ++k) {
+        const CUnit* unit = contour.GetUnit(k);
+        // A segment's class is final: its type alone tells it (and is asked
+        // far faster than a cast).
+        if (unit != nullptr && typeid(*unit) == typeid(CLineUnit)) {
+            const auto* line = static_cast<const CLineUnit*>(unit);
+            if (!line->IsZeroLength()) reader.Line(line->DrawnLine(1));
+        } else if (const auto* arc = dynamic_cast<const CArcUnit*>(unit)) {
+            if (!arc->IsZeroLength()) reader.Arc(arc->DrawnArc(1));
+        } else {
+            return std::nullopt;
+        }
+    }
+    return reader.Finish();
+}
+
+// The offset as the work document makes it, in memory: the chain the drawing
+// would make is offset by the document's own engine, and its pieces read
 // back from the objects the document would hold, so every number is the one
 // the round trip through the document gives.
-std::unique_ptr<Contour> OffsetDrawnObjects(const Contour& contour, const std::vector<Object2D>& drawn, double distance,
-                                            char mode) {
+std::unique_ptr<Contour> OffsetDrawnChain(const Contour& contour, const Equidistant& engine, double distance,
+                                          char mode) {
     bool clockwise = true;
-    if (ReadsDirection(mode)) {
+    if (std::vector<Object2D> drawn; ReadsDirection(mode) && contour.GetDrawnObjects(1, drawn)) {
         Contour read;
         read.LoadFromObjects(drawn, -1);
         clockwise = read.DetermineDirection();
     }
-    std::vector<const Object2D*> chain;
-    chain.reserve(drawn.size());
-    for (const Object2D& o : drawn) chain.push_back(&o);
-    const Equidistant engine = Equidistant::FromObjects(chain);
     const auto offsetAt = [&](double d) {
         auto result = std::make_unique<Contour>();
         if (!std::isfinite(d)) return result;
@@ -699,8 +720,9 @@ std::unique_ptr<Contour> CTurn::MakeEquidistant(const Contour* contour, double d
     // What is drawn into the hidden work document is deleted again before
     // anything else sees it: there the offset of a contour of lines and arcs
     // is made without the document.
-    if (std::vector<Object2D> drawn; &doc == &HiddenWorkDocument2D() && contour->GetDrawnObjects(1, drawn))
-        return OffsetDrawnObjects(*contour, drawn, distance, mode);
+    if (&doc == &HiddenWorkDocument2D())
+        if (const std::optional<Equidistant> engine = DrawnChain(*contour))
+            return OffsetDrawnChain(*contour, *engine, distance, mode);
 
     WorkObjects made(doc);
     doc.BeginObjectSet();

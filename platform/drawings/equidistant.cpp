@@ -425,41 +425,68 @@ Equidistant::Equidistant(std::vector<Curve2D> chain) : chain_(std::move(chain)) 
 }
 
 Equidistant Equidistant::FromObjects(const std::vector<const Object2D*>& objects) {
-    Equidistant e;
-    e.chain_.reserve(objects.size());
-    double scale = 1.0;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        const Object2D& o = *objects[i];
-        if (o.type == kObj2DLine) {
-            e.chain_.push_back(Curve2D::Line({o.line.x1, o.line.y1}, {o.line.x2, o.line.y2}));
-        } else if (o.type == kObj2DArc) {
-            const ArcParam2D& a = o.arc;
-            const Point2D c{a.xc, a.yc}, p1{a.x1, a.y1}, p2{a.x2, a.y2};
-            if (!Finite(c) || !Finite(p1) || !Finite(p2) || !std::isfinite(a.rad)) {
-                e.Fail(EquidistantError::NonFiniteValue, UnitName(i));
-                return e;
-            }
-            const double a1 = Angle(c, p1), a2 = Angle(c, p2);
-            const double sweep = a.direction < 0 ? -NormalizeAngle(a1 - a2) : NormalizeAngle(a2 - a1);
-            // The drawn end points stand; the check below compares them with the circle.
-            e.chain_.push_back(Curve2D::ArcWithEnds(c, a.rad, a1, sweep, p1, p2));
-        } else if (o.type == kObj2DCircle) {
-            const Point2D c{o.circle.xc, o.circle.yc};
-            e.chain_.push_back(Curve2D::Arc(c, o.circle.rad, 0.0, PI));
-            e.chain_.push_back(Curve2D::Arc(c, o.circle.rad, PI, PI));
-            e.chain_.back().b = e.chain_[e.chain_.size() - 2].a;
-        } else if (o.type == kObj2DPolyline) {
-            for (std::size_t k = 1; k < o.points.size(); ++k)
-                e.chain_.push_back(Curve2D::Line(o.points[k - 1], o.points[k]));
-        }
+    Reader reader(objects.size());
+    for (const Object2D* object : objects) {
+        const Object2D& o = *object;
+        if (o.type == kObj2DLine)
+            reader.Line(o.line);
+        else if (o.type == kObj2DArc)
+            reader.Arc(o.arc);
+        else if (o.type == kObj2DCircle)
+            reader.Circle({o.circle.xc, o.circle.yc}, o.circle.rad);
+        else if (o.type == kObj2DPolyline)
+            reader.Polyline(o.points);
+        else
+            reader.Skip();
     }
-    for (const Curve2D& c : e.chain_) {
+    return reader.Finish();
+}
+
+Equidistant::Reader::Reader(std::size_t count) { made_.chain_.reserve(count); }
+
+void Equidistant::Reader::Line(const LineParam2D& line) {
+    ++read_;
+    if (made_.error_ != EquidistantError::None) return;
+    made_.chain_.push_back(Curve2D::Line({line.x1, line.y1}, {line.x2, line.y2}));
+}
+
+void Equidistant::Reader::Arc(const ArcParam2D& a) {
+    const std::size_t i = read_++;
+    if (made_.error_ != EquidistantError::None) return;
+    const Point2D c{a.xc, a.yc}, p1{a.x1, a.y1}, p2{a.x2, a.y2};
+    if (!Finite(c) || !Finite(p1) || !Finite(p2) || !std::isfinite(a.rad))
+        return made_.Fail(EquidistantError::NonFiniteValue, UnitName(i));
+    const double a1 = Angle(c, p1), a2 = Angle(c, p2);
+    const double sweep = a.direction < 0 ? -NormalizeAngle(a1 - a2) : NormalizeAngle(a2 - a1);
+    // The drawn end points stand; the check compares them with the circle.
+    made_.chain_.push_back(Curve2D::ArcWithEnds(c, a.rad, a1, sweep, p1, p2));
+}
+
+void Equidistant::Reader::Circle(Point2D centre, double radius) {
+    ++read_;
+    if (made_.error_ != EquidistantError::None) return;
+    std::vector<Curve2D>& chain = made_.chain_;
+    chain.push_back(Curve2D::Arc(centre, radius, 0.0, PI));
+    chain.push_back(Curve2D::Arc(centre, radius, PI, PI));
+    chain.back().b = chain[chain.size() - 2].a;
+}
+
+void Equidistant::Reader::Polyline(const std::vector<Point2D>& points) {
+    ++read_;
+    if (made_.error_ != EquidistantError::None) return;
+    for (std::size_t k = 1; k < points.size(); ++k) made_.chain_.push_back(Curve2D::Line(points[k - 1], points[k]));
+}
+
+Equidistant Equidistant::Reader::Finish() {
+    if (made_.error_ != EquidistantError::None) return std::move(made_);
+    double scale = 1.0;
+    for (const Curve2D& c : made_.chain_) {
         for (Point2D p : {c.a, c.b, c.c})
             if (std::isfinite(p.x) && std::isfinite(p.y)) scale = std::max({scale, std::abs(p.x), std::abs(p.y)});
         if (std::isfinite(c.r)) scale = std::max(scale, c.r);
     }
-    e.Check(scale);
-    return e;
+    made_.Check(scale);
+    return std::move(made_);
 }
 
 void Equidistant::Check(double scale) {

@@ -11,6 +11,8 @@
 namespace zarvento {
 
 struct Object2D;
+struct LineParam2D;
+struct ArcParam2D;
 
 enum class EquidistantError {
     None,
@@ -50,6 +52,8 @@ public:
     // The same from 2D document objects: lines, arcs, circles and polylines;
     // other types are ignored.
     static Equidistant FromObjects(const std::vector<const Object2D*>& objects);
+    // Reads drawn objects one at a time, each as FromObjects reads it (see below).
+    class Reader;
 
     EquidistantError Error() const { return error_; }
     const std::string& Message() const { return message_; }
@@ -71,6 +75,24 @@ private:
     double geomTol_ = 0;  // crossing and splitting tolerance
     EquidistantError error_ = EquidistantError::None;
     std::string message_;
+};
+
+// Reads drawn lines and arcs one at a time, each as FromObjects reads the
+// object made of it, without making the objects; Finish checks the chain. An
+// error names the object by its place among all read or skipped.
+class Equidistant::Reader {
+public:
+    explicit Reader(std::size_t count);
+    void Line(const LineParam2D& line);
+    void Arc(const ArcParam2D& arc);
+    void Circle(Point2D centre, double radius);
+    void Polyline(const std::vector<Point2D>& points);
+    void Skip() { ++read_; }  // an object of a type the offset ignores
+    Equidistant Finish();
+
+private:
+    Equidistant made_;
+    std::size_t read_ = 0;
 };
 
 }  // namespace zarvento
