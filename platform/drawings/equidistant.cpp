@@ -110,20 +110,22 @@ public:
         return tree;
     }
 
-    // Appends the leaf slots of the boxes within `slack` of `region`, in the
-    // order a walk meets them: the order is the tree's own, the same for
-    // every region.
-    void CollectMeeting(const Box2D& region, double slack, std::vector<int>& slots) const {
-        Walk([&](const Box2D& b) { return b.Overlaps(region, slack); }, [&](int slot) { slots.push_back(slot); });
+    // Calls visit(slot) for the leaf slots of the boxes within `slack` of
+    // `region`, in the order a walk meets them: the order is the tree's own,
+    // the same for every region.
+    template <class Visit>
+    void VisitMeeting(const Box2D& region, double slack, Visit&& visit) const {
+        Walk([&](const Box2D& b) { return b.Overlaps(region, slack); }, visit);
     }
 
-    // Appends the leaf slots of the boxes nearer than `radius` to `region`
-    // (a box: to a point in it). The distances are worked out as a box's
-    // distance to a point is, and a region holding the point lies no
+    // Calls visit(slot) for the leaf slots of the boxes nearer than `radius`
+    // to `region` (a box: to a point in it). The distances are worked out as
+    // a box's distance to a point is, and a region holding the point lies no
     // farther from any box than the point does, to the last bit: every box
     // nearer than the radius to a point of the region is among them.
-    void CollectNear(const Box2D& region, double radius, std::vector<int>& slots) const {
-        Walk([&](const Box2D& b) { return Gap(b, region) < radius; }, [&](int slot) { slots.push_back(slot); });
+    template <class Visit>
+    void VisitNear(const Box2D& region, double radius, Visit&& visit) const {
+        Walk([&](const Box2D& b) { return Gap(b, region) < radius; }, visit);
     }
 
     const Box2D& LeafBox(int slot) const { return leafBoxes_[static_cast<std::size_t>(slot)]; }
@@ -644,7 +646,7 @@ public:
         // boxes that meet the box round them all, in the order a walk meets
         // them; each piece then takes those that meet its own box, in that
         // order, which is the order a walk for it alone would meet them in.
-        std::vector<int> met;
+        std::vector<Candidate> met;
         for (std::size_t first = 0, last = 0; first < nraw; first = last) {
             Box2D around = boxes[first];
             for (last = first + 1; last < nraw && last - first < kRunParts; ++last) {
@@ -653,16 +655,19 @@ public:
                 if (!(wider.xmax - wider.xmin <= d_ && wider.ymax - wider.ymin <= d_)) break;
                 around = wider;
             }
-            met.clear();
-            tree.CollectMeeting(around, tol_, met);
             // A raw piece crosses only the raw pieces after it (the ones
             // before it have crossed it already): the index tells those
-            // apart before the box does.
+            // apart before the box does, and the ones up to the run's first
+            // piece are passed over for all of the run at once.
+            met.clear();
+            tree.VisitMeeting(around, tol_, [&](int slot) {
+                const auto j = static_cast<std::size_t>(tree.Index(slot));
+                if (j >= nraw || j > first) met.push_back({tree.LeafBox(slot), j});
+            });
             for (std::size_t i = first; i < last; ++i)
-                for (const int slot : met) {
-                    const auto j = static_cast<std::size_t>(tree.Index(slot));
-                    if (j < nraw && j <= i) continue;
-                    if (tree.LeafBox(slot).Overlaps(boxes[i], tol_)) cross(i, j);
+                for (const Candidate& m : met) {
+                    if (m.index < nraw && m.index <= i) continue;
+                    if (m.box.Overlaps(boxes[i], tol_)) cross(i, m.index);
                 }
         }
         return splits;
@@ -755,6 +760,12 @@ private:
         Point2D mid;
     };
 
+    // A box met by a walk, with the index of its piece or unit.
+    struct Candidate {
+        Box2D box;
+        std::size_t index = 0;
+    };
+
     // The most neighbours (raw pieces, or parts) that share one walk of a box tree.
     static constexpr std::size_t kRunParts = 8;
 
@@ -829,8 +840,9 @@ private:
         const double runSpan = 0.5 * reach;
         std::vector<Kept> kept;
         kept.reserve(parts.size());
-        std::vector<int> near;
-        int lastNear = -1;
+        std::vector<Candidate> near;
+        // The unit found nearer last, or none.
+        Candidate lastNear{{}, chain_.size()};
         for (std::size_t first = 0, last = 0; first < parts.size(); first = last) {
             Box2D around{parts[first].mid.x, parts[first].mid.y, parts[first].mid.x, parts[first].mid.y};
             for (last = first + 1; last < parts.size() && last - first < kRunParts; ++last) {
@@ -841,14 +853,15 @@ private:
                 around = wider;
             }
             near.clear();
-            sourceTree.CollectNear(around, reach, near);
+            sourceTree.VisitNear(around, reach, [&](int slot) {
+                near.push_back({sourceTree.LeafBox(slot), static_cast<std::size_t>(sourceTree.Index(slot))});
+            });
             for (std::size_t k = first; k < last; ++k) {
                 const Point2D mid = parts[k].mid;
-                const auto nearer = [&](int slot) {
-                    return sourceTree.LeafBox(slot).Distance(mid) < reach &&
-                           chain_[static_cast<std::size_t>(sourceTree.Index(slot))].Distance(mid) < reach;
+                const auto nearer = [&](const Candidate& c) {
+                    return c.box.Distance(mid) < reach && chain_[c.index].Distance(mid) < reach;
                 };
-                if (lastNear >= 0 && nearer(lastNear)) continue;
+                if (lastNear.index < chain_.size() && nearer(lastNear)) continue;
                 const auto found = std::find_if(near.begin(), near.end(), nearer);
                 if (found != near.end()) {
                     lastNear = *found;
