@@ -237,6 +237,9 @@ public:
     // The same from lines and arcs held in memory, in their order (objects of
     // other types are skipped).
     void LoadFromObjects(const std::vector<Object2D>& objects, int styleFilter);
+    // The same from the objects Document2D::CurveObject would make of the
+    // curves in `style`, without making them.
+    void LoadFromCurves(const std::vector<Curve2D>& curves, int style, int styleFilter);
     // Appends the objects Draw2D puts into the document, in drawing order;
     // false, with nothing appended, when a unit is neither a line nor an arc.
     bool GetDrawnObjects(int style, std::vector<Object2D>& out) const;

@@ -198,6 +198,18 @@ void Contour::LoadFromObjects(const std::vector<Object2D>& objects, int styleFil
     TakeCollected(*this, collected);
 }
 
+void Contour::LoadFromCurves(const std::vector<Curve2D>& curves, int style, int styleFilter) {
+    std::vector<UnitPtr> collected;
+    collected.reserve(curves.size());
+    for (const Curve2D& c : curves) {
+        if (c.arc)
+            CollectArc(Document2D::CurveArc(c, style), styleFilter, collected);
+        else
+            CollectLine(Document2D::CurveLine(c, style), styleFilter, collected);
+    }
+    TakeCollected(*this, collected);
+}
+
 bool Contour::GetDrawnObjects(int style, std::vector<Object2D>& out) const {
     const std::size_t before = out.size();
     out.reserve(before + units_.size());

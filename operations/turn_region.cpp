@@ -697,15 +697,17 @@ std::unique_ptr<Contour> OffsetDrawnChain(const Contour& contour, const Equidist
     const auto offsetAt = [&](double d) {
         auto result = std::make_unique<Contour>();
         if (!std::isfinite(d)) return result;
-        const EquidistantResult made = engine.Execute(clockwise ? d : -d);
+        EquidistantResult made = engine.Execute(clockwise ? d : -d);
         if (made.error != EquidistantError::None) return result;
-        std::size_t count = 0;
-        for (const EquidistantChain& c : made.chains) count += c.pieces.size();
-        std::vector<Object2D> pieces;
-        pieces.reserve(count);
-        for (const EquidistantChain& c : made.chains)
-            for (const Curve2D& piece : c.pieces) pieces.push_back(Document2D::CurveObject(piece, kOffsetStyle));
-        result->LoadFromObjects(pieces, -1);
+        // The chains' pieces one after the other, as the document holds them.
+        std::vector<Curve2D> pieces;
+        for (EquidistantChain& c : made.chains) {
+            if (pieces.empty())
+                pieces = std::move(c.pieces);
+            else
+                pieces.insert(pieces.end(), c.pieces.begin(), c.pieces.end());
+        }
+        result->LoadFromCurves(pieces, kOffsetStyle, -1);
         return result;
     };
     return TryOffsets(contour, distance, mode, clockwise, offsetAt);

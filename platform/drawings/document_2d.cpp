@@ -119,8 +119,13 @@ Object2D Document2D::ArcObject(const ArcParam2D& p) {
 }
 
 Object2D Document2D::CurveObject(const Curve2D& c, int style) {
-    if (!c.arc) return LineObject({c.a.x, c.a.y, c.b.x, c.b.y, style});
-    return ArcObject({c.c.x, c.c.y, c.r, c.a.x, c.a.y, c.b.x, c.b.y, c.Direction(), style});
+    return c.arc ? ArcObject(CurveArc(c, style)) : LineObject(CurveLine(c, style));
+}
+
+LineParam2D Document2D::CurveLine(const Curve2D& c, int style) { return {c.a.x, c.a.y, c.b.x, c.b.y, style}; }
+
+ArcParam2D Document2D::CurveArc(const Curve2D& c, int style) {
+    return {c.c.x, c.c.y, c.r, c.a.x, c.a.y, c.b.x, c.b.y, c.Direction(), style};
 }
 
 Ref2D Document2D::AddLine(const LineParam2D& p) { return Add(LineObject(p)); }

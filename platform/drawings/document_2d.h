@@ -107,6 +107,9 @@ public:
     static Object2D LineObject(const LineParam2D& p);
     static Object2D ArcObject(const ArcParam2D& p);
     static Object2D CurveObject(const Curve2D& c, int style);
+    // The parameters of those objects: of a segment's line, of an arc's arc.
+    static LineParam2D CurveLine(const Curve2D& c, int style);
+    static ArcParam2D CurveArc(const Curve2D& c, int style);
 
     // Object sets: every object made between the two calls joins the set;
     // sets may nest (an inner object joins every open set). The end call
