@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "platform/core/check.h"
@@ -99,7 +101,7 @@ public:
     // node holds a run of neighbouring units, halved at its middle, and its
     // box is the union of its children's. Built in linear time, without
     // sorting; for walks whose outcome does not depend on the order the
-    // boxes are met in.
+    // boxes are met in (or that tell when it does).
     static BoxTree InChainOrder(std::vector<Box2D> boxes) {
         BoxTree tree;
         tree.order_.resize(boxes.size());
@@ -615,12 +617,44 @@ public:
 
     // Phase 3: the crossings of each raw piece with the raw offset and the
     // splitters, as parameters along it.
-    std::vector<std::vector<Split>> FindCrossings(const std::vector<Curve2D>& all) const {
+    // Every tree over the boxes gives each piece the same crossings (those of
+    // the pieces whose boxes meet its own), only in the order its walks meet
+    // them. Sorted along the piece they are then the same, unless two of them
+    // lie at one parameter and differ: there the order they came in decides
+    // which stands, and the sorted tree's order is the one that holds. The
+    // chain-order tree is built in linear time; the sorted one only for such
+    // a tie.
+    std::vector<std::vector<Split>> FindCrossings(const std::vector<Curve2D>& all, bool sortedOrder) const {
+        // The raw pieces come first in `all`: their boxes are the trees' own.
+        const std::vector<Box2D> boxes = BoxesOf(all);
+        if (!sortedOrder) {
+            std::vector<std::vector<Split>> splits = CrossingsThrough(BoxTree::InChainOrder(boxes), all, boxes);
+            if (SortAlongPieces(splits)) return splits;
+        }
+        return CrossingsThrough(BoxTree(boxes), all, boxes);
+    }
+
+    // Sorts each piece's crossings by their parameter; false when two at one
+    // parameter differ.
+    static bool SortAlongPieces(std::vector<std::vector<Split>>& splits) {
+        const auto same = [](const Split& p, const Split& q) {
+            return std::bit_cast<std::uint64_t>(p.t) == std::bit_cast<std::uint64_t>(q.t) &&
+                   std::bit_cast<std::uint64_t>(p.p.x) == std::bit_cast<std::uint64_t>(q.p.x) &&
+                   std::bit_cast<std::uint64_t>(p.p.y) == std::bit_cast<std::uint64_t>(q.p.y);
+        };
+        for (std::vector<Split>& s : splits) {
+            std::sort(s.begin(), s.end(), [](const Split& p, const Split& q) { return p.t < q.t; });
+            for (std::size_t k = 1; k < s.size(); ++k)
+                if (!(s[k - 1].t < s[k].t) && !same(s[k - 1], s[k])) return false;
+        }
+        return true;
+    }
+
+    // The crossings found through one tree over the boxes of `all`.
+    std::vector<std::vector<Split>> CrossingsThrough(const BoxTree& tree, const std::vector<Curve2D>& all,
+                                                     const std::vector<Box2D>& boxes) const {
         const std::size_t nraw = raw_.size();
         std::vector<std::vector<Split>> splits(nraw);
-        // The raw pieces come first in `all`: their boxes are the tree's own.
-        const std::vector<Box2D> boxes = BoxesOf(all);
-        const BoxTree tree(boxes);
         std::vector<CurveHit> hits;
         const auto cross = [&](std::size_t i, std::size_t j) {
             // A box of the tree is one of its pieces.
@@ -1082,7 +1116,11 @@ EquidistantResult Failed(EquidistantError error, const std::string& what = {}) {
 
 }  // namespace
 
-EquidistantResult Equidistant::Execute(double distance) const {
+EquidistantResult Equidistant::Execute(double distance) const { return Run(distance, false); }
+
+EquidistantResult Equidistant::ExecuteInSortedOrder(double distance) const { return Run(distance, true); }
+
+EquidistantResult Equidistant::Run(double distance, bool sortedOrder) const {
     if (error_ != EquidistantError::None) {
         EquidistantResult result;
         result.error = error_;
@@ -1101,7 +1139,7 @@ EquidistantResult Equidistant::Execute(double distance) const {
                             : Failed(EquidistantError::Vanished);
     };
     if (!run.BuildRawOffset()) return vanishedOrBroken();
-    std::vector<std::vector<Split>> splits = run.FindCrossings(run.RawAndSplitters());
+    std::vector<std::vector<Split>> splits = run.FindCrossings(run.RawAndSplitters(), sortedOrder);
     const std::vector<Kept> kept = run.KeepFarParts(splits);
     if (kept.empty() || run.Broken()) return vanishedOrBroken();
     run.CollectChains(kept, run.LinkKeptParts(kept), result.chains);

@@ -63,9 +63,14 @@ public:
     // Offset at `distance` to the left of the direction of travel; a negative
     // distance offsets to the right. Distance 0 returns the chain itself.
     EquidistantResult Execute(double distance) const;
+    // The same with every piece's crossings taken in the order a sorted box
+    // tree meets them, which Execute does only where that order tells: the
+    // same offset to the last bit, for the tests that show it.
+    EquidistantResult ExecuteInSortedOrder(double distance) const;
 
 private:
     Equidistant() = default;
+    EquidistantResult Run(double distance, bool sortedOrder) const;
     void Fail(EquidistantError error, std::string message);
     void Check(double scale);
 

@@ -2,7 +2,9 @@
 // through the 2D document, bad input, and properties over random chains.
 #include "platform/drawings/equidistant.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <random>
@@ -604,6 +606,42 @@ TEST_F(EquidistantTest, RandomChainsKeepTheDistanceEverywhere) {
         }
     }
     EXPECT_GT(made, runs * 8 / 10);  // most offsets exist: the property was really exercised
+}
+
+// The crossings found through the chain-order tree give the offset the
+// crossings taken in the sorted tree's order give, to the last bit: random
+// closed chains, profiles and walks with sharp turns, at distances either way.
+TEST_F(EquidistantTest, CrossingsInChainOrderGiveTheOffsetOfTheSortedOrder) {
+    const auto bits = [](const EquidistantResult& r) {
+        std::vector<std::uint64_t> out{static_cast<std::uint64_t>(r.error)};
+        const auto put = [&out](double v) { out.push_back(std::bit_cast<std::uint64_t>(v)); };
+        for (const EquidistantChain& chain : r.chains) {
+            out.push_back(chain.closed ? 1u : 0u);
+            for (const Curve2D& c : chain.pieces) {
+                out.push_back(c.arc ? 1u : 0u);
+                for (const double v : {c.a.x, c.a.y, c.b.x, c.b.y, c.c.x, c.c.y, c.r, c.a0, c.sweep}) put(v);
+            }
+        }
+        return out;
+    };
+    std::mt19937 rng(20261212);
+    std::uniform_real_distribution<double> u(0, 1);
+    int made = 0;
+    for (int trial = 0; trial < 120; ++trial) {
+        const bool closed = trial % 3 == 0;
+        const std::vector<Curve2D> chain = closed           ? RandomClosed(rng)
+                                           : trial % 3 == 1 ? RandomOpen(rng)
+                                                            : RandomWalk(rng);
+        const Equidistant engine(chain);
+        ASSERT_EQ(engine.Error(), EquidistantError::None) << engine.Message();
+        for (const double sign : {1.0, -1.0}) {
+            const double d = sign * (0.02 + 4 * u(rng) * u(rng));
+            const EquidistantResult r = engine.Execute(d);
+            EXPECT_EQ(bits(r), bits(engine.ExecuteInSortedOrder(d))) << "trial " << trial << " d " << d;
+            made += r.chains.empty() ? 0 : 1;
+        }
+    }
+    EXPECT_GT(made, 120);  // most offsets exist
 }
 
 // A dense polyline whose neighbours turn by micro-radians either way, as a
