@@ -616,14 +616,14 @@ public:
     }
 
     // Phase 3: the crossings of each raw piece with the raw offset and the
-    // splitters, as parameters along it.
-    // Every tree over the boxes gives each piece the same crossings (those of
-    // the pieces whose boxes meet its own), only in the order its walks meet
-    // them. Sorted along the piece they are then the same, unless two of them
-    // lie at one parameter and differ: there the order they came in decides
-    // which stands, and the sorted tree's order is the one that holds. The
-    // chain-order tree is built in linear time; the sorted one only for such
-    // a tie.
+    // splitters, as parameters along it, sorted. Every tree over the boxes
+    // gives each piece the same crossings (those of the pieces whose boxes
+    // meet its own), only in the order its walks meet them. Sorted along the
+    // piece they are then the same, unless two of them lie at one parameter
+    // and differ: there the order they came in decides which comes first,
+    // and the sorted tree's order is the one that holds (`sortedOrder` takes
+    // it always). The chain-order tree is built in linear time; the sorted
+    // one only for such a tie.
     std::vector<std::vector<Split>> FindCrossings(const std::vector<Curve2D>& all, bool sortedOrder) const {
         // The raw pieces come first in `all`: their boxes are the trees' own.
         const std::vector<Box2D> boxes = BoxesOf(all);
@@ -631,7 +631,9 @@ public:
             std::vector<std::vector<Split>> splits = CrossingsThrough(BoxTree::InChainOrder(boxes), all, boxes);
             if (SortAlongPieces(splits)) return splits;
         }
-        return CrossingsThrough(BoxTree(boxes), all, boxes);
+        std::vector<std::vector<Split>> splits = CrossingsThrough(BoxTree(boxes), all, boxes);
+        SortAlongPieces(splits);
+        return splits;
     }
 
     // Sorts each piece's crossings by their parameter; false when two at one
@@ -642,12 +644,12 @@ public:
                    std::bit_cast<std::uint64_t>(p.p.x) == std::bit_cast<std::uint64_t>(q.p.x) &&
                    std::bit_cast<std::uint64_t>(p.p.y) == std::bit_cast<std::uint64_t>(q.p.y);
         };
+        bool told = true;
         for (std::vector<Split>& s : splits) {
             std::sort(s.begin(), s.end(), [](const Split& p, const Split& q) { return p.t < q.t; });
-            for (std::size_t k = 1; k < s.size(); ++k)
-                if (!(s[k - 1].t < s[k].t) && !same(s[k - 1], s[k])) return false;
+            for (std::size_t k = 1; told && k < s.size(); ++k) told = s[k - 1].t < s[k].t || same(s[k - 1], s[k]);
         }
-        return true;
+        return told;
     }
 
     // The crossings found through one tree over the boxes of `all`.
@@ -707,9 +709,9 @@ public:
         return splits;
     }
 
-    // Phase 4: the raw pieces split at their crossings, keeping the parts
-    // whose middle lies no nearer than d to the source.
-    std::vector<Kept> KeepFarParts(std::vector<std::vector<Split>>& splits) const {
+    // Phase 4: the raw pieces split at their crossings (sorted along each),
+    // keeping the parts whose middle lies no nearer than d to the source.
+    std::vector<Kept> KeepFarParts(const std::vector<std::vector<Split>>& splits) const {
         const std::vector<Part> parts = SplitRawPieces(splits);
         std::vector<Box2D> boxes = BoxesOf(chain_);
         // Valid parts sit at d up to rounding; invalid ones near a crossing of
@@ -805,12 +807,11 @@ private:
 
     // The raw pieces split at their crossings, in raw order; crossings nearer
     // than the tolerance to a part's start or the piece's end are passed over.
-    std::vector<Part> SplitRawPieces(std::vector<std::vector<Split>>& splits) const {
+    std::vector<Part> SplitRawPieces(const std::vector<std::vector<Split>>& splits) const {
         std::vector<Part> parts;
         parts.reserve(raw_.size());
         for (std::size_t i = 0; i < raw_.size(); ++i) {
-            auto& s = splits[i];
-            std::sort(s.begin(), s.end(), [](const Split& p, const Split& q) { return p.t < q.t; });
+            const auto& s = splits[i];
             const double len = raw_[i].Length();
             double t0 = 0;
             Point2D p0 = raw_[i].a;
@@ -1139,7 +1140,7 @@ EquidistantResult Equidistant::Run(double distance, bool sortedOrder) const {
                             : Failed(EquidistantError::Vanished);
     };
     if (!run.BuildRawOffset()) return vanishedOrBroken();
-    std::vector<std::vector<Split>> splits = run.FindCrossings(run.RawAndSplitters(), sortedOrder);
+    const std::vector<std::vector<Split>> splits = run.FindCrossings(run.RawAndSplitters(), sortedOrder);
     const std::vector<Kept> kept = run.KeepFarParts(splits);
     if (kept.empty() || run.Broken()) return vanishedOrBroken();
     run.CollectChains(kept, run.LinkKeptParts(kept), result.chains);
