@@ -106,7 +106,8 @@ bool ReadWordNumberAt(const char*& at, const char* last, double& value) {
     std::uint64_t whole = 0;  // wraps past 19 digits, refused below
     std::size_t digits = 0;
     bool plain = true;
-    for (; p != last && !IsBlank(*p); ++p) {
+    // A digit goes on at once; the word's end is asked of the other characters.
+    for (; p != last; ++p) {
         const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - static_cast<unsigned>('0');
         if (digit < 10) {
             whole = whole * 10 + digit;
@@ -114,7 +115,7 @@ bool ReadWordNumberAt(const char*& at, const char* last, double& value) {
         } else if (*p == '.' && point == nullptr) {
             point = p;
         } else {
-            plain = false;
+            plain = IsBlank(*p);
             break;
         }
     }
