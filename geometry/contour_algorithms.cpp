@@ -142,11 +142,18 @@ void Contour::GetBoundBox(double& zmin, double& xmin, double& zmax, double& xmax
     for (const UnitPtr& unit : units_) {
         BoundBox b;
         if (unit->Kind == kUnitLine) {
+            // A line's box holds its least value below its greatest, or is
+            // NaN at both (std::min and std::max hand on a NaN first end
+            // and pass over a NaN second one): its least can lower only the
+            // least, its greatest raise only the greatest, as below.
             const UnitBox line = RoughBox(*unit);
-            b = {line.zmin, line.xmin, line.zmax, line.xmax};
-        } else {
-            unit->GetBoundBox(b);
+            if (line.zmin < z0) z0 = line.zmin;
+            if (line.zmax > z1) z1 = line.zmax;
+            if (line.xmin < x0) x0 = line.xmin;
+            if (line.xmax > x1) x1 = line.xmax;
+            continue;
         }
+        unit->GetBoundBox(b);
         for (double z : {b.zmin, b.zmax}) {
             if (z < z0) z0 = z;
             if (z > z1) z1 = z;
