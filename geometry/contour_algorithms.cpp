@@ -176,17 +176,18 @@ BoundBox Contour::GetBoundBox() const {
 }
 
 std::vector<UnitBox> Contour::GetUnitBoxes() const {
-    std::vector<UnitBox> boxes;
-    boxes.reserve(units_.size());
+    // Sized at once and written in place: no room to check per unit.
+    std::vector<UnitBox> boxes(units_.size());
+    UnitBox* out = boxes.data();
     for (const UnitPtr& unit : units_) {
         // A line's box without the call.
         if (unit->Kind == kUnitLine) {
-            boxes.push_back(RoughBox(*unit));
+            *out++ = RoughBox(*unit);
             continue;
         }
         BoundBox b;
         unit->GetBoundBox(b);
-        boxes.push_back({b.zmin, b.xmin, b.zmax, b.xmax});
+        *out++ = {b.zmin, b.xmin, b.zmax, b.xmax};
     }
     return boxes;
 }
