@@ -92,41 +92,15 @@ bool ReadWordNumber(std::string_view text, double& value) {
 
 // ReadWordNumber of the word's text from `at` (past its letter) to the next
 // blank or `last`, found as the text is read: a plain decimal, the word of
-// nearly every block, is read in the one pass that finds the word's end,
-// its number made as ReadPlainDecimal makes it; any other text is handed to
-// ReadWordNumber whole. `at` is left at the word's end.
+// nearly every block, is read in the one pass that finds the word's end; any
+// other text is handed to ReadWordNumber whole. `at` is left at the word's end.
 bool ReadWordNumberAt(const char*& at, const char* last, double& value) {
-    static constexpr double kPowers[10] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
     const char* const start = at;
     const char* p = at;
     if (p != last && *p == '+') ++p;
-    const bool negative = p != last && *p == '-';
-    if (negative) ++p;
-    const char* point = nullptr;
-    std::uint64_t whole = 0;  // wraps past 19 digits, refused below
-    std::size_t digits = 0;
-    bool plain = true;
-    // A digit goes on at once; the word's end is asked of the other characters.
-    for (; p != last; ++p) {
-        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - static_cast<unsigned>('0');
-        if (digit < 10) {
-            whole = whole * 10 + digit;
-            ++digits;
-        } else if (*p == '.' && point == nullptr) {
-            point = p;
-        } else {
-            plain = IsBlank(*p);
-            break;
-        }
-    }
-    if (plain) {
-        const std::size_t decimals = point != nullptr ? static_cast<std::size_t>(p - point - 1) : 0;
-        if (digits != 0 && digits <= 15 && decimals <= 9) {
-            at = p;
-            const double magnitude = static_cast<double>(whole) / kPowers[decimals];
-            value = negative ? -magnitude : magnitude;
-            return true;
-        }
+    if (ReadPlainDecimalPrefix(p, last, value) && (p == last || IsBlank(*p))) {
+        at = p;
+        return true;
     }
     while (p != last && !IsBlank(*p)) ++p;
     at = p;
