@@ -916,7 +916,22 @@ Outcome Combine(const Program::Step& step, const Outcome* stack, std::size_t& to
     return out;
 }
 
+// A program that is one chain, as most of a template's conditions are: the
+// walk below without its stack, the chain's value (never a comparison's,
+// which could leave the result) the result.
+bool RunChain(PARAMETERS& p, const Program::Step& step, double& result) {
+    const ProgramDepth depth;
+    Outcome out = SimpleValue(p, step.parts[0], depth);
+    for (std::uint8_t k = 1; k < step.count; ++k)
+        out = LogicalValue(step.logicalOp, out, SimpleValue(p, step.parts[k], depth));
+    if (!out.ok) return false;
+    result = out.value;
+    return true;
+}
+
 bool RunProgram(PARAMETERS& p, const Program& program, double& result) {
+    if (program.steps.size() == 1 && program.steps.front().op == Program::Op::Chain)
+        return RunChain(p, program.steps.front(), result);
     Outcome stack[kMaxProgramSteps];
     std::size_t top = 0;
     const ProgramDepth depth;
