@@ -975,6 +975,25 @@ ParsedFormula::ParsedFormula(std::string_view text) : text_(text) {
     root_ = std::move(root);
 }
 
+bool PARAMETERS::FormulaStack::Holds(std::string_view text) const {
+    if (size_ == 0) return false;
+    return outermost_ == text || std::find(inner_.begin(), inner_.end(), text) != inner_.end();
+}
+
+inline void PARAMETERS::FormulaStack::Push(std::string_view text) {
+    if (size_ == 0)
+        outermost_ = text;
+    else
+        inner_.push_back(text);
+    ++size_;
+}
+
+inline void PARAMETERS::FormulaStack::Cut(std::size_t size) {
+    if (size >= size_) return;
+    size_ = size;
+    inner_.resize(size_ > 0 ? size_ - 1 : 0);
+}
+
 // Keeps one formula on its provider's stack for the time of one CalcFormula.
 // A reset starts a new stack. A formula already on the stack depends on
 // itself: it is not put on again, and the entry is not open.
@@ -982,28 +1001,26 @@ class FormulaStackEntry {
 public:
     [[gnu::always_inline]] FormulaStackEntry(PARAMETERS& provider, std::string_view text, bool reset)
         : stack_(provider.formulaStack) {
-        if (reset) stack_.clear();
-        index_ = stack_.size();
+        if (reset) stack_.Cut(0);
+        index_ = stack_.Size();
         if (!reset && Cyclic(text)) return;
-        stack_.push_back(text);
+        stack_.Push(text);
         open_ = true;
     }
     bool Open() const { return open_; }
-    ~FormulaStackEntry() {
-        if (stack_.size() > index_) stack_.resize(index_);
-    }
+    ~FormulaStackEntry() { stack_.Cut(index_); }
     FormulaStackEntry(const FormulaStackEntry&) = delete;
     FormulaStackEntry& operator=(const FormulaStackEntry&) = delete;
 
 private:
     // Whether the text is under evaluation already: a cycle, told in FormulaErrorText.
     bool Cyclic(std::string_view text) const {
-        if (std::find(stack_.begin(), stack_.end(), text) == stack_.end()) return false;
+        if (!stack_.Holds(text)) return false;
         FormulaErrorText = kFormulaCyclicDependency;
         return true;
     }
 
-    std::vector<std::string_view>& stack_;
+    PARAMETERS::FormulaStack& stack_;
     std::size_t index_ = 0;
     bool open_ = false;
 };
