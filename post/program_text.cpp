@@ -83,7 +83,10 @@ void CPROGRAM::WriteProgramText(std::vector<std::string>& lines) {
         // number it printed there.
         frame->frameNumber = -1;
         number = frame->WriteText(lines, number);
-        lineFrames_.resize(lines.size(), i);
+        // Nearly always a line or two more: appended one by one, without a
+        // call to fill them in.
+        if (lineFrames_.size() > lines.size()) lineFrames_.resize(lines.size());
+        while (lineFrames_.size() < lines.size()) lineFrames_.push_back(i);
         if (frame->kindLetter == 'P' && !lines.empty()) rewritten.emplace_back(lines.size() - 1, frame);
         if (!ModalState.refusedWords.empty()) NoteRefusedWords(i);
     };
