@@ -386,8 +386,8 @@ namespace {
 // axes and not snapped onto one by the polar angle's EPS * EPS rule; -1
 // otherwise (also for non-finite values and for ones so small that their
 // products would lose precision).
-int ClearQuadrant(double dz, double dx) {
-    const double least = std::max(EPS * EPS, 1e-100);
+// `least` is std::max(EPS * EPS, 1e-100), worked out once for both ends.
+int ClearQuadrant(double dz, double dx, double least) {
     const double az = std::fabs(dz), ax = std::fabs(dx);
     if (!(az >= least && ax >= least && ax > 1e-9 * az && az > 1e-9 * ax)) return -1;
     if (dx > 0) return dz > 0 ? 0 : 1;
@@ -399,12 +399,15 @@ int ClearQuadrant(double dz, double dx) {
 bool CArcUnit::AxesOnSweepByQuadrants(bool axes[4]) const {
     const double sz = StartPoint.z - CentrePoint.z, sx = StartPoint.x - CentrePoint.x;
     const double ez = EndPoint.z - CentrePoint.z, ex = EndPoint.x - CentrePoint.x;
-    const int qs = ClearQuadrant(sz, sx), qe = ClearQuadrant(ez, ex);
+    const double least = std::max(EPS * EPS, 1e-100);
+    const int qs = ClearQuadrant(sz, sx, least), qe = ClearQuadrant(ez, ex, least);
     if (qs < 0 || qe < 0) return false;
     // The sweep runs counter-clockwise from `lo` to `hi`.
     const bool ccw = DirVector == -1;
     const int ql = ccw ? qs : qe, qh = ccw ? qe : qs;
-    int crossed = (qh - ql + 4) % 4;
+    // Quadrants are 0..3: the count modulo 4 is its two low bits, as it is
+    // for the negative differences below (two's complement).
+    int crossed = (qh - ql) & 3;
     if (crossed == 0) {
         // Both ends in one quadrant: a short sweep crosses no axis, one that
         // goes round crosses all four. The cross product orders the ends when
@@ -416,7 +419,7 @@ bool CArcUnit::AxesOnSweepByQuadrants(bool axes[4]) const {
         crossed = cross > 0 ? 0 : 4;
     }
     // Counter-clockwise from quadrant ql the sweep meets the axes ql + 1, ql + 2, ...
-    for (int k = 0; k < 4; ++k) axes[k] = (k - ql - 1 + 8) % 4 < crossed;
+    for (int k = 0; k < 4; ++k) axes[k] = ((k - ql - 1) & 3) < crossed;
     return true;
 }
 

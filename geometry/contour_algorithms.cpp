@@ -142,11 +142,18 @@ void Contour::GetBoundBox(double& zmin, double& xmin, double& zmax, double& xmax
     for (const UnitPtr& unit : units_) {
         BoundBox b;
         if (unit->Kind == kUnitLine) {
+            // A line's box holds its least value below its greatest, or is
+            // NaN at both (std::min and std::max hand on a NaN first end
+            // and pass over a NaN second one): its least can lower only the
+            // least, its greatest raise only the greatest, as below.
             const UnitBox line = RoughBox(*unit);
-            b = {line.zmin, line.xmin, line.zmax, line.xmax};
-        } else {
-            unit->GetBoundBox(b);
+            if (line.zmin < z0) z0 = line.zmin;
+            if (line.zmax > z1) z1 = line.zmax;
+            if (line.xmin < x0) x0 = line.xmin;
+            if (line.xmax > x1) x1 = line.xmax;
+            continue;
         }
+        unit->GetBoundBox(b);
         for (double z : {b.zmin, b.zmax}) {
             if (z < z0) z0 = z;
             if (z > z1) z1 = z;
@@ -169,17 +176,18 @@ BoundBox Contour::GetBoundBox() const {
 }
 
 std::vector<UnitBox> Contour::GetUnitBoxes() const {
-    std::vector<UnitBox> boxes;
-    boxes.reserve(units_.size());
+    // Sized at once and written in place: no room to check per unit.
+    std::vector<UnitBox> boxes(units_.size());
+    UnitBox* out = boxes.data();
     for (const UnitPtr& unit : units_) {
         // A line's box without the call.
         if (unit->Kind == kUnitLine) {
-            boxes.push_back(RoughBox(*unit));
+            *out++ = RoughBox(*unit);
             continue;
         }
         BoundBox b;
         unit->GetBoundBox(b);
-        boxes.push_back({b.zmin, b.xmin, b.zmax, b.xmax});
+        *out++ = {b.zmin, b.xmin, b.zmax, b.xmax};
     }
     return boxes;
 }
@@ -233,20 +241,69 @@ void ShortProbeScan(const std::vector<UnitBox>& mine, int count, UnitAt unitAt, 
     const double eps = EPS;
     for (int i = 0; i < static_cast<int>(mine.size()); ++i) {
         const UnitBox& a = mine[static_cast<std::size_t>(i)];
+        // MayOverlap(a, box, eps) for a line's box, its sums with the probe's
+        // box made once and its axes asked narrower first: a probe across
+        // the contour (a ray, a pass line) has most lines off its own level.
+        const double zmin = a.zmin, xmin = a.xmin, zTop = a.zmax + eps, xTop = a.xmax + eps;
+        const bool acrossZ = a.xmax - a.xmin < a.zmax - a.zmin;
+        const auto lineMayOverlap = [&](const CUnit& line) {
+            const auto onZ = [&] {
+                const double z1 = line.StartPoint.z, z2 = line.EndPoint.z;
+                return std::min(z1, z2) < zTop && zmin < std::max(z1, z2) + eps;
+            };
+            const auto onX = [&] {
+                const double x1 = line.StartPoint.x, x2 = line.EndPoint.x;
+                return std::min(x1, x2) < xTop && xmin < std::max(x1, x2) + eps;
+            };
+            return acrossZ ? onX() && onZ() : onZ() && onX();
+        };
         for (int k = 0; k < count; ++k) {
             const auto [j, unitPointer] = unitAt(k);
             const CUnit& unit = *unitPointer;
             if (unit.Kind == kUnitLine) {
                 // A line's box is its exact one.
-                const UnitBox box =
-                    UnitBox::OfSegment(unit.StartPoint.z, unit.StartPoint.x, unit.EndPoint.z, unit.EndPoint.x);
-                if (MayOverlap(a, box, eps)) pairs.push_back({i, j, box});
+                if (lineMayOverlap(unit))
+                    pairs.push_back(
+                        {i, j,
+                         UnitBox::OfSegment(unit.StartPoint.z, unit.StartPoint.x, unit.EndPoint.z, unit.EndPoint.x)});
                 continue;
             }
             if (!MayOverlap(a, RoughBox(unit))) continue;
             BoundBox b;
             unit.GetBoundBox(b);
             pairs.push_back({i, j, {b.zmin, b.xmin, b.zmax, b.xmax}});
+        }
+    }
+}
+
+// The pairs of a long contour's units with the few of the other whose boxes
+// pass BoxesOverlap, in the order of the units: the sums each test makes of
+// a box and EPS are made once per box (the same sums, so the same answers).
+void ShortPartnerPairs(const std::vector<UnitBox>& mine, const std::vector<UnitBox>& theirs,
+                       std::vector<UnitPairBoxes>& pairs) {
+    const double eps = EPS;
+    struct Widened {
+        double zLow, zHigh, xLow, xHigh;  // min - EPS, max + EPS
+    };
+    const auto widen = [eps](const UnitBox& b) {
+        return Widened{b.zmin - eps, b.zmax + eps, b.xmin - eps, b.xmax + eps};
+    };
+    // Overlaps(a1, a2, b1, b2) with a1 - EPS, a2 + EPS, b1 - EPS, b2 + EPS given.
+    const auto overlaps = [](double a1, double a1Low, double a2High, double b1, double b1Low, double b2High) {
+        return (a1Low < b1 && b1 < a2High) || (b1Low < a1 && a1 < b2High);
+    };
+    std::vector<Widened> wide;
+    wide.reserve(theirs.size());
+    for (const UnitBox& b : theirs) wide.push_back(widen(b));
+    for (int i = 0; i < static_cast<int>(mine.size()); ++i) {
+        const UnitBox& a = mine[static_cast<std::size_t>(i)];
+        const Widened aw = widen(a);
+        for (int j = 0; j < static_cast<int>(theirs.size()); ++j) {
+            const UnitBox& b = theirs[static_cast<std::size_t>(j)];
+            const Widened& bw = wide[static_cast<std::size_t>(j)];
+            if (overlaps(a.zmin, aw.zLow, aw.zHigh, b.zmin, bw.zLow, bw.zHigh) &&
+                overlaps(a.xmin, aw.xLow, aw.xHigh, b.xmin, bw.xLow, bw.xHigh))
+                pairs.push_back({i, j, b});
         }
     }
 }
@@ -327,10 +384,7 @@ void Contour::Intersect(const Contour& other, IntersectPointList& points, bool u
         // without sorting the long contour's boxes. The sweep finds every pair
         // the interval test accepts, and only those are intersected.
         std::vector<UnitPairBoxes> pairs;
-        for (int i = 0; i < static_cast<int>(mine.size()); ++i)
-            for (int j = 0; j < static_cast<int>(theirs.size()); ++j)
-                if (BoxesOverlap(mine[static_cast<std::size_t>(i)], theirs[static_cast<std::size_t>(j)]))
-                    pairs.push_back({i, j, theirs[static_cast<std::size_t>(j)]});
+        ShortPartnerPairs(mine, theirs, pairs);
         IntersectPairs(*this, other, mine, pairs, points, unique);
         return;
     }

@@ -26,6 +26,8 @@ constexpr double kProbeReach = 10000.0;
 constexpr double kLocatorSlack = 16.0;
 // Pairs of crossings looked at by a scan over the units before the indexes are made.
 constexpr std::uint32_t kScannedPairs = 2;
+// Contours up to this many units are scanned whole for the arcs a probe touches.
+constexpr int kShortScan = 64;
 
 // Side of a neighbour at a vertex by the x change of its chord: +1 when it
 // lies towards larger x, -1 towards smaller x, 0 when level.
@@ -78,7 +80,10 @@ bool Contour::IsPointOnContour(double z, double x) const {
     return false;
 }
 
-bool IsPointOnUnitNear(const CUnit& unit, double z, double x) {
+namespace {
+
+// IsPointOnUnitNear with EPS given (read once by a loop over many units).
+inline bool OnUnitNear(const CUnit& unit, double z, double x, double eps) {
     BoundBox b;
     if (unit.Kind == kUnitLine) {
         // A line's box, as its GetBoundBox makes it, without the call.
@@ -89,8 +94,12 @@ bool IsPointOnUnitNear(const CUnit& unit, double z, double x) {
     } else {
         unit.GetBoundBox(b);
     }
-    return z > b.zmin - EPS && z < b.zmax + EPS && x > b.xmin - EPS && x < b.xmax + EPS && unit.IsPointOnUnit(z, x, 0);
+    return z > b.zmin - eps && z < b.zmax + eps && x > b.xmin - eps && x < b.xmax + eps && unit.IsPointOnUnit(z, x, 0);
 }
+
+}  // namespace
+
+bool IsPointOnUnitNear(const CUnit& unit, double z, double x) { return OnUnitNear(unit, z, x, EPS); }
 
 namespace {
 
@@ -123,9 +132,11 @@ bool ProbeCrossesOddly(const Contour& contour, double z, double x, bool report) 
         atVertex.push_back(prev >= 0 ? 1 : 0);
     }
     // A probe through the top or bottom of an arc's circle only touches it.
-    for (int k = 0; k < n; ++k) {
+    // The arcs are looked at in the contour's order; on a long contour only
+    // those crossed, found from the crossings.
+    const auto dropTouch = [&](int k) {
         const CUnit& unit = *contour.GetUnit(k);
-        if (unit.Kind != kUnitArc) continue;
+        if (unit.Kind != kUnitArc) return;
         const double r = static_cast<const CArcUnit&>(unit).Radius;
         for (std::size_t c = 0; c < crossings.size(); ++c) {
             if (crossings[c].index2 != k || atVertex[c]) continue;
@@ -134,9 +145,19 @@ bool ProbeCrossesOddly(const Contour& contour, double z, double x, bool report) 
                 IsEqualPoint(crossings[c].z, crossings[c].x, zc, xc + r)) {
                 crossings.erase(crossings.begin() + static_cast<std::ptrdiff_t>(c));
                 atVertex.erase(atVertex.begin() + static_cast<std::ptrdiff_t>(c));
-                break;
+                return;
             }
         }
+    };
+    if (n <= kShortScan) {
+        for (int k = 0; k < n; ++k) dropTouch(k);
+    } else if (!crossings.empty()) {
+        std::vector<int> crossed;
+        crossed.reserve(crossings.size());
+        for (const IntersectPoint& c : crossings) crossed.push_back(c.index2);
+        std::sort(crossed.begin(), crossed.end());
+        crossed.erase(std::unique(crossed.begin(), crossed.end()), crossed.end());
+        for (const int k : crossed) dropTouch(k);
     }
     if (report) HostTextOutput(CrossingReport(z, x, crossings));
     return crossings.size() % 2 == 1;
@@ -145,8 +166,9 @@ bool ProbeCrossesOddly(const Contour& contour, double z, double x, bool report) 
 }  // namespace
 
 bool Contour::IsPointInside(double z, double x, bool report) const {
+    const double eps = EPS;
     for (const UnitPtr& unit : units_)
-        if (IsPointOnUnitNear(*unit, z, x)) return false;
+        if (OnUnitNear(*unit, z, x, eps)) return false;
     return ProbeCrossesOddly(*this, z, x, report);
 }
 

@@ -16,33 +16,12 @@
 
 namespace zarvento {
 
-// Up to 15 digits make a whole number that a double holds exactly, and one
-// division by a power of ten, rounded once, gives the nearest double to the
-// text as from_chars does.
 bool ReadPlainDecimal(std::string_view text, double& value) {
-    static constexpr double kPowers[10] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    const bool negative = p != end && *p == '-';
-    if (negative) ++p;
-    const char* point = nullptr;
-    std::uint64_t whole = 0;  // wraps past 19 digits, refused below
-    std::size_t digits = 0;
-    for (; p != end; ++p) {
-        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - static_cast<unsigned>('0');
-        if (digit < 10) {
-            whole = whole * 10 + digit;
-            ++digits;
-        } else if (*p == '.' && point == nullptr) {
-            point = p;
-        } else {
-            return false;
-        }
-    }
-    const std::size_t decimals = point != nullptr ? static_cast<std::size_t>(end - point - 1) : 0;
-    if (digits == 0 || digits > 15 || decimals > 9) return false;
-    const double magnitude = static_cast<double>(whole) / kPowers[decimals];
-    value = negative ? -magnitude : magnitude;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    double read = 0;
+    if (!ReadPlainDecimalPrefix(at, end, read) || at != end) return false;
+    value = read;
     return true;
 }
 

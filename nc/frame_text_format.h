@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +35,39 @@ void ForgetWrittenAxes();
 // exponent) of at most 15 digits and 9 decimals, to the double from_chars
 // reads from it. False, and value untouched, for any other text.
 bool ReadPlainDecimal(std::string_view text, double& value);
+
+// The plain decimal that starts at `at`, read up to the first character that
+// can be no part of it (or `end`), where `at` is left: the caller tells
+// whether the number may end there. Up to 15 digits make a whole number that
+// a double holds exactly, and one division by a power of ten, rounded once,
+// gives the nearest double to the text as from_chars does. False, and value
+// untouched, where the digits make no such number.
+inline bool ReadPlainDecimalPrefix(const char*& at, const char* end, double& value) {
+    static constexpr double kPowers[10] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const char* p = at;
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    const char* point = nullptr;
+    std::uint64_t whole = 0;  // wraps past 19 digits, refused below
+    std::size_t digits = 0;
+    for (; p != end; ++p) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - static_cast<unsigned>('0');
+        if (digit < 10) {
+            whole = whole * 10 + digit;
+            ++digits;
+        } else if (*p == '.' && point == nullptr) {
+            point = p;
+        } else {
+            break;
+        }
+    }
+    at = p;
+    const std::size_t decimals = point != nullptr ? static_cast<std::size_t>(p - point - 1) : 0;
+    if (digits == 0 || digits > 15 || decimals > 9) return false;
+    const double magnitude = static_cast<double>(whole) / kPowers[decimals];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
 
 // A numeric template field: pattern is '%', the field and the kind letter ('f'
 // plain, 'm' modal, 'n' non-zero). The address word that ends the prefix is

@@ -90,6 +90,23 @@ bool ReadWordNumber(std::string_view text, double& value) {
     return ReadPlainDecimal(plain, value) || ParseDouble(text, value);
 }
 
+// ReadWordNumber of the word's text from `at` (past its letter) to the next
+// blank or `last`, found as the text is read: a plain decimal, the word of
+// nearly every block, is read in the one pass that finds the word's end; any
+// other text is handed to ReadWordNumber whole. `at` is left at the word's end.
+bool ReadWordNumberAt(const char*& at, const char* last, double& value) {
+    const char* const start = at;
+    const char* p = at;
+    if (p != last && *p == '+') ++p;
+    if (ReadPlainDecimalPrefix(p, last, value) && (p == last || IsBlank(*p))) {
+        at = p;
+        return true;
+    }
+    while (p != last && !IsBlank(*p)) ++p;
+    at = p;
+    return ReadWordNumber(std::string_view(start, static_cast<std::size_t>(p - start)), value);
+}
+
 // As std::toupper in the "C" locale the program runs in.
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -112,26 +129,31 @@ BlockWords ReadWords(std::string_view text, std::string_view block, double scale
     const char* const last = at + text.size();
     while (at != last) {
         while (at != last && IsBlank(*at)) ++at;
-        const char* end = at;
-        while (end != last && !IsBlank(*end)) ++end;
-        const std::string_view w(at, static_cast<std::size_t>(end - at));
-        at = end;
-        if (w.empty()) continue;
-        const char letter = UpperAscii(w[0]);
-        if (w.size() == 2 && w[1] == '0') {
+        if (at == last) break;
+        // A word: its letter, then its number up to the next blank. A word
+        // of a letter not read, or of the letter alone, is passed over.
+        const char* const word = at++;
+        const char letter = UpperAscii(*word);
+        if (at == last || IsBlank(*at) || !IsReadLetter(letter)) {
+            while (at != last && !IsBlank(*at)) ++at;
+            continue;
+        }
+        double value = 0;
+        const bool readable = ReadWordNumberAt(at, last, value);
+        if (at - word == 2 && word[1] == '0') {
             if (letter == 'U') b.referenceX = true;
             if (letter == 'W') b.referenceZ = true;
         }
-        if (w.size() < 2 || !IsReadLetter(letter)) continue;
-        double value = 0;
-        if (!ReadWordNumber(w.substr(1), value)) {
+        if (!readable) {
             // A block number is no word of the motion: one that is no number is left alone.
+            const std::string_view w(word, static_cast<std::size_t>(at - word));
             if (letter != 'N') faults.push_back("unreadable word " + std::string(w) + " in: " + std::string(block));
             continue;
         }
         switch (letter) {
             case 'G':
-                if (value == std::floor(value) && ((value >= 0 && value <= 3) || value == 32))
+                // The range is asked before the floor, a call of its own.
+                if (((value >= 0 && value <= 3) || value == 32) && value == std::floor(value))
                     modal = static_cast<int>(value);
                 if (value == 28) b.reference = true;
                 if (value == 76) b.threadCycle = true;

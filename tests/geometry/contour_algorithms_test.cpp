@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -210,6 +211,43 @@ TEST_F(ContourAlgorithmsTest, PrunedPairsGiveTheResultsOfEveryPair) {
         }
     }
     EXPECT_GT(selfCrossing, 0);
+}
+
+// A contour of a unit or a few against a long one, either way round, and
+// rays along either axis (each makes its own order of the box tests), find
+// what every pair finds.
+TEST_F(ContourAlgorithmsTest, ShortProbesAndPartnersGiveTheResultsOfEveryPair) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> coord(0.0, 40.0);
+    int found = 0;
+    for (int round = 0; round < 20; ++round) {
+        auto a = RandomContour(rng, 40);
+        const double z = coord(rng), x = -coord(rng);
+        std::vector<std::unique_ptr<Contour>> probes;
+        probes.push_back(RandomContour(rng, 1 + round % 4));
+        probes.push_back(MakeLineContour(z, x, z - 100.0, x));
+        probes.push_back(MakeLineContour(z, 10.0, z, -100.0));
+        // A unit's end on the ray: the slack of the box tests decides.
+        const CUnit& unit = *a->GetUnit(round % a->Count());
+        probes.push_back(MakeLineContour(unit.EndPoint.z + 50.0, unit.EndPoint.x, unit.EndPoint.z - 50.0,
+                                         unit.EndPoint.x + 0.5 * EPS));
+        for (const auto& probe : probes) {
+            for (const auto& [mine, theirs] : {std::pair{probe.get(), a.get()}, std::pair{a.get(), probe.get()}}) {
+                IntersectPointList fast(10), slow(10);
+                mine->Intersect(*theirs, fast, true);
+                IntersectEveryPair(*mine, *theirs, slow);
+                ASSERT_EQ(fast.Count(), slow.Count()) << round;
+                for (std::uint32_t k = 0; k < fast.Count(); ++k) {
+                    EXPECT_EQ(fast[k].index1, slow[k].index1);
+                    EXPECT_EQ(fast[k].index2, slow[k].index2);
+                    EXPECT_EQ(fast[k].z, slow[k].z);
+                    EXPECT_EQ(fast[k].x, slow[k].x);
+                }
+                found += static_cast<int>(fast.Count());
+            }
+        }
+    }
+    EXPECT_GT(found, 0);
 }
 
 // A zigzag of lines along Z in `stretches` stretches, each turning back half

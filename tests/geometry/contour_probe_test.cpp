@@ -80,6 +80,21 @@ TEST_F(ContourProbeTest, PointInsideFollowsTheVertexAndTangentRules) {
     EXPECT_FALSE(MakeContour(test::kSteppedShaft)->IsPointOnContour(31, -17));
 }
 
+// On a long contour the arcs a ray touches at their top or bottom are found
+// from its crossings: the groove again, its top line in a hundred pieces.
+TEST_F(ContourProbeTest, ARayTouchingAnArcOfALongContourDoesNotCrossIt) {
+    auto groove = MakeContour(kGroove);
+    auto top = groove->RemoveUnit(groove->GetLastUnit());
+    ASSERT_NE(top, nullptr);
+    for (int k = 0; k < 100; ++k) groove->AddUnit(std::make_unique<CLineUnit>(20 - 0.2 * k, 0, 20 - 0.2 * (k + 1), 0));
+    ASSERT_GT(groove->Count(), 100);
+    EXPECT_FALSE(groove->IsPointInside(25, -15)) << "the ray touches the arc's lowest point";
+    EXPECT_TRUE(groove->IsPointInside(10, -14.9));
+    EXPECT_TRUE(groove->IsPointInside(10, -12));
+    EXPECT_FALSE(groove->IsPointInside(18, -15 + 1e-3)) << "the ray crosses the arc twice near its bottom";
+    EXPECT_FALSE(groove->IsPointInside(25, -12)) << "outside, the ray crossing the arc and its walls";
+}
+
 // Every point of a grid answers the same whichever unit the contour starts
 // at and whichever way it runs.
 TEST_F(ContourProbeTest, PointInsideDoesNotDependOnStartOrSense) {

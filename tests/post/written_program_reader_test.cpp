@@ -4,12 +4,16 @@
 // returns to the reference point, thread cuts, machine cycles, and blocks no
 // control could read.
 #include "post/written_program_reader.h"
+#include "nc/frame_text_format.h"
 #include "platform/core/numbers.h"
+#include "platform/core/variant.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zarvento {
@@ -174,6 +178,35 @@ TEST(WrittenProgramReaderTest, BlocksNoControlReadsAreFaults) {
         std::vector<std::string> faults;
         ReadWrittenProgram({"G00 X20 Z5", block}, WrittenProgramFormat{}, &faults);
         EXPECT_EQ(faults.size(), 1u);
+    }
+}
+
+// A word's number is read as ParseDouble reads it, the plain decimals
+// without it: every text gives the value (to the bit) or the fault the
+// general reading gives, whatever stands around the word.
+TEST(WrittenProgramReaderTest, WordNumbersReadAsTheGeneralConversion) {
+    std::istringstream numbers(
+        "5 -5 +5 +-5 -+5 1. .5 -.5 0.1 -0 0 -0. 007.250 1e3 1.2.3 . - + 1.5x 0x10 nan 123456789012345 "
+        "1234567890123456 1.000000001 1.0000000001 12345678901234567890123 99999999999999.9");
+    const std::pair<const char*, const char*> forms[] = {{"G01 Z", ""}, {"G01\tz", "\tF0.2"}, {"N7 G01 X20 Z", " M08"}};
+    for (std::string text; numbers >> text;) {
+        double expected = 0.0;
+        const std::string plain = text.front() == '+' ? text.substr(1) : text;
+        const bool readable = ReadPlainDecimal(plain, expected) || ParseDouble(text, expected);
+        for (const auto& [before, after] : forms) {
+            const std::string block = before + text + after;
+            SCOPED_TRACE(block);
+            std::vector<std::string> faults;
+            const std::vector<WrittenMove> moves = ReadWrittenProgram({"G00 X40 Z5", block}, {}, &faults);
+            if (!readable) {
+                EXPECT_EQ(faults.size(), 1u);
+                continue;
+            }
+            EXPECT_TRUE(faults.empty());
+            ASSERT_EQ(moves.size(), 2u);
+            EXPECT_EQ(std::signbit(moves[1].z2), std::signbit(expected));
+            EXPECT_EQ(moves[1].z2, expected);
+        }
     }
 }
 
