@@ -47,9 +47,15 @@ const std::vector<CodeLine>* SelectList(const CycleCodeLists& t, char selector) 
     return parsed[slot];
 }
 
+// What the frame's EvaluateFormula gives, without a call of its own on the
+// way: a template's formulas are evaluated thousands of times a program.
+inline bool Evaluate(CCadreISO& frame, const ParsedFormula& formula, double& value) {
+    return frame.codeParameters->CalcFormula(value, formula, true);
+}
+
 bool ConditionHolds(CCadreISO& frame, const CodeLine& rec) {
     double v = 0.0;
-    return frame.EvaluateFormula(Parsed(rec, 0, rec.condition), v) && std::fabs(v) >= 1e-6;
+    return Evaluate(frame, Parsed(rec, 0, rec.condition), v) && std::fabs(v) >= 1e-6;
 }
 
 // The repetition count: the repeat formula's value + 0.5, truncated. A value
@@ -57,7 +63,7 @@ bool ConditionHolds(CCadreISO& frame, const CodeLine& rec) {
 std::int32_t RepeatCount(CCadreISO& frame, const CodeLine& rec) {
     if (rec.repeat.empty() || rec.repeat == "1") return 1;
     double v = 0.0;
-    frame.EvaluateFormula(Parsed(rec, 1, rec.repeat), v);
+    Evaluate(frame, Parsed(rec, 1, rec.repeat), v);
     std::int32_t count = 0;
     if (!TruncateToInt32(v + 0.5, count) || count < 0) return 0;
     return count;
@@ -170,7 +176,7 @@ std::string BuildLine(CCadreISO& frame, const CodeLine& rec, bool& unchanged) {
         const bool blank = prefixBlank && !out.empty() && out.back() != ' ';
         if (kind == 'm' || kind == 'n' || kind == 'f') {
             double value = 0.0;
-            if (!frame.EvaluateFormula(Parsed(rec, 2 + argIndex, argument), value)) {
+            if (!Evaluate(frame, Parsed(rec, 2 + argIndex, argument), value)) {
                 value = 0.0;
                 AppendError(CycleCodeLists::kUnknownVariable + argument + CycleCodeLists::kInLine, rec);
             }

@@ -916,7 +916,22 @@ Outcome Combine(const Program::Step& step, const Outcome* stack, std::size_t& to
     return out;
 }
 
+// A program that is one chain, as most of a template's conditions are: the
+// walk below without its stack, the chain's value (never a comparison's,
+// which could leave the result) the result.
+bool RunChain(PARAMETERS& p, const Program::Step& step, double& result) {
+    const ProgramDepth depth;
+    Outcome out = SimpleValue(p, step.parts[0], depth);
+    for (std::uint8_t k = 1; k < step.count; ++k)
+        out = LogicalValue(step.logicalOp, out, SimpleValue(p, step.parts[k], depth));
+    if (!out.ok) return false;
+    result = out.value;
+    return true;
+}
+
 bool RunProgram(PARAMETERS& p, const Program& program, double& result) {
+    if (program.steps.size() == 1 && program.steps.front().op == Program::Op::Chain)
+        return RunChain(p, program.steps.front(), result);
     Outcome stack[kMaxProgramSteps];
     std::size_t top = 0;
     const ProgramDepth depth;
@@ -960,6 +975,25 @@ ParsedFormula::ParsedFormula(std::string_view text) : text_(text) {
     root_ = std::move(root);
 }
 
+bool PARAMETERS::FormulaStack::Holds(std::string_view text) const {
+    if (size_ == 0) return false;
+    return outermost_ == text || std::find(inner_.begin(), inner_.end(), text) != inner_.end();
+}
+
+inline void PARAMETERS::FormulaStack::Push(std::string_view text) {
+    if (size_ == 0)
+        outermost_ = text;
+    else
+        inner_.push_back(text);
+    ++size_;
+}
+
+inline void PARAMETERS::FormulaStack::Cut(std::size_t size) {
+    if (size >= size_) return;
+    size_ = size;
+    inner_.resize(size_ > 0 ? size_ - 1 : 0);
+}
+
 // Keeps one formula on its provider's stack for the time of one CalcFormula.
 // A reset starts a new stack. A formula already on the stack depends on
 // itself: it is not put on again, and the entry is not open.
@@ -967,28 +1001,26 @@ class FormulaStackEntry {
 public:
     [[gnu::always_inline]] FormulaStackEntry(PARAMETERS& provider, std::string_view text, bool reset)
         : stack_(provider.formulaStack) {
-        if (reset) stack_.clear();
-        index_ = stack_.size();
+        if (reset) stack_.Cut(0);
+        index_ = stack_.Size();
         if (!reset && Cyclic(text)) return;
-        stack_.push_back(text);
+        stack_.Push(text);
         open_ = true;
     }
     bool Open() const { return open_; }
-    ~FormulaStackEntry() {
-        if (stack_.size() > index_) stack_.resize(index_);
-    }
+    ~FormulaStackEntry() { stack_.Cut(index_); }
     FormulaStackEntry(const FormulaStackEntry&) = delete;
     FormulaStackEntry& operator=(const FormulaStackEntry&) = delete;
 
 private:
     // Whether the text is under evaluation already: a cycle, told in FormulaErrorText.
     bool Cyclic(std::string_view text) const {
-        if (std::find(stack_.begin(), stack_.end(), text) == stack_.end()) return false;
+        if (!stack_.Holds(text)) return false;
         FormulaErrorText = kFormulaCyclicDependency;
         return true;
     }
 
-    std::vector<std::string_view>& stack_;
+    PARAMETERS::FormulaStack& stack_;
     std::size_t index_ = 0;
     bool open_ = false;
 };

@@ -104,8 +104,24 @@ private:
 
     // Formula texts under evaluation on this provider, innermost last. Each
     // entry views a text that lives in the frame of the CalcFormula that
-    // pushed it, and is popped when that call returns.
-    std::vector<std::string_view> formulaStack;
+    // pushed it, and is popped when that call returns. The outermost stands
+    // in the provider itself: the thousands of frames of a dense path each
+    // evaluate their template's formulas one at a time, nearly always with
+    // nothing under them.
+    class FormulaStack {
+    public:
+        std::size_t Size() const { return size_; }
+        bool Holds(std::string_view text) const;
+        void Push(std::string_view text);
+        // Drops the entries above the first `size`.
+        void Cut(std::size_t size);
+
+    private:
+        std::string_view outermost_;
+        std::vector<std::string_view> inner_;  // the entries above the outermost
+        std::size_t size_ = 0;
+    };
+    FormulaStack formulaStack;
 };
 
 }  // namespace zarvento

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "nc/cadre_iso.h"
+#include "nc/code_parameters.h"
 #include "nc/modal_state.h"
 #include "platform/core/messages.h"
 #include "platform/core/text_file.h"
@@ -49,6 +50,15 @@ std::string ProgramFileText(const std::vector<std::string>& lines) {
     return text;
 }
 
+// A line or an arc: its text reads providers and changes none.
+bool IsPlainMove(const CCadreISO& frame) { return frame.kindLetter == 'L' || frame.kindLetter == 'A'; }
+
+// The provider that answers above a plain move's own variables, when it is
+// a frame's provider; null for any other frame.
+CODE_PARAMETERS* MoveParent(const CCadreISO& frame) {
+    return IsPlainMove(frame) ? dynamic_cast<CODE_PARAMETERS*>(frame.codeParameters->parent) : nullptr;
+}
+
 }  // namespace
 
 void CPROGRAM::WriteProgramText(std::vector<std::string>& lines) {
@@ -65,7 +75,7 @@ void CPROGRAM::WriteProgramText(std::vector<std::string>& lines) {
     refusedWords_.clear();
     lineFrames_.clear();
     int number = 1;
-    for (std::uint32_t i = 0; i < frames.Count(); ++i) {
+    const auto write = [&](std::uint32_t i) {
         CCadreISO* frame = frames[i];
         frame->templateLineCount = 0;
         // Block numbers are those of this pass: a frame written before, in
@@ -73,9 +83,25 @@ void CPROGRAM::WriteProgramText(std::vector<std::string>& lines) {
         // number it printed there.
         frame->frameNumber = -1;
         number = frame->WriteText(lines, number);
-        lineFrames_.resize(lines.size(), i);
+        // Nearly always a line or two more: appended one by one, without a
+        // call to fill them in.
+        if (lineFrames_.size() > lines.size()) lineFrames_.resize(lines.size());
+        while (lineFrames_.size() < lines.size()) lineFrames_.push_back(i);
         if (frame->kindLetter == 'P' && !lines.empty()) rewritten.emplace_back(lines.size() - 1, frame);
         if (!ModalState.refusedWords.empty()) NoteRefusedWords(i);
+    };
+    for (std::uint32_t i = 0; i < frames.Count();) {
+        CODE_PARAMETERS* parent = MoveParent(*frames[i]);
+        if (parent == nullptr) {
+            write(i++);
+            continue;
+        }
+        // Writing a plain move changes no provider: over a run of them under
+        // one provider, the plan's units, which nearly every line of a move's
+        // template asks for, go down that provider's chain once.
+        const auto units = parent->KeepUnits();
+        do write(i++);
+        while (i < frames.Count() && IsPlainMove(*frames[i]) && frames[i]->codeParameters->parent == parent);
     }
     NameCycleMoves(lines);
     std::int32_t position = 0;
