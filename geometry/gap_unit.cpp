@@ -138,13 +138,56 @@ CGapUnit::CGapUnit(const CUnit* prev, const CUnit* next, CalculatedFromSegment) 
         CalculateGapFromSegment(false);
         return;
     }
+    CalculateFromSegment();
+    SurfaceName = GapTypeName(GapType);
+}
+
+CGapUnit::CGapUnit(const CUnit* prev, const CUnit* next, BridgesFromSegment) : CUnit(kUnitGap) {
+    if (!prev || !next) {
+        GapType = kGapSegment;
+        BuildBridge();
+        return;
+    }
+    // Every unit kind clones to a unit, so TakeNeighbours would have both.
+    prevInPlace_ = prev;
+    nextInPlace_ = next;
+    StartPoint.z = prev->EndPoint.z;
+    StartPoint.x = prev->EndPoint.x;
+    EndPoint.z = next->StartPoint.z;
+    EndPoint.x = next->StartPoint.x;
+    if (IsEqualPoint(StartPoint.z, StartPoint.x, EndPoint.z, EndPoint.x)) {
+        // CalculateGapFromSegment(false) without the name.
+        GapType = kGapSegment;
+        GapType = ChooseGapType(false);
+        BuildBridge();
+    } else {
+        CalculateFromSegment();
+    }
+    PrevUnit.reset();
+    NextUnit.reset();
+    prevInPlace_ = nullptr;
+    nextInPlace_ = nullptr;
+}
+
+void CGapUnit::CalculateFromSegment() {
     // The plain constructor's calculation, which trims nothing, changes the
     // neighbours only where its corner bridge covers a far end: otherwise the
     // second calculation finds the same corner.
     CornerChoice corner = ChooseCorner();
     if (TypeForCorner(corner, true) == kGapCorner && TrimAsCornerBridge()) corner = ChooseCorner();
-    GapType = kGapSegment;
-    SetGapType(TypeForCorner(corner, false));
+    GapType = kGapSegment;  // the type TypeForCorner keeps when it finds no other
+    GapType = TypeForCorner(corner, false);
+    BuildBridge();
+}
+
+CUnit& CGapUnit::PrevToChange() {
+    if (!PrevUnit) PrevUnit = prevInPlace_->Clone();
+    return *PrevUnit;
+}
+
+CUnit& CGapUnit::NextToChange() {
+    if (!NextUnit) NextUnit = nextInPlace_->Clone();
+    return *NextUnit;
 }
 
 bool CGapUnit::TakeNeighbours(const CUnit* prev, const CUnit* next) {
@@ -213,10 +256,10 @@ int CGapUnit::IntersectNeighbours(const CUnit& prev, const CUnit& next) {
 }
 
 int CGapUnit::ComplexCornerSearch() {
-    const auto* prevComplex =
-        PrevUnit->Kind == kUnitComplex ? static_cast<const CComplexUnit*>(PrevUnit.get()) : nullptr;
-    const auto* nextComplex =
-        NextUnit->Kind == kUnitComplex ? static_cast<const CComplexUnit*>(NextUnit.get()) : nullptr;
+    const CUnit& prev = *Prev();
+    const CUnit& next = *Next();
+    const auto* prevComplex = prev.Kind == kUnitComplex ? static_cast<const CComplexUnit*>(&prev) : nullptr;
+    const auto* nextComplex = next.Kind == kUnitComplex ? static_cast<const CComplexUnit*>(&next) : nullptr;
     // A sub-unit of the previous neighbour takes the corner when it lies on it,
     // or, for the last one, ahead along its chord.
     auto prevAccepts = [&](const CUnit& sub, bool last) {
@@ -234,9 +277,9 @@ int CGapUnit::ComplexCornerSearch() {
     const int prevCount = prevComplex ? prevComplex->SubUnitCount() : 1;
     const int nextCount = nextComplex ? nextComplex->SubUnitCount() : 1;
     for (int i = prevCount - 1; i >= 0; --i) {
-        const CUnit& p = prevComplex ? *prevComplex->SubUnit(i) : *PrevUnit;
+        const CUnit& p = prevComplex ? *prevComplex->SubUnit(i) : prev;
         for (int j = 0; j < nextCount; ++j) {
-            const CUnit& n = nextComplex ? *nextComplex->SubUnit(j) : *NextUnit;
+            const CUnit& n = nextComplex ? *nextComplex->SubUnit(j) : next;
             if (IntersectNeighbours(p, n) != 1) continue;
             const bool okPrev = !prevComplex || prevAccepts(p, i == prevCount - 1);
             const bool okNext = !nextComplex || nextAccepts(n, j == 0);
@@ -247,13 +290,13 @@ int CGapUnit::ComplexCornerSearch() {
 }
 
 void CGapUnit::CalculateGap(bool noTrimming) {
-    if (!PrevUnit || !NextUnit) return;
+    if (!Prev() || !Next()) return;
     SetGapType(ChooseGapType(noTrimming));
 }
 
 CGapUnit::CornerChoice CGapUnit::ChooseCorner() {
-    const CUnit& p = *PrevUnit;
-    const CUnit& n = *NextUnit;
+    const CUnit& p = *Prev();
+    const CUnit& n = *Next();
     const bool complex = p.Kind == kUnitComplex || n.Kind == kUnitComplex;
     CornerChoice corner;
     corner.found = complex ? ComplexCornerSearch() : IntersectNeighbours(p, n);
@@ -272,8 +315,7 @@ CGapUnit::CornerChoice CGapUnit::ChooseCorner() {
 }
 
 int CGapUnit::TypeForCorner(const CornerChoice& corner, bool noTrimming) {
-    CUnit& p = *PrevUnit;
-    CUnit& n = *NextUnit;
+    const CUnit& p = *Prev();
     const int found = corner.found;
     const bool onP = corner.onPrev, onN = corner.onNext;
     int type = GapType;
@@ -282,20 +324,24 @@ int CGapUnit::TypeForCorner(const CornerChoice& corner, bool noTrimming) {
         if (!corner.usable) {
             type = kGapSegment;
         } else if (!noTrimming) {
+            // A corner on both neighbours closes the gap: no bridge is built,
+            // so a gap made for its bridges, which keeps no neighbours, has
+            // no use for them cut back.
+            const bool cutsBack = !(prevInPlace_ && onP && onN);
             if (onP) {
-                p.SetEndPoint(CornerZ, CornerX);
+                if (cutsBack) PrevToChange().SetEndPoint(CornerZ, CornerX);
                 StartPoint.z = CornerZ;
                 StartPoint.x = CornerX;
             }
             if (onN) {
-                n.SetStartPoint(CornerZ, CornerX);
+                if (cutsBack) NextToChange().SetStartPoint(CornerZ, CornerX);
                 EndPoint.z = CornerZ;
                 EndPoint.x = CornerX;
             }
         }
     } else if (found == 0) {
         type = kGapSegment;
-    } else if (found == -1 && p.Kind == kUnitLine && n.Kind == kUnitLine) {
+    } else if (found == -1 && p.Kind == kUnitLine && Next()->Kind == kUnitLine) {
         // One carrier: a real hole ahead along the previous unit still needs
         // a segment, while overlapping neighbours need no bridge.
         const double len = p.GetLength();
@@ -312,7 +358,7 @@ int CGapUnit::TypeForCorner(const CornerChoice& corner, bool noTrimming) {
 
 void CGapUnit::CalculateGapFromSegment(bool noTrimming) {
     // Without both neighbours nothing is calculated and the segment stays.
-    if (!PrevUnit || !NextUnit) {
+    if (!Prev() || !Next()) {
         SetGapType(kGapSegment);
         return;
     }
@@ -348,8 +394,8 @@ void CGapUnit::BuildBridge() {
             const bool fromAxis = GapType == kGapFromAxis;
             // The square corner: (zs, xe) from the axis, (ze, xs) towards it.
             const double cz = fromAxis ? zs : EndPoint.z, cx = fromAxis ? EndPoint.x : xs;
-            if (NextUnit && NextUnit->IsPointOnUnit(cz, cx, 0)) {
-                NextUnit->SetStartPoint(cz, cx);
+            if (Next() && Next()->IsPointOnUnit(cz, cx, 0)) {
+                NextToChange().SetStartPoint(cz, cx);
                 (fromAxis ? EndPoint.z : EndPoint.x) = fromAxis ? zs : xs;
             }
             Bridge1 = LineUnlessZero(zs, xs, cz, cx);
@@ -363,29 +409,31 @@ void CGapUnit::BuildBridge() {
 }
 
 void CGapUnit::BuildCornerBridge() {
-    Bridge1 = ContinuingBridge(PrevUnit.get(), StartPoint.z, StartPoint.x, CornerZ, CornerX);
-    Bridge2 = ContinuingBridge(NextUnit.get(), CornerZ, CornerX, EndPoint.z, EndPoint.x);
-    TrimCoveredNeighbours(Bridge1 && Bridge1->IsPointOnUnit(PrevUnit->StartPoint.z, PrevUnit->StartPoint.x, 0),
-                          Bridge2 && Bridge2->IsPointOnUnit(NextUnit->EndPoint.z, NextUnit->EndPoint.x, 0));
+    Bridge1 = ContinuingBridge(Prev(), StartPoint.z, StartPoint.x, CornerZ, CornerX);
+    Bridge2 = ContinuingBridge(Next(), CornerZ, CornerX, EndPoint.z, EndPoint.x);
+    TrimCoveredNeighbours(Bridge1 && Bridge1->IsPointOnUnit(Prev()->StartPoint.z, Prev()->StartPoint.x, 0),
+                          Bridge2 && Bridge2->IsPointOnUnit(Next()->EndPoint.z, Next()->EndPoint.x, 0));
 }
 
 bool CGapUnit::TrimAsCornerBridge() {
-    const Point3D &prevStart = PrevUnit->StartPoint, &nextEnd = NextUnit->EndPoint;
+    const Point3D &prevStart = Prev()->StartPoint, &nextEnd = Next()->EndPoint;
     return TrimCoveredNeighbours(
-        ContinuingBridgeHolds(PrevUnit.get(), StartPoint.z, StartPoint.x, CornerZ, CornerX, prevStart.z, prevStart.x),
-        ContinuingBridgeHolds(NextUnit.get(), CornerZ, CornerX, EndPoint.z, EndPoint.x, nextEnd.z, nextEnd.x));
+        ContinuingBridgeHolds(Prev(), StartPoint.z, StartPoint.x, CornerZ, CornerX, prevStart.z, prevStart.x),
+        ContinuingBridgeHolds(Next(), CornerZ, CornerX, EndPoint.z, EndPoint.x, nextEnd.z, nextEnd.x));
 }
 
 bool CGapUnit::TrimCoveredNeighbours(bool prevCovered, bool nextCovered) {
     if (prevCovered) {
-        PrevUnit->SetEndPoint(CornerZ, CornerX);
-        StartPoint.z = PrevUnit->EndPoint.z;
-        StartPoint.x = PrevUnit->EndPoint.x;
+        CUnit& prev = PrevToChange();
+        prev.SetEndPoint(CornerZ, CornerX);
+        StartPoint.z = prev.EndPoint.z;
+        StartPoint.x = prev.EndPoint.x;
     }
     if (nextCovered) {
-        NextUnit->SetStartPoint(CornerZ, CornerX);
-        EndPoint.z = NextUnit->StartPoint.z;
-        EndPoint.x = NextUnit->StartPoint.x;
+        CUnit& next = NextToChange();
+        next.SetStartPoint(CornerZ, CornerX);
+        EndPoint.z = next.StartPoint.z;
+        EndPoint.x = next.StartPoint.x;
     }
     return prevCovered || nextCovered;
 }

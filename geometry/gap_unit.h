@@ -34,6 +34,12 @@ public:
     // leaves the neighbours as they were.
     struct CalculatedFromSegment {};
     CGapUnit(const CUnit* prev, const CUnit* next, CalculatedFromSegment);
+    // For a caller that wants only the bridges, the ends and the type of that
+    // calculation: the neighbours are read where they stand and copied only
+    // when the calculation cuts one back; the gap keeps neither neighbour and
+    // takes no name. Both must outlive the constructor only.
+    struct BridgesFromSegment {};
+    CGapUnit(const CUnit* prev, const CUnit* next, BridgesFromSegment);
     ~CGapUnit() override;
 
     // Chooses the gap type from the neighbours and builds the bridge; unless
@@ -103,6 +109,16 @@ public:
     UnitPtr Bridge2;
 
 private:
+    // The calculation of CalculatedFromSegment on neighbours already taken.
+    void CalculateFromSegment();
+    // The neighbours as the calculation reads them: the gap's own copies, or
+    // while a BridgesFromSegment gap is made, the callers' units it has not
+    // had to change.
+    const CUnit* Prev() const { return PrevUnit ? PrevUnit.get() : prevInPlace_; }
+    const CUnit* Next() const { return NextUnit ? NextUnit.get() : nextInPlace_; }
+    // The neighbour the calculation is about to change, copied first if it is the caller's.
+    CUnit& PrevToChange();
+    CUnit& NextToChange();
     // Clones both neighbours and takes the ends from them; true when the
     // ends differ, so that the gap needs a bridge.
     bool TakeNeighbours(const CUnit* prev, const CUnit* next);
@@ -113,7 +129,9 @@ private:
     };
     CornerChoice ChooseCorner();
     // The type CalculateGap settles on for the corner, with (unless
-    // noTrimming) the neighbours cut back; nothing built.
+    // noTrimming) the neighbours cut back; nothing built. Only BuildBridge
+    // may follow it in a gap made for its bridges, whose neighbours are not
+    // cut back where the corner closes the gap.
     int TypeForCorner(const CornerChoice& corner, bool noTrimming);
     int ChooseGapType(bool noTrimming) { return TypeForCorner(ChooseCorner(), noTrimming); }
     // What BuildCornerBridge does to the neighbours and ends, without the
@@ -138,6 +156,10 @@ private:
     void TransformWhole(void (*apply)(CUnit&));
     // The corner search when one or both neighbours are complex units.
     int ComplexCornerSearch();
+
+    // Set only while a BridgesFromSegment gap is made.
+    const CUnit* prevInPlace_ = nullptr;
+    const CUnit* nextInPlace_ = nullptr;
 };
 
 }  // namespace zarvento

@@ -67,7 +67,10 @@ void ApplyJoin(CGapUnit& gap, Relations& relations, int prev, int curr, bool fre
 }
 
 // The gap from `prev` to `next`, joined as ApplyJoin joins a fresh one; an
-// undecided pair is calculated from a segment as the gap is made.
+// undecided pair is calculated from a segment as the gap is made. Only the
+// gap's bridges, ends and type are read later (a gap standing as the
+// previous unit of the next join is read for its kind and ends), so an
+// undecided one keeps no copies of its neighbours.
 std::unique_ptr<CGapUnit> JoinFresh(const CUnit* prev, const CUnit& next, Relations& relations, int prevIndex,
                                     int nextIndex) {
     const int stored = relations.Get(prevIndex, nextIndex);
@@ -76,7 +79,7 @@ std::unique_ptr<CGapUnit> JoinFresh(const CUnit* prev, const CUnit& next, Relati
         gap->SetGapType(stored);
         return gap;
     }
-    auto gap = std::make_unique<CGapUnit>(prev, &next, CGapUnit::CalculatedFromSegment{});
+    auto gap = std::make_unique<CGapUnit>(prev, &next, CGapUnit::BridgesFromSegment{});
     relations.SetBoth(prevIndex, nextIndex, gap->GapType);
     return gap;
 }

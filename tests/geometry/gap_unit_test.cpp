@@ -440,5 +440,70 @@ TEST_F(GapUnitTest, AGapTypedAtOnceMatchesThePlainGapTypedAlike) {
     EXPECT_TRUE(someCutBack);
 }
 
+// A gap made only for its bridges reads the callers' units in place: it
+// leaves them as they were, keeps no neighbours and takes no name, but its
+// type, ends, corner and bridges are to the bit those of the gap calculated
+// from a segment, where the calculation cuts a neighbour back too.
+TEST_F(GapUnitTest, AGapMadeForItsBridgesMatchesTheCalculatedGapToTheBit) {
+    struct Pair {
+        const char* name;
+        std::shared_ptr<CUnit> prev, next;
+    };
+    auto line = [](const Seg& s) { return std::make_shared<CLineUnit>(s.z1, s.x1, s.z2, s.x2); };
+    const Pair pairs[] = {
+        {"corner", line({0, 5, 10, 5}), line({12, 8, 12, 20})},
+        {"passing", line({0, 5, 15, 5}), line({12, 8, 12, 20})},
+        {"crossing", line({0, 5, 15, 5}), line({12, 2, 12, 20})},
+        {"behind", line({0, 5, 10, 5}), line({12, 8, 22, 10})},
+        {"overlap", line({0, 5, 10, 5}), line({8, 5, 20, 5})},
+        {"meeting", line({0, 5, 10, 5}), line({10, 5, 10, 20})},
+        {"line to arc", line({0, 0, 10, 0}), std::make_shared<CArcUnit>(20, 0, 5, 20, 5, 25, 0, 1)},
+        {"arc crossing line", std::make_shared<CArcUnit>(0, 0, 10, 10, 0, 0, 10, -1), line({2, 12, 9, 2})},
+        {"arc cut back", std::make_shared<CArcUnit>(0, 0, 10, 10, 0, 0, 10, -1), line({7, 8, 7, 20})},
+        {"complex", Face({{0, 0, 0, 5}, {0, 5, 10, 5}}), line({12, 8, 12, 20})},
+        {"line cut to a point", line({0, 5, 10, 5}), line({0, 8, 0, 20})},
+        {"no previous", nullptr, line({12, 8, 12, 20})},
+    };
+    auto same = [](const CUnit* x, const CUnit* y) {
+        ASSERT_EQ(x != nullptr, y != nullptr);
+        if (!x) return;
+        EXPECT_EQ(x->Kind, y->Kind);
+        EXPECT_EQ(x->StartPoint.z, y->StartPoint.z);
+        EXPECT_EQ(x->StartPoint.x, y->StartPoint.x);
+        EXPECT_EQ(x->EndPoint.z, y->EndPoint.z);
+        EXPECT_EQ(x->EndPoint.x, y->EndPoint.x);
+        EXPECT_EQ(x->CentrePoint.z, y->CentrePoint.z);
+        EXPECT_EQ(x->CentrePoint.x, y->CentrePoint.x);
+        EXPECT_EQ(x->DirVector, y->DirVector);
+    };
+    int cutBack = 0, closed = 0;
+    for (const Pair& pair : pairs) {
+        SCOPED_TRACE(pair.name);
+        const std::unique_ptr<CUnit> prevBefore = pair.prev ? pair.prev->Clone() : nullptr;
+        const std::unique_ptr<CUnit> nextBefore = pair.next->Clone();
+        const CGapUnit expected(pair.prev.get(), pair.next.get(), CGapUnit::CalculatedFromSegment{});
+        const CGapUnit bridges(pair.prev.get(), pair.next.get(), CGapUnit::BridgesFromSegment{});
+        EXPECT_EQ(bridges.GapType, expected.GapType);
+        same(&bridges, &expected);
+        EXPECT_EQ(bridges.CornerZ, expected.CornerZ);
+        EXPECT_EQ(bridges.CornerX, expected.CornerX);
+        same(bridges.Bridge1.get(), expected.Bridge1.get());
+        same(bridges.Bridge2.get(), expected.Bridge2.get());
+        EXPECT_EQ(bridges.PrevUnit, nullptr);
+        EXPECT_EQ(bridges.NextUnit, nullptr);
+        EXPECT_TRUE(bridges.SurfaceName.empty());
+        if (pair.prev) same(pair.prev.get(), prevBefore.get());
+        same(pair.next.get(), nextBefore.get());
+        if (expected.PrevUnit && pair.prev &&
+            (expected.PrevUnit->EndPoint.z != pair.prev->EndPoint.z ||
+             expected.PrevUnit->EndPoint.x != pair.prev->EndPoint.x))
+            ++cutBack;
+        if (expected.GapType == kGapNone) ++closed;
+    }
+    // The table reaches both the neighbour cut back and the gap closed at the corner.
+    EXPECT_GE(cutBack, 2);
+    EXPECT_GE(closed, 1);
+}
+
 }  // namespace
 }  // namespace zarvento
