@@ -133,7 +133,7 @@ std::unique_ptr<Contour> CContourBuilder::CreateContourFromFaces() {
 
     std::vector<UnitPtr> joined;
     joined.reserve(static_cast<std::size_t>(2 * chosen - 1));
-    const CUnit* previous = nullptr;  // the chosen unit the contour's last unit was made from
+    int previous = -1;  // the slot of the chosen unit the contour's last unit was made from
     for (int i = 0; i < partContour->Count(); ++i) {
         const CUnit* unit = partContour->GetUnit(i);
         if (!unit->Selected) continue;
@@ -142,13 +142,12 @@ std::unique_ptr<Contour> CContourBuilder::CreateContourFromFaces() {
         if (!offset || offset->IsZeroLength()) continue;
         if (joined.empty()) {
             joined.push_back(std::move(offset));
-            previous = unit;
+            previous = i;
             continue;
         }
-        AppendGap(joined, JoinFresh(joined.back().get(), *offset, relations, slots.IndexOf(previous, "indPrev"), i),
-                  *offset);
+        AppendGap(joined, JoinFresh(joined.back().get(), *offset, relations, previous, i), *offset);
         if (!offset->IsZeroLength()) joined.push_back(std::move(offset));
-        previous = unit;
+        previous = i;
     }
     if (joined.empty()) return nullptr;
 
@@ -163,6 +162,9 @@ std::unique_ptr<Contour> CContourBuilder::CreateContourFromFaces() {
     std::vector<UnitPtr> units = expanded->TakeUnits();
     expanded.reset();
     std::vector<const CUnit*> run;
+    // The slot of the last offset unit's source, once looked up.
+    const CUnit* lastSource = nullptr;
+    int lastSlot = -1;
     for (UnitPtr& taken : units) {
         const CUnit* unit = taken.get();
         if (!unit->SourceUnit) {
@@ -175,8 +177,10 @@ std::unique_ptr<Contour> CContourBuilder::CreateContourFromFaces() {
             auto gap = std::make_unique<CGapUnit>(last, copy.get(), CGapUnit::TypedNext{});
             const bool twoPieces = run.size() == 2;
             if (twoPieces) gap->SetBridge(*run[0], *run[1]);
-            ApplyJoin(*gap, relations, slots.IndexOf(last->SourceUnit, "indPrev"),
-                      slots.IndexOf(unit->SourceUnit, "indCurr"), !twoPieces);
+            const int prevSlot = last->SourceUnit == lastSource ? lastSlot : slots.IndexOf(last->SourceUnit, "indPrev");
+            lastSource = unit->SourceUnit;
+            lastSlot = slots.IndexOf(lastSource, "indCurr");
+            ApplyJoin(*gap, relations, prevSlot, lastSlot, !twoPieces);
             AppendGap(*result, std::move(gap), *copy);
             run.clear();
         }
