@@ -537,11 +537,18 @@ TEST_F(RotationContoursTest, KeptSectionServesOnlyTheSameBodyAndSystem) {
             for (auto [p, q] : {std::pair{&u.StartPoint, &v.StartPoint},
                                 {&u.EndPoint, &v.EndPoint},
                                 {&u.CentrePoint, &v.CentrePoint},
+                                {&u.RefVector, &v.RefVector},
                                 {&u.RefPoint, &v.RefPoint}})
                 EXPECT_TRUE(p->x == q->x && p->y == q->y && p->z == q->z);
+            EXPECT_TRUE(u.OffsetDistance == v.OffsetDistance && u.StartExtension == v.StartExtension &&
+                        u.EndExtension == v.EndExtension);
+            EXPECT_EQ(u.FaceColour, v.FaceColour);
             EXPECT_EQ(u.DirVector, v.DirVector);
+            EXPECT_TRUE(u.Selected == v.Selected && u.IsRapid == v.IsRapid && u.IsMarked == v.IsMarked &&
+                        u.FromComplex == v.FromComplex);
             if (u.Kind == kUnitArc) {
                 EXPECT_EQ(static_cast<const CArcUnit&>(u).Radius, static_cast<const CArcUnit&>(v).Radius);
+                EXPECT_EQ(static_cast<const CArcUnit&>(u).ArcType, static_cast<const CArcUnit&>(v).ArcType);
             }
             ASSERT_EQ(u.HostObjectCount(), v.HostObjectCount());
             for (int k = 0; k < u.HostObjectCount(); ++k)
@@ -576,6 +583,22 @@ TEST_F(RotationContoursTest, KeptSectionServesOnlyTheSameBodyAndSystem) {
     auto other = BuildRotationContours(part);
     ASSERT_TRUE(other);
     EXPECT_NE(other->Count(), taken->Count());
+}
+
+// A kept section cut short anywhere is not taken: the part is sectioned anew.
+TEST_F(RotationContoursTest, AKeptSectionCutShortIsNotTaken) {
+    HostDocumentPtr part = Part(test::SteppedShaft());
+    ASSERT_TRUE(BuildRotationContours(part));
+    ASSERT_TRUE(KeptSection(*part, *TopPart(part)));
+    const std::string* kept = part->DerivedResult("section");
+    ASSERT_TRUE(kept);
+    const std::string whole = *kept;
+    for (std::size_t n = 0; n < whole.size(); ++n) {
+        part->SetDerivedResult("section", whole.substr(0, n));
+        EXPECT_FALSE(KeptSection(*part, *TopPart(part))) << n;
+    }
+    part->SetDerivedResult("section", whole);
+    EXPECT_TRUE(KeptSection(*part, *TopPart(part)));
 }
 
 // A section is always a closed profile; one that is not, in a user's build,
