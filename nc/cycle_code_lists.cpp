@@ -60,13 +60,18 @@ bool ConditionHolds(CCadreISO& frame, const CodeLine& rec) {
 
 // The repetition count: the repeat formula's value + 0.5, truncated. A value
 // that is not a sane count (not finite, negative, beyond int32) writes nothing.
-std::int32_t RepeatCount(CCadreISO& frame, const CodeLine& rec) {
-    if (rec.repeat.empty() || rec.repeat == "1") return 1;
+std::int32_t EvaluatedRepeatCount(CCadreISO& frame, const CodeLine& rec) {
     double v = 0.0;
     Evaluate(frame, Parsed(rec, 1, rec.repeat), v);
     std::int32_t count = 0;
     if (!TruncateToInt32(v + 0.5, count) || count < 0) return 0;
     return count;
+}
+
+// Nearly every line is written once: that is told without a call.
+[[gnu::always_inline]] inline std::int32_t RepeatCount(CCadreISO& frame, const CodeLine& rec) {
+    if (rec.repeat.empty() || (rec.repeat.size() == 1 && rec.repeat[0] == '1')) return 1;
+    return EvaluatedRepeatCount(frame, rec);
 }
 
 // Keeps ModalState.lastLineNumbered for the unit frames of a contour output
@@ -132,6 +137,31 @@ bool IsFeedWord(std::string_view prefix) {
     return !prefix.empty() && prefix.back() == 'F' && (prefix.size() == 1 || prefix[prefix.size() - 2] == ' ');
 }
 
+// The fields of the line's text: each '%' followed, before any blank, by a
+// field's letter. A '%' without one stays text, and the search goes on just
+// after it. Found once per text: a template's lines are written thousands of
+// times a program.
+const std::vector<CodeLine::FieldSpan>& FieldSpans(const CodeLine& rec) {
+    const std::string& text = rec.text;
+    if (rec.fieldsText == text) return rec.fields;  // an empty text has none
+    rec.fields.clear();
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t pct = text.find('%', pos);
+        if (pct == std::string::npos) break;
+        std::size_t j = pct + 1;
+        while (j < text.size() && text[j] != ' ' && !IsFieldEnd(text[j])) ++j;
+        if (j >= text.size() || text[j] == ' ') {
+            pos = pct + 1;
+            continue;
+        }
+        rec.fields.push_back(CodeLine::FieldSpan{pct, j});
+        pos = j + 1;
+    }
+    rec.fieldsText = text;
+    return rec.fields;
+}
+
 // Fills the fields of one template line from the record's arguments.
 // `unchanged` tells whether the line had fields other than feeds and every
 // one of them was a modal word left out: as a move it goes nowhere.
@@ -144,23 +174,17 @@ std::string BuildLine(CCadreISO& frame, const CodeLine& rec, bool& unchanged) {
     int fields = 0, leftOut = 0;
     std::size_t argIndex = 0;
     std::size_t segStart = 0;  // where the prefix of the next field begins
-    std::size_t pos = 0;
-    while (argIndex < rec.arguments.size()) {
-        const std::size_t pct = text.find('%', pos);
-        if (pct == std::string::npos) break;
-        std::size_t j = pct + 1;
-        while (j < text.size() && text[j] != ' ' && !IsFieldEnd(text[j])) ++j;
-        if (j >= text.size() || text[j] == ' ') {
-            pos = pct + 1;
-            continue;
-        }
+    for (const CodeLine::FieldSpan& span : FieldSpans(rec)) {
+        if (argIndex >= rec.arguments.size()) break;
+        const std::size_t pct = span.percent;
+        const std::size_t j = span.end;
+        const std::size_t pos = j + 1;
         const char kind = text[j];
         std::string_view pattern = std::string_view(text).substr(pct, j - pct + 1);
         std::string_view prefix(text.data() + segStart, pct - segStart);
         const bool prefixBlank = !prefix.empty() && prefix.front() == ' ';
         if (!ModalState.exportRun)
             while (!prefix.empty() && (prefix.front() == ' ' || prefix.front() == '\r')) prefix.remove_prefix(1);
-        pos = j + 1;
 
         if (pattern.size() == 2 && (kind == 'm' || kind == 'n' || kind == 'f')) {
             const std::string& format = kind == 'm' ? rec.formatM : kind == 'n' ? rec.formatN : rec.formatF;

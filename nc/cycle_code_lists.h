@@ -28,6 +28,15 @@ struct CodeLine {
     // The formulas above as parsed on first use: the condition, the repeat,
     // then the arguments. One whose text has changed since is parsed again.
     mutable std::vector<ParsedFormula> parsed;
+    // Where the text's fields stand, found on first use: each field's '%'
+    // and the letter that ends it, in text order. Found again when the text
+    // differs from fieldsText, the text they were found in.
+    struct FieldSpan {
+        std::size_t percent = 0;
+        std::size_t end = 0;
+    };
+    mutable std::string fieldsText;
+    mutable std::vector<FieldSpan> fields;
 };
 
 class CycleCodeLists {

@@ -312,6 +312,19 @@ TEST_F(FrameTemplatesTest, ErrorLinesAndFieldsWithoutResult) {
                                             "Неизвестная переменная 1/0 в строке\nE%3n"}));
 }
 
+// Where a line's fields stand is found once per text: a line whose text is
+// changed after it was written is read anew, not by the old text's places.
+TEST_F(FrameTemplatesTest, AChangedLineTextIsReadAnew) {
+    auto& code = Load("G04");
+    code.push_back(Line("G04 P%3.1f", {"_P"}));
+    EXPECT_EQ(Write(Dwell()), Lines{" G04 P0.5"});
+    code.back().text = "G04 50% U%3.1f";
+    EXPECT_EQ(Write(Dwell()), Lines{" G04 50% U0.5"});
+    code.back().text = "G04";
+    EXPECT_EQ(Write(Dwell()), Lines{" G04"});
+    EXPECT_TRUE(ModalState.errorTexts.empty());
+}
+
 TEST_F(FrameTemplatesTest, AnArgumentIsTakenWholeHoweverLong) {
     // Cut at 259 characters this formula would end in "1+" and fail; a
     // description's long formula is evaluated as written.
