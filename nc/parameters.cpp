@@ -916,14 +916,20 @@ Outcome Combine(const Program::Step& step, const Outcome* stack, std::size_t& to
     return out;
 }
 
+// A chain of parts under one logical operator, left to right.
+[[gnu::always_inline]] inline Outcome ChainValue(PARAMETERS& p, const Program::Step& step, const ProgramDepth& depth) {
+    Outcome out = SimpleValue(p, step.parts[0], depth);
+    for (std::uint8_t k = 1; k < step.count; ++k)
+        out = LogicalValue(step.logicalOp, out, SimpleValue(p, step.parts[k], depth));
+    return out;
+}
+
 // A program that is one chain, as most of a template's conditions are: the
 // walk below without its stack, the chain's value (never a comparison's,
 // which could leave the result) the result.
 bool RunChain(PARAMETERS& p, const Program::Step& step, double& result) {
     const ProgramDepth depth;
-    Outcome out = SimpleValue(p, step.parts[0], depth);
-    for (std::uint8_t k = 1; k < step.count; ++k)
-        out = LogicalValue(step.logicalOp, out, SimpleValue(p, step.parts[k], depth));
+    const Outcome out = ChainValue(p, step, depth);
     if (!out.ok) return false;
     result = out.value;
     return true;
@@ -939,12 +945,7 @@ bool RunProgram(PARAMETERS& p, const Program& program, double& result) {
         Outcome out;
         switch (step.op) {
             case Program::Op::Simple: out = SimpleValue(p, step.parts[0], depth); break;
-            case Program::Op::Chain: {
-                out = SimpleValue(p, step.parts[0], depth);
-                for (std::uint8_t k = 1; k < step.count; ++k)
-                    out = LogicalValue(step.logicalOp, out, SimpleValue(p, step.parts[k], depth));
-                break;
-            }
+            case Program::Op::Chain: out = ChainValue(p, step, depth); break;
             case Program::Op::Tree:
                 depth.At(step.depth - 1);  // the node's EvaluateNode counts itself
                 out.value = 0.0;
