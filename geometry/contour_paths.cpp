@@ -5,6 +5,7 @@
 
 #include "geometry/arc_unit.h"
 #include "geometry/contour.h"
+#include "geometry/drawn_units.h"
 #include "geometry/line_unit.h"
 #include "geometry/primitives.h"
 #include "geometry/region_drawable.h"
@@ -213,18 +214,11 @@ void Contour::LoadFromCurves(const std::vector<Curve2D>& curves, int style, int 
 bool Contour::GetDrawnObjects(int style, std::vector<Object2D>& out) const {
     const std::size_t before = out.size();
     out.reserve(before + units_.size());
-    for (const UnitPtr& unit : units_) {
-        // A unit without length draws nothing (and so leaves no object).
-        if (const auto* line = dynamic_cast<const CLineUnit*>(unit.get())) {
-            if (!line->IsZeroLength()) out.push_back(Document2D::LineObject(line->DrawnLine(style)));
-        } else if (const auto* arc = dynamic_cast<const CArcUnit*>(unit.get())) {
-            if (!arc->IsZeroLength()) out.push_back(Document2D::ArcObject(arc->DrawnArc(style)));
-        } else {
-            out.resize(before);
-            return false;
-        }
-    }
-    return true;
+    const bool drawn = ForEachDrawnUnit(
+        *this, style, [&out](const LineParam2D& line) { out.push_back(Document2D::LineObject(line)); },
+        [&out](const ArcParam2D& arc) { out.push_back(Document2D::ArcObject(arc)); });
+    if (!drawn) out.resize(before);
+    return drawn;
 }
 
 void Contour::CreateTessellation(RegionDrawable& drawable, std::uint32_t colour) {

@@ -6,13 +6,12 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include "catalogs/param_tool.h"
-#include "geometry/arc_unit.h"
 #include "geometry/crossing_forward.h"
+#include "geometry/drawn_units.h"
 #include "geometry/exception.h"
 #include "geometry/line_unit.h"
 #include "geometry/primitives.h"
@@ -666,19 +665,10 @@ bool ReadsDirection(char mode) { return mode == 's' || mode == 'v'; }
 // segment nor an arc (the contour cannot be drawn so).
 std::optional<Equidistant> DrawnChain(const Contour& contour) {
     Equidistant::Reader reader(static_cast<std::size_t>(contour.Count()));
-    for (int k = 0; k < contour.Count(); ++k) {
-        const CUnit* unit = contour.GetUnit(k);
-        // A segment's class is final: its type alone tells it (and is asked
-        // far faster than a cast).
-        if (unit != nullptr && typeid(*unit) == typeid(CLineUnit)) {
-            const auto* line = static_cast<const CLineUnit*>(unit);
-            if (!line->IsZeroLength()) reader.Line(line->DrawnLine(1));
-        } else if (const auto* arc = dynamic_cast<const CArcUnit*>(unit)) {
-            if (!arc->IsZeroLength()) reader.Arc(arc->DrawnArc(1));
-        } else {
-            return std::nullopt;
-        }
-    }
+    if (!ForEachDrawnUnit(
+            contour, 1, [&reader](const LineParam2D& line) { reader.Line(line); },
+            [&reader](const ArcParam2D& arc) { reader.Arc(arc); }))
+        return std::nullopt;
     return reader.Finish();
 }
 
