@@ -63,12 +63,13 @@ private:
 
 // The interval test of Intersect, with EPS slack; inline, as it is asked for
 // every pair a long contour makes.
-inline bool Overlaps(double a1, double a2, double b1, double b2) {
-    return (a1 - EPS < b1 && b1 < a2 + EPS) || (b1 - EPS < a1 && a1 < b2 + EPS);
+// A loop over many pairs reads EPS once and hands it in.
+inline bool Overlaps(double a1, double a2, double b1, double b2, double eps = EPS) {
+    return (a1 - eps < b1 && b1 < a2 + eps) || (b1 - eps < a1 && a1 < b2 + eps);
 }
 
-inline bool BoxesOverlap(const UnitBox& a, const UnitBox& b) {
-    return Overlaps(a.zmin, a.zmax, b.zmin, b.zmax) && Overlaps(a.xmin, a.xmax, b.xmin, b.xmax);
+inline bool BoxesOverlap(const UnitBox& a, const UnitBox& b, double eps = EPS) {
+    return Overlaps(a.zmin, a.zmax, b.zmin, b.zmax, eps) && Overlaps(a.xmin, a.xmax, b.xmin, b.xmax, eps);
 }
 
 // RoughUnitBox, inline for the loops over every unit of a long contour.
@@ -277,35 +278,14 @@ void ShortProbeScan(const std::vector<UnitBox>& mine, int count, UnitAt unitAt, 
 }
 
 // The pairs of a long contour's units with the few of the other whose boxes
-// pass BoxesOverlap, in the order of the units: the sums each test makes of
-// a box and EPS are made once per box (the same sums, so the same answers).
+// pass BoxesOverlap, in the order of the units.
 void ShortPartnerPairs(const std::vector<UnitBox>& mine, const std::vector<UnitBox>& theirs,
                        std::vector<UnitPairBoxes>& pairs) {
     const double eps = EPS;
-    struct Widened {
-        double zLow, zHigh, xLow, xHigh;  // min - EPS, max + EPS
-    };
-    const auto widen = [eps](const UnitBox& b) {
-        return Widened{b.zmin - eps, b.zmax + eps, b.xmin - eps, b.xmax + eps};
-    };
-    // Overlaps(a1, a2, b1, b2) with a1 - EPS, a2 + EPS, b1 - EPS, b2 + EPS given.
-    const auto overlaps = [](double a1, double a1Low, double a2High, double b1, double b1Low, double b2High) {
-        return (a1Low < b1 && b1 < a2High) || (b1Low < a1 && a1 < b2High);
-    };
-    std::vector<Widened> wide;
-    wide.reserve(theirs.size());
-    for (const UnitBox& b : theirs) wide.push_back(widen(b));
-    for (int i = 0; i < static_cast<int>(mine.size()); ++i) {
-        const UnitBox& a = mine[static_cast<std::size_t>(i)];
-        const Widened aw = widen(a);
-        for (int j = 0; j < static_cast<int>(theirs.size()); ++j) {
-            const UnitBox& b = theirs[static_cast<std::size_t>(j)];
-            const Widened& bw = wide[static_cast<std::size_t>(j)];
-            if (overlaps(a.zmin, aw.zLow, aw.zHigh, b.zmin, bw.zLow, bw.zHigh) &&
-                overlaps(a.xmin, aw.xLow, aw.xHigh, b.xmin, bw.xLow, bw.xHigh))
-                pairs.push_back({i, j, b});
-        }
-    }
+    for (int i = 0; i < static_cast<int>(mine.size()); ++i)
+        for (int j = 0; j < static_cast<int>(theirs.size()); ++j)
+            if (BoxesOverlap(mine[static_cast<std::size_t>(i)], theirs[static_cast<std::size_t>(j)], eps))
+                pairs.push_back({i, j, theirs[static_cast<std::size_t>(j)]});
 }
 
 // The pairs with every unit of the other contour, whose units are given.
