@@ -2,6 +2,7 @@
 // reordering and clean-up, on small script fixtures and random contours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -174,6 +175,22 @@ void IntersectEveryPair(const Contour& a, const Contour& b, IntersectPointList& 
     }
 }
 
+// Intersect against IntersectEveryPair: the same crossings in the same order,
+// of the same units at the same points. Returns how many there are.
+std::uint32_t ExpectIntersectAsEveryPair(const Contour& mine, const Contour& theirs) {
+    IntersectPointList fast(10), slow(10);
+    mine.Intersect(theirs, fast, true);
+    IntersectEveryPair(mine, theirs, slow);
+    EXPECT_EQ(fast.Count(), slow.Count());
+    for (std::uint32_t k = 0; k < std::min(fast.Count(), slow.Count()); ++k) {
+        EXPECT_EQ(fast[k].index1, slow[k].index1) << k;
+        EXPECT_EQ(fast[k].index2, slow[k].index2) << k;
+        EXPECT_EQ(fast[k].z, slow[k].z) << k;
+        EXPECT_EQ(fast[k].x, slow[k].x) << k;
+    }
+    return slow.Count();
+}
+
 bool SelfIntersectsEveryPair(const Contour& c) {
     for (int i = 0; i + 1 < c.Count(); ++i)
         for (int j = i + 1; j < c.Count(); ++j) {
@@ -195,14 +212,9 @@ TEST_F(ContourAlgorithmsTest, PrunedPairsGiveTheResultsOfEveryPair) {
     int selfCrossing = 0;
     for (int round = 0; round < 20; ++round) {
         auto a = RandomContour(rng, 40), b = RandomContour(rng, 30);
-        IntersectPointList fast(10), slow(10);
-        a->Intersect(*b, fast, true);
-        IntersectEveryPair(*a, *b, slow);
-        ASSERT_EQ(fast.Count(), slow.Count()) << round;
-        for (std::uint32_t k = 0; k < fast.Count(); ++k) {
-            EXPECT_EQ(fast[k].index1, slow[k].index1);
-            EXPECT_EQ(fast[k].index2, slow[k].index2);
-            EXPECT_EQ(fast[k].z, slow[k].z);
+        {
+            SCOPED_TRACE(round);
+            ExpectIntersectAsEveryPair(*a, *b);
         }
         auto few = RandomContour(rng, 2 + round % 4);
         for (const Contour* c : {a.get(), few.get()}) {
@@ -233,17 +245,8 @@ TEST_F(ContourAlgorithmsTest, ShortProbesAndPartnersGiveTheResultsOfEveryPair) {
                                          unit.EndPoint.x + 0.5 * EPS));
         for (const auto& probe : probes) {
             for (const auto& [mine, theirs] : {std::pair{probe.get(), a.get()}, std::pair{a.get(), probe.get()}}) {
-                IntersectPointList fast(10), slow(10);
-                mine->Intersect(*theirs, fast, true);
-                IntersectEveryPair(*mine, *theirs, slow);
-                ASSERT_EQ(fast.Count(), slow.Count()) << round;
-                for (std::uint32_t k = 0; k < fast.Count(); ++k) {
-                    EXPECT_EQ(fast[k].index1, slow[k].index1);
-                    EXPECT_EQ(fast[k].index2, slow[k].index2);
-                    EXPECT_EQ(fast[k].z, slow[k].z);
-                    EXPECT_EQ(fast[k].x, slow[k].x);
-                }
-                found += static_cast<int>(fast.Count());
+                SCOPED_TRACE(round);
+                found += static_cast<int>(ExpectIntersectAsEveryPair(*mine, *theirs));
             }
         }
     }
@@ -284,19 +287,8 @@ TEST_F(ContourAlgorithmsTest, OrderedAndShortContoursGiveTheResultsOfEveryPair) 
         SCOPED_TRACE(testing::Message() << c.n << "/" << c.stretches << " against " << c.otherN);
         auto a = Zigzag(c.n, c.stretches, c.step, -10.0), b = Zigzag(c.otherN, c.otherStretches, c.otherStep, -9.7);
         b->Move(0.5, 0.0);  // half a step along: the zigzags cross
-        for (const auto& [first, second] : {std::pair{a.get(), b.get()}, std::pair{b.get(), a.get()}}) {
-            IntersectPointList fast(10), slow(10);
-            first->Intersect(*second, fast, true);
-            IntersectEveryPair(*first, *second, slow);
-            ASSERT_GT(slow.Count(), 0u);
-            ASSERT_EQ(fast.Count(), slow.Count());
-            for (std::uint32_t k = 0; k < fast.Count(); ++k) {
-                EXPECT_EQ(fast[k].index1, slow[k].index1) << k;
-                EXPECT_EQ(fast[k].index2, slow[k].index2) << k;
-                EXPECT_EQ(fast[k].z, slow[k].z) << k;
-                EXPECT_EQ(fast[k].x, slow[k].x) << k;
-            }
-        }
+        for (const auto& [first, second] : {std::pair{a.get(), b.get()}, std::pair{b.get(), a.get()}})
+            EXPECT_GT(ExpectIntersectAsEveryPair(*first, *second), 0u);
         EXPECT_EQ(a->HasSelfIntersection(), c.stretches > 1);
         EXPECT_EQ(a->HasSelfIntersection(), SelfIntersectsEveryPair(*a));
     }
