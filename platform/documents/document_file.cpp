@@ -2,12 +2,16 @@
 //
 // Tables: document (key/value: format name, version, type, next id),
 // entities (id, class, object type, name, text, data), storages (index),
-// records (id, storage, name, library key; id gives the order) and entries
-// (record, sequence, name, kind, value). Values keep their kind exactly:
-// integers as INTEGER, reals as their 8 bytes (SQLite would turn NaN into
-// NULL and may drop the sign of -0.0), texts as TEXT, object references as
-// the entity's persistent id (0 for none or lost), arrays as a small binary
-// encoding. A sketch keeps its source as its text and its lines and arcs as
+// records (id, storage, name, library key, entries; id gives the order).
+// A record's entries lie in one value of its row, in order: each its name
+// and its value in the small binary encoding of values (the kind, then
+// integers and flags in 4 bytes, reals as their 8 bytes, texts with their
+// length, object references as the entity's persistent id, 0 for none or
+// lost, arrays with their count and items). Files of versions 1 and 2 keep
+// them in a table of their own, a row each (record, sequence, name, kind,
+// value): integers as INTEGER, reals as their 8 bytes (SQLite would turn NaN
+// into NULL and may drop the sign of -0.0), texts as TEXT, references as the
+// id, arrays as their items in the binary encoding. A sketch keeps its source as its text and its lines and arcs as
 // its data; a variable its value and then its equation (absent in older
 // files).
 #include "platform/documents/document_file.h"
@@ -58,9 +62,9 @@ const char* const kSchema =
     " name TEXT NOT NULL, text TEXT NOT NULL, data BLOB);"
     "CREATE TABLE storages(idx INTEGER PRIMARY KEY);"
     "CREATE TABLE records(id INTEGER PRIMARY KEY, storage INTEGER NOT NULL, name TEXT NOT NULL,"
-    " library_key TEXT NOT NULL);"
-    "CREATE TABLE entries(record INTEGER NOT NULL, seq INTEGER NOT NULL, name TEXT NOT NULL,"
-    " kind INTEGER NOT NULL, value, PRIMARY KEY(record, seq)) WITHOUT ROWID;"
+    " library_key TEXT NOT NULL, entries BLOB NOT NULL);"
+    "CREATE TABLE entity_runs(first INTEGER PRIMARY KEY, class TEXT NOT NULL, type INTEGER NOT NULL,"
+    " entities BLOB NOT NULL);"
     // Results derived from the content, each keyed by what it came from
     // (HostDocument::DerivedResult); a file without the table has none.
     "CREATE TABLE derived(name TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL) WITHOUT ROWID;";
@@ -249,29 +253,6 @@ public:
         }
     }
 
-    void BindValue(Statement& s, int col, const Variant& v) const {
-        switch (v.Type()) {
-            case VarType::Empty: sqlite3_bind_null(*s, col); break;
-            case VarType::I4:
-            case VarType::Int: sqlite3_bind_int64(*s, col, v.AsI4()); break;
-            case VarType::Bool: sqlite3_bind_int64(*s, col, v.AsBool() ? 1 : 0); break;
-            case VarType::R8: {
-                std::string b;
-                PutDouble(b, v.AsR8());
-                BindBlob(s, col, b);
-                break;
-            }
-            case VarType::BStr: BindText(s, col, v.AsBStr()); break;
-            case VarType::Dispatch: sqlite3_bind_int64(*s, col, RefId(v.AsDispatch())); break;
-            case VarType::Array: {
-                std::string b;
-                for (const auto& item : v.AsArray()) EncodeItem(b, item);
-                BindBlob(s, col, b);
-                break;
-            }
-        }
-    }
-
     void WriteAll() {
         Exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
         Exec(("PRAGMA application_id=" + std::to_string(DocumentFile::kApplicationId) +
@@ -304,39 +285,80 @@ private:
         Done(s);
     }
 
+    // An entity's class name, text and data as the file keeps them.
+    static void EncodeEntity(const HostObjectPtr& e, std::string& cls, std::string& text, std::string& data) {
+        cls = "object";
+        if (EncodePartModelEntity(*e, cls, text, data)) {
+            // the part model's own entities
+        } else if (auto lcs = std::dynamic_pointer_cast<LocalCoordinateSystem>(e)) {
+            cls = "lcs";
+            for (double d : lcs->Origin()) PutDouble(data, d);
+            for (const auto& axis : lcs->Axes())
+                for (double d : axis) PutDouble(data, d);
+        } else if (auto sketch = std::dynamic_pointer_cast<HostSketch>(e)) {
+            cls = "sketch";
+            text = sketch->Source();
+            EncodeSketchObjects(data, sketch->Objects());
+            EncodeSketchPlacement(data, *sketch);
+        } else if (auto drawing = std::dynamic_pointer_cast<DrawingDocument>(e)) {
+            cls = "drawing";
+            text = drawing->Encode();
+        } else if (auto table = std::dynamic_pointer_cast<HostSizeTable>(e)) {
+            cls = "size_table";
+            text = table->Encode();
+        } else if (auto source = std::dynamic_pointer_cast<HostModelSource>(e)) {
+            cls = "model_source";
+            text = source->Text();
+        } else if (auto var = std::dynamic_pointer_cast<HostVariable>(e)) {
+            cls = "variable";
+            text = var->Comment();
+            PutDouble(data, var->Value());
+            PutU32(data, static_cast<std::uint32_t>(var->Equation().size()));
+            data += var->Equation();
+        }
+    }
+
+    // A part's faces and edges, nearly all of a part's entities, go in runs:
+    // one row for each run of one class and type, the members one after
+    // another in it (id, name, data), where a row each cost SQLite more
+    // than the member itself.
+    static bool GoesInRun(const std::string& cls, const std::string& text) {
+        return (cls == "face" || cls == "edge") && text.empty();
+    }
+
     void WriteEntities() {
         Statement s(db_, "INSERT INTO entities(id, class, type, name, text, data) VALUES(?, ?, ?, ?, ?, ?)");
+        Statement run(db_, "INSERT INTO entity_runs(first, class, type, entities) VALUES(?, ?, ?, ?)");
         Prepare(s);
+        Prepare(run);
+        std::string runClass, members;
+        std::int64_t runFirst = 0, runType = 0;
+        const auto flush = [&] {
+            if (members.empty()) return;
+            sqlite3_bind_int64(*run, 1, runFirst);
+            BindText(run, 2, runClass);
+            sqlite3_bind_int64(*run, 3, runType);
+            sqlite3_bind_blob64(*run, 4, members.data(), members.size(), SQLITE_STATIC);
+            Done(run);
+            members.clear();
+        };
+        std::string cls, text, data;
         for (const auto& e : doc_.Entities()) {
             HostFaults::Check("DocumentFile.WriteEntity");
-            std::string cls = "object", text, data;
-            if (EncodePartModelEntity(*e, cls, text, data)) {
-                // the part model's own entities
-            } else if (auto lcs = std::dynamic_pointer_cast<LocalCoordinateSystem>(e)) {
-                cls = "lcs";
-                for (double d : lcs->Origin()) PutDouble(data, d);
-                for (const auto& axis : lcs->Axes())
-                    for (double d : axis) PutDouble(data, d);
-            } else if (auto sketch = std::dynamic_pointer_cast<HostSketch>(e)) {
-                cls = "sketch";
-                text = sketch->Source();
-                EncodeSketchObjects(data, sketch->Objects());
-                EncodeSketchPlacement(data, *sketch);
-            } else if (auto drawing = std::dynamic_pointer_cast<DrawingDocument>(e)) {
-                cls = "drawing";
-                text = drawing->Encode();
-            } else if (auto table = std::dynamic_pointer_cast<HostSizeTable>(e)) {
-                cls = "size_table";
-                text = table->Encode();
-            } else if (auto source = std::dynamic_pointer_cast<HostModelSource>(e)) {
-                cls = "model_source";
-                text = source->Text();
-            } else if (auto var = std::dynamic_pointer_cast<HostVariable>(e)) {
-                cls = "variable";
-                text = var->Comment();
-                PutDouble(data, var->Value());
-                PutU32(data, static_cast<std::uint32_t>(var->Equation().size()));
-                data += var->Equation();
+            text.clear();
+            data.clear();
+            EncodeEntity(e, cls, text, data);
+            if (GoesInRun(cls, text)) {
+                if (members.empty() || cls != runClass || e->ObjectType() != runType) {
+                    flush();
+                    runFirst = e->PersistentId();
+                    runClass = cls;
+                    runType = e->ObjectType();
+                }
+                PutU64(members, static_cast<std::uint64_t>(e->PersistentId()));
+                PutText(members, e->Name());
+                PutText(members, data);
+                continue;
             }
             sqlite3_bind_int64(*s, 1, e->PersistentId());
             BindText(s, 2, cls);
@@ -346,16 +368,16 @@ private:
             BindBlob(s, 6, data);
             Done(s);
         }
+        flush();
     }
 
     void WriteRecords() {
         Statement st(db_, "INSERT INTO storages(idx) VALUES(?)");
-        Statement rec(db_, "INSERT INTO records(id, storage, name, library_key) VALUES(?, ?, ?, ?)");
-        Statement ent(db_, "INSERT INTO entries(record, seq, name, kind, value) VALUES(?, ?, ?, ?, ?)");
+        Statement rec(db_, "INSERT INTO records(id, storage, name, library_key, entries) VALUES(?, ?, ?, ?, ?)");
         Prepare(st);
         Prepare(rec);
-        Prepare(ent);
         std::int64_t recordId = 0;
+        std::string entries;
         const auto& storages = doc_.Storages().Items();
         for (std::size_t si = 0; si < storages.size(); ++si) {
             sqlite3_bind_int64(*st, 1, static_cast<std::int64_t>(si));
@@ -367,16 +389,14 @@ private:
                 sqlite3_bind_int64(*rec, 2, static_cast<std::int64_t>(si));
                 BindText(rec, 3, r->Name());
                 BindText(rec, 4, r->LibraryKey());
-                Done(rec);
+                entries.clear();
                 for (std::size_t i = 0; i < r->EntryCount(); ++i) {
-                    const Variant value = r->EntryValue(i);
-                    sqlite3_bind_int64(*ent, 1, recordId);
-                    sqlite3_bind_int64(*ent, 2, static_cast<std::int64_t>(i));
-                    BindText(ent, 3, r->EntryName(i));
-                    sqlite3_bind_int64(*ent, 4, static_cast<std::int64_t>(value.Type()));
-                    BindValue(ent, 5, value);
-                    Done(ent);
+                    PutText(entries, r->EntryName(i));
+                    EncodeItem(entries, r->EntryValue(i));
                 }
+                // Bound where it lies: the row is written before the next record packs its own.
+                sqlite3_bind_blob64(*rec, 5, entries.data(), entries.size(), SQLITE_STATIC);
+                Done(rec);
             }
         }
     }
@@ -473,7 +493,26 @@ public:
         throw Damaged{"unknown entity class \"" + std::string(cls) + "\""};
     }
 
-    void ReadEntities() {
+    // An entity from what the file keeps of it: a row of its own or a member of a run.
+    HostObjectPtr DecodeEntity(std::int64_t id, std::string_view cls, std::int64_t type, std::string_view nameView,
+                               std::string_view textView, std::string_view blob) {
+        if (id <= 0) throw Damaged{"an entity has no valid id"};
+        if (type < std::numeric_limits<int>::min() || type > std::numeric_limits<int>::max())
+            throw Damaged{"an entity has no valid type"};
+        HostObjectPtr obj;
+        std::string error;
+        if (DecodePartModelEntity(cls, nameView, textView, blob, obj, error)) {
+            if (!obj) throw Damaged{error};
+        } else {
+            ByteReader data(blob);
+            obj = DecodeHostEntity(cls, type, std::string(nameView), std::string(textView), data);
+        }
+        obj->SetPersistentId(id);
+        return obj;
+    }
+
+    // Files of versions 1 and 2 keep every entity in a row of its own.
+    void ReadEntities(std::int64_t version) {
         // The document takes the entities once all are read, into room made
         // for all of them: counting them first walked every page of the table
         // once more.
@@ -482,35 +521,17 @@ public:
         Need(s);
         int rc;
         while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
-            // The columns where SQLite holds them; the part's own entities,
-            // nearly all of a part, are decoded from there.
-            const std::int64_t id = sqlite3_value_int64(Column(s, 0));
+            // The columns where SQLite holds them, decoded from there.
             const std::string_view cls = TextOf(Column(s, 1));
-            const std::int64_t type = sqlite3_value_int64(Column(s, 2));
-            const std::string_view nameView = TextOf(Column(s, 3));
-            // A face or an edge, two of three rows of a dense part, has no use
-            // for its text: it is not fetched for them.
+            // A face or an edge, two of three rows of a dense part of an older
+            // file, has no use for its text: it is not fetched for them.
             const bool faceOrEdge = cls == "face" || cls == "edge";
-            const std::string_view textView = faceOrEdge ? std::string_view() : TextOf(Column(s, 4));
-            const std::string_view blob = BlobOf(Column(s, 5));
-            ByteReader data(blob);
-            if (id <= 0) throw Damaged{"an entity has no valid id"};
-            if (type < std::numeric_limits<int>::min() || type > std::numeric_limits<int>::max())
-                throw Damaged{"an entity has no valid type"};
-            HostObjectPtr obj;
-            std::string error;
-            const bool partModel = DecodePartModelEntity(cls, nameView, textView, blob, obj, error);
-            const std::string name = partModel ? std::string() : std::string(nameView);
-            const std::string text = partModel ? std::string() : std::string(textView);
-            if (partModel) {
-                if (!obj) throw Damaged{error};
-            } else {
-                obj = DecodeHostEntity(cls, type, name, text, data);
-            }
-            obj->SetPersistentId(id);
-            read.push_back(std::move(obj));
+            read.push_back(DecodeEntity(sqlite3_value_int64(Column(s, 0)), cls, sqlite3_value_int64(Column(s, 2)),
+                                        TextOf(Column(s, 3)), faceOrEdge ? std::string_view() : TextOf(Column(s, 4)),
+                                        BlobOf(Column(s, 5))));
         }
         Finished(rc);
+        if (version >= 3) ReadEntityRuns(read);
         doc_.ReserveEntities(read.size());
         // The rows come by rising id, so an id above every one the document
         // holds is new without a look into the index; only one that is not
@@ -534,7 +555,40 @@ public:
         sketchPlacements_.clear();
     }
 
-    void ReadRecords() {
+    // The members of the entities' runs after the rows, all put in order of
+    // their ids: the rows come in that order, and so do the runs' members
+    // in the files this program writes.
+    void ReadEntityRuns(std::vector<HostObjectPtr>& read) {
+        const std::size_t rows = read.size();
+        Statement s(db_, "SELECT class, type, entities FROM entity_runs ORDER BY first");
+        Need(s);
+        int rc;
+        while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
+            const std::string_view cls = TextOf(Column(s, 0));
+            const std::int64_t type = sqlite3_value_int64(Column(s, 1));
+            ByteReader in(BlobOf(Column(s, 2)));
+            while (!in.AtEnd()) {
+                std::uint64_t id = 0, length = 0;
+                std::string_view name, data;
+                if (!in.U(id, 8) || !in.U(length, 4) || !in.Bytes(name, length) || !in.U(length, 4) ||
+                    !in.Bytes(data, length))
+                    throw Damaged{"a run of entities of class \"" + std::string(cls) + "\" is cut short"};
+                read.push_back(DecodeEntity(static_cast<std::int64_t>(id), cls, type, name, {}, data));
+            }
+        }
+        Finished(rc);
+        const auto byId = [](const HostObjectPtr& a, const HostObjectPtr& b) {
+            return a->PersistentId() < b->PersistentId();
+        };
+        const auto members = read.begin() + static_cast<std::ptrdiff_t>(rows);
+        if (std::is_sorted(members, read.end(), byId))
+            std::inplace_merge(read.begin(), members, read.end(), byId);
+        else
+            std::sort(read.begin(), read.end(), byId);
+    }
+
+    // Files of versions 1 and 2 keep the records' entries in a table of their own.
+    void ReadRecords(std::int64_t version) {
         {
             Statement s(db_, "SELECT idx FROM storages ORDER BY idx");
             Need(s);
@@ -546,14 +600,14 @@ public:
             }
             Finished(rc);
         }
+        const bool packed = version >= 3;
         std::unordered_map<std::int64_t, std::shared_ptr<HostRecord>> records;
         {
             // A record's entries take room doubled as they come: its slots
-            // are plain numbers, so the doubling costs less than asking the
-            // file for the counts beforehand (a count of all entries walked
-            // every page of the table once more, and a large part's entries
-            // no longer fit SQLite's cache for the reading proper).
-            Statement s(db_, "SELECT id, storage, name, library_key FROM records ORDER BY id");
+            // are plain numbers, so the doubling costs less than counting
+            // them beforehand.
+            Statement s(db_, packed ? "SELECT id, storage, name, library_key, entries FROM records ORDER BY id"
+                                    : "SELECT id, storage, name, library_key FROM records ORDER BY id");
             Need(s);
             int rc;
             const auto& storages = doc_.Storages().Items();
@@ -564,10 +618,16 @@ public:
                 auto r = std::make_shared<HostRecord>(Text(s, 2), Text(s, 3));
                 if (!storages[static_cast<std::size_t>(storage)]->LoadRecord(r))
                     throw Damaged{"two records are named \"" + r->Name() + "\""};
-                records[sqlite3_column_int64(*s, 0)] = r;
+                if (packed) {
+                    LoadPackedEntries(*r, BlobOf(Column(s, 4)));
+                    r->LoadFinished();
+                } else {
+                    records[sqlite3_column_int64(*s, 0)] = r;
+                }
             }
             Finished(rc);
         }
+        if (packed) return;
         // One walk through the whole table: asked record by record, each row
         // cost SQLite a comparison with the range's end, more than the record
         // number read here.
@@ -659,15 +719,21 @@ private:
     }
 
     Variant DecodeItem(ByteReader& in, int depth) const {
-        if (depth > kMaxArrayDepth) throw Damaged{"arrays are nested too deeply"};
-        std::uint64_t kind = 0, v = 0;
+        std::uint64_t kind = 0;
         if (!in.U(kind, 2)) throw Damaged{"an array is cut short"};
+        return DecodeValue(kind, in, depth);
+    }
+
+    // A value of the binary encoding after its kind.
+    Variant DecodeValue(std::uint64_t kind, ByteReader& in, int depth) const {
+        if (depth > kMaxArrayDepth) throw Damaged{"arrays are nested too deeply"};
+        std::uint64_t v = 0;
         switch (static_cast<VarType>(kind)) {
             case VarType::Empty: return Variant();
             case VarType::I4:
             case VarType::Int:
             case VarType::Bool: {
-                if (!in.U(v, 4)) throw Damaged{"an array is cut short"};
+                if (!in.U(v, 4)) throw Damaged{"a value is cut short"};
                 const auto i = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
                 if (static_cast<VarType>(kind) == VarType::Bool) {
                     if (i != 0 && i != 1) throw Damaged{"a flag holds " + std::to_string(i)};
@@ -677,21 +743,21 @@ private:
             }
             case VarType::R8: {
                 double d = 0;
-                if (!in.Double(d)) throw Damaged{"an array is cut short"};
+                if (!in.Double(d)) throw Damaged{"a value is cut short"};
                 return Variant::R8(d);
             }
             case VarType::BStr: {
                 std::string s;
-                if (!in.Text(s)) throw Damaged{"an array is cut short"};
+                if (!in.Text(s)) throw Damaged{"a value is cut short"};
                 return Variant::BStr(std::move(s));
             }
             case VarType::Dispatch:
-                if (!in.U(v, 8)) throw Damaged{"an array is cut short"};
+                if (!in.U(v, 8)) throw Damaged{"a value is cut short"};
                 return Variant::Dispatch(Resolve(static_cast<std::int64_t>(v)));
             case VarType::Array: {
-                if (!in.U(v, 4)) throw Damaged{"an array is cut short"};
+                if (!in.U(v, 4)) throw Damaged{"a value is cut short"};
                 // Every item takes at least its two kind bytes.
-                if (v > in.Left() / 2) throw Damaged{"an array is cut short"};
+                if (v > in.Left() / 2) throw Damaged{"a value is cut short"};
                 std::vector<Variant> items;
                 items.reserve(static_cast<std::size_t>(v));
                 for (std::uint64_t i = 0; i < v; ++i) items.push_back(DecodeItem(in, depth + 1));
@@ -699,6 +765,45 @@ private:
             }
         }
         throw Damaged{"unknown value kind " + std::to_string(kind)};
+    }
+
+    [[noreturn]] static void CutShort(const HostRecord& record) {
+        throw Damaged{"the entries of record \"" + record.Name() + "\" are cut short"};
+    }
+
+    // A record's packed entries into it, in order. Numbers, flags and
+    // references, nearly all of a record's entries, go in as the file holds
+    // them; the rest as Variants.
+    void LoadPackedEntries(HostRecord& record, std::string_view entries) const {
+        ByteReader in(entries);
+        while (!in.AtEnd()) {
+            std::uint64_t length = 0, kind = 0, v = 0;
+            std::string_view name;
+            if (!in.U(length, 4) || !in.Bytes(name, length) || !in.U(kind, 2)) CutShort(record);
+            switch (static_cast<VarType>(kind)) {
+                case VarType::I4:
+                case VarType::Int:
+                case VarType::Bool: {
+                    if (!in.U(v, 4)) CutShort(record);
+                    const auto i = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+                    if (static_cast<VarType>(kind) == VarType::Bool && i != 0 && i != 1)
+                        throw Damaged{"a flag holds " + std::to_string(i)};
+                    record.LoadInteger(name, static_cast<VarType>(kind), i);
+                    break;
+                }
+                case VarType::R8: {
+                    double d = 0;
+                    if (!in.Double(d)) CutShort(record);
+                    record.LoadReal(name, d);
+                    break;
+                }
+                case VarType::Dispatch:
+                    if (!in.U(v, 8)) CutShort(record);
+                    record.LoadObject(name, Resolve(static_cast<std::int64_t>(v)));
+                    break;
+                default: record.LoadEntry(name, DecodeValue(kind, in, 0)); break;
+            }
+        }
     }
 
     // One entry into its record. Numbers, flags and references, nearly all
@@ -1085,9 +1190,9 @@ HostDocumentPtr DocumentFile::Read(const std::string& path) {
 
         auto doc = std::make_shared<HostDocument>(docType);
         Reader reader(*db, *doc);
-        reader.ReadEntities();
+        reader.ReadEntities(version);
         if (std::string error; !LinkPartModelEntities(doc, error)) throw Damaged{error};
-        reader.ReadRecords();
+        reader.ReadRecords(version);
         reader.ReadDerived();
         // Ids are never reused, even those of entities deleted before the save.
         if (nextId > doc->NextId()) doc->SetNextId(nextId);

@@ -17,7 +17,9 @@ public:
     // Version 1: document, entities, storages, records, entries.
     // Version 2: the part model's entities (parts with their bodies, faces,
     // edges, outlines, dimensions, roughness signs).
-    static constexpr int kFormatVersion = 2;
+    // Version 3: a record's entries packed in one value of its row, no
+    // table of entries; a part's faces and edges in runs (entity_runs).
+    static constexpr int kFormatVersion = 3;
 
     // Writes the whole document in one transaction into a file of its own
     // beside the target and renames it over the target once it is complete,

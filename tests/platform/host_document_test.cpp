@@ -76,6 +76,13 @@ protected:
         return path;
     }
 
+    // A copy of a part of the format that kept each entry in a row of its own.
+    std::string FormerPart(const std::string& name) const {
+        const std::string path = PathOf(name);
+        fs::copy_file(test::FixturePath("documents/format2.rdp"), path);
+        return path;
+    }
+
     fs::path dir;
     HostApplication* app = nullptr;
 };
@@ -525,67 +532,110 @@ TEST_F(HostDocumentTest, ForeignAndDamagedFilesAreRefusedAndChangeNothing) {
          STG_E_INVALIDHEADER_, "newer version"},
         {"unknown value kind",
          [&] {
-             const std::string p = SavedPart("k.rdp");
+             const std::string p = FormerPart("k.rdp");
              ExecSql(p, "UPDATE entries SET kind = 77;");
              return p;
          },
          STG_E_DOCFILECORRUPT_, "damaged"},
         {"value stored as the wrong kind",
          [&] {
-             const std::string p = SavedPart("w.rdp");
+             const std::string p = FormerPart("w.rdp");
              ExecSql(p, "UPDATE entries SET value = 'text' WHERE kind = 3;");
              return p;
          },
          STG_E_DOCFILECORRUPT_, "damaged"},
         {"a flag that holds neither 0 nor 1",
          [&] {
-             const std::string p = SavedPart("f.rdp");
+             const std::string p = FormerPart("f.rdp");
              ExecSql(p, "UPDATE entries SET kind = 11, value = 2 WHERE kind = 3;");
              return p;
          },
          STG_E_DOCFILECORRUPT_, "a flag holds 2"},
         {"an integer past 32 bits",
          [&] {
-             const std::string p = SavedPart("i.rdp");
+             const std::string p = FormerPart("i.rdp");
              ExecSql(p, "UPDATE entries SET kind = 22, value = 4294967296 WHERE kind = 3;");
              return p;
          },
          STG_E_DOCFILECORRUPT_, "out of range"},
         {"a real value of 4 bytes",
          [&] {
-             const std::string p = SavedPart("h4.rdp");
+             const std::string p = FormerPart("h4.rdp");
              ExecSql(p, "UPDATE entries SET kind = 5, value = x'0000803F' WHERE kind = 3;");
              return p;
          },
          STG_E_DOCFILECORRUPT_, "not 8 bytes"},
         {"a real value stored as an integer",
          [&] {
-             const std::string p = SavedPart("ri.rdp");
+             const std::string p = FormerPart("ri.rdp");
              ExecSql(p, "UPDATE entries SET kind = 5 WHERE kind = 3;");
              return p;
          },
          STG_E_DOCFILECORRUPT_, "stored wrongly"},
         {"reference to a missing entity",
          [&] {
-             const std::string p = SavedPart("r.rdp");
+             const std::string p = FormerPart("r.rdp");
              ExecSql(p, "UPDATE entries SET kind = 9, value = 42 WHERE kind = 3;");
              return p;
          },
          STG_E_DOCFILECORRUPT_, "missing entity"},
         {"a reference stored as a text",
          [&] {
-             const std::string p = SavedPart("rt.rdp");
+             const std::string p = FormerPart("rt.rdp");
              ExecSql(p, "UPDATE entries SET kind = 9, value = '42' WHERE kind = 3;");
              return p;
          },
          STG_E_DOCFILECORRUPT_, "stored wrongly"},
         {"array cut short",
          [&] {
-             const std::string p = SavedPart("a.rdp");
+             const std::string p = FormerPart("a.rdp");
              ExecSql(p, "UPDATE entries SET kind = 8192, value = x'0300FFFF' WHERE kind = 3;");
              return p;
          },
          STG_E_DOCFILECORRUPT_, "damaged"},
+        {"packed entries cut short",
+         [&] {
+             const std::string p = SavedPart("pc.rdp");
+             ExecSql(p, "UPDATE records SET entries = substr(entries, 1, length(entries) - 3);");
+             return p;
+         },
+         STG_E_DOCFILECORRUPT_, "cut short"},
+        // The packed entries below are one entry named " ": its name's length and byte, its kind, its value.
+        {"a packed flag that holds neither 0 nor 1",
+         [&] {
+             const std::string p = SavedPart("pf.rdp");
+             ExecSql(p, "UPDATE records SET entries = x'01000000200B0002000000';");
+             return p;
+         },
+         STG_E_DOCFILECORRUPT_, "a flag holds 2"},
+        {"a packed reference to a missing entity",
+         [&] {
+             const std::string p = SavedPart("pr.rdp");
+             ExecSql(p, "UPDATE records SET entries = x'010000002009002A00000000000000';");
+             return p;
+         },
+         STG_E_DOCFILECORRUPT_, "missing entity #42"},
+        {"a packed value of an unknown kind",
+         [&] {
+             const std::string p = SavedPart("pk.rdp");
+             ExecSql(p, "UPDATE records SET entries = x'01000000204D00';");
+             return p;
+         },
+         STG_E_DOCFILECORRUPT_, "unknown value kind 77"},
+        {"a packed array longer than its bytes",
+         [&] {
+             const std::string p = SavedPart("pa.rdp");
+             ExecSql(p, "UPDATE records SET entries = x'01000000200020' || x'03000000FFFF';");
+             return p;
+         },
+         STG_E_DOCFILECORRUPT_, "a value is cut short"},
+        {"a packed name longer than its bytes",
+         [&] {
+             const std::string p = SavedPart("pn.rdp");
+             ExecSql(p, "UPDATE records SET entries = x'0900000020';");
+             return p;
+         },
+         STG_E_DOCFILECORRUPT_, "the entries of record \"Zarvento.R0\" are cut short"},
         {"sketch objects cut short",
          [&] {
              const std::string p = PathOf("s.rdp");
@@ -599,7 +649,7 @@ TEST_F(HostDocumentTest, ForeignAndDamagedFilesAreRefusedAndChangeNothing) {
          STG_E_DOCFILECORRUPT_, "sketch"},
         {"a value of a missing record",
          [&] {
-             const std::string p = SavedPart("m.rdp", 3);
+             const std::string p = FormerPart("m.rdp");
              ExecSql(p, "UPDATE entries SET record = 999 WHERE record = (SELECT MAX(record) FROM entries);");
              return p;
          },

@@ -107,5 +107,10 @@ INSTANTIATE_TEST_SUITE_P(Format1, OldDocumentTest,
                                            OldDocument{"format1_sketch_placement.rdp", true, true}),
                          [](const auto& param) { return fs::path(param.param.file).stem().string(); });
 
+// Format 2 (the part model's entities; entries a row each) as written by the
+// program at commit a8eb0e5, from format1_sketch_placement.rdp.
+INSTANTIATE_TEST_SUITE_P(Format2, OldDocumentTest, ::testing::Values(OldDocument{"format2.rdp", true, true}),
+                         [](const auto& param) { return fs::path(param.param.file).stem().string(); });
+
 }  // namespace
 }  // namespace zarvento

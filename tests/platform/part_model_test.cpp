@@ -100,6 +100,33 @@ TEST_F(PartModelTest, StepPartKeepsItsBodyColoursAndNamesAndTheDocumentFileKeeps
     EXPECT_EQ(groove->Kind(), SurfaceKind::Cylinder);
 }
 
+// A part saved by the program at commit a8eb0e5 (format 2: a row for each
+// face and edge), made as above, opens with its faces' ids, names and
+// colours and the record's reference to one, and keeps them saved again.
+TEST_F(PartModelTest, APartOfTheFormerFormatKeepsItsFacesAndTheirReferences) {
+    const fs::path copy = dir.Path() / "format2_part.rdp";
+    fs::copy_file(test::FixturePath("documents/format2_part.rdp"), copy);
+    HostDocumentPtr doc = app->Documents().Open(copy.string());
+    for (int saved = 0; saved < 2; ++saved) {
+        SCOPED_TRACE(saved ? "saved again" : "as found");
+        auto part = TopPart(doc);
+        ASSERT_EQ(part->Faces().size(), 13u);
+        EXPECT_EQ(part->Edges().size(), 21u);
+        EXPECT_EQ(part->Properties().material, "Сталь 40Х");
+        const auto& groove = part->Faces()[3];
+        EXPECT_EQ(groove->Name(), "Канавка");
+        EXPECT_EQ(groove->Colour(), 0x00123456u);
+        EXPECT_EQ(groove->Light(), (LightValues{0.1, 0.2, 0.3, 0.4, 0.5, 0.6}));
+        EXPECT_EQ(part->Faces()[1]->Colour(), 0x000000FFu);
+        EXPECT_EQ(part->Faces()[8]->Colour(), 0x00FF0000u);
+        EXPECT_EQ(groove->Kind(), SurfaceKind::Cylinder);
+        auto stored = test::StoredRecord(*doc, "Zarvento.Test");
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->Entries()[0].value.AsDispatch(), groove);
+        if (saved == 0) doc = test::SaveCloseReopen(doc, PathOf("again.rdp"));
+    }
+}
+
 TEST_F(PartModelTest, StepAssemblyBecomesAnAssemblyWithOneSubPartPerComponent) {
     const std::string step = PathOf("pair.step");
     PartShape::WriteStepAssembly(
@@ -455,9 +482,14 @@ TEST_F(PartModelTest, DamagedMembersOfAPartInTheFileAreReportedAsDamaged) {
         const char* damage;
         const char* says;
     } cases[] = {
-        {"DELETE FROM entities WHERE id = (SELECT min(id) FROM entities WHERE class = 'face')", "the faces of part"},
-        {"DELETE FROM entities WHERE id = (SELECT min(id) FROM entities WHERE class = 'edge')", "the edges of part"},
+        // A run's first member gone: a face takes 80 bytes there (id, name's length, data's length, data),
+        // an edge 28.
+        {"UPDATE entity_runs SET entities = substr(entities, 81) WHERE class = 'face'", "the faces of part"},
+        {"UPDATE entity_runs SET entities = substr(entities, 29) WHERE class = 'edge'", "the edges of part"},
         {"DELETE FROM entities WHERE class = 'part'", "belongs to a missing part"},
+        {"UPDATE entity_runs SET entities = substr(entities, 1, length(entities) - 5) WHERE class = 'edge'",
+         "a run of entities of class \"edge\" is cut short"},
+        {"UPDATE entity_runs SET class = 'gizmo' WHERE class = 'edge'", "unknown entity class \"gizmo\""},
     };
     int file = 0;
     for (const auto& c : cases) {
