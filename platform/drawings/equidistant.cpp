@@ -876,11 +876,19 @@ private:
         std::vector<Kept> kept;
         kept.reserve(parts.size());
         std::vector<Candidate> near;
-        // The unit found nearer last, or none.
+        const auto nearer = [&](const Candidate& c, Point2D mid) {
+            return c.box.Distance(mid) < reach && chain_[c.index].Distance(mid) < reach;
+        };
+        // The unit found nearer last, or none. Parts cut away come in runs,
+        // mostly too near the same unit: it is asked first.
         Candidate lastNear{{}, chain_.size()};
         for (std::size_t first = 0, last = 0; first < parts.size(); first = last) {
+            // A run starts at a part that unit leaves: the parts it cuts away
+            // need no walk.
+            last = first + 1;
+            if (lastNear.index < chain_.size() && nearer(lastNear, parts[first].mid)) continue;
             Box2D around{parts[first].mid.x, parts[first].mid.y, parts[first].mid.x, parts[first].mid.y};
-            for (last = first + 1; last < parts.size() && last - first < kRunParts; ++last) {
+            for (; last < parts.size() && last - first < kRunParts; ++last) {
                 Box2D wider = around;
                 const Point2D m = parts[last].mid;
                 wider.Add({m.x, m.y, m.x, m.y});
@@ -893,11 +901,9 @@ private:
             });
             for (std::size_t k = first; k < last; ++k) {
                 const Point2D mid = parts[k].mid;
-                const auto nearer = [&](const Candidate& c) {
-                    return c.box.Distance(mid) < reach && chain_[c.index].Distance(mid) < reach;
-                };
-                if (lastNear.index < chain_.size() && nearer(lastNear)) continue;
-                const auto found = std::find_if(near.begin(), near.end(), nearer);
+                if (k > first && lastNear.index < chain_.size() && nearer(lastNear, mid)) continue;
+                const auto found =
+                    std::find_if(near.begin(), near.end(), [&](const Candidate& c) { return nearer(c, mid); });
                 if (found != near.end()) {
                     lastNear = *found;
                     continue;
