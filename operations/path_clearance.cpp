@@ -91,6 +91,10 @@ Box2D Grown(Box2D box, double by) {
     return box;
 }
 
+// The side of the index's cells as a share of the side that gives each
+// piece one cell of the outline's box.
+constexpr double kCellOfShare = 0.6;
+
 // The most cells searched for the outline near a route's end before its
 // depth is measured.
 constexpr long kEndCells = 64;
@@ -190,10 +194,15 @@ ClearanceOutline::ClearanceOutline(const std::vector<Curve2D>& units) {
     for (const Curve2D& c : pieces_) boxes_.push_back(BoxOf(c));
     bounds_ = boxes_.front();
     for (const Box2D& b : boxes_) bounds_.Add(b);
-    // About one piece a cell: the cost of a query follows the pieces near it.
+    // The box shared out a piece a cell, then the cells cut finer: the cost
+    // of a query follows the pieces near it, and an outline runs through few
+    // of its box's cells, each holding many pieces. Long pieces are measured
+    // in stretches of the plain share.
     const double width = bounds_.xmax - bounds_.xmin, height = bounds_.ymax - bounds_.ymin;
     const double n = static_cast<double>(pieces_.size());
-    cell_ = std::max({std::sqrt(width * height / n), std::max(width, height) / (4.0 * n), 1e-6});
+    const double share = std::max({std::sqrt(width * height / n), std::max(width, height) / (4.0 * n), 1e-6});
+    stretch_ = 8.0 * share;
+    cell_ = kCellOfShare * share;
     columns_ = static_cast<int>(width / cell_) + 1;
     rows_ = static_cast<int>(height / cell_) + 1;
 
@@ -325,16 +334,15 @@ bool ClearanceOutline::ComesNearer(Point2D p, double distance, int* hint) const 
 double ClearanceOutline::Distance(const Curve2D& piece, double within, double enough) const {
     // A long piece is measured a stretch at a time: the cells searched are
     // those along it, not its whole box.
-    const double stretch = 8.0 * cell_;
     const double length = piece.Length();
-    if (pieces_.empty() || !(length > 2.0 * stretch)) return PieceDistance(piece, within, enough);
+    if (pieces_.empty() || !(length > 2.0 * stretch_)) return PieceDistance(piece, within, enough);
     // A line whose box keeps farther than `within` from the outline's, with
     // room to spare for the rounding of where its stretches end, has every
     // stretch's search find nothing. (An arc's stretches lie on its circle,
     // which its ends as given may stray from.)
     if (!piece.arc && within < 1e12 && !Grown(BoxOf(piece), within + kStretchSlack).Overlaps(bounds_, 0.0))
         return within;
-    const int n = std::clamp(static_cast<int>(std::ceil(length / stretch)), 2, 1 << 20);
+    const int n = std::clamp(static_cast<int>(std::ceil(length / stretch_)), 2, 1 << 20);
     double best = within;
     Point2D from = piece.a;
     for (int k = 0; k < n && best > 0.0 && !(best < enough); ++k) {
@@ -354,7 +362,7 @@ bool ClearanceOutline::BoxesNear(const Box2D& box, double slack, long cells, std
     if (pieces_.empty() || !reach.Overlaps(bounds_, 0.0)) return true;
     const long searched = static_cast<long>(Row(reach.ymax) - Row(reach.ymin) + 1) *
                           static_cast<long>(Column(reach.xmax) - Column(reach.xmin) + 1);
-    if (searched > cells) return false;
+    if (searched > static_cast<long>(static_cast<double>(cells) / (kCellOfShare * kCellOfShare))) return false;
     bool complete = true;
     ForCellsOf(reach, [&](int item) {
         const Box2D& b = boxes_[static_cast<std::size_t>(item)];

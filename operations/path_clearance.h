@@ -59,7 +59,8 @@ public:
     bool ComesNearer(Point2D p, double distance, int* hint = nullptr) const;
     // The boxes of the outline's pieces that come within `slack` of the box,
     // into `out`. False, with `out` incomplete, where that would search more
-    // than `cells` cells of the index or find more than `most` boxes.
+    // than `cells` cells of a piece's share of the outline's box (the index's
+    // own are finer) or find more than `most` boxes.
     bool BoxesNear(const Box2D& box, double slack, long cells, std::size_t most, std::vector<Box2D>& out) const;
     // Whether the point lies inside a closed outline; a point on the outline
     // may go either way.
@@ -116,6 +117,7 @@ private:
     Box2D bounds_;
     bool closed_ = false;
     double cell_ = 1.0;
+    double stretch_ = 8.0;  // the longest stretch of a piece Distance measures at once
     int columns_ = 0, rows_ = 0;
     std::vector<int> cellStart_;  // per cell, where its pieces start in cellItems_
     std::vector<int> cellItems_;
