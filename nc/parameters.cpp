@@ -936,8 +936,6 @@ bool RunChain(PARAMETERS& p, const Program::Step& step, double& result) {
 }
 
 bool RunProgram(PARAMETERS& p, const Program& program, double& result) {
-    if (program.steps.size() == 1 && program.steps.front().op == Program::Op::Chain)
-        return RunChain(p, program.steps.front(), result);
     Outcome stack[kMaxProgramSteps];
     std::size_t top = 0;
     const ProgramDepth depth;
@@ -1059,8 +1057,14 @@ bool PARAMETERS::CalcFormula(double& result, const ParsedFormula& formula, bool 
     const std::string_view text = formula.text_;
     const FormulaStackEntry entry(*this, text, reset);
     if (!entry.Open()) return false;
-    if (formula.program_ && g_formulaDepth <= formula.program_->maxBase)
-        return RunProgram(*this, *formula.program_, result);
+    if (formula.program_ && g_formulaDepth <= formula.program_->maxBase) {
+        // A program that is one chain, as most of a template's conditions
+        // are, runs here: RunProgram's stack of outcomes is not needed.
+        const Program& program = *formula.program_;
+        if (program.steps.size() == 1 && program.steps.front().op == Program::Op::Chain)
+            return RunChain(*this, program.steps.front(), result);
+        return RunProgram(*this, program, result);
+    }
     const Node& root = *formula.root_;
     if (root.lone && root.pairs == 0) return EvaluateLoneRoot(*this, root, result);
     return EvaluateNode(*this, root, result, true);
