@@ -53,7 +53,9 @@ inline bool Evaluate(CCadreISO& frame, const ParsedFormula& formula, double& val
     return frame.codeParameters->CalcFormula(value, formula, true);
 }
 
-bool ConditionHolds(CCadreISO& frame, const CodeLine& rec) {
+// Whether the line is written. It stands in the expansion's loop without a
+// call of its own: every line's condition is asked for every frame.
+[[gnu::always_inline]] inline bool ConditionHolds(CCadreISO& frame, const CodeLine& rec) {
     double v = 0.0;
     return Evaluate(frame, Parsed(rec, 0, rec.condition), v) && std::fabs(v) >= 1e-6;
 }
