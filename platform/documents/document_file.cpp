@@ -2,18 +2,20 @@
 //
 // Tables: document (key/value: format name, version, type, next id),
 // entities (id, class, object type, name, text, data), storages (index),
-// records (id, storage, name, library key, entries; id gives the order).
-// A record's entries lie in one value of its row, in order: each its name
-// and its value in the small binary encoding of values (the kind, then
-// integers and flags in 4 bytes, reals as their 8 bytes, texts with their
-// length, object references as the entity's persistent id, 0 for none or
-// lost, arrays with their count and items). Files of versions 1 and 2 keep
-// them in a table of their own, a row each (record, sequence, name, kind,
-// value): integers as INTEGER, reals as their 8 bytes (SQLite would turn NaN
-// into NULL and may drop the sign of -0.0), texts as TEXT, references as the
-// id, arrays as their items in the binary encoding. A sketch keeps its source as its text and its lines and arcs as
-// its data; a variable its value and then its equation (absent in older
-// files).
+// entity_runs (first id, class, type, members: each its id, name and data;
+// a part's faces and edges), records (id, storage, name, library key,
+// entries; id gives the order). A record's entries lie in one value of its
+// row, in order: each its name and its value in the small binary encoding
+// of values (the kind, then integers and flags in 4 bytes, reals as their 8
+// bytes, texts with their length, object references as the entity's
+// persistent id, 0 for none or lost, arrays with their count and items).
+// Files of versions 1 and 2 keep every entity in a row of its own and the
+// entries in a table of their own, a row each (record, sequence, name,
+// kind, value): integers as INTEGER, reals as their 8 bytes (SQLite would
+// turn NaN into NULL and may drop the sign of -0.0), texts as TEXT,
+// references as the id, arrays as their items in the binary encoding. A
+// sketch keeps its source as its text and its lines and arcs as its data; a
+// variable its value and then its equation (absent in older files).
 #include "platform/documents/document_file.h"
 
 #include <fcntl.h>
@@ -718,6 +720,20 @@ private:
         return static_cast<std::int32_t>(v);
     }
 
+    static void CheckFlag(std::int64_t v) {
+        if (v != 0 && v != 1) throw Damaged{"a flag holds " + std::to_string(v)};
+    }
+
+    // An integer or a flag of the binary encoding after its kind; false when
+    // it is cut short.
+    static bool ReadNumber(ByteReader& in, std::uint64_t kind, std::int32_t& number) {
+        std::uint64_t v = 0;
+        if (!in.U(v, 4)) return false;
+        number = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+        if (static_cast<VarType>(kind) == VarType::Bool) CheckFlag(number);
+        return true;
+    }
+
     Variant DecodeItem(ByteReader& in, int depth) const {
         std::uint64_t kind = 0;
         if (!in.U(kind, 2)) throw Damaged{"an array is cut short"};
@@ -733,12 +749,9 @@ private:
             case VarType::I4:
             case VarType::Int:
             case VarType::Bool: {
-                if (!in.U(v, 4)) throw Damaged{"a value is cut short"};
-                const auto i = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
-                if (static_cast<VarType>(kind) == VarType::Bool) {
-                    if (i != 0 && i != 1) throw Damaged{"a flag holds " + std::to_string(i)};
-                    return Variant::Bool(i != 0);
-                }
+                std::int32_t i = 0;
+                if (!ReadNumber(in, kind, i)) throw Damaged{"a value is cut short"};
+                if (static_cast<VarType>(kind) == VarType::Bool) return Variant::Bool(i != 0);
                 return static_cast<VarType>(kind) == VarType::I4 ? Variant::I4(i) : Variant::Int(i);
             }
             case VarType::R8: {
@@ -784,10 +797,8 @@ private:
                 case VarType::I4:
                 case VarType::Int:
                 case VarType::Bool: {
-                    if (!in.U(v, 4)) CutShort(record);
-                    const auto i = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
-                    if (static_cast<VarType>(kind) == VarType::Bool && i != 0 && i != 1)
-                        throw Damaged{"a flag holds " + std::to_string(i)};
+                    std::int32_t i = 0;
+                    if (!ReadNumber(in, kind, i)) CutShort(record);
                     record.LoadInteger(name, static_cast<VarType>(kind), i);
                     break;
                 }
@@ -818,8 +829,7 @@ private:
             case static_cast<std::int64_t>(VarType::Bool):
                 if (storage == SQLITE_INTEGER) {
                     const std::int64_t n = sqlite3_value_int64(value);
-                    if (kind == static_cast<std::int64_t>(VarType::Bool) && n != 0 && n != 1)
-                        throw Damaged{"a flag holds " + std::to_string(n)};
+                    if (kind == static_cast<std::int64_t>(VarType::Bool)) CheckFlag(n);
                     record.LoadInteger(name, static_cast<VarType>(kind), ToInt32(n));
                     return;
                 }
@@ -868,7 +878,7 @@ private:
             case static_cast<std::int64_t>(VarType::Bool): {
                 expect(SQLITE_INTEGER);
                 const std::int64_t b = sqlite3_value_int64(value);
-                if (b != 0 && b != 1) throw Damaged{"a flag holds " + std::to_string(b)};
+                CheckFlag(b);
                 return Variant::Bool(b != 0);
             }
             case static_cast<std::int64_t>(VarType::R8): {
