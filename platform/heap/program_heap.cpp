@@ -2,12 +2,6 @@
 
 #if ZARVENTO_MIMALLOC
 #include <mimalloc.h>
-#include <sys/mman.h>
-
-#include <charconv>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
 #endif
 
 namespace zarvento {
@@ -15,45 +9,26 @@ namespace zarvento {
 #if ZARVENTO_MIMALLOC
 namespace {
 
-// The range "from-to" (hexadecimal) at the start of a line of
-// /proc/self/maps; false where the line does not start so.
-bool ReadMappingRange(const char* line, std::uintptr_t& from, std::uintptr_t& to) {
-    const char* end = line + std::strlen(line);
-    const auto first = std::from_chars(line, end, from, 16);
-    if (first.ec != std::errc() || first.ptr == end || *first.ptr != '-') return false;
-    return std::from_chars(first.ptr + 1, end, to, 16).ec == std::errc();
-}
+// The loader runs a program's pre-initialisers before any library's
+// initialiser, and so before the process's first allocation: the heap's
+// first segment is then reserved for large pages like every later one. Set
+// in main, the option came too late for it: the libraries' initialisers had
+// already touched its first 2 MiB in small pages, about a hundred faults that
+// every job paid (a sixth of a 1,000-segment job's time).
+void TakeLargePagesFromTheStart(int, char**, char**) { mi_option_enable(mi_option_large_os_pages); }
 
-// The heap took its first segment at the process's first allocation, long
-// before main, without large pages; a small job never leaves it. Advising
-// the mapping that holds it gives its untouched 2 MiB ranges large pages too.
-void AdviseFirstSegment() {
-    void* probe = mi_malloc(16);
-    const auto at = reinterpret_cast<std::uintptr_t>(probe);
-    mi_free(probe);
-    std::FILE* maps = std::fopen("/proc/self/maps", "r");
-    if (!maps) return;
-    char line[512];
-    while (std::fgets(line, sizeof line, maps)) {
-        std::uintptr_t from = 0, to = 0;
-        if (!ReadMappingRange(line, from, to)) continue;
-        if (from <= at && at < to) {
-            madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-            break;
-        }
-    }
-    std::fclose(maps);
-}
+using PreInitialiser = void (*)(int, char**, char**);
+[[gnu::used, gnu::section(".preinit_array")]] const PreInitialiser kTakeLargePages = TakeLargePagesFromTheStart;
 
 }  // namespace
 #endif
 
 void SetUpProgramHeap() {
 #if ZARVENTO_MIMALLOC
-    // Read when a segment is reserved, so every segment after this call
-    // asks for large pages (transparent huge pages on Linux, by madvise).
+    // Read when a segment is reserved, so every segment after this call asks
+    // for large pages (transparent huge pages on Linux, by madvise). Already
+    // set before the first allocation in a program that links this library.
     mi_option_enable(mi_option_large_os_pages);
-    AdviseFirstSegment();
 #endif
 }
 
