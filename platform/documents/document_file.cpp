@@ -513,7 +513,9 @@ public:
         return obj;
     }
 
-    // Files of versions 1 and 2 keep every entity in a row of its own.
+    // The entities of a file of that version: the rows of the entities'
+    // table, and from version 3 the members of the runs (before it, every
+    // entity had a row of its own).
     void ReadEntities(std::int64_t version) {
         // The document takes the entities once all are read, into room made
         // for all of them: counting them first walked every page of the table
@@ -589,7 +591,8 @@ public:
             std::sort(read.begin(), read.end(), byId);
     }
 
-    // Files of versions 1 and 2 keep the records' entries in a table of their own.
+    // The storages and their records: from version 3 a record's entries lie
+    // packed in its row, before it in a table of their own.
     void ReadRecords(std::int64_t version) {
         {
             Statement s(db_, "SELECT idx FROM storages ORDER BY idx");
