@@ -94,6 +94,39 @@ if(ZARVENTO_PACKED_RELOCATIONS)
   add_link_options(-Wl,-z,pack-relative-relocs)
 endif()
 
+# The code the main job runs lies together at the front of the host module's
+# and the library module's code (zarvento_hot_text): a job's start maps about
+# a megabyte of it where it faulted in pages all over the modules' five, each
+# fault of a file page costing as much as a few thousand instructions. Every
+# function has a section of its own, which the linker script of the listed
+# names (cmake/hot-text.txt, written by scripts/hot-text.sh) gathers into one;
+# a name the modules no longer have matches nothing. Not in a sanitized build,
+# whose layout nobody times, nor with a linker that takes no such script.
+set(ZARVENTO_HOT_TEXT_SCRIPT)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT ZARVENTO_SANITIZE)
+  add_compile_options(-ffunction-sections)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/hot-text.txt)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/hot-text.txt hot_functions REGEX "^[^#]")
+  list(TRANSFORM hot_functions REPLACE "^(.+)$" "    *(.text.\\1)")
+  list(JOIN hot_functions "\n" hot_sections)
+  set(ZARVENTO_HOT_TEXT_SCRIPT ${PROJECT_BINARY_DIR}/hot-text.ld)
+  file(CONFIGURE OUTPUT ${ZARVENTO_HOT_TEXT_SCRIPT}
+       CONTENT "SECTIONS\n{\n  .text.main_job :\n  {\n@hot_sections@\n  }\n}\nINSERT BEFORE .text;\n" @ONLY)
+  check_linker_flag(CXX "-Wl,-T,${ZARVENTO_HOT_TEXT_SCRIPT}" ZARVENTO_HOT_TEXT_LINKS)
+  if(NOT ZARVENTO_HOT_TEXT_LINKS)
+    set(ZARVENTO_HOT_TEXT_SCRIPT)
+  endif()
+endif()
+
+# zarvento_hot_text(<shared library target>)
+# Links the library with the main job's functions at the front of its code.
+function(zarvento_hot_text target)
+  if(ZARVENTO_HOT_TEXT_SCRIPT)
+    target_link_options(${target} PRIVATE -Wl,-T,${ZARVENTO_HOT_TEXT_SCRIPT})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ZARVENTO_HOT_TEXT_SCRIPT})
+  endif()
+endfunction()
+
 # A shared module finds every symbol it needs when it is linked
 # (${ZARVENTO_NO_UNDEFINED}); not in a sanitized build with Clang, which leaves
 # the sanitizers' runtime to the program that loads the module.
