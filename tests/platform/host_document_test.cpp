@@ -518,8 +518,12 @@ TEST_F(HostDocumentTest, ForeignAndDamagedFilesAreRefusedAndChangeNothing) {
              const std::string p = SavedPart("pg.rdp", 300);
              const auto size = fs::file_size(p);
              std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
-             f.seekp(static_cast<std::streamoff>(size / 2 / 4096 * 4096));
-             f << std::string(4096, '\xA5');
+             // The page size, as the file's header gives it (bytes 16 and 17, big-endian).
+             unsigned char header[18] = {};
+             f.read(reinterpret_cast<char*>(header), sizeof header);
+             const std::size_t page = header[16] * 256u + header[17];
+             f.seekp(static_cast<std::streamoff>(size / 2 / page * page));
+             f << std::string(page, '\xA5');
              return p;
          },
          STG_E_DOCFILECORRUPT_, "damaged"},
