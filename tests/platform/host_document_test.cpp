@@ -518,10 +518,12 @@ TEST_F(HostDocumentTest, ForeignAndDamagedFilesAreRefusedAndChangeNothing) {
              const std::string p = SavedPart("pg.rdp", 300);
              const auto size = fs::file_size(p);
              std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
-             // The page size, as the file's header gives it (bytes 16 and 17, big-endian).
+             // The page size, as the file's header gives it (bytes 16 and 17,
+             // big-endian; 1 for 65,536).
              unsigned char header[18] = {};
              f.read(reinterpret_cast<char*>(header), sizeof header);
-             const std::size_t page = header[16] * 256u + header[17];
+             const std::size_t stated = header[16] * 256u + header[17];
+             const std::size_t page = stated == 1 ? 65536 : stated;
              f.seekp(static_cast<std::streamoff>(size / 2 / page * page));
              f << std::string(page, '\xA5');
              return p;
