@@ -35,7 +35,9 @@ HostDocumentPtr OpenPartDocument(const std::string& path) {
     HostDocumentPtr doc;
     bool part = false;
     try {
-        doc = ConnectHostApplication().Documents().Open(path);
+        // The verbs only read their document: a part's body stays in the
+        // file until something needs it.
+        doc = ConnectHostApplication().Documents().Open(path, true, DocumentFile::BodyReading::WhenNeeded);
         part = doc->Type() == DocumentType::Part;
     } catch (const HostError& e) {
         std::cerr << "zarvento: cannot open " << path << ": " << e.Message() << "\n";

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -388,5 +389,12 @@ std::vector<std::shared_ptr<HostRoughnessSign>> ModelRoughnessSigns(const HostDo
 bool EncodePartModelEntity(const HostObject& obj, std::string& cls, std::string& text, std::string& data);
 bool DecodePartModelEntity(std::string_view cls, std::string_view name, std::string_view text, std::string_view data,
                            HostObjectPtr& out, std::string& error);
+// A part whose body's bytes are left where they are stored: `head` is the
+// start of the part's data, `size` bytes in all, and `fetchFrom(offset)`
+// gives the data from that offset on when the body is first needed. False
+// when `head` does not hold the whole of what comes before the body; the
+// caller then reads the data whole.
+bool DecodePartLeavingBody(std::string_view name, std::string_view head, std::size_t size,
+                           std::function<std::string(std::size_t)> fetchFrom, HostObjectPtr& out);
 bool LinkPartModelEntities(const HostDocumentPtr& doc, std::string& error);
 }  // namespace zarvento

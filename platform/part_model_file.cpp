@@ -42,6 +42,12 @@ bool DecodeProperties(ByteReader& in, PartProperties& p) {
            in.Text(p.unspecifiedRoughness) && in.Text(p.linkedFile);
 }
 
+// A part's own data before its body: its parent, its properties and the
+// checksum of the body's bytes.
+bool DecodePartHead(ByteReader& in, HostPart& part, std::uint64_t& parent, std::uint64_t& sum) {
+    return in.U(parent, 8) && DecodeProperties(in, part.Properties()) && in.U(sum, 8);
+}
+
 }  // namespace
 
 bool EncodePartModelEntity(const HostObject& obj, std::string& cls, std::string& text, std::string& data) {
@@ -97,6 +103,25 @@ bool EncodePartModelEntity(const HostObject& obj, std::string& cls, std::string&
     return false;
 }
 
+bool DecodePartLeavingBody(std::string_view name, std::string_view head, std::size_t size,
+                           std::function<std::string(std::size_t)> fetchFrom, HostObjectPtr& out) {
+    out.reset();
+    if (head.size() > size) return false;
+    ByteReader in(head);
+    auto part = std::make_shared<HostPart>();
+    if (!name.empty()) part->SetName(std::string(name));
+    std::uint64_t parent = 0, sum = 0;
+    if (!DecodePartHead(in, *part, parent, sum)) return false;
+    const std::size_t offset = head.size() - in.Left();
+    // No bytes after the head: a part without a body, as Decode makes it.
+    if (offset < size)
+        part->SetBodyParts(PartShape::Deferred([fetch = std::move(fetchFrom), offset] { return fetch(offset); }, sum),
+                           {}, {});
+    part->SetStoredParentId(static_cast<std::int64_t>(parent));
+    out = std::move(part);
+    return true;
+}
+
 bool DecodePartModelEntity(std::string_view cls, std::string_view nameView, std::string_view text,
                            std::string_view data, HostObjectPtr& out, std::string& error) {
     out.reset();
@@ -115,8 +140,7 @@ bool DecodePartModelEntity(std::string_view cls, std::string_view nameView, std:
         auto part = std::make_shared<HostPart>();
         named(*part);
         std::uint64_t parent = 0, sum = 0;
-        if (!in.U(parent, 8) || !DecodeProperties(in, part->Properties()) || !in.U(sum, 8))
-            return damaged("part \"" + name() + "\" is cut short");
+        if (!DecodePartHead(in, *part, parent, sum)) return damaged("part \"" + name() + "\" is cut short");
         // The body is read when it is first asked for, and its checksum
         // checked then: a run that needs nothing of it (its section kept with
         // the document) neither reads its bytes nor sums them, and a save

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,6 +94,10 @@ public:
     // checked against it when the body is first read (the same error).
     std::string Encode() const;
     static PartShape Decode(std::string_view bytes, std::optional<std::uint64_t> checksum = std::nullopt);
+    // A body whose bytes stay where they are stored until they are first
+    // needed (to read the body or to write it out): `fetch` gives them then,
+    // or raises HostError when it cannot; `checksum` is theirs, as Decode's.
+    static PartShape Deferred(std::function<std::string()> fetch, std::uint64_t checksum);
     // The checksum of the stored form (BodyChecksum of Encode()), which tells
     // bodies apart without reading them.
     std::uint64_t Checksum() const;

@@ -27,11 +27,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -438,9 +440,68 @@ struct Damaged {
     std::string what;
 };
 
+// `length` bytes from `offset` of an entity's data, read through a blob
+// handle: only the pages that hold them are read.
+std::string ReadEntityData(sqlite3* db, std::int64_t id, std::size_t offset, std::size_t length) {
+    sqlite3_blob* blob = nullptr;
+    const int rc = sqlite3_blob_open(db, "main", "entities", "data", id, 0, &blob);
+    const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> held(blob, sqlite3_blob_close);
+    if (rc != SQLITE_OK) throw Damaged{sqlite3_errmsg(db)};
+    const auto size = static_cast<std::size_t>(sqlite3_blob_bytes(blob));
+    if (offset > size || length > size - offset || length > static_cast<std::size_t>(INT_MAX))
+        throw Damaged{"the data of entity " + std::to_string(id) + " is shorter than it was"};
+    std::string bytes(length, '\0');
+    if (length > 0 &&
+        sqlite3_blob_read(blob, bytes.data(), static_cast<int>(length), static_cast<int>(offset)) != SQLITE_OK)
+        throw Damaged{sqlite3_errmsg(db)};
+    return bytes;
+}
+
+// What a reading that leaves the parts' bodies in the file reads of a part's
+// data first: its own data before the body, but for uncommonly long
+// properties. Data no longer than this is read whole.
+constexpr std::size_t kLeftPartHead = 4096;
+
+// Where the parts' bodies were left by a reading that did not need them:
+// the file (its absolute path), as it was when the reading began.
+struct LeftBodies {
+    std::string path;
+    FileIdentity identity;
+};
+
+// The data of a part's entity from `offset` on, fetched from the file its
+// body was left in; refused when that file has changed since.
+std::string FetchLeftData(const LeftBodies& left, std::int64_t id, std::size_t size, std::size_t offset) {
+    const auto unchanged = [&left] {
+        if (FileIdentity::Of(left.path) == left.identity) return;
+        throw HostError(STG_E_DOCFILECORRUPT_, "the part's body cannot be read: the document file " + left.path +
+                                                   " has changed since it was opened");
+    };
+    unchanged();
+    Database db;
+    ConfigureSqlite();
+    std::string data;
+    try {
+        if (sqlite3_open_v2(left.path.c_str(), &db.Handle(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+                SQLITE_OK ||
+            sqlite3_exec(*db, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw Damaged{db.Error()};
+        if (offset > size) throw Damaged{"a part's body has no bytes"};
+        data = ReadEntityData(*db, id, offset, size - offset);
+    } catch (const Damaged& d) {
+        throw HostError(STG_E_DOCFILECORRUPT_, "the document file is damaged: " + left.path + " (" + d.what + ")");
+    }
+    // A file replaced while it was read is taken for changed.
+    unchanged();
+    return data;
+}
+
 class Reader {
 public:
     Reader(sqlite3* db, HostDocument& doc) : db_(db), doc_(doc) {}
+
+    // The parts' bodies are left in the file, read when first needed.
+    void LeaveBodies(LeftBodies left) { leftBodies_ = std::move(left); }
 
     // An entity of the host's own classes (not the part's model) from its row.
     HostObjectPtr DecodeHostEntity(std::string_view cls, std::int64_t type, const std::string& name,
@@ -503,9 +564,7 @@ public:
     // An entity from what the file keeps of it: a row of its own or a member of a run.
     HostObjectPtr DecodeEntity(std::int64_t id, std::string_view cls, std::int64_t type, std::string_view nameView,
                                std::string_view textView, std::string_view blob) {
-        if (id <= 0) throw Damaged{"an entity has no valid id"};
-        if (type < std::numeric_limits<int>::min() || type > std::numeric_limits<int>::max())
-            throw Damaged{"an entity has no valid type"};
+        CheckIdAndType(id, type);
         HostObjectPtr obj;
         std::string error;
         if (DecodePartModelEntity(cls, nameView, textView, blob, obj, error)) {
@@ -518,6 +577,22 @@ public:
         return obj;
     }
 
+    // A part whose body is left in the file: its own data read from the
+    // start of the entity's `size` bytes, the body fetched when first needed.
+    HostObjectPtr DecodeLeavingBody(std::int64_t id, std::string_view cls, std::int64_t type, std::string_view name,
+                                    std::string_view text, std::size_t size) {
+        CheckIdAndType(id, type);
+        const std::string head = ReadEntityData(db_, id, 0, std::min(size, kLeftPartHead));
+        HostObjectPtr obj;
+        const auto fetch = [left = *leftBodies_, id, size](std::size_t offset) {
+            return FetchLeftData(left, id, size, offset);
+        };
+        if (!DecodePartLeavingBody(name, head, size, fetch, obj))
+            return DecodeEntity(id, cls, type, name, text, ReadEntityData(db_, id, 0, size));
+        obj->SetPersistentId(id);
+        return obj;
+    }
+
     // The entities of a file of that version: the rows of the entities'
     // table, and from version 3 the members of the runs (before it, every
     // entity had a row of its own).
@@ -526,12 +601,26 @@ public:
         // for all of them: counting them first walked every page of the table
         // once more.
         std::vector<HostObjectPtr> read;
-        Statement s(db_, "SELECT id, class, type, name, text, data FROM entities ORDER BY id");
+        // A part's data left in the file is not fetched: its type and length
+        // are told without reading it.
+        static const std::string leavingBodies =
+            "SELECT id, class, type, name, text, CASE WHEN class = 'part' AND typeof(data) = 'blob' AND "
+            "length(data) > " +
+            std::to_string(kLeftPartHead) + " THEN NULL ELSE data END, length(data) FROM entities ORDER BY id";
+        Statement s(db_, leftBodies_ ? leavingBodies.c_str()
+                                     : "SELECT id, class, type, name, text, data FROM entities ORDER BY id");
         Need(s);
         int rc;
         while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
             // The columns where SQLite holds them, decoded from there.
             const std::string_view cls = TextOf(Column(s, 1));
+            if (leftBodies_ && sqlite3_column_type(*s, 5) == SQLITE_NULL && sqlite3_column_type(*s, 6) != SQLITE_NULL &&
+                cls == "part") {
+                read.push_back(DecodeLeavingBody(
+                    sqlite3_value_int64(Column(s, 0)), cls, sqlite3_value_int64(Column(s, 2)), TextOf(Column(s, 3)),
+                    TextOf(Column(s, 4)), static_cast<std::size_t>(sqlite3_column_int64(*s, 6))));
+                continue;
+            }
             // A face or an edge, two of three rows of a dense part of an older
             // file, has no use for its text: it is not fetched for them.
             const bool faceOrEdge = cls == "face" || cls == "edge";
@@ -915,9 +1004,16 @@ private:
         }
     }
 
+    static void CheckIdAndType(std::int64_t id, std::int64_t type) {
+        if (id <= 0) throw Damaged{"an entity has no valid id"};
+        if (type < std::numeric_limits<int>::min() || type > std::numeric_limits<int>::max())
+            throw Damaged{"an entity has no valid type"};
+    }
+
     sqlite3* db_;
     HostDocument& doc_;
     std::vector<std::pair<std::shared_ptr<HostSketch>, SketchPlacement>> sketchPlacements_;
+    std::optional<LeftBodies> leftBodies_;
 };
 
 // One integer answer of a pragma; false when it cannot be read.
@@ -1147,8 +1243,13 @@ void CheckReadable(const std::string& path) {
 
 }  // namespace
 
-HostDocumentPtr DocumentFile::Read(const std::string& path) {
+HostDocumentPtr DocumentFile::Read(const std::string& path, BodyReading bodies) {
     CheckReadable(path);
+    // Taken before the reading: a file replaced meanwhile is taken for
+    // changed when a body left in it is fetched, never the other way round.
+    std::optional<LeftBodies> left;
+    if (bodies == BodyReading::WhenNeeded)
+        left = LeftBodies{std::filesystem::absolute(path).lexically_normal().string(), FileIdentity::Of(path)};
     const std::string notDocument = "the file is not a Zarvento document: " + path;
 
     Database db;
@@ -1208,6 +1309,7 @@ HostDocumentPtr DocumentFile::Read(const std::string& path) {
 
         auto doc = std::make_shared<HostDocument>(docType);
         Reader reader(*db, *doc);
+        if (left) reader.LeaveBodies(std::move(*left));
         reader.ReadEntities(version);
         if (std::string error; !LinkPartModelEntities(doc, error)) throw Damaged{error};
         reader.ReadRecords(version);

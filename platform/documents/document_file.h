@@ -46,7 +46,14 @@ public:
     // cannot be reached (links that go round, a folder, no permission)
     // STG_E_ACCESSDENIED saying why, a file that is not a document
     // STG_E_INVALIDHEADER, a damaged one STG_E_DOCFILECORRUPT.
-    static HostDocumentPtr Read(const std::string& path);
+    //
+    // A run that only reads the document (and never saves it) may leave the
+    // parts' bodies in the file (WhenNeeded): each is read the first time it
+    // is needed, provided the file has not changed since, and a damaged page
+    // of a body is found only then. STG_E_DOCFILECORRUPT is raised there when
+    // the file has changed or the body cannot be read.
+    enum class BodyReading { WithDocument, WhenNeeded };
+    static HostDocumentPtr Read(const std::string& path, BodyReading bodies = BodyReading::WithDocument);
 };
 
 }  // namespace zarvento

@@ -33,7 +33,7 @@ HostDocumentPtr HostDocuments::Add(DocumentType type, bool visible) {
     return doc;
 }
 
-HostDocumentPtr HostDocuments::Open(const std::string& path, bool visible) {
+HostDocumentPtr HostDocuments::Open(const std::string& path, bool visible, DocumentFile::BodyReading bodies) {
     HostFaults::Check("HostDocuments.Open");
     HostDocumentPtr doc = FindByPath(path);
     if (!doc) {
@@ -45,7 +45,7 @@ HostDocumentPtr HostDocuments::Open(const std::string& path, bool visible) {
             // Taken before the reading: a file replaced meanwhile is taken for
             // changed at the next save, never the other way round.
             const FileIdentity identity = FileIdentity::Of(path);
-            doc = DocumentFile::Read(path);
+            doc = DocumentFile::Read(path, bodies);
             doc->SetFilePath(NormalizeDocumentPath(path));
             doc->SetFileIdentity(identity);
         }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/documents/document_file.h"
 #include "platform/documents/host_document.h"
 
 namespace zarvento {
@@ -28,8 +29,10 @@ public:
     // Opens a document file, or gives the open document of that path; a STEP
     // file becomes a new part or assembly document. A visible document
     // becomes active. A missing, foreign or damaged file raises HostError and
-    // changes nothing.
-    HostDocumentPtr Open(const std::string& path, bool visible = true);
+    // changes nothing. A run that only reads the document may leave the
+    // parts' bodies in the file until they are needed (see DocumentFile::Read).
+    HostDocumentPtr Open(const std::string& path, bool visible = true,
+                         DocumentFile::BodyReading bodies = DocumentFile::BodyReading::WithDocument);
     // The open document of that file, or null.
     HostDocumentPtr FindByPath(const std::string& path) const;
     // Closes the document (without saving); when it was active, no document

@@ -757,7 +757,7 @@ void PartShape::WriteStepAssembly(const std::string& path, const std::string& na
 
 std::string PartShape::Encode() const {
     if (IsNull()) return {};
-    if (!impl_->stored) {
+    if (!impl_->StoredBytes()) {
         impl_->stored = Modelling("storing the body", [&] {
             std::ostringstream out(std::ios::binary);
             BinTools::Write(impl_->Shape(), out);
@@ -770,12 +770,13 @@ std::string PartShape::Encode() const {
 const TopoDS_Shape& PartShape::Impl::Shape() const {
     static const TopoDS_Shape none;
     if (shape) return *shape;
-    if (!stored) return none;
+    const std::string* bytes = StoredBytes();
+    if (bytes == nullptr) return none;
     // Bytes read from a file are summed only now, when the body is needed.
-    if (checksum && BodyChecksum(*stored) != *checksum)
+    if (checksum && BodyChecksum(*bytes) != *checksum)
         throw HostError(STG_E_DOCFILECORRUPT_, "the body is damaged: its bytes do not match their checksum");
     try {
-        ByteViewBuffer buffer(*stored);
+        ByteViewBuffer buffer(*bytes);
         std::istream in(&buffer);
         TopoDS_Shape read;
         BinTools::Read(read, in);

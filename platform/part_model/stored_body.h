@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,8 +33,22 @@ struct PartShape::Impl {
     // those it was first written as, so that every save writes the same
     // bytes and their checksum keys the results derived from the body.
     mutable std::optional<std::string> stored;
+    // Where the stored form still lies when it was left there (a document
+    // file read for a job that needs nothing of the body): gives its bytes.
+    mutable std::function<std::string()> fetch;
     mutable std::optional<std::uint64_t> checksum;
     mutable std::optional<double> volume;
+
+    // The stored form, fetched from where it was left the first time it is
+    // needed; null when there is none. A fetch that fails (HostError) is
+    // tried again at the next need.
+    const std::string* StoredBytes() const {
+        if (!stored && fetch) {
+            stored = fetch();
+            fetch = nullptr;
+        }
+        return stored ? &*stored : nullptr;
+    }
 };
 
 // The geometry of the faces and edges of a body read back from a document

@@ -21,6 +21,7 @@
 #include "platform/documents/storage_record.h"
 #include "platform/drawings/document_2d.h"
 #include "platform/drawings/local_coordinate_system.h"
+#include "platform/part_model/stored_body.h"
 #include "test_parts.h"
 #include "test_support.h"
 
@@ -472,6 +473,61 @@ TEST_F(PartModelTest, DamagedBodyInTheFileIsReportedAsDamagedWhenRead) {
         const HostError e = test::CaughtHostError([&] { TopPart(opened)->Faces()[0]->Area(); });
         EXPECT_EQ(e.Code(), STG_E_DOCFILECORRUPT_);
         EXPECT_NE(std::string(e.what()).find("body is damaged"), std::string::npos) << e.what();
+    }
+}
+
+// A run that only reads its document leaves the part's body in the file: it
+// is read from there the first time it is needed, the same bytes the
+// document held (a save writes them back), and refused once the file has
+// changed since it was opened. Long properties before the body (past the
+// head read first) are read whole with it.
+TEST_F(PartModelTest, ABodyLeftInTheFileIsReadWhenNeededAndRefusedOnceTheFileChanged) {
+    for (const bool longProperties : {false, true}) {
+        SCOPED_TRACE(longProperties ? "long properties" : "short properties");
+        HostDocumentPtr doc = test::PartDocument(test::SteppedShaft());
+        if (longProperties) TopPart(doc)->Properties().designation = std::string(6000, 'D');
+        const std::string path = PathOf("part.rdp");
+        doc->SaveAs(path);
+        const std::string bytes = TopPart(doc)->Body().Encode();
+        const double area = TopPart(doc)->Faces()[0]->Area();
+        app->Documents().Close(doc);
+        ASSERT_GT(bytes.size(), 4096u);  // more than the head: the body is left
+
+        const auto openLeaving = [&] {
+            return app->Documents().Open(path, true, DocumentFile::BodyReading::WhenNeeded);
+        };
+        HostDocumentPtr opened = openLeaving();
+        EXPECT_EQ(TopPart(opened)->Body().Get()->stored.has_value(), longProperties);
+        EXPECT_EQ(TopPart(opened)->Faces()[0]->Area(), area);
+        EXPECT_EQ(TopPart(opened)->Body().Encode(), bytes);
+        EXPECT_EQ(TopPart(opened)->Body().Checksum(), BodyChecksum(bytes));
+        app->Documents().Close(opened);
+
+        // Saved elsewhere before anything read the body: the bytes go along.
+        opened = test::SaveCloseReopen(openLeaving(), PathOf("again.rdp"));
+        EXPECT_EQ(TopPart(opened)->Body().Encode(), bytes);
+        EXPECT_EQ(TopPart(opened)->Properties().designation, longProperties ? std::string(6000, 'D') : "");
+        app->Documents().Close(opened);
+
+        opened = openLeaving();
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+            sqlite3_exec(db, "UPDATE document SET value = value + 1 WHERE key = 'next_id'", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        }
+        if (longProperties) {
+            EXPECT_EQ(TopPart(opened)->Body().Encode(), bytes);  // read with the document
+        } else {
+            for (int asked = 0; asked < 2; ++asked) {
+                const HostError e = test::CaughtHostError([&] { TopPart(opened)->Faces()[0]->Area(); });
+                EXPECT_EQ(e.Code(), STG_E_DOCFILECORRUPT_);
+                EXPECT_NE(std::string(e.what()).find("has changed since it was opened"), std::string::npos) << e.what();
+            }
+            EXPECT_EQ(test::ErrorCodeOf([&] { opened->SaveAs(PathOf("third.rdp")); }), STG_E_DOCFILECORRUPT_);
+            EXPECT_FALSE(fs::exists(PathOf("third.rdp")));
+        }
+        app->Documents().Close(opened);
     }
 }
 

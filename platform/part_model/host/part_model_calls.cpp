@@ -76,7 +76,7 @@ double PartShape::Volume() const {
 
 std::string PartShape::Encode() const {
     if (IsNull()) return {};
-    if (impl_->stored) return *impl_->stored;
+    if (const std::string* bytes = impl_->StoredBytes()) return *bytes;
     return LoadPartModelCalls().encode(*this);
 }
 

@@ -20,7 +20,7 @@ PartShape::PartShape() = default;
 PartShape::PartShape(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
 
 // Bytes are stored only for a body that is not null (Decode gives no body for none).
-bool PartShape::IsNull() const { return !impl_ || (!impl_->shape && !impl_->stored); }
+bool PartShape::IsNull() const { return !impl_ || (!impl_->shape && !impl_->stored && !impl_->fetch); }
 
 std::uint64_t PartShape::Checksum() const {
     if (!impl_) return BodyChecksum({});
@@ -32,6 +32,13 @@ PartShape PartShape::Decode(std::string_view bytes, std::optional<std::uint64_t>
     if (bytes.empty()) return {};
     auto impl = std::make_shared<PartShape::Impl>();
     impl->stored = std::string(bytes);
+    impl->checksum = checksum;
+    return PartShape(std::move(impl));
+}
+
+PartShape PartShape::Deferred(std::function<std::string()> fetch, std::uint64_t checksum) {
+    auto impl = std::make_shared<PartShape::Impl>();
+    impl->fetch = std::move(fetch);
     impl->checksum = checksum;
     return PartShape(std::move(impl));
 }
