@@ -42,10 +42,18 @@ bool DecodeProperties(ByteReader& in, PartProperties& p) {
            in.Text(p.unspecifiedRoughness) && in.Text(p.linkedFile);
 }
 
-// A part's own data before its body: its parent, its properties and the
-// checksum of the body's bytes.
-bool DecodePartHead(ByteReader& in, HostPart& part, std::uint64_t& parent, std::uint64_t& sum) {
-    return in.U(parent, 8) && DecodeProperties(in, part.Properties()) && in.U(sum, 8);
+// A part from its data: its own data first (its parent, its properties and
+// the checksum of the body's bytes), then the body `body(sum)` makes of what
+// follows in `in`. Null when its own data is cut short.
+template <class Body>
+std::shared_ptr<HostPart> DecodePart(std::string_view name, ByteReader& in, const Body& body) {
+    auto part = std::make_shared<HostPart>();
+    if (!name.empty()) part->SetName(std::string(name));
+    std::uint64_t parent = 0, sum = 0;
+    if (!in.U(parent, 8) || !DecodeProperties(in, part->Properties()) || !in.U(sum, 8)) return nullptr;
+    part->SetBodyParts(body(sum), {}, {});
+    part->SetStoredParentId(static_cast<std::int64_t>(parent));
+    return part;
 }
 
 }  // namespace
@@ -108,18 +116,13 @@ bool DecodePartLeavingBody(std::string_view name, std::string_view head, std::si
     out.reset();
     if (head.size() > size) return false;
     ByteReader in(head);
-    auto part = std::make_shared<HostPart>();
-    if (!name.empty()) part->SetName(std::string(name));
-    std::uint64_t parent = 0, sum = 0;
-    if (!DecodePartHead(in, *part, parent, sum)) return false;
-    const std::size_t offset = head.size() - in.Left();
-    // No bytes after the head: a part without a body, as Decode makes it.
-    if (offset < size)
-        part->SetBodyParts(PartShape::Deferred([fetch = std::move(fetchFrom), offset] { return fetch(offset); }, sum),
-                           {}, {});
-    part->SetStoredParentId(static_cast<std::int64_t>(parent));
-    out = std::move(part);
-    return true;
+    out = DecodePart(name, in, [&](std::uint64_t sum) {
+        const std::size_t offset = head.size() - in.Left();
+        // No bytes after the head: a part without a body, as Decode makes it.
+        if (offset == size) return PartShape();
+        return PartShape::Deferred([fetch = std::move(fetchFrom), offset] { return fetch(offset); }, sum);
+    });
+    return out != nullptr;
 }
 
 bool DecodePartModelEntity(std::string_view cls, std::string_view nameView, std::string_view text,
@@ -137,17 +140,12 @@ bool DecodePartModelEntity(std::string_view cls, std::string_view nameView, std:
         return true;
     };
     if (cls == "part") {
-        auto part = std::make_shared<HostPart>();
-        named(*part);
-        std::uint64_t parent = 0, sum = 0;
-        if (!DecodePartHead(in, *part, parent, sum)) return damaged("part \"" + name() + "\" is cut short");
         // The body is read when it is first asked for, and its checksum
         // checked then: a run that needs nothing of it (its section kept with
         // the document) neither reads its bytes nor sums them, and a save
         // writes them back with the checksum they came with.
-        part->SetBodyParts(PartShape::Decode(in.Rest(), sum), {}, {});
-        part->SetStoredParentId(static_cast<std::int64_t>(parent));
-        out = std::move(part);
+        out = DecodePart(nameView, in, [&](std::uint64_t sum) { return PartShape::Decode(in.Rest(), sum); });
+        if (!out) return damaged("part \"" + name() + "\" is cut short");
         return true;
     }
     if (cls == "face") {

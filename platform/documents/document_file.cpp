@@ -48,6 +48,7 @@
 #include "platform/core/host_variable.h"
 #include "platform/core/unique_fd.h"
 #include "platform/documents/drawing_document.h"
+#include "platform/documents/host_documents.h"
 #include "platform/documents/host_size_table.h"
 #include "platform/drawings/host_sketch.h"
 #include "platform/drawings/local_coordinate_system.h"
@@ -463,7 +464,8 @@ std::string ReadEntityData(sqlite3* db, std::int64_t id, std::size_t offset, std
 constexpr std::size_t kLeftPartHead = 4096;
 
 // Where the parts' bodies were left by a reading that did not need them:
-// the file (its absolute path), as it was when the reading began.
+// the file (its full path, NormalizeDocumentPath), as it was when the
+// reading began.
 struct LeftBodies {
     std::string path;
     FileIdentity identity;
@@ -1248,8 +1250,7 @@ HostDocumentPtr DocumentFile::Read(const std::string& path, BodyReading bodies) 
     // Taken before the reading: a file replaced meanwhile is taken for
     // changed when a body left in it is fetched, never the other way round.
     std::optional<LeftBodies> left;
-    if (bodies == BodyReading::WhenNeeded)
-        left = LeftBodies{std::filesystem::absolute(path).lexically_normal().string(), FileIdentity::Of(path)};
+    if (bodies == BodyReading::WhenNeeded) left = LeftBodies{NormalizeDocumentPath(path), FileIdentity::Of(path)};
     const std::string notDocument = "the file is not a Zarvento document: " + path;
 
     Database db;
