@@ -259,6 +259,19 @@ bool CheckWrittenProgram(const CPROGRAM& program, const SavedText& text, std::ve
     // move names the line it was read from, its block copied only into a
     // message.
     const std::vector<std::string>& lines = text.Saved();
+    // Every operation the program holds frames of, with their count: an
+    // operation's moves are about as many as its frames, and room for them
+    // at once spares the dense path's moves the copies of a growing array
+    // (at 20,000 segments twice the memory the moves themselves take).
+    std::vector<std::pair<CTurn*, std::size_t>> operations;
+    for (std::uint32_t i = 0; i < program.frames.Count(); ++i) {
+        CTurn* op = program.frames[i]->operation;
+        if (op == nullptr) continue;
+        auto counted =
+            std::find_if(operations.begin(), operations.end(), [op](const auto& o) { return o.first == op; });
+        if (counted == operations.end()) counted = operations.insert(operations.end(), {op, 0});
+        ++counted->second;
+    }
     std::vector<std::pair<CTurn*, std::vector<ClearanceMove>>> read;
     bool anyMove = false;
     const bool told = ReadEachMove(
@@ -266,7 +279,12 @@ bool CheckWrittenProgram(const CPROGRAM& program, const SavedText& text, std::ve
             anyMove = true;
             if (!m.fromKnownPoint || m.g == 4) return;
             auto own = std::find_if(read.begin(), read.end(), [op](const auto& o) { return o.first == op; });
-            if (own == read.end()) own = read.insert(read.end(), {op, {}});
+            if (own == read.end()) {
+                own = read.insert(read.end(), {op, {}});
+                const auto counted =
+                    std::find_if(operations.begin(), operations.end(), [op](const auto& o) { return o.first == op; });
+                if (counted != operations.end()) own->second.reserve(counted->second);
+            }
             ClearanceMove& taken = own->second.emplace_back();
             SetClearanceMove(m, taken);
             taken.line = &lines[at];
@@ -275,13 +293,6 @@ bool CheckWrittenProgram(const CPROGRAM& program, const SavedText& text, std::ve
     // A script's text that cannot be told apart by operation is not judged.
     if (text.scriptText && (!told || !anyMove) && !faults.empty()) return false;
     bool ok = faults.empty();
-    // Every operation the program holds frames of must have moved in it.
-    std::vector<CTurn*> operations;
-    for (std::uint32_t i = 0; i < program.frames.Count(); ++i) {
-        CTurn* op = program.frames[i]->operation;
-        if (op != nullptr && std::find(operations.begin(), operations.end(), op) == operations.end())
-            operations.push_back(op);
-    }
     // The part's section, indexed once for every operation's checks.
     std::shared_ptr<const ClearanceOutline> section;
     const auto sectionIndex = [&section]() -> const ClearanceOutline* {
@@ -290,7 +301,8 @@ bool CheckWrittenProgram(const CPROGRAM& program, const SavedText& text, std::ve
         if (!section) section = SharedOutline(*part);
         return section.get();
     };
-    for (CTurn* op : operations) {
+    for (const auto& counted : operations) {
+        CTurn* op = counted.first;
         if (!op->IsActive()) continue;
         std::vector<ClearanceMove> moves;
         for (auto& [owner, taken] : read)
