@@ -254,15 +254,11 @@ bool CheckWrittenProgram(const CPROGRAM& program, const std::vector<std::string>
     return CheckWrittenProgram(program, SavedText{&lines, nullptr}, faults);
 }
 
-bool CheckWrittenProgram(const CPROGRAM& program, const SavedText& text, std::vector<std::string>& faults) {
-    // Each operation's moves are taken once as the check follows them; a
-    // move names the line it was read from, its block copied only into a
-    // message.
-    const std::vector<std::string>& lines = text.Saved();
-    // Every operation the program holds frames of, with their count: an
-    // operation's moves are about as many as its frames, and room for them
-    // at once spares the dense path's moves the copies of a growing array
-    // (at 20,000 segments twice the memory the moves themselves take).
+namespace {
+
+// Every operation the program holds frames of, in the order of their first
+// frames, with the count of its frames.
+std::vector<std::pair<CTurn*, std::size_t>> FramesByOperation(const CPROGRAM& program) {
     std::vector<std::pair<CTurn*, std::size_t>> operations;
     for (std::uint32_t i = 0; i < program.frames.Count(); ++i) {
         CTurn* op = program.frames[i]->operation;
@@ -272,6 +268,26 @@ bool CheckWrittenProgram(const CPROGRAM& program, const SavedText& text, std::ve
         if (counted == operations.end()) counted = operations.insert(operations.end(), {op, 0});
         ++counted->second;
     }
+    return operations;
+}
+
+std::size_t FrameCount(const std::vector<std::pair<CTurn*, std::size_t>>& operations, const CTurn* op) {
+    const auto counted =
+        std::find_if(operations.begin(), operations.end(), [op](const auto& o) { return o.first == op; });
+    return counted != operations.end() ? counted->second : 0;
+}
+
+}  // namespace
+
+bool CheckWrittenProgram(const CPROGRAM& program, const SavedText& text, std::vector<std::string>& faults) {
+    // Each operation's moves are taken once as the check follows them; a
+    // move names the line it was read from, its block copied only into a
+    // message.
+    const std::vector<std::string>& lines = text.Saved();
+    // An operation's moves are about as many as its frames: room for them at
+    // once spares the dense path's moves the copies of a growing array (at
+    // 20,000 segments twice the memory the moves themselves take).
+    const std::vector<std::pair<CTurn*, std::size_t>> operations = FramesByOperation(program);
     std::vector<std::pair<CTurn*, std::vector<ClearanceMove>>> read;
     bool anyMove = false;
     const bool told = ReadEachMove(
@@ -281,9 +297,7 @@ bool CheckWrittenProgram(const CPROGRAM& program, const SavedText& text, std::ve
             auto own = std::find_if(read.begin(), read.end(), [op](const auto& o) { return o.first == op; });
             if (own == read.end()) {
                 own = read.insert(read.end(), {op, {}});
-                const auto counted =
-                    std::find_if(operations.begin(), operations.end(), [op](const auto& o) { return o.first == op; });
-                if (counted != operations.end()) own->second.reserve(counted->second);
+                own->second.reserve(FrameCount(operations, op));
             }
             ClearanceMove& taken = own->second.emplace_back();
             SetClearanceMove(m, taken);
