@@ -315,6 +315,7 @@ bool CheckWrittenProgram(const CPROGRAM& program, const SavedText& text, std::ve
         if (!section) section = SharedOutline(*part);
         return section.get();
     };
+    // Every operation the program holds frames of must have moved in it.
     for (const auto& counted : operations) {
         CTurn* op = counted.first;
         if (!op->IsActive()) continue;
