@@ -47,7 +47,9 @@ CArcUnit::CArcUnit(double zc, double xc, double radius, double z1, double x1, do
     EndPoint.x = x2;
     DirVector = static_cast<std::int16_t>(dirVector);
     IsRapid = rapid;
-    SurfaceName = std::fabs(xc) < EPS ? "Сфера" : "Тор";
+    static const SharedName sphere("Сфера");
+    static const SharedName torus("Тор");
+    SurfaceName = std::fabs(xc) < EPS ? sphere : torus;
 }
 
 std::unique_ptr<CArcUnit> CArcUnit::CArcUnitXYZ(double zc, double xc, double radius, double z1, double x1, double z2,
@@ -239,8 +241,8 @@ void CArcUnit::CreateTessellationFace(std::uint32_t colour) {
 Ref2D CArcUnit::Draw2D(int style) {
     if (IsZeroLength()) return 0;
     const ArcParam2D p = DrawnArc(style);
-    HostObjectId = ActiveDocument2D().ArcByPoint(p.xc, p.yc, p.rad, p.x1, p.y1, p.x2, p.y2, p.direction, p.style);
-    return HostObjectId;
+    SetHostObjectId(ActiveDocument2D().ArcByPoint(p.xc, p.yc, p.rad, p.x1, p.y1, p.x2, p.y2, p.direction, p.style));
+    return HostObjectId();
 }
 
 ArcParam2D CArcUnit::DrawnArc(int style) const {

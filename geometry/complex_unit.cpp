@@ -21,6 +21,12 @@ namespace {
 // Below this an extension is no trim and a distance no offset.
 constexpr double kOffsetSlack = 0.0001;
 
+// A complex unit's name, made once for the process.
+const SharedName& SurfaceOfComplex() {
+    static const SharedName name("Поверхность");
+    return name;
+}
+
 std::string EndsText(const CUnit& unit) {
     return "Z1=" + FormatFixed(unit.StartPoint.z, 7) + " X1=" + FormatFixed(unit.StartPoint.x, 7) +
            "  Z2=" + FormatFixed(unit.EndPoint.z, 7) + " X2=" + FormatFixed(unit.EndPoint.x, 7) + "\n";
@@ -28,7 +34,7 @@ std::string EndsText(const CUnit& unit) {
 
 }  // namespace
 
-CComplexUnit::CComplexUnit() : CUnit(kUnitComplex) { SurfaceName = "Поверхность"; }
+CComplexUnit::CComplexUnit() : CUnit(kUnitComplex, SurfaceOfComplex()) {}
 
 std::unique_ptr<CComplexUnit> CComplexUnit::CComplexUnitObject(HostObjectPtr hostObject) {
     auto unit = std::make_unique<CComplexUnit>();

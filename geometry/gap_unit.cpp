@@ -106,23 +106,40 @@ std::string_view GapTypeName(int type) {
     }
 }
 
+// The type's text as a unit's name, made once for the process.
+const SharedName& GapTypeSurfaceName(int type) {
+    static const SharedName names[] = {
+        SharedName(GapTypeName(kGapNone)),   SharedName(GapTypeName(kGapFromAxis)),
+        SharedName(GapTypeName(kGapToAxis)), SharedName(GapTypeName(kGapSegment)),
+        SharedName(GapTypeName(kGapCorner)),
+    };
+    static const SharedName none;
+    return type >= kGapNone && type <= kGapCorner ? names[type] : none;
+}
+
+// The name of a gap whose type is not worked out.
+const SharedName& PlainGapName() {
+    static const SharedName name("Gap");
+    return name;
+}
+
 }  // namespace
 
 const char* GapTypeText(int type) { return GapTypeName(type).data(); }
 
-CGapUnit::CGapUnit() : CUnit(kUnitGap) { SurfaceName = "Gap"; }
+CGapUnit::CGapUnit() : CUnit(kUnitGap, PlainGapName()) {}
 
 CGapUnit::CGapUnit(const CUnit* prev, const CUnit* next) : CUnit(kUnitGap) {
     // The calculation names the gap by its type.
     if (TakeNeighbours(prev, next))
         CalculateGap(true);
     else
-        SurfaceName = "Gap";
+        SurfaceName = PlainGapName();
 }
 
 CGapUnit::CGapUnit(const CUnit* prev, const CUnit* next, TypedNext) : CUnit(kUnitGap) {
     if (!TakeNeighbours(prev, next)) {
-        SurfaceName = "Gap";
+        SurfaceName = PlainGapName();
         return;
     }
     // The calculation of the plain constructor, up to the bridge: a corner
@@ -134,12 +151,12 @@ CGapUnit::CGapUnit(const CUnit* prev, const CUnit* next, TypedNext) : CUnit(kUni
 
 CGapUnit::CGapUnit(const CUnit* prev, const CUnit* next, CalculatedFromSegment) : CUnit(kUnitGap) {
     if (!TakeNeighbours(prev, next)) {
-        SurfaceName = "Gap";
+        SurfaceName = PlainGapName();
         CalculateGapFromSegment(false);
         return;
     }
     CalculateFromSegment();
-    SurfaceName = GapTypeName(GapType);
+    SurfaceName = GapTypeSurfaceName(GapType);
 }
 
 CGapUnit::CGapUnit(const CUnit* prev, const CUnit* next, BridgesFromSegment) : CUnit(kUnitGap) {
@@ -370,7 +387,7 @@ void CGapUnit::CalculateGapFromSegment(bool noTrimming) {
 
 void CGapUnit::SetGapType(int type) {
     GapType = type;
-    SurfaceName = GapTypeName(type);
+    SurfaceName = GapTypeSurfaceName(type);
     BuildBridge();
 }
 
@@ -490,7 +507,7 @@ void CGapUnit::SetEndPoint(double z, double x) {
 void CGapUnit::DropBridge(UnitPtr& bridge) {
     bridge.reset();
     GapType = kGapSegment;
-    SurfaceName = GapTypeName(GapType);
+    SurfaceName = GapTypeSurfaceName(GapType);
 }
 
 void CGapUnit::TransformWhole(void (*apply)(CUnit&)) {

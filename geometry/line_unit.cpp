@@ -19,10 +19,13 @@ namespace {
 bool StrictlyBetween(double v, double a, double b) { return std::min(a, b) < v && v < std::max(a, b); }
 
 // The surface a line turns: a cylinder along the axis, a plane across it, else a cone.
-std::string_view SurfaceOfLine(double z1, double x1, double z2, double x2) {
-    if (std::fabs(x1 - x2) < EPS) return "Цилиндр";
-    if (std::fabs(z1 - z2) < EPS) return "Плоскость";
-    return "Конус";
+const SharedName& SurfaceOfLine(double z1, double x1, double z2, double x2) {
+    static const SharedName cylinder("Цилиндр");
+    static const SharedName plane("Плоскость");
+    static const SharedName cone("Конус");
+    if (std::fabs(x1 - x2) < EPS) return cylinder;
+    if (std::fabs(z1 - z2) < EPS) return plane;
+    return cone;
 }
 
 // Whether the two directions (dz, dx) of lengths l1 and l2 surely turn
@@ -74,6 +77,10 @@ bool QuadrantOfDirection(double dz, double dx, double& lo, double& hi) {
 }
 
 }  // namespace
+
+// Contours hold lines by the ten thousand: a line stays within the heap's
+// block of 160 bytes.
+static_assert(sizeof(CLineUnit) <= 160);
 
 CLineUnit::CLineUnit() : CUnit(kUnitLine) {}
 
@@ -171,8 +178,8 @@ Ref2D CLineUnit::Draw2D(int style) {
     // A point is no object: no reference, and the last one drawn stays.
     if (IsZeroLength()) return 0;
     const LineParam2D p = DrawnLine(style);
-    HostObjectId = ActiveDocument2D().LineSeg(p.x1, p.y1, p.x2, p.y2, p.style);
-    return HostObjectId;
+    SetHostObjectId(ActiveDocument2D().LineSeg(p.x1, p.y1, p.x2, p.y2, p.style));
+    return HostObjectId();
 }
 
 LineParam2D CLineUnit::DrawnLine(int style) const {

@@ -53,15 +53,13 @@ void UniteBoxes(BoundBox& box, const BoundBox& other) {
 // ten thousand).
 CUnit::CUnit(char kind) : Kind(kind) {}
 
-CUnit::CUnit(char kind, std::string_view surfaceName) : SurfaceName(surfaceName), Kind(kind) {}
+CUnit::CUnit(char kind, const SharedName& surfaceName) : SurfaceName(surfaceName), Kind(kind) {}
 
 CUnit::CUnit(CopyOf copy)
     : SurfaceName(copy.unit.SurfaceName),
       StartPoint(copy.unit.StartPoint),
       EndPoint(copy.unit.EndPoint),
       CentrePoint(copy.unit.CentrePoint),
-      RefVector(copy.unit.RefVector),
-      RefPoint(copy.unit.RefPoint),
       OffsetDistance(copy.unit.OffsetDistance),
       StartExtension(copy.unit.StartExtension),
       EndExtension(copy.unit.EndExtension),
@@ -72,14 +70,16 @@ CUnit::CUnit(CopyOf copy)
       IsRapid(copy.unit.IsRapid),
       IsMarked(copy.unit.IsMarked),
       FromComplex(copy.unit.FromComplex),
-      Kind(copy.unit.Kind) {}
+      Kind(copy.unit.Kind),
+      reference_(copy.unit.reference_ ? std::make_unique<Reference>(*copy.unit.reference_) : nullptr) {}
 
 CUnit::~CUnit() = default;
 
 void CUnit::InitFields() {
-    StartPoint = EndPoint = CentrePoint = RefVector = RefPoint = Point3D{};
+    StartPoint = EndPoint = CentrePoint = Point3D{};
+    reference_.reset();
     OffsetDistance = StartExtension = EndExtension = 0.0;
-    HostObjectId = 0;
+    if (drawn_) drawn_->hostObjectId = 0;
     SourceUnit = nullptr;
     Selected = false;
     DirVector = 1;
@@ -97,8 +97,7 @@ void CUnit::CopyFrom(const CUnit& other) {
     StartPoint = other.StartPoint;
     EndPoint = other.EndPoint;
     CentrePoint = other.CentrePoint;
-    RefVector = other.RefVector;
-    RefPoint = other.RefPoint;
+    reference_ = other.reference_ ? std::make_unique<Reference>(*other.reference_) : nullptr;
     DirVector = other.DirVector;
     OffsetDistance = other.OffsetDistance;
     StartExtension = other.StartExtension;
@@ -112,7 +111,25 @@ void CUnit::CopyFrom(const CUnit& other) {
 
 bool CUnit::ClonesExactly() const { return false; }
 
-bool CUnit::HoldsDrawnState() const { return HostObjectId != 0 || SourceObject || Edge || Face || FaceColour != 0; }
+bool CUnit::HoldsDrawnState() const {
+    return drawn_ && (drawn_->hostObjectId != 0 || drawn_->sourceObject || drawn_->edge || drawn_->face ||
+                      drawn_->faceColour != 0);
+}
+
+const HostObjectPtr CUnit::kNoObject;
+
+CUnit::DrawnState& CUnit::Drawn() {
+    if (!drawn_) drawn_ = std::make_unique<DrawnState>();
+    return *drawn_;
+}
+
+void CUnit::SetHostObjectId(Ref2D id) {
+    if (id != 0 || drawn_) Drawn().hostObjectId = id;
+}
+
+void CUnit::SetFaceColour(std::uint32_t colour) {
+    if (colour != 0 || drawn_) Drawn().faceColour = colour;
+}
 
 UnitPtr CUnit::CloneWithEnds(double z1, double x1, double z2, double x2) const {
     UnitPtr copy = Clone();
@@ -153,8 +170,8 @@ void CUnit::SplitAtPoints(UnitList& units, IntersectPointList& points) const {
 }
 
 void CUnit::SetSourceObject(const HostObjectPtr& object) {
-    if (SameHostObject(SourceObject, object)) return;
-    SourceObject = object;
+    if (SameHostObject(GetSourceInterface(), object)) return;
+    Drawn().sourceObject = object;
 }
 
 void CUnit::AddObject(const HostObjectPtr& object) {
@@ -203,12 +220,26 @@ void CUnit::SetEndPoint(double z, double x) {
 
 bool CUnit::IsZeroLength() const { return IsEqualPoint(StartPoint.z, StartPoint.x, EndPoint.z, EndPoint.x); }
 
+void CUnit::SetRefVector(const Point3D& vector) {
+    if (!reference_) reference_ = std::make_unique<Reference>();
+    reference_->vector = vector;
+}
+
+void CUnit::SetRefPoint(const Point3D& point) {
+    if (!reference_) reference_ = std::make_unique<Reference>();
+    reference_->point = point;
+}
+
 void CUnit::OrientByLSC() {
-    LscTransform::Global().GlobalToLocal(RefPoint.x, RefPoint.y, RefPoint.z);
-    if (std::fabs(RefPoint.x) < EPS) RefPoint.x = RefPoint.y;
-    if (std::fabs(RefVector.x) < EPS) RefVector.x = RefVector.y;
-    if (RefVector.x < EPS &&
-        ((RefPoint.x > EPS && StartPoint.z > EndPoint.z) || (RefPoint.x < EPS && StartPoint.z < EndPoint.z)))
+    Point3D point = RefPoint();
+    Point3D vector = RefVector();
+    LscTransform::Global().GlobalToLocal(point.x, point.y, point.z);
+    if (std::fabs(point.x) < EPS) point.x = point.y;
+    if (std::fabs(vector.x) < EPS) vector.x = vector.y;
+    SetRefPoint(point);
+    SetRefVector(vector);
+    if (vector.x < EPS &&
+        ((point.x > EPS && StartPoint.z > EndPoint.z) || (point.x < EPS && StartPoint.z < EndPoint.z)))
         Reverse();
 }
 
@@ -261,13 +292,15 @@ void CUnit::Move3D(double dx, double dy, double dz) {
 }
 
 UnitEdgeDrawable& CUnit::EdgeDrawable() {
-    if (!Edge) Edge = CreateUnitEdge();
-    return *Edge;
+    DrawnState& drawn = Drawn();
+    if (!drawn.edge) drawn.edge = CreateUnitEdge();
+    return *drawn.edge;
 }
 
 UnitFaceDrawable& CUnit::FaceDrawable() {
-    if (!Face) Face = CreateUnitFace();
-    return *Face;
+    DrawnState& drawn = Drawn();
+    if (!drawn.face) drawn.face = CreateUnitFace();
+    return *drawn.face;
 }
 
 std::uint32_t CUnit::EdgeColour(std::uint32_t given) const {
@@ -281,7 +314,7 @@ std::uint32_t CUnit::EdgeColour(std::uint32_t given) const {
 
 std::uint32_t CUnit::TakeFaceColour(std::uint32_t given) {
     if (Selected) return CurrentUnitColours().selection;
-    FaceColour = given;
+    SetFaceColour(given);
     return given;
 }
 
@@ -290,13 +323,13 @@ int CUnit::DrawStyle(int style) const { return IsRapid && style < 4 ? 4 : style;
 void CUnit::CreateTessellationEdge(std::uint32_t) {}
 
 void CUnit::ClearTessellationEdge() {
-    if (Edge) Edge->Erase();
+    if (drawn_ && drawn_->edge) drawn_->edge->Erase();
 }
 
 void CUnit::CreateTessellationFace(std::uint32_t) {}
 
 void CUnit::ClearTessellationFace() {
-    if (Face) Face->Erase();
+    if (drawn_ && drawn_->face) drawn_->face->Erase();
 }
 
 Ref2D CUnit::Draw2D(int) { return 0; }
@@ -357,13 +390,15 @@ void CUnit::Deselect() {
 }
 
 void CUnit::ShowTessellation() {
-    if (Edge) Edge->Show();
-    if (Face) Face->Show();
+    if (!drawn_) return;
+    if (drawn_->edge) drawn_->edge->Show();
+    if (drawn_->face) drawn_->face->Show();
 }
 
 void CUnit::HideTessellation() {
-    if (Edge) Edge->Hide();
-    if (Face) Face->Hide();
+    if (!drawn_) return;
+    if (drawn_->edge) drawn_->edge->Hide();
+    if (drawn_->face) drawn_->face->Hide();
 }
 
 void CUnit::ShowSelection() {

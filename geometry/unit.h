@@ -21,6 +21,7 @@
 #include "geometry/cadre_factory.h"
 #include "geometry/checked_array.h"
 #include "geometry/intersect_point.h"
+#include "geometry/shared_name.h"
 #include "geometry/step_array.h"
 #include "geometry/unit_drawables.h"
 #include "platform/core/host_object.h"
@@ -169,7 +170,9 @@ public:
 
     void SetSourceObject(const HostObjectPtr& object);
     // The host curve the unit was made from (null when none).
-    const HostObjectPtr& GetSourceInterface() const { return SourceObject; }
+    const HostObjectPtr& GetSourceInterface() const { return drawn_ ? drawn_->sourceObject : kNoObject; }
+    // Lets go of the host curve, handing it to the caller.
+    HostObjectPtr TakeSourceObject() { return drawn_ ? std::move(drawn_->sourceObject) : nullptr; }
     void AddObject(const HostObjectPtr& object);
     bool HasObject(const HostObjectPtr& object) const;
     void CopyObjectsTo(CUnit& other) const;
@@ -183,25 +186,37 @@ public:
     // gap gives its bridges, a complex unit its sub-units (null when empty).
     virtual std::unique_ptr<Contour> GetContour() const;
 
+    // The reference vector and point taken over from the host object the
+    // unit was built from; zero unless set.
+    const Point3D& RefVector() const { return reference_ ? reference_->vector : kNoReference.vector; }
+    const Point3D& RefPoint() const { return reference_ ? reference_->point : kNoReference.point; }
+    void SetRefVector(const Point3D& vector);
+    void SetRefPoint(const Point3D& point);
+
+    // The drawn state, which stays with the unit when it is copied (as the
+    // host curve of SetSourceObject does): the reference of the host 2D
+    // object Draw2D made (0 when none), the colour last given to a face
+    // while the unit was not selected, and the drawables of the 3D view,
+    // made on first drawing.
+    Ref2D HostObjectId() const { return drawn_ ? drawn_->hostObjectId : 0; }
+    void SetHostObjectId(Ref2D id);
+    std::uint32_t FaceColour() const { return drawn_ ? drawn_->faceColour : 0; }
+    void SetFaceColour(std::uint32_t colour);
+    const UnitEdgeDrawable* Edge() const { return drawn_ ? drawn_->edge.get() : nullptr; }
+    const UnitFaceDrawable* Face() const { return drawn_ ? drawn_->face.get() : nullptr; }
+
     // The small fields come last, side by side, so that a unit carries no
-    // padding between them: contours hold many thousands of units.
-    std::string SurfaceName;
+    // padding between them: contours hold many thousands of units, and a
+    // unit of 160 bytes or less takes a smaller block of the heap.
+    SharedName SurfaceName;
     Point3D StartPoint;
     Point3D EndPoint;
     Point3D CentrePoint;
-    Point3D RefVector;
-    Point3D RefPoint;
     double OffsetDistance = 0.0;
     double StartExtension = 0.0;
     double EndExtension = 0.0;
     const CUnit* SourceUnit = nullptr;
-    HostObjectPtr SourceObject;
     CheckedArray<HostObjectPtr> HostObjects;
-    // Made on first drawing.
-    std::unique_ptr<UnitEdgeDrawable> Edge;
-    std::unique_ptr<UnitFaceDrawable> Face;
-    Ref2D HostObjectId = 0;
-    std::uint32_t FaceColour = 0;
     std::int16_t DirVector = 1;
     bool Selected = false;
     bool IsRapid = false;
@@ -211,8 +226,8 @@ public:
 
 protected:
     explicit CUnit(char kind);
-    // A unit named as it is made (one string built, none replaced).
-    CUnit(char kind, std::string_view surfaceName);
+    // A unit named as it is made.
+    CUnit(char kind, const SharedName& surfaceName);
     // A clone's start: the fields CopyFrom copies are taken from the unit as
     // this one is made, the drawn state starts empty as in a new unit.
     struct CopyOf {
@@ -237,6 +252,27 @@ protected:
     bool IntersectSpecialPartner(const CUnit& other, IntersectPointList& list) const;
     // Keeps only the points appended since `before` that lie on both units.
     void FilterNewPoints(const CUnit& other, IntersectPointList& list, std::uint32_t before) const;
+
+private:
+    // Units are rarely given a reference or drawn: both live apart, made
+    // when first set.
+    struct Reference {
+        Point3D vector;
+        Point3D point;
+    };
+    static constexpr Reference kNoReference{};
+    struct DrawnState {
+        HostObjectPtr sourceObject;
+        std::unique_ptr<UnitEdgeDrawable> edge;
+        std::unique_ptr<UnitFaceDrawable> face;
+        Ref2D hostObjectId = 0;
+        std::uint32_t faceColour = 0;
+    };
+    static const HostObjectPtr kNoObject;
+    DrawnState& Drawn();
+
+    std::unique_ptr<Reference> reference_;
+    std::unique_ptr<DrawnState> drawn_;
 };
 
 // Whether two units touch at an end point and lie on one carrier. Given two

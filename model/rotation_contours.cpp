@@ -583,7 +583,7 @@ std::optional<std::vector<UnitPtr>> ChainOfSection(std::vector<UnitPtr>& units) 
 // which is what ties them to the section. A unit that, but for that curve, a
 // clone would give equal is taken as it is.
 UnitPtr CloneKeepingSource(UnitPtr unit) {
-    HostObjectPtr source = std::move(unit->SourceObject);
+    HostObjectPtr source = unit->TakeSourceObject();
     if (!unit->ClonesExactly()) unit = unit->Clone();
     unit->SetSourceObject(source);
     return unit;

@@ -74,10 +74,10 @@ public:
         c = data_[pos_++];
         return true;
     }
-    bool Text(std::string& text) {
+    bool Text(std::string_view& text) {
         std::uint32_t n = 0;
         if (!U32(n) || data_.size() - pos_ < n) return false;
-        text.assign(data_.substr(pos_, n));
+        text = data_.substr(pos_, n);
         pos_ += n;
         return true;
     }
@@ -151,14 +151,14 @@ bool PutUnit(std::string& out, const HostPart& part, const CUnit& unit) {
     // Only plain lines and arcs carry nothing but the fields below; drawn
     // state and a unit it came from belong to this run.
     if (unit.Kind != kUnitLine && unit.Kind != kUnitArc) return false;
-    if (unit.SourceUnit || unit.HostObjectId != 0 || unit.Edge || unit.Face) return false;
+    if (unit.SourceUnit || unit.HostObjectId() != 0 || unit.Edge() || unit.Face()) return false;
     out += unit.Kind;
     PutU32(out, static_cast<std::uint32_t>(unit.SurfaceName.size()));
     out += unit.SurfaceName;
-    for (const Point3D* p : {&unit.StartPoint, &unit.EndPoint, &unit.CentrePoint, &unit.RefVector, &unit.RefPoint})
+    for (const Point3D* p : {&unit.StartPoint, &unit.EndPoint, &unit.CentrePoint, &unit.RefVector(), &unit.RefPoint()})
         PutPoint(out, *p);
     for (double v : {unit.OffsetDistance, unit.StartExtension, unit.EndExtension}) PutDouble(out, v);
-    PutU32(out, unit.FaceColour);
+    PutU32(out, unit.FaceColour());
     PutU32(out, static_cast<std::uint32_t>(static_cast<std::uint16_t>(unit.DirVector)));
     out += static_cast<char>((unit.Selected ? 1 : 0) | (unit.IsRapid ? 2 : 0) | (unit.IsMarked ? 4 : 0) |
                              (unit.FromComplex ? 8 : 0));
@@ -178,7 +178,15 @@ struct PartLists {
     const std::vector<std::shared_ptr<HostEdge>>& edges;
 };
 
-UnitPtr ReadUnit(Reader& in, const PartLists& part) {
+// A reference read as zero stays unset, as it was before it was kept.
+bool IsZero(const Point3D& p) {
+    static constexpr Point3D zero{};
+    return std::memcmp(&p, &zero, sizeof p) == 0;
+}
+
+// `lastName` is the name the unit before took: a section's units mostly
+// share a few names, and share them as the section's units did.
+UnitPtr ReadUnit(Reader& in, const PartLists& part, SharedName& lastName) {
     char kind = 0;
     if (!in.Byte(kind) || (kind != kUnitLine && kind != kUnitArc)) return nullptr;
     UnitPtr unit;
@@ -192,15 +200,23 @@ UnitPtr ReadUnit(Reader& in, const PartLists& part) {
     }
     std::uint32_t colour = 0, direction = 0, arcType = 0, ties = 0;
     char flags = 0;
-    if (!in.Text(unit->SurfaceName) || !in.Point(unit->StartPoint) || !in.Point(unit->EndPoint) ||
-        !in.Point(unit->CentrePoint) || !in.Point(unit->RefVector) || !in.Point(unit->RefPoint) ||
-        !in.Double(unit->OffsetDistance) || !in.Double(unit->StartExtension) || !in.Double(unit->EndExtension) ||
-        !in.U32(colour) || !in.U32(direction) || !in.Byte(flags))
+    std::string_view name;
+    Point3D refVector, refPoint;
+    if (!in.Text(name) || !in.Point(unit->StartPoint) || !in.Point(unit->EndPoint) || !in.Point(unit->CentrePoint) ||
+        !in.Point(refVector) || !in.Point(refPoint) || !in.Double(unit->OffsetDistance) ||
+        !in.Double(unit->StartExtension) || !in.Double(unit->EndExtension) || !in.U32(colour) || !in.U32(direction) ||
+        !in.Byte(flags))
         return nullptr;
+    if (name != unit->SurfaceName.str()) {
+        if (name != lastName.str()) lastName = SharedName(name);
+        unit->SurfaceName = lastName;
+    }
+    if (!IsZero(refVector)) unit->SetRefVector(refVector);
+    if (!IsZero(refPoint)) unit->SetRefPoint(refPoint);
     if (arc && (!in.Double(arc->Radius) || !in.U32(arcType))) return nullptr;
     if (arc) arc->ArcType = static_cast<int>(arcType);
     if (!in.U32(ties) || ties > in.Left() / 5) return nullptr;
-    unit->FaceColour = colour;
+    unit->SetFaceColour(colour);
     unit->DirVector = static_cast<std::int16_t>(static_cast<std::uint16_t>(direction));
     unit->Selected = (flags & 1) != 0;
     unit->IsRapid = (flags & 2) != 0;
@@ -233,8 +249,9 @@ std::unique_ptr<Contour> KeptSection(const HostDocument& document, const HostPar
     if (!in.U32(count) || count == 0 || count > in.Left() / 100) return nullptr;
     auto section = Contour::ContourSized(static_cast<int>(count));
     const PartLists lists{part.Faces(), part.Edges()};
+    SharedName lastName;
     for (std::uint32_t k = 0; k < count; ++k) {
-        UnitPtr unit = ReadUnit(in, lists);
+        UnitPtr unit = ReadUnit(in, lists, lastName);
         if (!unit) return nullptr;
         section->AddUnit(std::move(unit));
     }

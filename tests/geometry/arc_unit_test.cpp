@@ -134,7 +134,7 @@ TEST_F(ArcUnitTest, SurfaceNamesAndCopies) {
     EXPECT_EQ(c->StartPoint.y, 3.0);
     EXPECT_EQ(c->EndPoint.y, 4.0);
     EXPECT_EQ(c->Polyline.Count(), 0u);
-    EXPECT_EQ(c->Edge, nullptr);
+    EXPECT_EQ(c->Edge(), nullptr);
     auto simple = arc->GetSimpleCopy();
     EXPECT_FALSE(simple->IsRapid);
     EXPECT_FALSE(simple->IsMarked);

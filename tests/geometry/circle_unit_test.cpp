@@ -106,8 +106,8 @@ TEST_F(CircleUnitTest, IsNeverDrawnAndMakesNoFrame) {
     circle.CreateTessellationEdge(0x11);
     circle.CreateTessellationFace(0x11);
     EXPECT_EQ(circle.Draw2D(1), 0);
-    EXPECT_EQ(circle.Edge, nullptr);
-    EXPECT_EQ(circle.Face, nullptr);
+    EXPECT_EQ(circle.Edge(), nullptr);
+    EXPECT_EQ(circle.Face(), nullptr);
     EXPECT_TRUE(ActiveDocument2D().Objects().empty());
     EXPECT_EQ(circle.CreateCadre(), nullptr);
     EXPECT_EQ(circle.GetScriptText(), "");

@@ -181,7 +181,7 @@ TEST_F(ContourTest, CopyTakingReadsAsACopyAndHandsPlainUnitsOver) {
     c->Tag = 2;
     c->BasePoint.z = 5;
     c->GetUnit(1)->Selected = true;
-    c->GetUnit(2)->HostObjectId = 7;
+    c->GetUnit(2)->SetHostObjectId(7);
     const CUnit* plain = c->GetUnit(0);
     const CUnit* drawn = c->GetUnit(2);
     const Contour expected(*c);
@@ -190,7 +190,7 @@ TEST_F(ContourTest, CopyTakingReadsAsACopyAndHandsPlainUnitsOver) {
     ASSERT_EQ(taken->Count(), expected.Count());
     EXPECT_EQ(taken->GetUnit(0), plain);
     EXPECT_NE(taken->GetUnit(2), drawn);
-    EXPECT_EQ(taken->GetUnit(2)->HostObjectId, 0);
+    EXPECT_EQ(taken->GetUnit(2)->HostObjectId(), 0);
     EXPECT_TRUE(taken->GetUnit(1)->Selected);
     for (int k = 0; k < expected.Count(); ++k)
         EXPECT_DOUBLE_EQ(taken->GetUnit(k)->EndPoint.z, expected.GetUnit(k)->EndPoint.z);

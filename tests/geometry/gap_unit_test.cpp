@@ -293,15 +293,15 @@ TEST_F(GapUnitTest, AGapClonesExactlyUntilSomePartOfItIsDrawn) {
         ASSERT_NE(gap->Bridge2, nullptr);
         EXPECT_TRUE(gap->ClonesExactly());
         CUnit& drawn = c.part ? *((*gap).*(c.part)) : *gap;
-        drawn.HostObjectId = 9;
+        drawn.SetHostObjectId(9);
         EXPECT_FALSE(gap->ClonesExactly());
-        drawn.HostObjectId = 0;
+        drawn.SetHostObjectId(0);
 
         Contour contour;
         const CGapUnit* plain = gap.get();
         contour.AddUnit(std::move(gap));
         auto drawnGap = std::make_unique<CGapUnit>(&prev, &next);
-        (c.part ? *((*drawnGap).*(c.part)) : *drawnGap).HostObjectId = 9;
+        (c.part ? *((*drawnGap).*(c.part)) : *drawnGap).SetHostObjectId(9);
         const CGapUnit* drawnOne = drawnGap.get();
         contour.AddUnit(std::move(drawnGap));
         std::vector<UnitPtr> units = contour.TakeUnits();

@@ -590,7 +590,7 @@ TEST_F(SubtractRegionTest, GivenUpCutterHandsItsUnitsOver) {
             auto keptFigure = figure->Clone();
             const bool drawn = k % 3 == 0;
             if (drawn)
-                for (int i = 0; i < figure->Count(); ++i) figure->GetUnit(i)->FaceColour = 0x00FF00;
+                for (int i = 0; i < figure->Count(); ++i) figure->GetUnit(i)->SetFaceColour(0x00FF00);
             const std::vector<const CUnit*> figureUnits = Units(*figure);
             const std::vector<const CUnit*> keptBefore = Units(*kept), givenBefore = Units(*given);
             const Result a = Subtract(*kept, *keptFigure, kRefZ, kRefX);

@@ -56,10 +56,10 @@ TEST_F(UnitDrawingTest, EdgeColourPrecedence) {
 TEST_F(UnitDrawingTest, FacesRememberTheirColourUnlessSelected) {
     CLineUnit line(0, -1, 10, -2);
     line.CreateTessellationFace(0x111111);
-    EXPECT_EQ(line.FaceColour, 0x111111u);
+    EXPECT_EQ(line.FaceColour(), 0x111111u);
     line.Selected = true;
     line.CreateTessellationFace(0x222222);
-    EXPECT_EQ(line.FaceColour, 0x111111u);
+    EXPECT_EQ(line.FaceColour(), 0x111111u);
     ASSERT_EQ(ViewEntries().size(), 2u);
     EXPECT_EQ(ViewEntries()[0].action, "CreateRevolvedLine");
     EXPECT_EQ(ViewEntries()[0].args, (std::vector<double>{0, -1, 10, -2, 0, 0}));
@@ -68,7 +68,7 @@ TEST_F(UnitDrawingTest, FacesRememberTheirColourUnlessSelected) {
 
     CArcUnit arc(0, -20, 10, 0, -10, 10, -20, 1);
     arc.CreateTessellationFace(0x333333);
-    EXPECT_EQ(arc.FaceColour, 0x333333u);
+    EXPECT_EQ(arc.FaceColour(), 0x333333u);
     const auto& e = ViewEntries().back();
     EXPECT_EQ(e.action, "CreateRevolvedArc");
     EXPECT_EQ(e.args, (std::vector<double>{0, -20, 10, 0, -10, 10, -20, -1}));
@@ -160,7 +160,7 @@ TEST_F(UnitDrawingTest, Draw2DRaisesTheStyleOfRapidUnits) {
         CLineUnit line(1, -2, 3, -4, c.rapid);
         const Ref2D ref = line.Draw2D(c.style);
         ASSERT_NE(ref, 0);
-        EXPECT_EQ(line.HostObjectId, ref);
+        EXPECT_EQ(line.HostObjectId(), ref);
         const Object2D* o = ActiveDocument2D().Find(ref);
         ASSERT_NE(o, nullptr);
         EXPECT_EQ(o->type, kObj2DLine);
@@ -175,7 +175,7 @@ TEST_F(UnitDrawingTest, Draw2DRaisesTheStyleOfRapidUnits) {
     const Ref2D ref = arc.Draw2D(2);
     const Object2D* o = ActiveDocument2D().Find(ref);
     ASSERT_NE(o, nullptr);
-    EXPECT_EQ(arc.HostObjectId, ref);
+    EXPECT_EQ(arc.HostObjectId(), ref);
     EXPECT_EQ(o->type, kObj2DArc);
     EXPECT_EQ(o->arc.direction, -1);
     EXPECT_EQ(o->arc.style, 4);
@@ -188,9 +188,9 @@ TEST_F(UnitDrawingTest, Draw2DRaisesTheStyleOfRapidUnits) {
 
 TEST_F(UnitDrawingTest, ZeroLengthUnitsDrawNothingAndKeepTheirReference) {
     CLineUnit line(1, 1, 1, 1 + 0.5e-6);
-    line.HostObjectId = 17;
+    line.SetHostObjectId(17);
     EXPECT_EQ(line.Draw2D(1), 0);
-    EXPECT_EQ(line.HostObjectId, 17);
+    EXPECT_EQ(line.HostObjectId(), 17);
     CArcUnit arc(0, 0, 1, 1, 0, 1, 0, 1);
     EXPECT_EQ(arc.Draw2D(1), 0);
     EXPECT_TRUE(ActiveDocument2D().Objects().empty());

@@ -194,8 +194,8 @@ TEST_F(UnitTest, OrientByLscFourCases) {
     };
     for (const auto& c : cases) {
         CLineUnit line(c.startZ, -1, c.endZ, -1);
-        line.RefPoint = {c.refX, 0, 0};
-        line.RefVector = {c.refVectorX, 0, 0};
+        line.SetRefPoint({c.refX, 0, 0});
+        line.SetRefVector({c.refVectorX, 0, 0});
         line.OrientByLSC();
         EXPECT_EQ(line.StartPoint.z != c.startZ, c.reversed) << c.refX << " " << c.startZ;
     }
@@ -203,9 +203,9 @@ TEST_F(UnitTest, OrientByLscFourCases) {
     // on the axis takes the y.
     LscTransform::Global().originX = 10;
     CLineUnit line(10, -1, 0, -1);
-    line.RefPoint = {10, 5, 0};
+    line.SetRefPoint({10, 5, 0});
     line.OrientByLSC();
-    EXPECT_EQ(line.RefPoint.x, 5);
+    EXPECT_EQ(line.RefPoint().x, 5);
     EXPECT_EQ(line.StartPoint.z, 0);
 }
 
@@ -218,15 +218,15 @@ TEST_F(UnitTest, ALineCloneHoldsWhatCopyFromCopies) {
     line.StartPoint = {1, 2, 3};
     line.EndPoint = {4, 5, 6};
     line.CentrePoint = {7, 8, 9};
-    line.RefVector = {10, 11, 12};
-    line.RefPoint = {13, 14, 15};
+    line.SetRefVector({10, 11, 12});
+    line.SetRefPoint({13, 14, 15});
     line.OffsetDistance = 16;
     line.StartExtension = 17;
     line.EndExtension = 18;
     line.SourceUnit = &part;
     line.AddObject(std::make_shared<HostObject>());
-    line.HostObjectId = 19;
-    line.FaceColour = 20;
+    line.SetHostObjectId(19);
+    line.SetFaceColour(20);
     line.SetSourceObject(std::make_shared<HostObject>());
     line.DirVector = -1;
     line.Selected = line.IsMarked = line.FromComplex = true;
@@ -241,8 +241,8 @@ TEST_F(UnitTest, ALineCloneHoldsWhatCopyFromCopies) {
         EXPECT_TRUE(same(u->StartPoint, line.StartPoint));
         EXPECT_TRUE(same(u->EndPoint, line.EndPoint));
         EXPECT_TRUE(same(u->CentrePoint, line.CentrePoint));
-        EXPECT_TRUE(same(u->RefVector, line.RefVector));
-        EXPECT_TRUE(same(u->RefPoint, line.RefPoint));
+        EXPECT_TRUE(same(u->RefVector(), line.RefVector()));
+        EXPECT_TRUE(same(u->RefPoint(), line.RefPoint()));
         EXPECT_EQ(u->OffsetDistance, 16);
         EXPECT_EQ(u->StartExtension, 17);
         EXPECT_EQ(u->EndExtension, 18);
@@ -252,10 +252,25 @@ TEST_F(UnitTest, ALineCloneHoldsWhatCopyFromCopies) {
         EXPECT_EQ(u->DirVector, -1);
         EXPECT_TRUE(u->Selected && u->IsRapid && u->IsMarked && u->FromComplex);
     }
-    EXPECT_EQ(clone->HostObjectId, 0);
-    EXPECT_EQ(clone->FaceColour, 0u);
+    EXPECT_EQ(clone->HostObjectId(), 0);
+    EXPECT_EQ(clone->FaceColour(), 0u);
     EXPECT_EQ(clone->GetSourceInterface(), nullptr);
     EXPECT_TRUE(clone->ClonesExactly());
+
+    // The name's text is shared, not copied; the reference is each unit's
+    // own. Changing the original afterwards leaves the copies as they were.
+    EXPECT_EQ(&clone->SurfaceName.str(), &line.SurfaceName.str());
+    line.SurfaceName = "another name";
+    line.SetRefPoint({0, 0, 0});
+    line.SurfaceName.clear();
+    for (const CUnit* u : {static_cast<const CUnit*>(&copied), static_cast<const CUnit*>(clone.get())}) {
+        EXPECT_EQ(u->SurfaceName, "a surface name longer than a short string");
+        EXPECT_EQ(u->RefPoint().z, 15);
+    }
+    EXPECT_TRUE(line.SurfaceName.empty());
+    copied.InitFields();
+    EXPECT_TRUE(copied.SurfaceName.empty());
+    EXPECT_EQ(copied.RefVector().x, 0);
 }
 
 TEST_F(UnitTest, HostObjectsAreSharedByClones) {
@@ -265,8 +280,8 @@ TEST_F(UnitTest, HostObjectsAreSharedByClones) {
     line->AddObject(a);
     line->AddObject(b);
     line->SetSourceObject(a);
-    line->HostObjectId = 42;
-    line->FaceColour = 0x77;
+    line->SetHostObjectId(42);
+    line->SetFaceColour(0x77);
     EXPECT_EQ(line->HostObjectCount(), 2);
     EXPECT_TRUE(line->HasObject(b));
     EXPECT_FALSE(line->HasObject(std::make_shared<HostObject>()));
@@ -275,9 +290,9 @@ TEST_F(UnitTest, HostObjectsAreSharedByClones) {
     EXPECT_EQ(line->GetSourceObject(-1), nullptr);
 
     auto clone = line->Clone();
-    EXPECT_EQ(clone->HostObjectId, 0);
-    EXPECT_EQ(clone->SourceObject, nullptr);
-    EXPECT_EQ(clone->FaceColour, 0u);
+    EXPECT_EQ(clone->HostObjectId(), 0);
+    EXPECT_EQ(clone->GetSourceInterface(), nullptr);
+    EXPECT_EQ(clone->FaceColour(), 0u);
     line.reset();
     ASSERT_EQ(clone->HostObjectCount(), 2);
     EXPECT_EQ(clone->GetSourceObject(0), a);

@@ -147,7 +147,7 @@ TEST_F(RotationContoursTest, SteppedShaftSectionRunsClockwiseWithEveryUnitTiedTo
     EXPECT_EQ(contour->Colour, kDefaultContourColour);
     // The closing line along the axis lies on no face and came from no curve.
     EXPECT_EQ(contour->GetUnit(0)->HostObjectCount(), 0);
-    EXPECT_EQ(contour->GetUnit(0)->SourceObject, nullptr);
+    EXPECT_EQ(contour->GetUnit(0)->GetSourceInterface(), nullptr);
     for (int i = 1; i < contour->Count(); ++i) {
         SCOPED_TRACE(i);
         const CUnit& u = *contour->GetUnit(i);
@@ -158,7 +158,7 @@ TEST_F(RotationContoursTest, SteppedShaftSectionRunsClockwiseWithEveryUnitTiedTo
         u.GetMiddlePoint(m);
         for (auto [z, x] : {std::pair{u.StartPoint.z, u.StartPoint.x}, {m.z, m.x}, {u.EndPoint.z, u.EndPoint.x}})
             EXPECT_TRUE(OnFace(*face, z, x)) << z << " " << x;
-        auto curve = std::dynamic_pointer_cast<HostCurve>(u.SourceObject);
+        auto curve = std::dynamic_pointer_cast<HostCurve>(u.GetSourceInterface());
         ASSERT_TRUE(curve);
         EXPECT_TRUE(OnCurve(*curve, u.StartPoint.z, u.StartPoint.x));
         EXPECT_TRUE(OnCurve(*curve, u.EndPoint.z, u.EndPoint.x));
@@ -199,7 +199,7 @@ TEST_F(RotationContoursTest, RunOfASplineCurveBecomesOneComplexUnitNamedNurbs) {
     auto face = std::dynamic_pointer_cast<HostFace>(spline.GetSourceObject(0));
     ASSERT_TRUE(face);
     EXPECT_TRUE(face->IsKind(SurfaceKind::Nurbs));
-    ASSERT_TRUE(std::dynamic_pointer_cast<HostCurve>(spline.SourceObject));
+    ASSERT_TRUE(std::dynamic_pointer_cast<HostCurve>(spline.GetSourceInterface()));
     EXPECT_NEAR(spline.StartPoint.z, 40, 1e-6);
     EXPECT_NEAR(spline.StartPoint.x, -10, 1e-6);
     EXPECT_NEAR(spline.EndPoint.z, 0, 1e-6);
@@ -537,12 +537,12 @@ TEST_F(RotationContoursTest, KeptSectionServesOnlyTheSameBodyAndSystem) {
             for (auto [p, q] : {std::pair{&u.StartPoint, &v.StartPoint},
                                 {&u.EndPoint, &v.EndPoint},
                                 {&u.CentrePoint, &v.CentrePoint},
-                                {&u.RefVector, &v.RefVector},
-                                {&u.RefPoint, &v.RefPoint}})
+                                {&u.RefVector(), &v.RefVector()},
+                                {&u.RefPoint(), &v.RefPoint()}})
                 EXPECT_TRUE(p->x == q->x && p->y == q->y && p->z == q->z);
             EXPECT_TRUE(u.OffsetDistance == v.OffsetDistance && u.StartExtension == v.StartExtension &&
                         u.EndExtension == v.EndExtension);
-            EXPECT_EQ(u.FaceColour, v.FaceColour);
+            EXPECT_EQ(u.FaceColour(), v.FaceColour());
             EXPECT_EQ(u.DirVector, v.DirVector);
             EXPECT_TRUE(u.Selected == v.Selected && u.IsRapid == v.IsRapid && u.IsMarked == v.IsMarked &&
                         u.FromComplex == v.FromComplex);

@@ -42,7 +42,7 @@ TEST_F(SpidDisplayTest, StockIsDrawnAndHiddenAndTheBusyFlagKeepsItsValue) {
     spid.ToggleShowSource();
     EXPECT_TRUE(BusyFlag);
     ASSERT_NE(spid.pSourceContour, nullptr);
-    EXPECT_NE(spid.pSourceContour->GetUnit(0)->Face, nullptr);
+    EXPECT_NE(spid.pSourceContour->GetUnit(0)->Face(), nullptr);
     BusyFlag = false;
     spid.ToggleShowSource();
     EXPECT_FALSE(BusyFlag);
