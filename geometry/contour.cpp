@@ -89,9 +89,11 @@ void Contour::CopyFields(const Contour& source) {
         // The source matrix may be older than its units: only the cells it
         // really has are copied, the others stay 0.
         const auto n = static_cast<std::uint64_t>(std::max(0, std::min(RelationSize(), source.RelationSize())));
-        relations_.reserve(source.relations_.size());
-        for (const auto& [key, gapType] : source.relations_)
-            if ((key >> 32) < n && (key & 0xFFFFFFFFu) < n) relations_.emplace(key, gapType);
+        if (source.relations_ && !source.relations_->empty()) {
+            Relations().reserve(source.relations_->size());
+            for (const auto& [key, gapType] : *source.relations_)
+                if ((key >> 32) < n && (key & 0xFFFFFFFFu) < n) relations_->emplace(key, gapType);
+        }
         pairCount_ = source.pairCount_;
     }
     BasePoint = source.BasePoint;
@@ -138,7 +140,12 @@ void Contour::CreateRelationMatrix() {
     if (n == 0) return;
     pairCount_ = static_cast<std::int64_t>(n) * (n - 1) / 2;
     relationSize_ = n;
-    relations_.clear();
+    relations_.reset();
+}
+
+std::unordered_map<std::uint64_t, int>& Contour::Relations() {
+    if (!relations_) relations_ = std::make_unique<std::unordered_map<std::uint64_t, int>>();
+    return *relations_;
 }
 
 void Contour::CheckRelationCell(int i, int j) const {
@@ -155,24 +162,27 @@ void Contour::CheckRelationCell(int i, int j) const {
 }
 
 std::vector<std::pair<std::uint64_t, int>> Contour::SortedRelations() const {
-    std::vector<std::pair<std::uint64_t, int>> cells(relations_.begin(), relations_.end());
+    if (!relations_) return {};
+    std::vector<std::pair<std::uint64_t, int>> cells(relations_->begin(), relations_->end());
     std::sort(cells.begin(), cells.end());
     return cells;
 }
 
 int Contour::GetRelation(int i, int j) const {
     CheckRelationCell(i, j);
-    const auto cell = relations_.find(CellKey(i, j));
-    return cell == relations_.end() ? 0 : cell->second;
+    if (!relations_) return 0;
+    const auto cell = relations_->find(CellKey(i, j));
+    return cell == relations_->end() ? 0 : cell->second;
 }
 
 void Contour::SetRelation(int i, int j, int gapType) {
     CheckRelationCell(i, j);
     const std::uint64_t key = CellKey(i, j);
-    if (gapType == 0)
-        relations_.erase(key);
-    else
-        relations_[key] = gapType;
+    if (gapType == 0) {
+        if (relations_) relations_->erase(key);
+    } else {
+        Relations()[key] = gapType;
+    }
 }
 
 int Contour::IndexOf(const CUnit* unit) const {

@@ -301,10 +301,14 @@ private:
     // The cells that are not 0 in key order: rows first, then cells.
     std::vector<std::pair<std::uint64_t, int>> SortedRelations() const;
 
+    // The cells of the matrix, made with the first cell that is not 0: most
+    // contours (a frame's path, a piece of a region) never have one.
+    std::unordered_map<std::uint64_t, int>& Relations();
+
     std::vector<UnitPtr> units_;
     // The cells that are not 0, keyed row then column (i << 32 | j); a cell
     // is read and written far more often than the whole matrix is walked.
-    std::unordered_map<std::uint64_t, int> relations_;
+    std::unique_ptr<std::unordered_map<std::uint64_t, int>> relations_;
     int relationSize_ = 0;
     std::int64_t pairCount_ = 0;
 };

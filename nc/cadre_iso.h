@@ -118,7 +118,6 @@ public:
     double rapidStep = 0.0;
     double speedFactor = 1.0;
     double toolEndZ = 0.0, toolEndX = 0.0;
-    HostObjectPtr hostObject;
     CTurn* operation = nullptr;
 
 private:
@@ -148,6 +147,24 @@ public:
     // at its end.
     std::shared_ptr<const Contour> simulatedStock;
     Contour path;  // the frame's own geometry
+
+private:
+    // Sub-frames: every frame owns its own through the list, made on the
+    // first one. Frames that share them (a cycle and its copies) hold the one
+    // list, and the moves live until the last of them lets go; each frame
+    // keeps its own view in order, so a frame added to one of them after the
+    // sharing stays its own.
+    // Most frames have none, and hold no more than an empty pointer.
+    using SubFrameList = std::vector<std::unique_ptr<CCadreISO>>;
+    struct SubFrameLists {
+        std::shared_ptr<SubFrameList> owner;
+        std::vector<CCadreISO*> view;
+    };
+    std::unique_ptr<SubFrameLists> subFrames_;
+
+public:
+    // The small fields come last: a derived frame's own flag takes their
+    // padding, and a line of the path fits a heap block of 512 bytes.
     std::int32_t toolNumber = -1;
     std::int32_t spindleState = 5;
     std::int32_t traceKind = 0;
@@ -171,6 +188,10 @@ public:
     std::uint8_t option5 = 0;
     std::uint8_t inheritNumbering = 0;  // template lines numbered like the previous line
 
+private:
+    std::uint8_t pathDeferred_ = 0;  // beside the flags above
+
+public:
     // The path is made when it is first asked for, rather than now: a path
     // of thousands of moves keeps only their ends until its units are wanted.
     void DeferPathFigure() { pathDeferred_ = 1; }
@@ -206,20 +227,6 @@ protected:
     static int NextNumber(int number, int lineCount = 1) { return number == -1 ? -1 : number + lineCount; }
 
 private:
-    // Sub-frames: every frame owns its own through the list, made on the
-    // first one. Frames that share them (a cycle and its copies) hold the one
-    // list, and the moves live until the last of them lets go; each frame
-    // keeps its own view in order, so a frame added to one of them after the
-    // sharing stays its own.
-    // Most frames have none, and hold no more than an empty pointer.
-    using SubFrameList = std::vector<std::unique_ptr<CCadreISO>>;
-    struct SubFrameLists {
-        std::shared_ptr<SubFrameList> owner;
-        std::vector<CCadreISO*> view;
-    };
-    std::unique_ptr<SubFrameLists> subFrames_;
-    std::uint8_t pathDeferred_ = 0;
-
     // Makes a deferred path; a frame whose path was made is left as it is.
     void MakeDeferredPath();
 };

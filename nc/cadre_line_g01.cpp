@@ -10,6 +10,10 @@
 
 namespace zarvento {
 
+// A dense path holds lines by the ten thousand: a line stays within the
+// heap's block of 512 bytes.
+static_assert(sizeof(CCadre_LineG01) <= 512);
+
 CCadre_LineG01::CCadre_LineG01(double startX, double startZ, double endX, double endZ, double feedValue, bool isRapid,
                                bool forceAllWords, bool isHidden)
     : CCadre_LineG01(FramePoint{startX, 0.0, startZ}, FramePoint{endX, 0.0, endZ}, feedValue, isRapid, forceAllWords,
