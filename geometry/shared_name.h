@@ -52,8 +52,6 @@ public:
     friend bool operator==(const SharedName& a, const std::string& b) noexcept { return a.str() == b; }
     friend std::string operator+(const std::string& a, const SharedName& b) { return a + b.str(); }
     friend std::string operator+(std::string&& a, const SharedName& b) { return std::move(a) + b.str(); }
-    friend std::string operator+(const SharedName& a, const std::string& b) { return a.str() + b; }
-    friend std::string operator+(const SharedName& a, const char* b) { return a.str() + b; }
     friend std::ostream& operator<<(std::ostream& out, const SharedName& name);
 
 private:
