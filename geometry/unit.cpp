@@ -71,7 +71,7 @@ CUnit::CUnit(CopyOf copy)
       IsMarked(copy.unit.IsMarked),
       FromComplex(copy.unit.FromComplex),
       Kind(copy.unit.Kind),
-      reference_(copy.unit.reference_ ? std::make_unique<Reference>(*copy.unit.reference_) : nullptr) {}
+      reference_(copy.unit.ReferenceCopy()) {}
 
 CUnit::~CUnit() = default;
 
@@ -97,7 +97,7 @@ void CUnit::CopyFrom(const CUnit& other) {
     StartPoint = other.StartPoint;
     EndPoint = other.EndPoint;
     CentrePoint = other.CentrePoint;
-    reference_ = other.reference_ ? std::make_unique<Reference>(*other.reference_) : nullptr;
+    reference_ = other.ReferenceCopy();
     DirVector = other.DirVector;
     OffsetDistance = other.OffsetDistance;
     StartExtension = other.StartExtension;
@@ -220,15 +220,18 @@ void CUnit::SetEndPoint(double z, double x) {
 
 bool CUnit::IsZeroLength() const { return IsEqualPoint(StartPoint.z, StartPoint.x, EndPoint.z, EndPoint.x); }
 
-void CUnit::SetRefVector(const Point3D& vector) {
+CUnit::Reference& CUnit::Referenced() {
     if (!reference_) reference_ = std::make_unique<Reference>();
-    reference_->vector = vector;
+    return *reference_;
 }
 
-void CUnit::SetRefPoint(const Point3D& point) {
-    if (!reference_) reference_ = std::make_unique<Reference>();
-    reference_->point = point;
+std::unique_ptr<CUnit::Reference> CUnit::ReferenceCopy() const {
+    return reference_ ? std::make_unique<Reference>(*reference_) : nullptr;
 }
+
+void CUnit::SetRefVector(const Point3D& vector) { Referenced().vector = vector; }
+
+void CUnit::SetRefPoint(const Point3D& point) { Referenced().point = point; }
 
 void CUnit::OrientByLSC() {
     Point3D point = RefPoint();

@@ -269,6 +269,8 @@ private:
         std::uint32_t faceColour = 0;
     };
     static const HostObjectPtr kNoObject;
+    Reference& Referenced();
+    std::unique_ptr<Reference> ReferenceCopy() const;
     DrawnState& Drawn();
 
     std::unique_ptr<Reference> reference_;
