@@ -184,12 +184,19 @@ std::vector<Curve2D> ClearanceOutline::UnitsOf(const Contour& outline) {
 
 ClearanceOutline::ClearanceOutline(const Contour& outline) : ClearanceOutline(UnitsOf(outline)) {}
 
-ClearanceOutline::ClearanceOutline(const std::vector<Curve2D>& units) {
-    if (units.empty()) return;
-    closed_ = Dist(units.back().b, units.front().a) <= kJoin;
-    pieces_.reserve(units.size());
-    for (const Curve2D& c : units) AddMonotonePieces(c, pieces_);
+ClearanceOutline::ClearanceOutline(const std::vector<Curve2D>& units) : ClearanceOutline(MonotonePieces(units)) {}
 
+ClearanceOutline::Monotone ClearanceOutline::MonotonePieces(const std::vector<Curve2D>& units) {
+    Monotone monotone;
+    if (units.empty()) return monotone;
+    monotone.closed = Dist(units.back().b, units.front().a) <= kJoin;
+    monotone.pieces.reserve(units.size());
+    for (const Curve2D& c : units) AddMonotonePieces(c, monotone.pieces);
+    return monotone;
+}
+
+ClearanceOutline::ClearanceOutline(Monotone monotone) : pieces_(std::move(monotone.pieces)), closed_(monotone.closed) {
+    if (pieces_.empty()) return;
     boxes_.reserve(pieces_.size());
     for (const Curve2D& c : pieces_) boxes_.push_back(BoxOf(c));
     bounds_ = boxes_.front();
@@ -583,15 +590,14 @@ bool HasKeys(const Contour& outline, const std::vector<UnitKey>& keys, bool same
     return j == keys.size();
 }
 
-// The outlines indexed last, with the units each was made of and their
-// keys, the latest first; the count of units of the contour it was asked
-// for first, so that a contour of another count is not walked for its keys
-// (it may still hold the same pieces, and is then found by them).
+// The outlines indexed last, with the keys of the units each was made of,
+// the latest first; the count of units of the contour it was asked for
+// first, so that a contour of another count is not walked for its keys (it
+// may still hold the same pieces, and is then found by them).
 struct SharedEntry {
     int unitCount = 0;
     double eps = 0.0;  // the EPS the keys were made under
     std::vector<UnitKey> keys;
-    std::vector<Curve2D> units;
     std::shared_ptr<const ClearanceOutline> outline;
 };
 constexpr std::size_t kSharedOutlines = 4;
@@ -617,15 +623,20 @@ std::shared_ptr<const ClearanceOutline> SharedOutline(const Contour& outline) {
     for (std::size_t k = 0; k < entries.size(); ++k)
         if (entries[k].unitCount == outline.Count() && HasKeys(outline, entries[k].keys, SameBits(entries[k].eps, EPS)))
             return take(k);
-    std::vector<Curve2D> units = ClearanceOutline::UnitsOf(outline);
+    // An index is made of its pieces alone (whether they close follows from
+    // their ends): equal pieces make the same index, and the entries keep
+    // no copy of the units besides their own pieces.
+    ClearanceOutline::Monotone monotone = ClearanceOutline::MonotonePieces(ClearanceOutline::UnitsOf(outline));
     for (std::size_t k = 0; k < entries.size(); ++k) {
-        const std::vector<Curve2D>& known = entries[k].units;
-        if (known.size() != units.size() || !std::equal(known.begin(), known.end(), units.begin(), SameCurve)) continue;
+        const std::vector<Curve2D>& known = entries[k].outline->Pieces();
+        if (known.size() != monotone.pieces.size() ||
+            !std::equal(known.begin(), known.end(), monotone.pieces.begin(), SameCurve))
+            continue;
         return take(k);
     }
-    auto made = std::make_shared<const ClearanceOutline>(units);
+    auto made = std::make_shared<const ClearanceOutline>(std::move(monotone));
     if (entries.size() == kSharedOutlines) entries.pop_back();
-    entries.insert(entries.begin(), SharedEntry{outline.Count(), EPS, KeysOf(outline), std::move(units), made});
+    entries.insert(entries.begin(), SharedEntry{outline.Count(), EPS, KeysOf(outline), made});
     return made;
 }
 

@@ -41,6 +41,14 @@ public:
     explicit ClearanceOutline(const std::vector<Curve2D>& units);
     // The units of the contour an outline is made of.
     static std::vector<Curve2D> UnitsOf(const Contour& outline);
+    // An outline's units cut into pieces that run monotonically in y (arcs at
+    // their top and bottom), and whether they close: all the index is made of.
+    struct Monotone {
+        std::vector<Curve2D> pieces;
+        bool closed = false;
+    };
+    static Monotone MonotonePieces(const std::vector<Curve2D>& units);
+    explicit ClearanceOutline(Monotone monotone);
 
     bool Empty() const { return pieces_.empty(); }
     const Box2D& Bounds() const { return bounds_; }
