@@ -583,8 +583,13 @@ public:
     // (caps at the free ends, the far sides of units the offset winds round).
     // The raw offset comes first, so an index below its size is a raw piece.
     std::vector<Curve2D> RawAndSplitters() const {
-        std::vector<Curve2D> all = raw_;
-        if (closed_) return all;
+        if (closed_) return raw_;
+        // Room for the raw offset and the most splitters there can be (two a
+        // unit and the end's cap) at once: grown by doubling, a dense chain's
+        // list took twice its size, and three times while it was copied.
+        std::vector<Curve2D> all;
+        all.reserve(raw_.size() + 2 * chain_.size() + 1);
+        all.assign(raw_.begin(), raw_.end());
         // Between two units whose offsets on the far side exist and end at the
         // shared point's far normal (segments, and arcs that keep a radius
         // there), the band's edge about that point is only the arc on the far
@@ -808,8 +813,11 @@ private:
     // The raw pieces split at their crossings, in raw order; crossings nearer
     // than the tolerance to a part's start or the piece's end are passed over.
     std::vector<Part> SplitRawPieces(const std::vector<std::vector<Split>>& splits) const {
+        // Room for a part a piece and one more a crossing, the most there can be.
+        std::size_t most = raw_.size();
+        for (const std::vector<Split>& s : splits) most += s.size();
         std::vector<Part> parts;
-        parts.reserve(raw_.size());
+        parts.reserve(most);
         for (std::size_t i = 0; i < raw_.size(); ++i) {
             const auto& s = splits[i];
             const double len = raw_[i].Length();
