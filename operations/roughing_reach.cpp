@@ -157,13 +157,13 @@ std::optional<StockLeft> FindStockLeft(const CTurn& op, const std::vector<Cleara
     if (!tool || !part || part->Empty() || !op.workContour || op.workContour->Empty() || !op.sourceContour ||
         op.sourceContour->Empty() || !(depth > 0.0))
         return std::nullopt;
-    // Without a feed move nothing is reached.
-    const std::vector<Curve2D> centres = FeedCentres(moves, *tool);
     const double r = std::max(0.0, tool->r);
     const Contour& work = *op.workContour;
     std::optional<ClearanceOutline> ownSection;
     if (!section) section = &ownSection.emplace(*part);
-    const ClearanceOutline cuts(centres), stock(*op.sourceContour);
+    // Without a feed move nothing is reached. The nose's centres go once
+    // their outline is made.
+    const ClearanceOutline cuts(FeedCentres(moves, *tool)), stock(*op.sourceContour);
     // The working contour's index is wanted only at a point the passes leave
     // stock at, seldom: it is built then.
     std::optional<ClearanceOutline> working;

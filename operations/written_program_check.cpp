@@ -209,6 +209,9 @@ bool ReadEachMove(const CPROGRAM& program, const SavedText& text, std::vector<st
     WrittenProgramFormat format = text.scriptText ? ScriptTextFormat(program) : ProgramTextFormat();
     format.controlCycles = true;
     WrittenProgramReader reader(format);
+    std::size_t bytes = 0;
+    for (const std::string& line : lines) bytes += line.size();
+    reader.ExpectText(lines.size(), bytes);
     std::vector<WrittenMove> read;
     bool cycle = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {

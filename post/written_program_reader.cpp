@@ -290,6 +290,10 @@ void WrittenProgramReader::Read(std::string_view block, int index, std::vector<W
     int& modal = collecting ? roughing_->cursor.modal : modal_;
     const BlockWords b = ReadWords(text, block, format_.scale, modal, tool_, faults_);
     if (b.hasN && stored_.size() < kMaxStoredBlocks) {
+        if (stored_.capacity() == 0) {
+            stored_.reserve(std::min(expectedBlocks_, kMaxStoredBlocks));
+            storedText_.reserve(expectedBytes_);
+        }
         stored_.push_back({b.number, storedText_.size(), text.size()});
         storedText_.append(text);
     }

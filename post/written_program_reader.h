@@ -68,6 +68,13 @@ public:
     // moves carry the index of the block that runs it; a roughing cycle's
     // come when its profile's last block is read.
     void Read(std::string_view block, int index, std::vector<WrittenMove>& moves);
+    // The size of the whole text about to be read: the numbered blocks,
+    // kept as they are read for the cycles that name them, then take their
+    // room at the first of them, rather than in ever larger copies.
+    void ExpectText(std::size_t blocks, std::size_t bytes) {
+        expectedBlocks_ = blocks;
+        expectedBytes_ = bytes;
+    }
     // The blocks of a machine cycle the control's canned cycles do not
     // read stand between these: their moves are the cycle's profile, and
     // after them the control stands where the cycle began.
@@ -129,6 +136,7 @@ private:
     bool cycleKnown_ = true;
     std::vector<StoredBlock> stored_;
     std::string storedText_;
+    std::size_t expectedBlocks_ = 0, expectedBytes_ = 0;
     std::string uncommented_;  // the block being read without its comments, when it has any
     std::unique_ptr<CycleMemory> memory_;
     std::unique_ptr<Roughing> roughing_;
