@@ -38,6 +38,13 @@ C3DPointFace_SP::C3DPointFace_SP() {
             points[i][j] = {p.x / 2, p.y / 2, p.z / 2};
             normals[i][j] = SpherePoint(i, j, 1.0);
         }
+    // Six corners a sector: the lists take that room at once. Grown by their
+    // steps of a thousand, they took a block each of the size the heap keeps
+    // a half-megabyte page for, for the marker alone.
+    constexpr std::uint32_t kCorners = 6 * kBands * kSectors;
+    vertices.Reserve(kCorners);
+    this->normals.Reserve(kCorners);
+    indices.Reserve(kCorners);
     const auto add = [&](int i, int j) { AppendVertex(points[i][j], normals[i][j]); };
     for (int i = 0; i < kBands; ++i)
         for (int j = 0; j < kSectors; ++j) {
