@@ -41,6 +41,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The numbered blocks kept for a finishing cycle to find its profile by.
 constexpr std::size_t kMaxStoredBlocks = 1000000;
+// A text this long keeps its numbered blocks in room taken at once.
+constexpr std::size_t kLongText = 128 * 1024;
 
 // A word that names a block or packs digits (P, Q) as a whole number; one
 // that is no number, or beyond any block number, names none.
@@ -290,7 +292,7 @@ void WrittenProgramReader::Read(std::string_view block, int index, std::vector<W
     int& modal = collecting ? roughing_->cursor.modal : modal_;
     const BlockWords b = ReadWords(text, block, format_.scale, modal, tool_, faults_);
     if (b.hasN && stored_.size() < kMaxStoredBlocks) {
-        if (stored_.capacity() == 0) {
+        if (stored_.capacity() == 0 && expectedBytes_ >= kLongText) {
             stored_.reserve(std::min(expectedBlocks_, kMaxStoredBlocks));
             storedText_.reserve(expectedBytes_);
         }

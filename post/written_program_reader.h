@@ -68,9 +68,11 @@ public:
     // moves carry the index of the block that runs it; a roughing cycle's
     // come when its profile's last block is read.
     void Read(std::string_view block, int index, std::vector<WrittenMove>& moves);
-    // The size of the whole text about to be read: the numbered blocks,
-    // kept as they are read for the cycles that name them, then take their
-    // room at the first of them, rather than in ever larger copies.
+    // The size of the whole text about to be read. The numbered blocks are
+    // kept as they are read, for the cycles that name them: those of a long
+    // text then take their room at the first of them rather than in ever
+    // larger copies; a short text's grow as they come, in blocks the heap
+    // has room for already.
     void ExpectText(std::size_t blocks, std::size_t bytes) {
         expectedBlocks_ = blocks;
         expectedBytes_ = bytes;
