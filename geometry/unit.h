@@ -193,9 +193,9 @@ public:
     void SetRefVector(const Point3D& vector);
     void SetRefPoint(const Point3D& point);
 
-    // The drawn state, which stays with the unit when it is copied (as the
-    // host curve of SetSourceObject does): the reference of the host 2D
-    // object Draw2D made (0 when none), the colour last given to a face
+    // The drawn state, which a copy of the unit does not take (nor the host
+    // curve of SetSourceObject, kept beside it): the reference of the host
+    // 2D object Draw2D made (0 when none), the colour last given to a face
     // while the unit was not selected, and the drawables of the 3D view,
     // made on first drawing.
     Ref2D HostObjectId() const { return drawn_ ? drawn_->hostObjectId : 0; }
