@@ -22,17 +22,20 @@ inline std::string_view Text(const std::uint8_t* data, std::size_t size) {
 }
 
 // Made once, under the system's temporary folder; removed when the process ends.
+// The path is never destroyed: a static path's destructor, registered once it
+// is made and so after the handler that removes the folder, would run first.
 inline const std::filesystem::path& Scratch() {
-    static const std::filesystem::path folder = [] {
+    static const std::filesystem::path* const folder = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "zarvento-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) ::abort();
+        const auto* made = new std::filesystem::path(pattern);
         std::atexit([] {
             std::error_code ec;
             std::filesystem::remove_all(Scratch(), ec);
         });
-        return std::filesystem::path(pattern);
+        return made;
     }();
-    return folder;
+    return *folder;
 }
 
 // The input as a file of the scratch folder.
