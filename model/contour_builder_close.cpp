@@ -64,6 +64,17 @@ Point FarPoint(int mode, const Point& end, double angleDegrees, double angle, co
     return p;
 }
 
+// Whether an end on the source's outline runs on into the source along its
+// own direction `angle` (a bore's wall that ends where a hole drilled to the
+// wall's size turns into its tip's cone): such an end meets the source only
+// at a point, and is prolonged as one inside it is.
+bool RunsOnInto(const Contour& source, double z, double x, double angle) {
+    constexpr double kStep = 0.01;
+    if (!source.IsPointOnContour(z, x)) return false;
+    const double pz = z + kStep * std::cos(angle), px = x + kStep * std::sin(angle);
+    return source.IsPointInside(pz, px) && !source.IsPointOnContour(pz, px);
+}
+
 void ShowAngle(BuilderControl* control, double degrees, int mode) {
     if (!control) return;
     control->SetValue(Variant::R8(degrees));
@@ -85,8 +96,11 @@ std::unique_ptr<Contour> CContourBuilder::CloseContourToSource(std::unique_ptr<C
 
     const CUnit* first = contour->GetFirstUnit();
     const CUnit* last = contour->GetLastUnit();
-    const bool startInside = extendStart && source->IsPointInside(first->StartPoint.z, first->StartPoint.x);
-    const bool endInside = extendEnd && source->IsPointInside(last->EndPoint.z, last->EndPoint.x);
+    const double zs = first->StartPoint.z, xs = first->StartPoint.x, ze = last->EndPoint.z, xe = last->EndPoint.x;
+    const bool startInside =
+        extendStart && (source->IsPointInside(zs, xs) || RunsOnInto(*source, zs, xs, first->GetStartAngle() + PI));
+    const bool endInside =
+        extendEnd && (source->IsPointInside(ze, xe) || RunsOnInto(*source, ze, xe, last->GetEndAngle()));
     if (startInside) ExtendEnd(*contour, *source, true);
     if (endInside) ExtendEnd(*contour, *source, false);
     return contour;
@@ -119,12 +133,18 @@ void CContourBuilder::ExtendEnd(Contour& contour, const Contour& source, bool at
 
     // The probe runs from the far point to the end at the start side and
     // from the end outwards at the other: the crossing nearest the end is
-    // the last of the first and the first of the second.
+    // the last of the first and the first of the second. An end on the
+    // source's outline is no crossing of it: the next one is.
     auto probe = atStart ? MakeLineContour(far.z, far.x, end.z, end.x) : MakeLineContour(end.z, end.x, far.z, far.x);
     IntersectPointList points(10);
     probe->Intersect(source, points, true);
-    if (points.Count() == 0) return;
-    const IntersectPoint& hit = atStart ? points[points.Count() - 1] : points[0];
+    const std::uint32_t n = points.Count();
+    const auto nearest = [&](std::uint32_t k) -> const IntersectPoint& { return points[atStart ? n - 1 - k : k]; };
+    std::uint32_t next = 0;
+    if (source.IsPointOnContour(end.z, end.x))
+        while (next < n && IsEqualPoint(nearest(next).z, nearest(next).x, end.z, end.x)) ++next;
+    if (next == n) return;
+    const IntersectPoint& hit = nearest(next);
     if (IsEqualPoint(hit.z, hit.x, end.z, end.x)) return;
     UnitPtr line = atStart ? std::make_unique<CLineUnit>(hit.z, hit.x, end.z, end.x)
                            : std::make_unique<CLineUnit>(end.z, end.x, hit.z, hit.x);

@@ -26,6 +26,16 @@ double TipLength(double radius, double angleDeg) {
     return std::fabs(radius) / std::tan(angleDeg / 2.0 * PI / 180.0);
 }
 
+// What the drill sweeps on the axis: its tip's cone from the point at zTip
+// out to its radius, then its wall on out past the stock's front `zFront`.
+std::unique_ptr<Contour> DrilledHole(double zTip, double radius, double angleDeg, double zFront) {
+    const double zWall = zTip + TipLength(radius, angleDeg);
+    auto hole = std::make_unique<Contour>();
+    hole->AddUnit(std::make_unique<CLineUnit>(zTip, 0.0, zWall, -radius));
+    if (zFront > zWall) hole->AddUnit(std::make_unique<CLineUnit>(zWall, -radius, zFront, -radius));
+    return hole;
+}
+
 }  // namespace
 
 CTurnDRILL::CTurnDRILL() {
@@ -238,6 +248,7 @@ bool CTurnDRILL::CreateContourPath() {
     if ((SposobDrill == kByFaces || SposobDrill == kFromBase) && !first.IsMarked) zmin -= TipLength(x0, AngleDrill);
     if (SposobDrill == kCentring) zmax = zmin + Glubina;
     const double zt = zmax + Vrezanie;
+    if (SposobDrill == kByFaces) LeaveDrilledStock(zmin, zt);
 
     const CUnit& last = *hole.GetLastUnit();
     const double ze = last.EndPoint.z, xe = last.EndPoint.x;
@@ -259,6 +270,20 @@ bool CTurnDRILL::CreateContourPath() {
     ReturnToHome(xa, zt);
     FinishContourPath();
     return true;
+}
+
+void CTurnDRILL::LeaveDrilledStock(double zTip, double zTop) {
+    // A hole taken from the part's faces is drilled by the tool's own
+    // diameter: a drill narrower than the wall (left for boring) leaves the
+    // rest of the wall in the stock, and the hole's bottom is the drill's
+    // cone down to the depth its point reaches. A tool that states no
+    // diameter leaves the hole as drawn.
+    double diameter = 0.0;
+    const ParamTool* tool = GetTool();
+    if (!tool || !tool->GetVariable("__D", diameter) || !(diameter > 0.01)) return;
+    if (!sourceContour || sourceContour->Empty()) return;
+    const double zFront = std::max(zTop, sourceContour->GetBoundBox().zmax) + 1.0;
+    CreateFinalContour(DrilledHole(zTip, diameter / 2.0, AngleDrill, zFront).get());
 }
 
 bool CTurnDRILL::AddPeckingPasses(double xa, double zt, double zmax, double zmin, const Contour& zone) {

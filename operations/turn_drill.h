@@ -67,6 +67,9 @@ public:
     CContourBuilderDrill& HoleBuilder() { return static_cast<CContourBuilderDrill&>(*workBuilder); }
 
 private:
+    // The stock a hole drilled along the part's faces leaves: the drill's
+    // own hole, its point down to zTip, rather than the hole as drawn.
+    void LeaveDrilledStock(double zTip, double zTop);
     // The pecking passes on the axis Xa from the top Zt down to zmin.
     bool AddPeckingPasses(double xa, double zt, double zmax, double zmin, const Contour& zone);
     bool AddDrillingCycle(double xa, double zt, const Contour& zone);

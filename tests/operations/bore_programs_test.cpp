@@ -50,6 +50,20 @@ std::string BoringBar(const char* radius, const char* feed) {
            "line -L W 0 0\narc 0 -10000 10000 0 0 0 0 1\nend\n";
 }
 
+// A twist drill's model of the diameter, its tip 118 degrees.
+std::string TwistDrill(double diameter) {
+    const std::string d = FormatDouble(diameter);
+    const std::string cone = FormatDouble(diameter / 2.0 / std::tan(59.0 * PI / 180.0));
+    return "zarvento-tool-model 1\nvariable TYPE_ 21 \"Тип инструмента%\"\nvariable D " + d +
+           " \"Диаметр сверла\"\nvariable __D 0 \"Диаметр сверла%\" = D\nvariable fi 59 \"Половина угла при "
+           "вершине\"\nvariable nP 7 \"Положение вершины%\"\nvariable L 90 \"Длина рабочей части\"\n"
+           "variable FEED1 0.12 \"Подача, мм/об\"\nvariable SPIN 400 \"Частота вращения, об/мин\"\n"
+           "variable R 0 \"Радиус%\" = __D/2\nvariable nR 0 \"Минус радиус%\" = -__D/2\nvariable h " +
+           cone +
+           " \"Длина конуса%\"\nsketch Contour\nline 0 0 R h\nline R h R L\nline R L nR L\n"
+           "line nR L nR h\nline nR h 0 0\nend\n";
+}
+
 // The refusals no sane bore may get: the offset of its wall in pieces, and a
 // feed move (a pass, a lead) whose nose runs into the part.
 constexpr const char* kSplitOffset = "Эквидистанта рабочего контура распадается на части";
@@ -136,6 +150,12 @@ protected:
             std::ofstream(text) << BoringBar(radius, feed);
             ToolModelText::Convert(text.string(), (folder.Path() / (std::string(name) + ".rdp")).string());
         }
+        for (const int diameter : {22, 24}) {
+            const fs::path text = folder.Path() / ("drill" + std::to_string(diameter) + ".txt");
+            std::ofstream(text) << TwistDrill(diameter);
+            ToolModelText::Convert(text.string(),
+                                   (folder.Path() / ("drill" + std::to_string(diameter) + ".rdp")).string());
+        }
         // The bundled catalog's boring bar with a square insert, its nose
         // ground to 0.2, and the cutting data its model lacks.
         FileReadResult bar = ReadTextFile(fs::path(FixturePath("")) / ".." / ".." / "catalog" / "TOOLS" / "Токарные" /
@@ -160,16 +180,18 @@ protected:
     // A new part document of the section with its coordinate system under
     // the post-processor, the bar and the two boring bars; the units of its
     // section that make the bore's wall as the operations' `work` field
-    // takes them, empty when the script failed.
+    // takes them, empty when the script failed. `drill` names a drill's
+    // model for the third position.
     std::string MakePart(const std::string& section, const std::string& post, const std::string& bar = kBar,
-                         const char* finishing = "finishing.rdp") {
+                         const char* finishing = "finishing.rdp", const std::string& drill = "") {
         std::ofstream(folder.Path() / "part.profile") << section;
         doc = app->Documents().Add(DocumentType::Part);
         CommandScript runner(folder.Path());
         runner.Run("lsc \"ЛСК-1\"\nprofile part.profile\nanswer lsc ok lsc=\"ЛСК-1\" post=" + post +
                    "\ncoordinate-system\nanswer spid ok " + bar +
                    " positions=4 x0=60 z0=40 tool1=Черновой model1=" + (folder.Path() / "roughing.rdp").string() +
-                   " tool2=Чистовой model2=" + (folder.Path() / finishing).string() + "\nplan-data\n");
+                   " tool2=Чистовой model2=" + (folder.Path() / finishing).string() +
+                   (drill.empty() ? "" : " tool3=Сверло model3=" + (folder.Path() / drill).string()) + "\nplan-data\n");
         const Contour* part = GetSPID()->GetDetailContour();
         if (runner.CommandsFailed() != 0 || !part) return "";
         // The wall: neither the bar's outside, nor the faces out to it, nor the hole.
@@ -232,6 +254,12 @@ protected:
         for (int i = 0; i < plan.GetTurnCount(); ++i) {
             const CTurn& op = dynamic_cast<const CTurn&>(*plan.GetTurn(i));
             SCOPED_TRACE(op.sNameTurn);
+            // A drill's tip runs on through a through bore's back face; what
+            // it leaves is the stock the bore is machined in.
+            if (op.kind == kTurnDRILL) {
+                if (op.finalContour) check.Leave(*op.finalContour);
+                continue;
+            }
             EXPECT_EQ(FirstMoveBehindTheBackFace(op, part), "");
             std::vector<ReadMove> own;
             bool cycle = false;
@@ -417,6 +445,73 @@ TEST_F(BoreProgramsTest, ASquareInsertBridgesNoStepTowardsTheAxis) {
         ASSERT_FALSE(NoseIntoThePart(refusal)) << refusal;
         ASSERT_FALSE(written.moves.empty()) << refusal;
         ExpectProgramHolds(written, 60);
+    }
+}
+
+// A bore drilled in solid bar and then bored, its back face at z = -50
+// with the bar going on to z = -58: a drill of 22 leaves the wall of 24 in
+// the stock (it took the bore's own, and roughing found nothing to cut),
+// and the passes end at the back face. The boring ran on to the bar's end
+// (the working contour, ending where the drilled hole's tip began, was not
+// prolonged onto the stock and stopped at the face, but carried on through
+// the bar by the region), and the contour pass found no way out of its
+// overrun past the face. A drill of the bore's own size leaves nothing to
+// rough; the contour pass still ends at the face.
+TEST_F(BoreProgramsTest, ABoreDrilledInSolidBarIsBoredUpToTheBackFace) {
+    const std::string straight =
+        "LineSeg( -50,-12, -50,-24, 1 );\nLineSeg( -50,-24, 0,-24, 1 );\nLineSeg( 0,-24, 0,-12, 1 );\n"
+        "LineSeg( 0,-12, -50,-12, 1 );\n";
+    const std::string stepped =
+        "LineSeg( -50,-12, -50,-24, 1 );\nLineSeg( -50,-24, 0,-24, 1 );\nLineSeg( 0,-24, 0,-15, 1 );\n"
+        "LineSeg( 0,-15, -30,-15, 1 );\nLineSeg( -30,-15, -30,-12, 1 );\nLineSeg( -30,-12, -50,-12, 1 );\n";
+    struct Case {
+        const char* name;
+        const std::string& section;
+        const char* drill;
+        bool roughing;
+    };
+    const Case cases[] = {
+        {"a straight bore drilled to 22, roughed and finished", straight, "drill22.rdp", true},
+        {"a straight bore drilled to 22, finished", straight, "drill22.rdp", false},
+        {"a stepped bore drilled to 22, roughed and finished", stepped, "drill22.rdp", true},
+        {"a straight bore drilled to its own size, finished", straight, "drill24.rdp", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string work = MakePart(c.section, "ISO_Lathe", "L=60 D=50 Z=2", "finishing.rdp", c.drill);
+        ASSERT_NE(work, "");
+        // The drill follows the bore's narrowest wall, at the back.
+        const Contour& part = *GetSPID()->GetDetailContour();
+        int narrowest = -1;
+        for (int i = 0; i < part.Count(); ++i) {
+            const CUnit& u = *part.GetUnit(i);
+            if (std::fabs(u.StartPoint.x + 12.0) < 1e-6 && std::fabs(u.EndPoint.x + 12.0) < 1e-6) narrowest = i;
+        }
+        ASSERT_GE(narrowest, 0);
+        std::vector<std::string> operations = {"name=Сверление tool=3 work=" + std::to_string(narrowest) +
+                                               " feed=0.12 spin=400\ncreate 4"};
+        if (c.roughing) operations.push_back("name=Черновая tool=1 " + work + " allowance=0.2 cycle.P3=1\ncreate 1");
+        operations.push_back("name=Чистовая tool=2 " + work + "\ncreate 2");
+        Plan(operations);
+        WrittenPlan written;
+        ASSERT_EQ(Refusal(written), "");
+        // What the drill leaves: its own hole, the rest of the wall beyond.
+        const CTurn& drilling = dynamic_cast<const CTurn&>(*GetPLAN()->GetTurn(0));
+        ASSERT_TRUE(drilling.finalContour);
+        const bool narrower = std::string(c.drill) == "drill22.rdp";
+        EXPECT_FALSE(drilling.finalContour->IsPointInside(-45.0, -10.5));
+        EXPECT_EQ(drilling.finalContour->IsPointInside(-45.0, -11.5), narrower);
+        ExpectProgramHolds(written, 60, 0);
+        // The boring reaches the back face.
+        for (int op = 1; op < GetPLAN()->GetTurnCount(); ++op) {
+            double deepest = 0.0;
+            for (const ReadMove& m : written.moves)
+                if (m.op == op) deepest = std::min({deepest, m.z1, m.z2});
+            EXPECT_LT(deepest, -50.0 + 1e-3) << op;
+        }
+        app->Documents().Close(doc);
+        DeletePLAN();
+        DeleteSPID();
     }
 }
 
