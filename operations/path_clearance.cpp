@@ -15,6 +15,7 @@
 #include "geometry/contour.h"
 #include "geometry/primitives.h"
 #include "nc/cadre_s_f.h"
+#include "operations/tap_die_clearance.h"
 #include "operations/thread_clearance.h"
 #include "operations/tool_sweep.h"
 #include "operations/turn.h"
@@ -804,6 +805,9 @@ std::optional<PathIntrusion> FindMovesIntrusion(const CTurn& op, const std::vect
     };
     OutlineCheck outline(op, {dz, dx}, r, limits, threadBands);
     outline.Follow(part, stockBefore, stockAfter);
+    // A tap's or die's stroke removes nothing the outline is followed for:
+    // its front is followed instead.
+    const std::optional<StrokeFront> front = StrokeFrontOf(op);
     for (const ClearanceMove& m : moves) {
         const double allowance = m.beforeFinishingData ? limits.allowance : 0.0;
         const bool rapid = m.rapid && !m.cycleProfile;
@@ -849,6 +853,16 @@ std::optional<PathIntrusion> FindMovesIntrusion(const CTurn& op, const std::vect
                 if (auto depth = stock->Reach(move, r, limits.tolerance); depth && !inGroove(*stock->outline, move))
                     return found(*depth, true, ToolPart::Nose);
             }
+        }
+        if (front && !rapid) {
+            if (const double depth = StrokeFrontReach(*front, m.piece, part, limits.tolerance);
+                depth > limits.tolerance)
+                return found(depth, false, ToolPart::Nose);
+            // A tap cuts its thread into a hole that is there: not into stock still standing.
+            if (front->tap && stockBefore)
+                if (const double depth = StrokeFrontReach(*front, m.piece, *stockBefore, limits.tolerance);
+                    depth > limits.tolerance)
+                    return found(depth, true, ToolPart::Nose);
         }
         if (const auto met = outline.Check(m, rapid, fed, threadPass))
             return found(met->reach.depth, met->intoStock, met->reach.part);

@@ -213,7 +213,9 @@ std::vector<ClearanceMove> ComputedMoves(const CTurn& op);
 // not checked against. The tool's outline is the contour its model gave
 // (`CTurn::GetToolContour`); a tool without one is its nose circle alone
 // (for a groove's blade, the circles of its edge up to its other corner; for
-// a thread's passes, the insert's nose).
+// a thread's passes, the insert's nose). A tap's or die's feed moves carry
+// its front (StrokeFrontReach) against the part, a tap's against the stock
+// before the operation too.
 std::optional<PathIntrusion> FindMovesIntrusion(const CTurn& op, const std::vector<ClearanceMove>& moves,
                                                 const ClearanceOutline& part, const ClearanceOutline* stockBefore,
                                                 const ClearanceOutline* stockAfter, const ClearanceLimits& limits = {});
