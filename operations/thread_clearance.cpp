@@ -369,6 +369,7 @@ public:
         for (const Curve2D& piece : insert.pieces) AddSamples(MovedBy(piece, from), outline_);
         Box2D swept = tool_.front().Box();
         for (const Curve2D& piece : tool_) swept.Add(piece.Box());
+        extent_ = std::hypot(swept.xmax - swept.xmin, swept.ymax - swept.ymin);
         Box2D ahead = swept;
         ahead.xmin += d.x * limit, ahead.xmax += d.x * limit, ahead.ymin += d.y * limit, ahead.ymax += d.y * limit;
         swept.Add(ahead);
@@ -390,13 +391,17 @@ public:
                 if (piece.Distance(q) < kTouch) return true;
             return false;
         };
+        // How far it went in, along the way it moves: a point of the insert
+        // back to where it left the material, a point of the material on to
+        // the insert's edge it came in over. The deepest is the place, its
+        // depth a travel below 0.
         for (const Point2D& p : toolPoints_)
             if (!InGroove(band_, p) && material_.Inside(p) && material_.Distance(Curve2D::Line(p, p), kTouch) >= kTouch)
-                Meet(0.0, p);
+                Within(p, -1.0, material_.Pieces(), p);
         for (const Point2D& q : materialPoints_)
             if (!InGroove(band_, q) && (Dist(q, from_) < r_ || (outline_.size() > 2 && InPolygon(outline_, q))) &&
                 !touches(q))
-                Meet(0.0, q);
+                Within(q, 1.0, tool_, q);
         result_.already = result_.met;
         return result_.met;
     }
@@ -445,6 +450,38 @@ public:
     const ThreadObstacle& Result() const { return result_; }
 
 private:
+    // A point standing inside: the distance from it along the way (sense 1)
+    // or back against it (-1) to the nearest of the pieces, as far as the
+    // insert reaches along it, is how deep it went in; `at` is where.
+    template <class Pieces>
+    void Within(Point2D from, double sense, const Pieces& pieces, Point2D at) {
+        const double reach = 2.0 * r_ + extent_;
+        const Point2D to{from.x + sense * d_.x * reach, from.y + sense * d_.y * reach};
+        const Curve2D ray = Curve2D::Line(from, to);
+        const Box2D box = ray.Box();
+        double depth = reach;
+        std::vector<CurveHit> hits;
+        for (const Curve2D& piece : pieces) {
+            if (!piece.Box().Overlaps(box, 1e-6)) continue;
+            hits.clear();
+            IntersectCurves(ray, piece, 1e-9, hits);
+            for (const CurveHit& h : hits) depth = std::min(depth, h.t1 * reach);
+        }
+        // Back over a room's end, where the groove ends across the line, a
+        // point of the insert left the material it stands in (bar past the part).
+        if (sense < 0.0 && std::fabs(d_.x) > 1e-12) {
+            for (const double end : {band_.lo, band_.hi}) {
+                const double u = std::isfinite(end) ? (end - from.x) / (sense * d_.x) : -1.0;
+                if (u >= 0.0) depth = std::min(depth, u);
+            }
+        }
+        if (!result_.met || -depth < result_.travel) {
+            result_.travel = -depth;
+            result_.at = at;
+            result_.met = true;
+        }
+    }
+
     void Meet(double travel, Point2D at) {
         if (result_.met && travel >= result_.travel) return;
         result_.travel = std::max(0.0, travel);
@@ -456,6 +493,7 @@ private:
     const ThreadBand& band_;
     Point2D d_, from_;
     double limit_ = 0.0, r_ = 0.0;
+    double extent_ = 0.0;  // the diagonal of the insert's box
     std::vector<Curve2D> tool_;
     std::vector<Point2D> toolPoints_, outline_, materialPoints_;
     std::vector<const Curve2D*> near_;

@@ -130,14 +130,15 @@ private:
 // far it may go (along the direction), and the first point of the material
 // it meets there.
 struct ThreadObstacle {
-    double travel = 0.0;
+    double travel = 0.0;   // below 0 when it stands in the material: how deep it went in
     bool met = false;      // false: nothing within the limit
     bool already = false;  // it stands in the material where it starts
     Point2D at;
 };
 // How far the insert (its nose circle and its outline), the nose centre at
 // `from`, moves along the unit direction `d` before it meets the material
-// outside the band's groove; 0 when it meets it where it stands. Nothing is
+// outside the band's groove; when it stands in it already, how deep it went
+// in along the way, below 0, and the deepest point as the place. Nothing is
 // met beyond `limit`. The band's ends along the line are its room's only.
 ThreadObstacle FreeTravel(const ClearanceOutline& material, const ThreadBand& band, const ThreadInsert& insert,
                           Point2D from, Point2D d, double limit);

@@ -20,6 +20,9 @@
 #include "model/contour_builder.h"
 #include "operations/plan_angle_trim.h"
 #include "operations/turn.h"
+#include "operations/turn_otrezka.h"
+#include "operations/turn_threading.h"
+#include "plan/plan.h"
 #include "plan/spid.h"
 #include "platform/drawings/document_2d.h"
 #include "platform/drawings/equidistant.h"
@@ -221,6 +224,64 @@ std::optional<BackFaceStop> FindBackFaceStop(const Contour& w, const Contour& so
     stop.at = at;
     stop.hitX = hitX;
     return stop;
+}
+
+// Whether a chisel thread runs its run-out off the part's back face at
+// `back`: its line ends there and is cut towards it. A plan just read has
+// calculated none of its operations yet: the line is then built from what
+// it was picked on.
+bool RunsOffTheBack(CTurn& thread, double back) {
+    std::unique_ptr<Contour> built;
+    const Contour* work = thread.workContour.get();
+    if (!work || work->Empty()) {
+        if (thread.tableWorkContour)
+            built = thread.tableWorkContour->Clone();
+        else if (thread.workBuilder)
+            built = thread.workBuilder->Build();
+        work = built.get();
+    }
+    if (!work || work->Empty()) return false;
+    const CUnit& crest = *work->GetUnit(0);
+    ThreadLine line;
+    if (!ExtendThreadLine(crest, thread.indNapr, 0.0, 0.0, line)) return false;
+    return line.end.z < line.start.z && line.end.z < back + kPastFace;
+}
+
+// The width of a cut-off's blade: its tool's where the tool gives one (the
+// cut-off takes it from there when it is calculated), else its own.
+double BladeWidth(const CTurnOTREZKA& cutOff) {
+    if (const ParamTool* tool = cutOff.GetTool()) {
+        const int count = std::min(tool->Npv, ParamTool::kMaxVariables);
+        for (int i = 0; i < count; ++i) {
+            const ParamVariable& v = tool->aVariables[static_cast<std::size_t>(i)];
+            if (v.sName == "width") return v.dValue;
+        }
+    }
+    return cutOff.Width;
+}
+
+// How far past the part's back face the last diameter runs on for a thread
+// after the operation: where a chisel thread runs its run-out off the back
+// face and a cut-off after it parts the part off there, the stock over the
+// cut-off's width goes anyway, and it is turned down first, as a machinist
+// does, so that the run-out lies in turned stock. 0 otherwise, and where the
+// bar does not reach past that stretch (the stock beyond stays for the chuck).
+double RunOnForThreadRunOut(const CTurn& op, const Contour& source, const Contour* part) {
+    if (!part || part->Empty() || source.Empty()) return 0.0;
+    const double back = part->GetBoundBox().zmin;
+    const CPLAN& plan = *GetPLAN();
+    bool runOutPastBack = false;
+    for (int i = std::max(op.index + 1, 0); i < plan.GetTurnCount(); ++i) {
+        auto* later = dynamic_cast<CTurn*>(plan.GetTurn(i));
+        if (!later || later->isExclude) continue;
+        if (later->kind == kTurnTHREADING) {
+            runOutPastBack = runOutPastBack || RunsOffTheBack(*later, back);
+        } else if (const auto* cutOff = dynamic_cast<const CTurnOTREZKA*>(later); cutOff && runOutPastBack) {
+            const double width = std::max(BladeWidth(*cutOff), 0.0);
+            return source.GetBoundBox().zmin < back - width - kPastFace ? width : 0.0;
+        }
+    }
+    return 0.0;
 }
 
 // The working contour stopped at the back face: its units up to the crossing,
@@ -470,8 +531,9 @@ bool CTurn::CreateRegionAndFinalContour() {
     // cycle takes the profile as it is given).
     if ((kind == kTurnMnogoProhod && indShema == 0) || kind == kTurnKONTUR) {
         const ParamTool* tool = GetTool();
-        if (auto stop =
-                FindBackFaceStop(*workContour, *sourceContour, GetSPID()->GetDetailContour(), tool ? tool->r : 0.0))
+        const Contour* part = GetSPID()->GetDetailContour();
+        const double reach = std::max(tool ? tool->r : 0.0, RunOnForThreadRunOut(*this, *sourceContour, part));
+        if (auto stop = FindBackFaceStop(*workContour, *sourceContour, part, reach))
             ReplaceWorkingContour(*this, StoppedAtTheBackFace(*workContour, std::move(*stop)));
     }
     // Only the multi-pass, groove and drilling kinds machine an area; the

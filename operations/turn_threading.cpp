@@ -240,7 +240,7 @@ RunOutStop StopOfRunOut(const ThreadEnds& e, const ClearanceOutline& part, const
         const double toChuck = (e.end.x - ReachBack(insert) - chuck) / -e.toRunOut.x;
         if (!stop.obstacle.met || toChuck < stop.obstacle.travel) {
             stop.obstacle.met = true;
-            stop.obstacle.travel = std::max(0.0, toChuck);
+            stop.obstacle.travel = toChuck;
             stop.obstacle.already = toChuck < -kRoomTolerance;
             stop.obstacle.at = {chuck, e.end.y};
             stop.into = CTurnTHREADING::kRunOutToChuck;
@@ -250,10 +250,12 @@ RunOutStop StopOfRunOut(const ThreadEnds& e, const ClearanceOutline& part, const
 }
 
 // The warning when `wanted` (the length and the shift before it) does not
-// fit before the obstacle, with the longest length that does; empty when it fits.
+// fit before the obstacle, with the longest length that does; empty when it
+// fits. An insert that stands in the material at the line's end already
+// fits no length, 0 neither: its last pass would cut there.
 std::string RoomRefusal(const char* into, double wanted, double shift, const ThreadObstacle& stop,
                         const char* longest) {
-    if (!stop.met || wanted - stop.travel <= kRoomTolerance) return {};
+    if (!stop.met || (!stop.already && wanted - stop.travel <= kRoomTolerance)) return {};
     std::string text = into + Millimetres(wanted - stop.travel) + Place(stop.at);
     if (!stop.already && stop.travel - shift > -kRoomTolerance)
         text += std::string(". ") + longest + Millimetres(std::max(0.0, stop.travel - shift));

@@ -75,6 +75,11 @@ const char* const kReliefTall =
     "LineSeg( -25,-10, -25,-8.8, 1 );\nLineSeg( -25,-8.8, -28,-8.8, 1 );\nLineSeg( -28,-8.8, -28,-15, 1 );\n"
     "LineSeg( -28,-15, -35,-15, 1 );\nLineSeg( -35,-15, -35,-14, 1 );\nLineSeg( -35,-14, -45,-14, 1 );\n"
     "LineSeg( -45,-14, -45,0, 1 );\n";
+// a stud M20 x 2.5 threaded to its back face, turned from a bar of 30: its
+// front face unit 1, the chamfer 2, the thread 3, the back face 4;
+const char* const kStudM20 =
+    "LineSeg( 0,0, 0,-8.5, 1 );\nLineSeg( 0,-8.5, -1.5,-10, 1 );\nLineSeg( -1.5,-10, -30,-10, 1 );\n"
+    "LineSeg( -30,-10, -30,0, 1 );\n";
 // a bush of diameter 50 and 30 long with a bore of 27.84 for M30 x 2: unit 0
 // the bore, 3 the back face.
 const char* const kBush =
@@ -322,6 +327,62 @@ TEST_F(ThreadProgramsTest, AThreadIntoAReliefIsWrittenWithTheRunOutTheWarningNam
                 EXPECT_EQ(t.cycle, cycle && post == "ISO_Lathe");
             }
         }
+    }
+}
+
+// A stud threaded to its back face on a bar thicker than the thread: the
+// roughing and the finishing run the thread's diameter on past the back face
+// over the cut-off's width (3), which goes anyway, so the run-out lies in
+// turned stock. The catalog's insert, whose body reaches 3 back from its nose
+// above the crest, fits no run-out into that stretch: the default one is
+// refused at the face beyond it with the longest that fits, and with that the
+// thread is written, the roughing turned no further than the stretch. Without
+// the cut-off the bar past the face stays: even no run-out is refused, as
+// the program's check would refuse the last pass.
+TEST_F(ThreadProgramsTest, AStudThreadedToItsEndHasItsRunOutTurnedBeforeTheCutOff) {
+    const std::string part = Part("stud-m20", kStudM20, "L=100 D=30 Z=1", "ISO_Lathe");
+    const std::string turned =
+        "answer turn ok name=\"Черновая\" tool=6 work=1-3 allowance=0.3 feed=0.25 spin=1500\ncreate 1\n"
+        "answer turn ok name=\"Чистовая\" tool=6 work=1-3 direction=along feed=0.1 spin=2000\ncreate 2\n" +
+        Thread(2, 3, "2.5", false);
+    const std::string cutOff = "answer turn ok name=\"Отрезка\" tool=3 work=4 feed=0.05 spin=800\ncreate 7\n";
+    const std::string noRunOut = "panel turn\n  tab \"Стратегия\"\n  set \"Перебег\" 0\n  ok\nend\nedit 2\n";
+    struct Case {
+        const char* name;
+        std::string plan;
+        std::string refusal;  // empty: written
+    };
+    const std::string longest = std::string(". ") + CTurnTHREADING::kLongestRunOut + "0 мм";
+    const Case cases[] = {
+        {"the default run-out", turned + cutOff,
+         std::string(CTurnTHREADING::kRunOutIntoStock) + "3 мм у Z-33 D27.224" + longest},
+        {"a run-out of 0.5",
+         turned + cutOff + "panel turn\n  tab \"Стратегия\"\n  set \"Перебег\" 0.5\n  ok\nend\nedit 2\n",
+         std::string(CTurnTHREADING::kRunOutIntoStock) + "0.5 мм у Z-33 D27.224" + longest},
+        {"the longest run-out named", turned + cutOff + noRunOut, ""},
+        {"no cut-off", turned + noRunOut, CTurnTHREADING::kRunOutIntoKeptBar},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string document = Plan(part, "stud", c.plan, !c.refusal.empty());
+        const int exit = Program(document, "stud.nc");
+        if (!c.refusal.empty()) {
+            EXPECT_NE(exit, kExitOk);
+            EXPECT_FALSE(fs::exists("stud.nc"));
+            EXPECT_NE(lastErr.find("\"Резьба\": Предупреждение\n" + c.refusal), std::string::npos) << lastErr;
+            continue;
+        }
+        ASSERT_EQ(exit, kExitOk) << lastErr;
+        const WrittenThread t = ReadThread("stud.nc", false);
+        ASSERT_GT(t.cuts, 0);
+        EXPECT_NEAR(t.deepest, 16.932, 0.002);
+        EXPECT_LE(t.end, -30.0 + 0.001);
+        EXPECT_GE(t.end, -30.2);
+        // The turning reaches the cut-off's far side and no further.
+        double furthest = 0.0;
+        for (const WrittenMove& m : ReadWrittenProgram(ReadLines("stud.nc"), WrittenProgramFormat{}))
+            if (m.g == 1 && m.tool / 100 == 6) furthest = std::min(furthest, m.z2);
+        EXPECT_NEAR(furthest, -33.0, 0.001);
     }
 }
 
