@@ -12,6 +12,7 @@
 #include "nc/frame_text_format.h"
 #include "operations/kind_support.h"
 #include "operations/turn_mnogo_prohod.h"
+#include "plan/spid.h"
 #include "plan/stored_value.h"
 #include "platform/documents/storage_record.h"
 
@@ -43,9 +44,52 @@ CTurnKANAVKA& CTurnKANAVKA::operator=(const CTurnKANAVKA& other) {
 
 void CTurnKANAVKA::UpdateContourBuilder() { GrooveBuilder().grooveDirection = indNapr ? 1 : 0; }
 
+namespace {
+
+// The blade against the groove: the program drives the blade's point, so
+// its two corners are the width apart, and one plunge cuts exactly that.
+constexpr double kWidthTolerance = 0.001;
+
+// The width of a groove contour, between its ends along the groove: along Z
+// for a groove cut across the axis, along X for a face groove.
+double GrooveWidth(const Contour& groove, bool face) {
+    const Point3D& s = groove.GetFirstUnit()->StartPoint;
+    const Point3D& e = groove.GetLastUnit()->EndPoint;
+    return face ? std::fabs(e.x - s.x) : std::fabs(e.z - s.z);
+}
+
+// Whether one plunge of the tool cuts a groove of the width: a form tool
+// that adapts to the contour is made for its groove; a blade without a
+// width cannot be told to fit.
+bool BladeFits(const ParamTool& tool, double width) {
+    if (tool.Adapt) return true;
+    double blade = 0.0;
+    return tool.GetVariable("width", blade) && blade > 0.0 && std::fabs(blade - width) <= kWidthTolerance;
+}
+
+}  // namespace
+
+std::int32_t CTurnKANAVKA::FirstFittingTool(int toolKind) const {
+    if (!workContour || workContour->Empty()) return -1;
+    const double width = GrooveWidth(*workContour, indNapr);
+    CSPID& spid = *GetSPID();
+    for (std::int32_t i = 0; i < spid.Npositions; ++i) {
+        const ParamTool* tool = spid.GetTool(i);
+        if (tool && tool->GetType() == toolKind && BladeFits(*tool, width)) return i;
+    }
+    return -1;
+}
+
 void CTurnKANAVKA::SetupTool() {
-    nToolPosition = FirstToolOfKind(kGroovingToolKind);
-    if (nToolPosition < 0) nToolPosition = FirstToolOfKind(kCutOffToolKind);
+    // Grooving tools first, cut-off tools when the turret has none; of the
+    // kind, the first whose blade is as wide as the groove, else the first
+    // (the path then says the blade does not fit).
+    for (const int toolKind : {kGroovingToolKind, kCutOffToolKind}) {
+        nToolPosition = FirstToolOfKind(toolKind);
+        if (nToolPosition < 0) continue;
+        if (const std::int32_t fitting = FirstFittingTool(toolKind); fitting >= 0) nToolPosition = fitting;
+        break;
+    }
     CTurn::SetupTool();
 }
 
@@ -82,9 +126,50 @@ std::unique_ptr<Contour> Joined(const std::vector<std::unique_ptr<Contour>>& pie
 
 }  // namespace
 
+std::unique_ptr<Contour> CTurnKANAVKA::WholeGroove(const Contour& region) {
+    const ParamTool* tool = GetTool();
+    if ((tool && tool->Adapt) || !workContour || workContour->Empty() || region.Empty()) return nullptr;
+    // The depth the point reaches comes from the working contour's offset,
+    // as the region's does; the walls from its ends, the nose radius in from
+    // each (a wall the part's own face makes is not in the working contour,
+    // so the offset alone would not stop the point short of it).
+    std::unique_ptr<Contour> offset = workContour->GetSimpleContour();
+    if (offset) offset = OffsetContourByRadius(std::move(offset), 'w');
+    if (!offset || offset->Empty()) return nullptr;
+    const BoundBox depth = offset->GetBoundBox();
+    const Point3D& s = workContour->GetFirstUnit()->StartPoint;
+    const Point3D& e = workContour->GetLastUnit()->EndPoint;
+    const bool face = indNapr;
+    const double r = NoseOffsetRadius('w');
+    double a = face ? s.x : s.z, b = face ? e.x : e.z;
+    const double way = b < a ? -1.0 : 1.0;
+    a += way * r;
+    b -= way * r;
+    // A groove no wider than the nose's two corners leaves the point no room.
+    if ((b - a) * way <= GrooveWidth(region, face) + kWidthTolerance) return nullptr;
+    const double lo = face ? depth.zmin : depth.xmin, hi = face ? depth.zmax : depth.xmax;
+    if (hi - lo < kWidthTolerance) return nullptr;
+    // The groove's span between its ends across the whole depth: what the
+    // plunge takes of it is the box and the ends.
+    auto groove = std::make_unique<Contour>();
+    auto line = [&](double a1, double d1, double a2, double d2) {
+        if (face)
+            groove->AddUnit(std::make_unique<CLineUnit>(d1, a1, d2, a2));
+        else
+            groove->AddUnit(std::make_unique<CLineUnit>(a1, d1, a2, d2));
+    };
+    line(a, lo, a, hi);
+    line(a, hi, b, hi);
+    line(b, hi, b, lo);
+    ApplyToolOffsets(*groove);
+    return groove;
+}
+
 bool CTurnKANAVKA::CreateContourPath() {
     if (!CTurn::CreateContourPath()) return false;
-    const std::unique_ptr<Contour> region = Joined(calc.regionList), stock = Joined(calc.pairedList);
+    std::unique_ptr<Contour> region = Joined(calc.regionList);
+    const std::unique_ptr<Contour> stock = Joined(calc.pairedList);
+    if (std::unique_ptr<Contour> groove = WholeGroove(*region)) region = std::move(groove);
     if (!CutGroove(*region, *stock)) return FailPath();
     FinishContourPath();
     return true;
@@ -133,7 +218,6 @@ bool CTurnKANAVKA::CutGroove(const Contour& H, const Contour& S) {
     // is its width less the radius of each. Equal spans are one plunge; a
     // wider blade cuts into a wall, a narrower one leaves a strip standing,
     // and either is refused.
-    constexpr double kWidthTolerance = 0.001;
     if (bladeWidth > 0.0 && !adapt) {
         const double span = bladeWidth - 2.0 * NoseOffsetRadius('w');
         if (span > width + kWidthTolerance) return ReportError(CTurnMnogoProhod::kGrooveWidthText), false;

@@ -28,7 +28,16 @@ public:
     CTurnKANAVKA& operator=(const CTurnKANAVKA& other);
 
     void SetupTool() override;
+    // The first turret position of the kind whose blade is as wide as the
+    // working contour's groove; -1 when none is (or there is no groove).
+    std::int32_t FirstFittingTool(int toolKind) const;
     bool CreateContourPath() override;
+    // The working contour's groove, where the blade's point may go, when the
+    // stock left in it is narrower than the groove (a groove after the
+    // finishing pass, which leaves a sliver at a wall): the blade plunges
+    // to the groove's own width and place, cutting whatever stands there.
+    // Null when the region spans the groove or the tool adapts to it.
+    std::unique_ptr<Contour> WholeGroove(const Contour& region);
     // The plunge into one region: H the working side, S the stock side.
     // False, with the operation's message, when the groove is too narrow or
     // not as wide as the blade.

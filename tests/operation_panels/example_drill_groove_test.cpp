@@ -154,5 +154,40 @@ TEST_F(ExampleDrillGrooveTest, TheGrooveAndTheDrillingSetInTheirPanelsReachThePr
     EXPECT_TRUE(has("G01 Z-13.803 "));
 }
 
+// The same groove appended after the finishing pass, which leaves only a
+// sliver at the undercut's wall: the blade still plunges at the undercut's
+// own place to its bottom.
+TEST_F(ExampleDrillGrooveTest, TheGrooveAfterTheFinishingPassCutsTheUndercut) {
+    HostDocumentPtr part = app->Documents().Add(DocumentType::Part);
+    RunExample("make-stepped-shaft.zsc");
+    part->SaveAs((folder.Path() / "example" / "stepped-shaft.rdp").string());
+    part = Reopen(part);
+    RunExample("nc-plan.zsc");
+    FileReadResult text = ReadTextFile(examples / "shaft" / "groove-thread-cutoff.zsc", TextEncoding::Utf8);
+    ASSERT_TRUE(text.ok);
+    const std::size_t at = text.text.find("\ncreate 3 1\n");
+    ASSERT_NE(at, std::string::npos);
+    RunLines(text.text.replace(at, 12, "\ncreate 3\n"), "the groove last");
+
+    CPLAN& plan = *GetPLAN();
+    ASSERT_EQ(plan.GetTurnCount(), 5);
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(plan.GetTurn(i)->HasMessage()) << plan.GetTurn(i)->messageText;
+    ASSERT_NE(dynamic_cast<const CTurnKANAVKA*>(plan.GetTurn(2)), nullptr) << "after the finishing pass";
+    CPROGRAM program;
+    program.CreateProgram();
+    std::vector<std::string> lines;
+    ASSERT_TRUE(program.MakeProgramText(lines));
+    const auto tool = std::find_if(lines.begin(), lines.end(),
+                                   [](const std::string& line) { return line.find("M06 T0303") != std::string::npos; });
+    ASSERT_NE(tool, lines.end());
+    const auto dwell = std::find_if(tool, lines.end(),
+                                    [](const std::string& line) { return line.find("G04 P500") != std::string::npos; });
+    ASSERT_NE(dwell, lines.end());
+    // The plunge at the undercut's end of smaller Z, the shoulder's face,
+    // down to its bottom (diameter 28).
+    EXPECT_NE((dwell - 2)->find(" Z-40 "), std::string::npos) << *(dwell - 2);
+    EXPECT_NE((dwell - 1)->find("G01 X28"), std::string::npos) << *(dwell - 1);
+}
+
 }  // namespace
 }  // namespace zarvento::test

@@ -8,12 +8,14 @@
 #include <cmath>
 
 #include "kind_test_support.h"
+#include "model/contour_builder_zagotovka.h"
 #include "nc/cadre_f.h"
 #include "nc/cadre_g04.h"
 #include "operations/kind_support.h"
 #include "operations/turn_kanavka.h"
 #include "operations/turn_otrezka.h"
 #include "operations_test_support.h"
+#include "plan/spid.h"
 #include "platform/core/numbers.h"
 #include "platform/core/variant.h"
 #include "platform/documents/storage_record.h"
@@ -176,6 +178,124 @@ TEST_F(GrooveTest, ToolChoicePrefersGroovingToolsAndRecordValuesRoundTrip) {
     EXPECT_EQ(loaded.indPrivaz, 2);
     EXPECT_EQ(loaded.Pause, 1.25);
     EXPECT_EQ(loaded.GrooveBuilder().grooveDirection, 1);
+}
+
+// The tool chosen automatically: of the grooving tools the first whose
+// blade is as wide as the groove, else the first of them; cut-off tools only
+// when the turret has no grooving tool.
+TEST_F(GrooveTest, TheAutomaticChoiceTakesTheFirstBladeThatFitsTheGroove) {
+    struct Blade {
+        int position, kind;
+        double width;  // none when 0
+        bool adapt;
+    };
+    struct Case {
+        const char* name;
+        bool face;
+        std::vector<Blade> blades;
+        int chosen;
+    };
+    constexpr int g = CTurnKANAVKA::kGroovingToolKind, c = CTurnKANAVKA::kCutOffToolKind;
+    const Case cases[] = {
+        {"the fitting blade after a wider one", false, {{2, g, 5.0, false}, {4, g, 4.0, false}}, 4},
+        {"the fitting blade after a narrower one", false, {{2, g, 3.0, false}, {4, g, 4.0, false}}, 4},
+        {"the first fits anyway", false, {{2, g, 4.0, false}, {4, g, 4.0, false}}, 2},
+        {"none fits: the first", false, {{2, g, 3.0, false}, {4, g, 5.0, false}}, 2},
+        {"a blade without a width is passed", false, {{2, g, 0.0, false}, {4, g, 4.0, false}}, 4},
+        {"an adaptive tool fits", false, {{2, g, 3.0, true}, {4, g, 4.0, false}}, 2},
+        {"a fitting cut-off tool does not displace a grooving tool",
+         false,
+         {{2, c, 4.0, false}, {4, g, 3.0, false}},
+         4},
+        {"cut-off tools alone: the fitting one", false, {{2, c, 3.0, false}, {4, c, 4.0, false}}, 4},
+        {"a face groove is as wide across the axis", true, {{2, g, 3.0, false}, {4, g, 4.0, false}}, 4},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (int position = 2; position < 6; ++position) test::KindTool(*runner, position, 10, {});
+        for (const Blade& b : k.blades) {
+            ParamTool& tool = b.width > 0.0 ? test::KindTool(*runner, b.position, b.kind, {{"width", b.width}})
+                                            : test::KindTool(*runner, b.position, b.kind, {});
+            tool.Adapt = b.adapt;
+        }
+        CTurnKANAVKA op;
+        op.indNapr = k.face;
+        op.workContour = test::OperationRunner::Parse(k.face ? kFaceGroove : kGroove);
+        op.SetupTool();
+        EXPECT_EQ(op.nToolPosition, k.chosen);
+    }
+}
+
+// The stock the operations start from, as the plan's stock contour.
+void PlanStock(const std::string& script) {
+    CContourBuilderZagotovka& stock = GetSPID()->stockBuilder;
+    stock.buildMethod = CContourBuilderZagotovka::kFromFile;
+    stock.SetFileName("stock.rdp");
+    stock.SetStockContour(test::OperationRunner::Parse(script));
+}
+
+// The bar turned to the part's outline: radius 25 from the face to z = -10,
+// then `groove` to z = -14, then `rest` to the back at z = -58.
+std::string TurnedBar(const std::string& groove, const std::string& rest) {
+    return "LineSeg( -58,0, 2,0, 1 );\nLineSeg( 2,0, 2,-25, 1 );\nLineSeg( 2,-25, -10,-25, 1 );\n" + groove + rest +
+           "LineSeg( -58,-25, -58,0, 1 );\n";
+}
+
+// A groove after the finishing pass: the stock left in it is a sliver at a
+// wall, or at both (pieces the blade spans); the blade plunges where it would into the whole groove,
+// to its bottom, from off the stock.
+TEST_F(GrooveTest, AfterTheFinishingPassTheBladePlungesIntoTheWholeGroove) {
+    const std::string bar = "LineSeg( -14,-25, -58,-25, 1 );\n";
+    const std::string solid = TurnedBar("LineSeg( -10,-25, -14,-25, 1 );\n", bar);
+    const char* walls =
+        "LineSeg( -10,-26, -10,-22, 1 );\nLineSeg( -10,-22, -14,-22, 1 );\nLineSeg( -14,-22, -14,-26, 1 );\n";
+    struct Case {
+        const char* name;
+        const char* work;
+        std::string before;  // the stock where the groove is cut whole
+        std::string after;   // the stock the finishing pass leaves
+        int binding;
+    };
+    const Case cases[] = {
+        {"a sliver at the +Z wall", walls, solid,
+         TurnedBar(
+             "LineSeg( -10,-25, -11,-22, 1 );\nLineSeg( -11,-22, -14,-22, 1 );\nLineSeg( -14,-22, -14,-25, 1 );\n",
+             bar),
+         0},
+        {"a sliver at the -Z wall, binding 1", walls, solid,
+         TurnedBar(
+             "LineSeg( -10,-25, -10,-22, 1 );\nLineSeg( -10,-22, -13,-22, 1 );\nLineSeg( -13,-22, -14,-25, 1 );\n",
+             bar),
+         1},
+        {"slivers at both walls", walls, solid,
+         TurnedBar("LineSeg( -10,-25, -10.5,-22, 1 );\nLineSeg( -10.5,-22, -13.5,-22, 1 );\n"
+                   "LineSeg( -13.5,-22, -14,-25, 1 );\n",
+                   bar),
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<test::Move> plunges[2];
+        for (int stage = 0; stage < 2; ++stage) {
+            runner->Clear();
+            PlanStock(stage == 0 ? c.before : c.after);
+            test::KindTool(*runner, 2, CTurnKANAVKA::kGroovingToolKind, {{"width", 4.0}}).r = 0.2;
+            CTurn& g = runner->AddKind(kTurnKANAVKA, c.work, [&](CTurn& o) {
+                o.nToolPosition = 2;
+                dynamic_cast<CTurnKANAVKA&>(o).indPrivaz = c.binding;
+            });
+            runner->Run();
+            EXPECT_FALSE(g.HasMessage()) << g.messageText;
+            plunges[stage] = test::Cuts(g);
+        }
+        ASSERT_EQ(plunges[0].size(), 1u);
+        ASSERT_EQ(plunges[1].size(), 1u);
+        const test::Move &whole = plunges[0][0], &after = plunges[1][0];
+        EXPECT_NEAR(after.z1, whole.z1, 1e-9) << "the same place";
+        EXPECT_NEAR(after.z2, whole.z2, 1e-9);
+        EXPECT_NEAR(after.x2, whole.x2, 1e-9) << "to the groove's bottom";
+        EXPECT_LE(after.x1, -25.0 - 0.999) << "from off the stock";
+    }
 }
 
 // The cut-off face of the part at z = -40, from the bar's surface to the axis.
