@@ -281,6 +281,16 @@ public:
 
     // ---- statistics ----
     PathStatistics CalcStatistics();
+    // The feed and speeds the program runs a frame at: those the frames
+    // before it set (a feed, a speed and feed, a constant cutting speed),
+    // starting from the operation's own; a move's own feed before them.
+    struct FrameRates {
+        double feed = 0.0, spindleSpeed = 0.0, cuttingSpeed = 0.0, minSpeed = 0.0, maxSpeed = 0.0;
+    };
+    FrameRates StartingRates() const;
+    // The frame's lengths and times, its cutting time at the rates in force
+    // for it; the rates then take what the frame sets.
+    PathStatistics TimedFrameStatistics(CCadreISO& frame, FrameRates& rates) const;
 
     OPERATION_PARAMETERS& Parameters() { return *parameters; }
 

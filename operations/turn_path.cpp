@@ -44,13 +44,6 @@ namespace {
 // Description VERSION "18" and later name and bracket every operation.
 bool NamesOperations() { return PostProcessorSettings::Current().VersionAtLeast("18"); }
 
-// The working time of a stretch cut at constant spindle speed; a speed or
-// feed that counts as zero gives none instead of an endless time.
-double PlainCutTime(double length, double speed, double feedValue) {
-    if (speed < 1e-6 || feedValue < 1e-6) return 0.0;
-    return length / speed / feedValue;
-}
-
 }  // namespace
 
 std::unique_ptr<Contour> ReverseContour(std::unique_ptr<Contour> contour) {
@@ -238,14 +231,10 @@ void CTurn::InsertToolLifeStop() {
     }
     if (!GetTool()) return;
     ModalState.constantSpeed = isVconst ? 1 : 0;
-    ModalState.cuttingSpeed = Vconst;
-    ModalState.minSpindleSpeed = Nmin;
-    ModalState.maxSpindleSpeed = Nmax;
-    ModalState.feed = Spod;
+    FrameRates rates = StartingRates();
     bool stopped = false;
     for (std::size_t k = 0; k < frames.size(); ++k) {
-        PathStatistics s = frames[k]->GetStatistics();
-        if (!isVconst) s.workTime = PlainCutTime(s.workLength, Nshp, Spod);
+        const PathStatistics s = TimedFrameStatistics(*frames[k], rates);
         const double before = workTime;
         workTime += s.workTime;
         if (TT > 1e-6) wear += s.workTime / TT;
@@ -258,6 +247,10 @@ void CTurn::InsertToolLifeStop() {
             ++k;  // the frame that crossed the limit is counted already
         }
     }
+    ModalState.cuttingSpeed = Vconst;
+    ModalState.minSpindleSpeed = Nmin;
+    ModalState.maxSpindleSpeed = Nmax;
+    ModalState.feed = Spod;
     LinkFrames();
     if (wear > 1.0 && stopTime < 1e-6) stopTime = workTime;
 }

@@ -49,6 +49,11 @@ class SimulationMessages;
 using DocumentEventsAdvisor = void (*)(std::uint32_t document);
 DocumentEventsAdvisor RegisterDocumentEventsAdvisor(DocumentEventsAdvisor advisor);
 
+// True when a step's subtraction changed the stock's outline: other
+// corners, not the same outline begun at another unit or with a side split
+// where a figure that only touched it ended.
+bool StockOutlineChanged(const Contour& before, const Contour& after);
+
 class CSimulation final : public FrameSimulation {
 public:
     static constexpr std::uintptr_t kTimerId = 100;

@@ -62,7 +62,81 @@ bool RunsCounterClockwise(const Contour& outline) {
     return area > 0.0;
 }
 
+// The corners of a closed outline: the start of each unit (an arc's with
+// its centre), less the starts that only split one line or one circle in two.
+struct OutlineCorner {
+    int kind;
+    double z, x;
+    double centreZ = 0.0, centreX = 0.0;
+};
+
+bool SplitsOneCarrier(const CUnit& prev, const CUnit& unit) {
+    if (prev.Kind == kUnitLine && unit.Kind == kUnitLine) {
+        // The split point's distance from the chord of both lines.
+        const double dz = unit.EndPoint.z - prev.StartPoint.z, dx = unit.EndPoint.x - prev.StartPoint.x;
+        const double chord = std::hypot(dz, dx);
+        if (chord <= EPS) return false;
+        const double off = (unit.StartPoint.z - prev.StartPoint.z) * dx - (unit.StartPoint.x - prev.StartPoint.x) * dz;
+        const double along =
+            (unit.StartPoint.z - prev.StartPoint.z) * dz + (unit.StartPoint.x - prev.StartPoint.x) * dx;
+        return std::fabs(off) / chord <= EPS && along > 0.0 && along < chord * chord;
+    }
+    if (prev.Kind == kUnitArc && unit.Kind == kUnitArc) {
+        const double r1 = static_cast<const CArcUnit&>(prev).Radius, r2 = static_cast<const CArcUnit&>(unit).Radius;
+        return std::fabs(r1 - r2) <= EPS &&
+               IsEqualPoint(prev.CentrePoint.z, prev.CentrePoint.x, unit.CentrePoint.z, unit.CentrePoint.x);
+    }
+    return false;
+}
+
+std::vector<OutlineCorner> OutlineCorners(const Contour& outline) {
+    std::vector<OutlineCorner> corners;
+    const int n = outline.Count();
+    corners.reserve(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const CUnit& unit = *outline.GetUnit(k);
+        if (n > 2 && SplitsOneCarrier(*outline.GetUnit((k + n - 1) % n), unit)) continue;
+        OutlineCorner corner{unit.Kind, unit.StartPoint.z, unit.StartPoint.x};
+        if (unit.Kind == kUnitArc) {
+            corner.centreZ = unit.CentrePoint.z;
+            corner.centreX = unit.CentrePoint.x;
+        }
+        corners.push_back(corner);
+    }
+    return corners;
+}
+
+bool SameCorner(const OutlineCorner& a, const OutlineCorner& b) {
+    return a.kind == b.kind && IsEqualPoint(a.z, a.x, b.z, b.x) &&
+           IsEqualPoint(a.centreZ, a.centreX, b.centreZ, b.centreX);
+}
+
 }  // namespace
+
+bool StockOutlineChanged(const Contour& before, const Contour& after) {
+    // The same units in the same order: unchanged, at once.
+    bool changed = before.Count() != after.Count();
+    for (int k = 0; !changed && k < after.Count(); ++k) {
+        const CUnit& a = *before.GetUnit(k);
+        const CUnit& b = *after.GetUnit(k);
+        changed = a.Kind != b.Kind || !IsEqualPoint(a.StartPoint.z, a.StartPoint.x, b.StartPoint.z, b.StartPoint.x);
+    }
+    if (!changed) return false;
+    // A figure that only touches the stock (a tool's flank flush with a
+    // face) leaves the same outline, begun at another unit or with a side
+    // split where the figure's edge ended: the same corners, taken round
+    // from wherever the first of them lies now.
+    const std::vector<OutlineCorner> was = OutlineCorners(before), is = OutlineCorners(after);
+    if (was.size() != is.size() || was.empty()) return true;
+    const std::size_t n = was.size();
+    for (std::size_t shift = 0; shift < n; ++shift) {
+        if (!SameCorner(was[0], is[shift])) continue;
+        bool same = true;
+        for (std::size_t k = 1; same && k < n; ++k) same = SameCorner(was[k], is[(k + shift) % n]);
+        if (same) return false;
+    }
+    return true;
+}
 
 std::unique_ptr<Contour> CSimulation::SweepTool(int i) {
     if (!toolContour_ || i <= 0 || i >= static_cast<int>(points_.Count())) return nullptr;
@@ -153,16 +227,7 @@ int CSimulation::RemoveMaterial(int i, bool rapid) {
         stock_->MergeOverlappingUnits();
         if (!Is2D() && !preCalculation_)
             for (CUnit* unit : merged.Units()) unit->CreateTessellationFace(stockColour_);
-        if (before) {
-            bool changed = before->Count() != stock_->Count();
-            for (int k = 0; !changed && k < stock_->Count(); ++k) {
-                const CUnit& a = *before->GetUnit(k);
-                const CUnit& b = *stock_->GetUnit(k);
-                changed =
-                    a.Kind != b.Kind || !IsEqualPoint(a.StartPoint.z, a.StartPoint.x, b.StartPoint.z, b.StartPoint.x);
-            }
-            rapidCut_ = changed;
-        }
+        if (before) rapidCut_ = StockOutlineChanged(*before, *stock_);
     } else {
         pieces = 0;
     }

@@ -358,6 +358,67 @@ TEST_F(CutOffTest, NoReducedStretchWhenItDoesNotFit) {
     }
 }
 
+// The minutes the written program's feed moves take: each G01 at the S and
+// F words last written before or on its line.
+double WrittenCutTime(const std::string& text) {
+    double speed = 0.0, feed = 0.0, x = 0.0, z = 0.0, minutes = 0.0;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(from, end - from);
+        from = end + 1;
+        const auto word = [&](char letter, double& value) {
+            const std::size_t at = line.find(letter);
+            if (at != std::string::npos) value = std::stod(line.substr(at + 1));
+        };
+        double nx = x, nz = z;
+        word('S', speed);
+        word('F', feed);
+        word('X', nx);
+        word('Z', nz);
+        if (line.rfind("G01", 0) == 0) minutes += std::hypot((nx - x) / 2, nz - z) / speed / feed;
+        x = nx;
+        z = nz;
+    }
+    return minutes;
+}
+
+// The papers time the cut at the feeds the program writes: the stretch near
+// the axis at its reduced feed, every pass before it at the operation's.
+TEST_F(CutOffTest, TheStatisticsTimeEachMoveAtTheFeedWritten) {
+    test::KindTool(*runner, 3, CTurnOTREZKA::kCutOffToolKind, {});
+    struct Case {
+        const char* name;
+        double passes, s, kf;
+        double length, minutes;  // at S500, F0.05
+    };
+    const Case cases[] = {
+        // 24.5 at F0.05, then the stretch of 1.5 and the overrun 0.5 at F0.025.
+        {"one pass and the stretch", 1, 1.5, 0.5, 26.5, 24.5 / 500 / 0.05 + 2.0 / 500 / 0.025},
+        {"a longer stretch at a fifth", 1, 5.5, 0.2, 26.5, 20.5 / 500 / 0.05 + 6.0 / 500 / 0.01},
+        // Two passes come back 1.5 short of where the one before ended.
+        {"three passes and the stretch", 3, 1.5, 0.5, 29.5, 27.5 / 500 / 0.05 + 2.0 / 500 / 0.025},
+        {"no reduced feed", 1, 1.5, 1.0, 26.5, 26.5 / 500 / 0.05},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runner->Clear();
+        CTurnOTREZKA& op = CutOff([&](CTurnOTREZKA& o) {
+            Set(o, "N", c.passes);
+            Set(o, "S", c.s);
+            Set(o, "KF", c.kf);
+        });
+        ASSERT_FALSE(op.HasMessage()) << op.messageText;
+        const std::string text = runner->Text(0);
+        const PathStatistics s = op.CalcStatistics();
+        EXPECT_NEAR(s.workLength, c.length, 1e-9);
+        EXPECT_NEAR(s.workTime, c.minutes, 1e-9);
+        EXPECT_NEAR(s.workTime, WrittenCutTime(text), 1e-9) << text;
+        EXPECT_NEAR(op.workTime, c.minutes, 1e-9);
+    }
+}
+
 TEST_F(CutOffTest, ChamferMovesAndItsRefusals) {
     test::KindTool(*runner, 3, CTurnOTREZKA::kCutOffToolKind, {});
     struct Case {

@@ -449,6 +449,120 @@ TEST_F(SimulationChecksTest, ARapidMoveThroughTheAirChangesNothing) {
     EXPECT_EQ(ContourScriptText(*simulation.Stock()), ContourScriptText(*GetSPID()->CreateSourceContour()));
 }
 
+// A rapid move whose tool only touches the stock, its flank flush with a
+// face (a cut-off's retract beside the part that fell free), leaves the
+// stock as it was and is no rapid cut, whichever unit the stock's outline
+// begins with; one that reaches a little into the face still is.
+TEST_F(SimulationChecksTest, ARapidMoveFlushWithAFaceIsNoRapidCut) {
+    struct Case {
+        const char* name;
+        double side;    // +1: the stock lies on the tool's -Z side, -1: on its +Z side
+        double depth;   // how far the tool reaches past the face into the stock
+        int firstUnit;  // the unit the stock's outline begins with
+        bool cut;
+    };
+    const Case cases[] = {
+        {"flush, stock on the -Z side", 1, 0, 0, false},  {"flush, begun at unit 1", 1, 0, 1, false},
+        {"flush, begun at unit 2", 1, 0, 2, false},       {"flush, begun at unit 3", 1, 0, 3, false},
+        {"flush, stock on the +Z side", -1, 0, 0, false}, {"flush, +Z side, begun at unit 2", -1, 0, 2, false},
+        {"0.05 into the face", 1, 0.05, 0, true},         {"0.05 into the +Z face", -1, 0.05, 3, true},
+    };
+    const double zi = GetSPID()->innerPointZ, xi = GetSPID()->innerPointX;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageLog::Instance().Clear();
+        messages.Clear();
+        CSimulation run;
+        // The tool's reach along Z about its point.
+        const std::vector<CCadreISO*> probe{Comment("start"), Line(40, -60, 40, -70, true)};
+        run.SetFrames(probe);
+        run.GoToFrame(1, 1);
+        ASSERT_NE(run.ToolContour(), nullptr);
+        const BoundBox reach = run.ToolContour()->GetBoundBox();
+        // The stock: a block about the part's inside point, its face at
+        // 5 mm from it, the tool's nearest side on that face.
+        const double face = zi + 5 * c.side;
+        const double toolZ = c.side > 0 ? face - reach.zmin - c.depth : face - reach.zmax + c.depth;
+        const double far = zi - 5 * c.side;
+        const double zl = std::min(face, far), zr = std::max(face, far);
+        const double top = std::min(xi + 5, 0.0), bottom = xi - 5;
+        std::vector<UnitPtr> block;
+        block.push_back(std::make_unique<CLineUnit>(zl, top, zr, top));
+        block.push_back(std::make_unique<CLineUnit>(zr, top, zr, bottom));
+        block.push_back(std::make_unique<CLineUnit>(zr, bottom, zl, bottom));
+        block.push_back(std::make_unique<CLineUnit>(zl, bottom, zl, top));
+        // In and out along X beside the face, the tool's side on it from
+        // within its span to past its end; on the +Z side that is the
+        // outline's lowest corner.
+        const double turn = xi + 2 - (c.side > 0 ? 0 : reach.xmin);
+        const std::vector<CCadreISO*> frames{Comment("start"), Line(toolZ, xi - 60, toolZ, turn, true),
+                                             Line(toolZ, turn, toolZ, xi - 60, true)};
+        run.SetFrames(frames);
+        run.SetSpeedFactor(1);
+        run.SetControls(&controls, &messages);
+        run.GoToFrame(1, 1);
+        auto& stock = const_cast<Contour&>(*run.Stock());
+        stock.SwapUnits(block);
+        stock.RotateToIndex(c.firstUnit);
+        const std::unique_ptr<Contour> before = stock.Clone();
+        run.Start();
+        RunToEnd(run);
+        if (c.cut) {
+            EXPECT_EQ(Boxes(), std::vector<std::string>{"Обработка завершена.\nВрезание на ускоренной подаче"});
+            continue;
+        }
+        EXPECT_EQ(Boxes(), std::vector<std::string>{"Обработка завершена"});
+        EXPECT_EQ(Listed(messages), std::vector<std::string>{});
+        EXPECT_NEAR(ContourArea(*run.Stock()), ContourArea(*before), 1e-9);
+    }
+}
+
+// The outline a step leaves counts as changed only by other corners.
+TEST(StockOutlineChange, OnlyOtherCornersAreAChange) {
+    const std::string block =
+        "LineSeg( 0,0, 10,0, 1 );\nLineSeg( 10,0, 10,-5, 1 );\n"
+        "LineSeg( 10,-5, 0,-5, 1 );\nLineSeg( 0,-5, 0,0, 1 );\n";
+    const struct {
+        const char* name;
+        std::string after;
+        bool changed;
+    } cases[] = {
+        {"the same units", block, false},
+        {"begun at another unit",
+         "LineSeg( 10,-5, 0,-5, 1 );\nLineSeg( 0,-5, 0,0, 1 );\nLineSeg( 0,0, 10,0, 1 );\nLineSeg( 10,0, 10,-5, 1 );\n",
+         false},
+        {"a side split in two",
+         "LineSeg( 0,0, 10,0, 1 );\nLineSeg( 10,0, 10,-2, 1 );\nLineSeg( 10,-2, 10,-5, 1 );\n"
+         "LineSeg( 10,-5, 0,-5, 1 );\nLineSeg( 0,-5, 0,0, 1 );\n",
+         false},
+        {"begun in the middle of a split side",
+         "LineSeg( 10,-2, 10,-5, 1 );\nLineSeg( 10,-5, 0,-5, 1 );\nLineSeg( 0,-5, 0,0, 1 );\n"
+         "LineSeg( 0,0, 10,0, 1 );\nLineSeg( 10,0, 10,-2, 1 );\n",
+         false},
+        {"a notch cut in a side",
+         "LineSeg( 0,0, 10,0, 1 );\nLineSeg( 10,0, 10,-2, 1 );\nLineSeg( 10,-2, 9.9,-2, 1 );\n"
+         "LineSeg( 9.9,-2, 9.9,-3, 1 );\nLineSeg( 9.9,-3, 10,-3, 1 );\nLineSeg( 10,-3, 10,-5, 1 );\n"
+         "LineSeg( 10,-5, 0,-5, 1 );\nLineSeg( 0,-5, 0,0, 1 );\n",
+         true},
+        {"a side moved",
+         "LineSeg( 0,0, 9.99,0, 1 );\nLineSeg( 9.99,0, 9.99,-5, 1 );\n"
+         "LineSeg( 9.99,-5, 0,-5, 1 );\nLineSeg( 0,-5, 0,0, 1 );\n",
+         true},
+        {"a corner rounded",
+         "LineSeg( 0,0, 9,0, 1 );\nArcByPoint( 9,-1, 1, 9,0, 10,-1, -1, 1 );\nLineSeg( 10,-1, 10,-5, 1 );\n"
+         "LineSeg( 10,-5, 0,-5, 1 );\nLineSeg( 0,-5, 0,0, 1 );\n",
+         true},
+    };
+    const std::unique_ptr<Contour> before = ParseContourScript(block);
+    ASSERT_TRUE(before);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<Contour> after = ParseContourScript(c.after);
+        ASSERT_TRUE(after);
+        EXPECT_EQ(StockOutlineChanged(*before, *after), c.changed);
+    }
+}
+
 TEST_F(SimulationChecksTest, AToolModelDrivenIntoAChuckJawStops) {
     // A jaw of the chuck beyond the bar's end, from z = -95 to -90, and the
     // tool's model a block about its point; both are model files of a box.
