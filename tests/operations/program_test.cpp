@@ -288,6 +288,14 @@ TEST_F(ProgramTest, AScriptsTextIsToldApartByTheHeadingsItPassesOn) {
     EXPECT_EQ(CheckWrittenProgram(program, SavedText{&frameText, &script}, faults), frameVerdict);
     EXPECT_EQ(faults, frameFaults);
 
+    // One that writes Latin letters only ("Chistovaja") passes them on too.
+    std::vector<std::string> latin;
+    for (const std::string& line : script) latin.push_back(Transliterate(line));
+    ASSERT_NE(std::find(latin.begin(), latin.end(), "(  Chistovaja )"), latin.end());
+    faults.clear();
+    EXPECT_EQ(CheckWrittenProgram(program, SavedText{&frameText, &latin}, faults), frameVerdict);
+    EXPECT_EQ(faults, frameFaults);
+
     // Without the finishing's heading (its name's line) nothing is judged.
     std::vector<std::string> headless;
     for (const std::string& line : script)
