@@ -19,8 +19,10 @@
 # cycles' depths in microns (P, Q) in ten-thousandths of an inch.
 # The head lists the turret positions of the plan (_NPOS lines, i counting),
 # and the tool change keeps its T word as the held line and prints it after
-# M06. The roughing cycle (G71, then G70 along the same profile) takes the
-# operation's own values: depth of cut _DEPT, retract _RETR, finishing
+# M06. A constant cutting speed (G96) follows the operation's upper spindle
+# limit, G50 S<max>, where the operation gives one. The roughing cycle (G71,
+# then G70 along the same profile) takes the operation's own values: depth
+# of cut _DEPT, retract _RETR, finishing
 # allowance _FALW (a side; U is a diameter, both negative inside a bore or
 # towards +Z), feed _FEED, finishing feed _FFED and speed _FSPN; its profile
 # must not turn back along Z (type II: the P block carries X and Z).
@@ -74,6 +76,9 @@ FORMAT(print=_INCH==1);
 PRINT(G97 S%5.0f F%6.4f, _S, _F);
 FORMAT(print=1);
 CODE(G96);
+FORMAT(print=_NMAX>0.5);
+PRINT(G50 S%5.0f, _NMAX);
+FORMAT(print=1);
 PRINT(G96 S%5.0f, _V);
 CODE(G97);
 PRINT(G97 S%5.0f, _S);

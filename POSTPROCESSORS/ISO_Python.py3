@@ -25,7 +25,12 @@
 #   two become one G32 move with the lead as its F word, which starts on the
 #   spindle's index by itself;
 # - the input is in millimetres: in inches (G20) or centimetres every length
-#   word (X, Z, I, K, R, U, W and the feed F) is divided by the units factor.
+#   word (X, Z, I, K, R, U, W and the feed F) is divided by the units factor,
+#   in inches by 25.4 exactly (the factor the library passes for inches,
+#   25.40038, only tells that the program is in inches);
+# - the program is in Latin letters: Cyrillic ones (the operations' names in
+#   the comments) are transliterated as the template posts do, a roughing
+#   operation's comment reading "( Chernovaja )".
 #
 # The script runs in the plan's temporary folder. It reads input.tmp and
 # writes output.tmp (the program) and path.tmp (the moves of each block for
@@ -56,6 +61,28 @@ def parse_arguments(argv):
         except ValueError:
             factor = 1.0
     return coding, factor
+
+
+# The factor the library passes for a program in inches, and the one the
+# lengths are converted with.
+INCH_FACTOR = 25.40038
+MM_PER_INCH = 25.4
+
+# Latin forms of the Cyrillic letters U+0430..U+044F (a capital takes its
+# first letter up), U+0451 as U+0435: the transliteration of the library's
+# template fields.
+LATIN = ["a", "b", "v", "g", "d", "e", "zh", "z", "i", "j", "k", "l", "m", "n", "o", "p",
+         "r", "s", "t", "u", "f", "h", "c", "ch", "sh", "shch", "", "y", "", "e", "ju", "ja"]
+TRANSLIT = {}
+for index, latin in enumerate(LATIN):
+    TRANSLIT[chr(0x430 + index)] = latin
+    TRANSLIT[chr(0x410 + index)] = latin[:1].upper() + latin[1:]
+TRANSLIT["\u0451"] = "e"
+TRANSLIT["\u0401"] = "E"
+
+
+def transliterate(line):
+    return "".join(TRANSLIT.get(c, c) for c in line)
 
 
 LENGTH_WORD = re.compile(r"\b([XZIKRUWF])(-?\d+(?:\.\d*)?)")
@@ -137,7 +164,9 @@ def main():
     with open("input.tmp", encoding="cp1251", newline="") as source:
         lines = [line.strip() for line in source.read().splitlines()]
 
-    lathe = Lathe(factor == 25.40038)
+    inch = factor == INCH_FACTOR
+    scale = MM_PER_INCH if inch else factor
+    lathe = Lathe(inch)
     program = ["%"]
     moves = []
     block = 0
@@ -146,16 +175,16 @@ def main():
             continue
         match = BLOCK_NUMBER.match(line)
         if match is None:
-            program.append(line)
+            program.append(transliterate(line))
             continue
         words = line[match.end():]
         if re.search(r"G0[0-3]|G04", words):
             moves.append("N%s %s" % (match.group(1), words))
         for out in lathe.blocks(words):
             block += STEP
-            out = in_units(out, factor)
+            out = transliterate(in_units(out, scale))
             if coding == 1:
-                out = halve_x(out, 3 if factor == 1.0 else 4)
+                out = halve_x(out, 3 if scale == 1.0 else 4)
             program.append("N%04d %s" % (block, out))
     program.append("%")
 
@@ -165,7 +194,7 @@ def main():
     with open("path.tmp", "w", encoding="cp1251", newline="\r\n") as path:
         for line in moves:
             path.write(line + "\n")
-    units = {1.0: "mm", 25.40038: "inch", 10.0: "cm"}.get(factor, "?")
+    units = {1.0: "mm", INCH_FACTOR: "inch", 10.0: "cm"}.get(factor, "?")
     print("ISO_Python: %d blocks, coding %d, units %s" % (block // STEP, coding, units))
     return 0
 

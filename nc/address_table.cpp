@@ -42,11 +42,23 @@ void AddressTable::SetFormula(std::string_view name, std::string formula) {
 
 int AddressTable::Reset(int mode, const std::function<bool(const std::string&, double&)>& evaluate) {
     KeepMarkedTables();
+    failedFormulas_.clear();
     for (Word& w : words_) {
         w.lastValue = 100000.0;
         w.factor = 1.0;
+        if (w.formula.empty() || !evaluate) continue;
         double v = 0.0;
-        if (!w.formula.empty() && evaluate && evaluate(w.formula, v) && std::fabs(v) > 0.000001) w.factor = v;
+        if (evaluate(w.formula, v)) {
+            if (std::fabs(v) > 0.000001) w.factor = v;
+            continue;
+        }
+        // One METRIC statement gives its formula to all its words: one entry.
+        const auto same = [&w](const FailedFormula& f) { return f.formula == w.formula; };
+        auto failed = std::find_if(failedFormulas_.begin(), failedFormulas_.end(), same);
+        if (failed == failedFormulas_.end())
+            failedFormulas_.push_back({w.formula, w.name, {}});
+        else
+            failed->words += ", " + w.name;
     }
     return mode;
 }
@@ -122,6 +134,7 @@ void AddressTable::Clear() {
     KeepMarkedTables();
     words_.clear();
     saved_.clear();
+    failedFormulas_.clear();
     IndexWords();
 }
 

@@ -29,8 +29,21 @@ public:
     void AddWord(std::string_view name);
     void SetFormula(std::string_view name, std::string formula);
     // Before a program is written: last values forgotten, factors recomputed
-    // by the evaluator (a value of about zero leaves the factor at 1.0).
+    // by the evaluator (a value of about zero leaves the factor at 1.0). A
+    // formula the evaluator fails on leaves its words at 1.0 too, and is
+    // listed in FailedFormulas until the next reset: the words would write
+    // unscaled numbers, so no program may be made of them.
     int Reset(int mode, const std::function<bool(const std::string& formula, double& value)>& evaluate = {});
+
+    // A scaling formula the last Reset could not evaluate: its text, the
+    // words that have it ("X, Z") and why (the caller of Reset may fill it).
+    struct FailedFormula {
+        std::string formula;
+        std::string words;
+        std::string why;
+    };
+    const std::vector<FailedFormula>& FailedFormulas() const { return failedFormulas_; }
+    std::vector<FailedFormula>& FailedFormulas() { return failedFormulas_; }
     // The longest word that ends the line (trailing blanks ignored) and begins
     // after start. It hands back its last value in value, stores the new value
     // times its factor (100000.0 for suffix 'f') and gives the scaled value.
@@ -101,6 +114,7 @@ private:
     std::vector<std::uint32_t> byLast_;
     std::array<std::uint32_t, 257> lastStart_{};
     std::vector<Word> saved_;
+    std::vector<FailedFormula> failedFormulas_;
     std::size_t lastFound_ = 0;  // where FindWord found its last word
     ValueMark* mark_ = nullptr;  // the innermost live mark
     // The marks' last values, one buffer per depth of nesting.

@@ -53,18 +53,30 @@ inline bool Evaluate(CCadreISO& frame, const ParsedFormula& formula, double& val
     return frame.codeParameters->CalcFormula(value, formula, true);
 }
 
+void AppendError(std::string message, const CodeLine& rec) {
+    ModalState.errorTexts.push_back(std::move(message) + "\n" + rec.text);
+}
+
 // Whether the line is written. It stands in the expansion's loop without a
-// call of its own: every line's condition is asked for every frame.
+// call of its own: every line's condition is asked for every frame. A
+// condition that cannot be evaluated writes nothing and is told: the line it
+// leaves out may be a move of the part.
 [[gnu::always_inline]] inline bool ConditionHolds(CCadreISO& frame, const CodeLine& rec) {
     double v = 0.0;
-    return Evaluate(frame, Parsed(rec, 0, rec.condition), v) && std::fabs(v) >= 1e-6;
+    if (Evaluate(frame, Parsed(rec, 0, rec.condition), v)) return std::fabs(v) >= 1e-6;
+    AppendError(CycleCodeLists::kConditionError + rec.condition + CycleCodeLists::kInLine, rec);
+    return false;
 }
 
 // The repetition count: the repeat formula's value + 0.5, truncated. A value
-// that is not a sane count (not finite, negative, beyond int32) writes nothing.
+// that is not a sane count (not finite, negative, beyond int32) writes
+// nothing; a formula that cannot be evaluated writes nothing and is told.
 std::int32_t EvaluatedRepeatCount(CCadreISO& frame, const CodeLine& rec) {
     double v = 0.0;
-    Evaluate(frame, Parsed(rec, 1, rec.repeat), v);
+    if (!Evaluate(frame, Parsed(rec, 1, rec.repeat), v)) {
+        AppendError(CycleCodeLists::kRepeatError + rec.repeat + CycleCodeLists::kInLine, rec);
+        return 0;
+    }
     std::int32_t count = 0;
     if (!TruncateToInt32(v + 0.5, count) || count < 0) return 0;
     return count;
@@ -126,10 +138,6 @@ constexpr std::size_t kFieldRoom = 12;
 constexpr std::size_t kLineHeadRoom = 16;
 
 bool IsFieldEnd(char c) { return c == 'm' || c == 'n' || c == 'f' || c == 's' || c == 't' || c == 'T'; }
-
-void AppendError(std::string message, const CodeLine& rec) {
-    ModalState.errorTexts.push_back(std::move(message) + "\n" + rec.text);
-}
 
 // Whether a number field's word is a feed: its address is the letter F
 // just before the field ("F%m"). A move's block needs a word of where it

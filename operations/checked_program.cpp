@@ -43,7 +43,12 @@ ProgramVerdict JudgeProgram(const CPROGRAM& program, const std::vector<std::stri
                             const std::vector<std::string>* scriptText) {
     ProgramVerdict verdict;
     std::vector<std::string> faults;
-    CheckWrittenProgram(program, SavedText{&frameText, scriptText}, faults);
+    // A text the description could not write as it says is read no further:
+    // its moves are not those of the operations.
+    if (!program.DescriptionErrors().empty())
+        faults.push_back(program.DescriptionErrorText());
+    else
+        CheckWrittenProgram(program, SavedText{&frameText, scriptText}, faults);
     // The operations the text failed have their messages now, beside those
     // that had one before.
     AddOperationFaults(verdict);
@@ -83,6 +88,8 @@ bool CheckedProgram::Make() {
             std::string words = CPROGRAM::kRefusedWord;
             for (const std::string& w : program_.RefusedWords()) words += "\n" + w;
             AddTextFault(verdict_, words);
+        } else if (!program_.DescriptionErrors().empty()) {
+            AddTextFault(verdict_, program_.DescriptionErrorText());
         } else {
             AddTextFault(verdict_, program_.ScriptError().empty() ? std::string(CPROGRAM::kScriptFailed)
                                                                   : program_.ScriptError());

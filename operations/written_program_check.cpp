@@ -12,6 +12,7 @@
 #include "nc/cadre_iso.h"
 #include "nc/cycle_auto.h"
 #include "nc/frame_templates.h"
+#include "nc/frame_text_format.h"
 #include "operations/path_clearance.h"
 #include "operations/roughing_reach.h"
 #include "operations/turn.h"
@@ -107,7 +108,8 @@ std::vector<LineOwner> FrameTextOwners(const CPROGRAM& program, std::size_t coun
 }
 
 // An operation's heading as the frame text has it: the lines its comment
-// frames wrote before its first other frame, blank ones left out.
+// frames wrote before its first other frame, blank ones left out, compared
+// in Latin letters.
 struct Heading {
     CTurn* op = nullptr;
     std::string name;
@@ -136,7 +138,8 @@ std::vector<Heading> OperationHeadings(const CPROGRAM& program, const std::vecto
             open = owner;
             headings.push_back({dynamic_cast<CTurn*>(owner), owner->ProgramName(), {}});
         }
-        const std::string line = Trimmed(frameText[i]);
+        // In Latin letters, as a script that writes only those passes it on.
+        const std::string line = Transliterate(Trimmed(frameText[i]));
         if (!line.empty()) headings.back().lines.push_back(line);
     }
     return headings;
@@ -155,7 +158,7 @@ bool ScriptTextOwners(const CPROGRAM& program, const SavedText& text, std::vecto
         while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
         if (line.empty()) continue;
         filled.push_back(j);
-        trimmed.push_back(std::move(line));
+        trimmed.push_back(Transliterate(line));
     }
     std::size_t cursor = 0;
     std::vector<std::pair<std::size_t, CTurn*>> starts;

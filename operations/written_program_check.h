@@ -46,7 +46,8 @@ struct OperationMoves {
 };
 // In a script's text, where the frames that wrote a block are not known,
 // an operation's blocks are those below its heading comments (which the
-// script passes on as it got them) up to the next operation's; a script
+// script passes on as it got them, or with their Cyrillic letters
+// transliterated as a template's %t field does) up to the next operation's; a script
 // text without every operation's heading in order cannot be read so, and
 // says so in `faults`.
 std::vector<OperationMoves> ReadOperationMoves(const CPROGRAM& program, const std::vector<std::string>& lines,

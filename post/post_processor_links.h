@@ -2,8 +2,10 @@
 // last, answering the formulas and frame variables of the layer below.
 #pragma once
 
+#include <string>
 #include <string_view>
 
+#include "nc/address_table.h"
 #include "nc/post_links.h"
 
 namespace zarvento {
@@ -25,6 +27,13 @@ private:
 // Before a program is written: every address word forgets its last value and
 // takes the factor of its METRIC formula, evaluated on the plan's variables
 // (for example _INCH); without a provider every factor is 1. Gives mode back.
+// A formula that fails leaves its words' factor at 1 and stays in the table's
+// FailedFormulas with the evaluator's reason: the program's text pass reports
+// it, and no program is made with numbers left unscaled.
 int ResetAddressWords(int mode, PARAMETERS* planProvider);
+
+inline constexpr const char* kAddressFormulaError = "Ошибка вычисления формулы ";
+// The message of a failed scaling formula: the statement that gives it and why.
+std::string FailedAddressFormulaText(const AddressTable::FailedFormula& failed);
 
 }  // namespace zarvento

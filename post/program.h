@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,9 @@ public:
     static constexpr const char* kInputSaveFailed = "Ошибка сохранения программы во временный файл";
     // A word whose value no control reads (see IsWordValue): the program is refused.
     static constexpr const char* kRefusedWord = "Недопустимое значение в программе ЧПУ: ";
+    // A formula or a field of the description that could not be evaluated
+    // while the text was written (see DescriptionErrors): the program is refused.
+    static constexpr const char* kDescriptionError = "Ошибка в описании постпроцессора: ";
     static constexpr const char* kRecordName = "Zarvento.CPROGRAM";
 
     // The console output kept for the message list; the rest is read and dropped.
@@ -113,6 +117,15 @@ public:
     // operation whose frame wrote it.
     void WriteProgramText(std::vector<std::string>& lines);
     const std::vector<std::string>& RefusedWords() const { return refusedWords_; }
+    // What of the description the last WriteProgramText could not evaluate,
+    // each told once: a scaling formula of the address words (its words
+    // write unscaled numbers), a template's field, condition or repetition
+    // count (ModalState.errorTexts of the pass), with the operation whose
+    // frame met it. A text with any is no program of the plan.
+    const std::vector<std::string>& DescriptionErrors() const { return descriptionErrors_; }
+    // The message that refuses a program for them (a few are enough to find
+    // the cause), or empty.
+    std::string DescriptionErrorText() const;
     // For each line of the last WriteProgramText, the index in `frames` of
     // the frame that wrote it.
     const std::vector<std::uint32_t>& LineFrames() const { return lineFrames_; }
@@ -141,8 +154,8 @@ public:
     // them (its console output goes to `messages`; its moves are attached to
     // the frames, and the frame texts it was given to `frameText`, which is
     // left empty when no script ran). False, with the reason shown, when the
-    // script could not run or gave no program, or when a word was refused
-    // (RefusedWords).
+    // script could not run or gave no program, when a word was refused
+    // (RefusedWords) or the description failed (DescriptionErrors).
     bool MakeProgramText(std::vector<std::string>& lines, std::vector<std::string>* messages = nullptr,
                          std::vector<std::string>* frameText = nullptr);
 
@@ -192,6 +205,8 @@ private:
     std::vector<std::string> operationNames_;
     std::vector<ProgramOperation*> operations_;  // beside operationNames_
     std::vector<std::string> refusedWords_;
+    std::vector<std::string> descriptionErrors_;
+    std::set<std::string> toldErrors_;  // the error texts behind descriptionErrors_
     std::vector<std::uint32_t> lineFrames_;
     std::string saveError_;
     std::string scriptError_;
@@ -199,6 +214,9 @@ private:
     void FailScript(const std::string& head, const std::string& cause);
     // Moves the words the frame at that index refused into refusedWords_.
     void NoteRefusedWords(std::uint32_t frame);
+    // Moves the error texts from `first` on into descriptionErrors_, each
+    // told once, with the operation of the frame at that index.
+    void NoteDescriptionErrors(std::uint32_t frame, std::size_t first);
     // A machine cycle's moves take the block numbers of the lines that make them.
     void NameCycleMoves(const std::vector<std::string>& lines);
     std::unique_ptr<std::vector<bool>> keptCorrection_;

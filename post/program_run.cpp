@@ -24,6 +24,12 @@ bool CPROGRAM::MakeProgramText(std::vector<std::string>& lines, std::vector<std:
         ShowHostMessage(text);
         return false;
     }
+    // A formula of the description that failed leaves numbers unscaled or
+    // blocks out: that text is no program of the plan, whatever made it.
+    if (!descriptionErrors_.empty()) {
+        ShowHostMessage(DescriptionErrorText());
+        return false;
+    }
     if (!UsesScript()) return true;
     if (!SaveInputFile(lines)) return false;
     ListControl program;

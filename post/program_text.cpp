@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "nc/address_table.h"
 #include "nc/cadre_iso.h"
 #include "nc/code_parameters.h"
 #include "nc/modal_state.h"
@@ -14,6 +15,7 @@
 #include "platform/core/variant.h"
 #include "platform/documents/document_file.h"
 #include "platform/documents/storage_record.h"
+#include "post/post_processor_links.h"
 #include "post/post_processor_settings.h"
 #include "post/program.h"
 #include "post/program_plan_links.h"
@@ -73,9 +75,19 @@ void CPROGRAM::WriteProgramText(std::vector<std::string>& lines) {
     std::vector<std::pair<std::size_t, CCadreISO*>> rewritten;
     ModalState.refusedWords.clear();
     refusedWords_.clear();
+    descriptionErrors_.clear();
+    toldErrors_.clear();
     lineFrames_.clear();
+    // The scaling formulas that failed at the last reset: every number of
+    // their words is written unscaled. The list goes out with the text's own.
+    for (const AddressTable::FailedFormula& failed : AddressTable::Global().FailedFormulas()) {
+        std::string text = FailedAddressFormulaText(failed);
+        ModalState.errorTexts.push_back(text);
+        descriptionErrors_.push_back(std::move(text));
+    }
     int number = 1;
     const auto write = [&](std::uint32_t i) {
+        const std::size_t errors = ModalState.errorTexts.size();
         CCadreISO* frame = frames[i];
         frame->templateLineCount = 0;
         // Block numbers are those of this pass: a frame written before, in
@@ -89,6 +101,7 @@ void CPROGRAM::WriteProgramText(std::vector<std::string>& lines) {
         while (lineFrames_.size() < lines.size()) lineFrames_.push_back(i);
         if (frame->kindLetter == 'P' && !lines.empty()) rewritten.emplace_back(lines.size() - 1, frame);
         if (!ModalState.refusedWords.empty()) NoteRefusedWords(i);
+        if (ModalState.errorTexts.size() > errors) NoteDescriptionErrors(i, errors);
     };
     for (std::uint32_t i = 0; i < frames.Count();) {
         CODE_PARAMETERS* parent = MoveParent(*frames[i]);
@@ -157,6 +170,29 @@ void CPROGRAM::NoteRefusedWords(std::uint32_t frame) {
         refusedWords_.push_back(std::move(text));
     }
     ModalState.refusedWords.clear();
+}
+
+void CPROGRAM::NoteDescriptionErrors(std::uint32_t frame, std::size_t first) {
+    const int owner = frame < frameOperations_.size() ? frameOperations_[frame] : -1;
+    // A template's fault repeats in every frame of its kind: it is told once,
+    // with the first operation that met it.
+    for (std::size_t k = first; k < ModalState.errorTexts.size(); ++k) {
+        const std::string& error = ModalState.errorTexts[k];
+        if (!toldErrors_.insert(error).second) continue;
+        std::string text = error;
+        if (owner >= 0 && static_cast<std::size_t>(owner) < operationNames_.size())
+            text += "\n(обработка " + operationNames_[static_cast<std::size_t>(owner)] + ")";
+        descriptionErrors_.push_back(std::move(text));
+    }
+}
+
+std::string CPROGRAM::DescriptionErrorText() const {
+    if (descriptionErrors_.empty()) return {};
+    constexpr std::size_t kShown = 5;
+    std::string text = kDescriptionError;
+    for (std::size_t k = 0; k < descriptionErrors_.size() && k < kShown; ++k) text += "\n" + descriptionErrors_[k];
+    if (descriptionErrors_.size() > kShown) text += "\n... (" + std::to_string(descriptionErrors_.size()) + ")";
+    return text;
 }
 
 bool CPROGRAM::UsesScript() {

@@ -5,10 +5,15 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "nc/address_table.h"
 #include "nc/cadre_end.h"
 #include "nc/cadre_head.h"
 #include "nc/cadre_safe.h"
+#include "nc/cycle_code_lists.h"
+#include "nc/frame_templates.h"
+#include "nc/frame_text_format.h"
 #include "operation_runner.h"
+#include "operations/checked_program.h"
 #include "operations/written_program_check.h"
 #include "operations_test_support.h"
 #include "plan/plan_program_links.h"
@@ -200,6 +205,66 @@ TEST_F(ProgramTest, AWordNoControlReadsRefusesTheProgramNamingItsOperation) {
     EXPECT_TRUE(program.RefusedWords().empty());
 }
 
+// A formula of the description that fails once left the job ending well
+// with a program whose numbers were wrong: millimetres under G20 from a
+// METRIC that divides by zero, "F0" from a field's unknown name, a move left
+// out by a broken print= condition. The program is refused, the message
+// naming the formula and where it stands; the verdict says so too.
+TEST_F(ProgramTest, AFailedFormulaOfTheDescriptionRefusesTheProgramNamingIt) {
+    struct Case {
+        const char* metric;     // the X and Z words' scaling formula
+        const char* argument;   // the G01 template's F argument
+        const char* condition;  // its print= condition
+        const char* error;
+    };
+    const Case cases[] = {
+        {"_INCH==1 ? 1/0 : 1/0", "_F", "1",
+         "Ошибка вычисления формулы METRIC(_INCH==1 ? 1/0 : 1/0, X, Z): деление на ноль"},
+        {"_INCH==1 ? 1/ : 1", "_F", "1", "Ошибка вычисления формулы METRIC(_INCH==1 ? 1/ : 1, X, Z)"},
+        {"1", "_NOSUCHVAR", "1",
+         "Неизвестная переменная _NOSUCHVAR в строке\nG01 X%m Z%m F%m\n(обработка 1 \"Черновая\")"},
+        {"1", "_F", "_F>> && (_INCH!=1",
+         "Ошибка вычисления условия _F>> && (_INCH!=1 в строке\nG01 X%m Z%m F%m\n(обработка 1 \"Черновая\")"},
+    };
+    runner->Version("18").Run();
+    for (const Case& c : cases) {
+        AddressTable& table = AddressTable::Global();
+        table.Clear();
+        for (const char* word : {"X", "Z", "F"}) table.AddWord(word);
+        table.SetFormula("X", c.metric);
+        table.SetFormula("Z", c.metric);
+        auto g01 = std::make_unique<CycleCodeLists>();
+        CodeLine& line = g01->code.emplace_back();
+        line.text = "G01 X%m Z%m F%m";
+        line.arguments = {"_X2", "_Z2", c.argument};
+        line.condition = c.condition;
+        FrameTemplates::Set("G01", std::move(g01));
+        CPROGRAM program;
+        program.CreateProgram();
+        std::vector<std::string> lines;
+        EXPECT_FALSE(program.MakeProgramText(lines)) << c.error;
+        ASSERT_FALSE(program.DescriptionErrors().empty()) << c.error;
+        EXPECT_EQ(program.DescriptionErrors().front().substr(0, std::string(c.error).size()), c.error);
+        // Told once, however many blocks the template wrote.
+        EXPECT_EQ(program.DescriptionErrors().size(), 1u) << program.DescriptionErrors().back();
+        ASSERT_FALSE(Messages().empty());
+        EXPECT_EQ(Messages().back().rfind(CPROGRAM::kDescriptionError, 0), 0u) << Messages().back();
+        EXPECT_NE(Messages().back().find(c.error), std::string::npos) << Messages().back();
+        const ProgramVerdict verdict = JudgeProgram(program, lines, nullptr);
+        EXPECT_FALSE(verdict.Right());
+        EXPECT_NE(verdict.Text().find(c.error), std::string::npos) << verdict.Text();
+    }
+    // The same plan under sound formulas writes without complaint.
+    AddressTable::Global().SetFormula("X", "_INCH==1 ? 1/25.4 : 1");
+    AddressTable::Global().SetFormula("Z", "_INCH==1 ? 1/25.4 : 1");
+    FrameTemplates::Set("G01", nullptr);
+    CPROGRAM program;
+    program.CreateProgram();
+    std::vector<std::string> lines;
+    program.WriteProgramText(lines);
+    EXPECT_TRUE(program.DescriptionErrors().empty()) << program.DescriptionErrors().front();
+}
+
 // A script's text is told apart by operation by the headings it passes on:
 // each operation's moves are its own, judged as the frame text's are; a
 // heading left out leaves the text unjudged, with a fault that names the
@@ -221,6 +286,14 @@ TEST_F(ProgramTest, AScriptsTextIsToldApartByTheHeadingsItPassesOn) {
     }
     std::vector<std::string> faults;
     EXPECT_EQ(CheckWrittenProgram(program, SavedText{&frameText, &script}, faults), frameVerdict);
+    EXPECT_EQ(faults, frameFaults);
+
+    // One that writes Latin letters only ("Chistovaja") passes them on too.
+    std::vector<std::string> latin;
+    for (const std::string& line : script) latin.push_back(Transliterate(line));
+    ASSERT_NE(std::find(latin.begin(), latin.end(), "(  Chistovaja )"), latin.end());
+    faults.clear();
+    EXPECT_EQ(CheckWrittenProgram(program, SavedText{&frameText, &latin}, faults), frameVerdict);
     EXPECT_EQ(faults, frameFaults);
 
     // Without the finishing's heading (its name's line) nothing is judged.

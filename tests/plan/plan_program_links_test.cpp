@@ -53,7 +53,8 @@ TEST_F(PlanProgramLinksTest, TheInstalledScriptPostProcessorConvertsTheProgram) 
     ListControl output;
     ListControl messages;
     ASSERT_TRUE(program.RunPostProcessor(&output, &messages));
-    EXPECT_EQ(output.Lines(), (Lines{"%", "(Вал)", "N0005 G00  X20 Z2", "N0010 G01  Z-10 F0.2", "N0015 M05", "%"}));
+    // The comment in Latin letters, as the template posts write it.
+    EXPECT_EQ(output.Lines(), (Lines{"%", "(Val)", "N0005 G00  X20 Z2", "N0010 G01  Z-10 F0.2", "N0015 M05", "%"}));
     EXPECT_EQ(messages.Lines(), Lines{"ISO_Python: 3 blocks, coding 1, units mm"});
 
     test::NumberedMoves moves(program);

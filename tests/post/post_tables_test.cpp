@@ -234,6 +234,29 @@ TEST_F(ParsedTablesTest, AFactorOfAboutZeroOrAFailingFormulaLeavesOne) {
     EXPECT_EQ(words[2].factor, 1.0);
 }
 
+// A failing formula leaves its words at 1 (above), and is listed until the
+// next reset, once per statement, with its words and the evaluator's reason:
+// the program's text pass refuses a text written with it.
+TEST_F(ParsedTablesTest, AFailingFormulaIsListedWithItsWordsAndWhy) {
+    Parse("ALPHABET(X, Z, Y, F);METRIC(_INCH==1 ? 1/0 : 1/0, X, Z);METRIC(_NONE, Y);METRIC(2, F);");
+    PlanStandIn plan;
+    plan.values = {{"_INCH", 1.0}};
+    ResetAddressWords(0, &plan);
+    const auto& failed = AddressTable::Global().FailedFormulas();
+    ASSERT_EQ(failed.size(), 2u);
+    EXPECT_EQ(FailedAddressFormulaText(failed[0]),
+              "Ошибка вычисления формулы METRIC(_INCH==1 ? 1/0 : 1/0, X, Z): деление на ноль");
+    EXPECT_EQ(FailedAddressFormulaText(failed[1]), "Ошибка вычисления формулы METRIC(_NONE, Y)");
+    EXPECT_EQ(AddressTable::Global().Words()[3].factor, 2.0);
+    // A reset that evaluates nothing lists nothing, nor does a table read anew.
+    ResetAddressWords(0, nullptr);
+    EXPECT_TRUE(failed.empty());
+    ResetAddressWords(0, &plan);
+    EXPECT_EQ(failed.size(), 2u);
+    AddressTable::Global().Clear();
+    EXPECT_TRUE(failed.empty());
+}
+
 TEST_F(ParsedTablesTest, FramesReadTheLastWrittenValueOfAWord) {
     Parse("ALPHABET(X);METRIC(2, X);");
     PlanStandIn plan;

@@ -132,6 +132,32 @@ TEST_F(ProgramScriptTest, TheScriptConvertsTheProgramInTheTemporaryFolder) {
     EXPECT_EQ(moves.cut.SubFrames().size(), 1u);
 }
 
+// The installed ISO_Python writes as ISO_Lathe's templates do: in Latin
+// letters only, the Cyrillic of a heading comment transliterated, and its
+// lengths in inches converted with 25.4 exactly, though the factor that
+// tells it inches is 25.40038 (it once divided by that: X48 became X1.8897,
+// 15 ppm off ISO_Lathe's X1.8898).
+TEST_F(ProgramScriptTest, TheInstalledPythonPostWritesLatinLettersAndExactInches) {
+    links.post =
+        std::make_unique<CPostProcessor>("ISO_Python", test::FixturePath("../../POSTPROCESSORS/ISO_Python.py3"));
+    ASSERT_TRUE(links.post->ReadPostProcessorDescription());
+    struct Case {
+        int nINCH;
+        std::string move;
+    };
+    const Case cases[] = {
+        {0, "N0005 G01 X48 Z-10 F0.25"},
+        {1, "N0005 G01 X1.8898 Z-0.3937 F0.0098"},
+        {2, "N0005 G01 X4.8 Z-1 F0.025"},
+    };
+    for (const Case& c : cases) {
+        program.nINCH = c.nINCH;
+        WriteInput({" (  Черновая, Щука Ёж )", " N001  G01 X48 Z-10 F0.25"});
+        ASSERT_TRUE(program.RunPostProcessor(&output, &messages)) << program.ScriptError();
+        EXPECT_EQ(output.Lines(), (Lines{"%", "(  Chernovaja, Shchuka Ezh )", c.move, "%"})) << c.nINCH;
+    }
+}
+
 TEST_F(ProgramScriptTest, TheExportRunPassesTheFolderAndKeepsTheConsoleAndTheOldOutput) {
     Use("converter", true);
     WriteInput({" N001  G00 X40 Z2"});
