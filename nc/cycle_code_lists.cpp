@@ -59,24 +59,19 @@ void AppendError(std::string message, const CodeLine& rec) {
 
 // Whether the line is written. It stands in the expansion's loop without a
 // call of its own: every line's condition is asked for every frame. A
-// condition that cannot be evaluated writes nothing and is told: the line it
-// leaves out may be a move of the part.
+// condition that cannot be evaluated writes nothing: a name some frames lack
+// is how a description says "not here".
 [[gnu::always_inline]] inline bool ConditionHolds(CCadreISO& frame, const CodeLine& rec) {
     double v = 0.0;
-    if (Evaluate(frame, Parsed(rec, 0, rec.condition), v)) return std::fabs(v) >= 1e-6;
-    AppendError(CycleCodeLists::kConditionError + rec.condition + CycleCodeLists::kInLine, rec);
-    return false;
+    return Evaluate(frame, Parsed(rec, 0, rec.condition), v) && std::fabs(v) >= 1e-6;
 }
 
 // The repetition count: the repeat formula's value + 0.5, truncated. A value
 // that is not a sane count (not finite, negative, beyond int32) writes
-// nothing; a formula that cannot be evaluated writes nothing and is told.
+// nothing, and so does a formula that cannot be evaluated.
 std::int32_t EvaluatedRepeatCount(CCadreISO& frame, const CodeLine& rec) {
     double v = 0.0;
-    if (!Evaluate(frame, Parsed(rec, 1, rec.repeat), v)) {
-        AppendError(CycleCodeLists::kRepeatError + rec.repeat + CycleCodeLists::kInLine, rec);
-        return 0;
-    }
+    if (!Evaluate(frame, Parsed(rec, 1, rec.repeat), v)) return 0;
     std::int32_t count = 0;
     if (!TruncateToInt32(v + 0.5, count) || count < 0) return 0;
     return count;

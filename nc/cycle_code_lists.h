@@ -56,10 +56,6 @@ public:
     static constexpr const char* kUnknownVariable = "Неизвестная переменная ";
     static constexpr const char* kInLine = " в строке";
     static constexpr const char* kBadSpecifier = "Неправильный спецификатор формата в строке";
-    // A condition or a repetition count that cannot be evaluated: the line is
-    // not written, and the message names the formula and the line.
-    static constexpr const char* kConditionError = "Ошибка вычисления условия ";
-    static constexpr const char* kRepeatError = "Ошибка вычисления числа повторений ";
 };
 
 }  // namespace zarvento

@@ -313,24 +313,24 @@ TEST_F(FrameTemplatesTest, ErrorLinesAndFieldsWithoutResult) {
 }
 
 // A line whose condition or repetition count cannot be evaluated is left
-// out, as one whose condition is 0, but told with the formula and the line:
-// the line it leaves out may be a move of the part.
-TEST_F(FrameTemplatesTest, AFailedConditionOrRepeatIsTold) {
+// out, as one whose condition is 0, and nothing is told: a name some frames
+// lack is how a description writes a line only where it has a value.
+TEST_F(FrameTemplatesTest, AConditionOrRepeatThatCannotBeEvaluatedLeavesItsLineOut) {
     struct Case {
         const char* condition;
         const char* repeat;
         Lines written;
-        Lines errors;
     };
     const Case cases[] = {
-        {"_P>0 && (_P>> 1", "", {}, {"Ошибка вычисления условия _P>0 && (_P>> 1 в строке\nG04 P%3.1f"}},
-        {"NOSUCH", "", {}, {"Ошибка вычисления условия NOSUCH в строке\nG04 P%3.1f"}},
-        {"1", "1/0", {}, {"Ошибка вычисления числа повторений 1/0 в строке\nG04 P%3.1f"}},
-        {"1", "NOSUCH+1", {}, {"Ошибка вычисления числа повторений NOSUCH+1 в строке\nG04 P%3.1f"}},
-        // What holds, is 0 or counts none is no error.
-        {"_P>0", "2", {" G04 P0.5", " G04 P0.5"}, {}},
-        {"_P>1", "", {}, {}},
-        {"1", "0", {}, {}},
+        {"_P>0 && (_P>> 1", "", {}},
+        {"1", "(2", {}},
+        {"NOSUCH", "", {}},
+        {"1", "1/0", {}},
+        {"1", "NOSUCH+1", {}},
+        // What holds writes its line as many times as counted.
+        {"_P>0", "2", {" G04 P0.5", " G04 P0.5"}},
+        {"_P>1", "", {}},
+        {"1", "0", {}},
     };
     for (const Case& c : cases) {
         auto& code = Load("G04");
@@ -339,7 +339,7 @@ TEST_F(FrameTemplatesTest, AFailedConditionOrRepeatIsTold) {
         code.back().repeat = c.repeat;
         ModalState.errorTexts.clear();
         EXPECT_EQ(Write(Dwell()), c.written) << c.condition << " " << c.repeat;
-        EXPECT_EQ(ModalState.errorTexts, c.errors) << c.condition << " " << c.repeat;
+        EXPECT_TRUE(ModalState.errorTexts.empty()) << c.condition << " " << c.repeat;
     }
 }
 

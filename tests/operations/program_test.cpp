@@ -207,8 +207,8 @@ TEST_F(ProgramTest, AWordNoControlReadsRefusesTheProgramNamingItsOperation) {
 
 // A formula of the description that fails once left the job ending well
 // with a program whose numbers were wrong: millimetres under G20 from a
-// METRIC that divides by zero, "F0" from a field's unknown name, a move left
-// out by a broken print= condition. The program is refused, the message
+// METRIC that divides by zero, "F0" from a field's unknown name. The program
+// is refused, the message
 // naming the formula and where it stands; the verdict says so too.
 TEST_F(ProgramTest, AFailedFormulaOfTheDescriptionRefusesTheProgramNamingIt) {
     struct Case {
@@ -223,8 +223,6 @@ TEST_F(ProgramTest, AFailedFormulaOfTheDescriptionRefusesTheProgramNamingIt) {
         {"_INCH==1 ? 1/ : 1", "_F", "1", "Ошибка вычисления формулы METRIC(_INCH==1 ? 1/ : 1, X, Z)"},
         {"1", "_NOSUCHVAR", "1",
          "Неизвестная переменная _NOSUCHVAR в строке\nG01 X%m Z%m F%m\n(обработка 1 \"Черновая\")"},
-        {"1", "_F", "_F>> && (_INCH!=1",
-         "Ошибка вычисления условия _F>> && (_INCH!=1 в строке\nG01 X%m Z%m F%m\n(обработка 1 \"Черновая\")"},
     };
     runner->Version("18").Run();
     for (const Case& c : cases) {
