@@ -306,6 +306,9 @@ int RunStatements(CommandScript& runner, const std::string& text, const std::fil
     } catch (const ImportError& e) {
         std::cerr << "zarvento: " << scriptPath.string() << ", " << e.what() << "\n";
         return kExitImport;
+    } catch (const RefusedStatement& e) {
+        std::cerr << "zarvento: " << scriptPath.string() << ", " << e.what() << "\n";
+        return kExitCommandFailed;
     } catch (const ScriptError& e) {
         std::cerr << "zarvento: " << scriptPath.string() << ", " << e.what() << "\n";
         return kExitUsage;

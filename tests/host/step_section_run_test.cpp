@@ -172,8 +172,8 @@ TEST_F(StepSectionRunTest, TheBodiesOfAnInchAssemblyTurnAsAloneOrAreRefusedBesid
         << out;
     EXPECT_NE(out.find("параллельна ей и отстоит от неё на 127.000 мм"), std::string::npos) << out;
     EXPECT_EQ(Section(), "== section\n");
-    // Set after it, the statement does.
-    EXPECT_EQ(Run(SectionScript("step " + assembly + " BOLT", "lsc ЛСК-1")), kExitUsage) << out << err;
+    // Set after it, the statement does: a refused command, no misread line.
+    EXPECT_EQ(Run(SectionScript("step " + assembly + " BOLT", "lsc ЛСК-1")), kExitCommandFailed) << out << err;
     EXPECT_NE(err.find("lsc ЛСК-1: no face of the part turns about this axis; the nearest axis of revolution, of "
                        "face 1, lies 0.0000° and 127.0000 mm from it"),
               std::string::npos)
