@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "geometry/number_format.h"
 #include "nc/parameters.h"
 #include "platform/core/file_identity.h"
 #include "platform/core/host_error.h"
@@ -173,8 +174,9 @@ std::string_view Trimmed(std::string_view s) {
 }
 
 // Draws one "line" or "arc" statement into the sketch's objects; false when
-// the statement is malformed or a coordinate does not evaluate.
-bool DrawSketchStatement(const Words& w, ModelVariables& vars, Document2D& objects) {
+// the statement is malformed or a coordinate does not evaluate, or when an
+// arc's radius is not above 0, which `why` then names with its value.
+bool DrawSketchStatement(const Words& w, ModelVariables& vars, Document2D& objects, std::string* why = nullptr) {
     if (w.items.empty()) return false;
     const std::string& kind = w.items[0];
     const std::size_t wanted = kind == "line" ? 5 : kind == "arc" ? 9 : 0;
@@ -187,7 +189,14 @@ bool DrawSketchStatement(const Words& w, ModelVariables& vars, Document2D& objec
         return true;
     }
     const int direction = v[7] < 0 ? -1 : 1;
-    if (!(v[2] > 0)) return false;
+    if (!(v[2] > 0)) {
+        if (why) {
+            const std::string value = FormatG(v[2]);
+            *why = "the arc's radius " + (w.items[3] == value ? "" : w.items[3] + " ") + "is " + value +
+                   "; a radius must be above 0";
+        }
+        return false;
+    }
     objects.ArcByPoint(v[0], v[1], v[2], v[3], v[4], v[5], v[6], direction, 1);
     return true;
 }
@@ -411,9 +420,10 @@ void RebuildAsRead(HostDocument& model, const std::string& origin) {
             Words w;
             if (Trimmed(line).empty() || !SplitWords(line, w)) continue;
             const std::string element = "sketch \"" + sketch->Name() + "\", \"" + std::string(Trimmed(line)) + "\"";
-            if (!DrawSketchStatement(w, vars, objects))
-                throw HostError(E_INVALIDARG_,
-                                origin + ": " + element + " does not evaluate with the values the equations give");
+            if (std::string why; !DrawSketchStatement(w, vars, objects, &why))
+                throw HostError(E_INVALIDARG_, origin + ": " + element +
+                                                   " does not evaluate with the values the equations give" +
+                                                   (why.empty() ? "" : ": " + why));
             if (LastLineIsPoint(objects))
                 throw HostError(E_INVALIDARG_,
                                 origin + ": " + element + " is a line of no length with the values the equations give");
@@ -526,10 +536,13 @@ private:
             return;
         }
         Document2D scratch;
-        if (!DrawSketchStatement(w, check_, scratch))
+        std::string why;
+        if (!DrawSketchStatement(w, check_, scratch, &why)) {
+            if (!why.empty()) throw Fail(why);
             throw Fail(
                 "expected \"line x1 y1 x2 y2\", \"arc xc yc radius x1 y1 x2 y2 direction\" or \"end\","
                 " with numbers or formulas of the variables above");
+        }
         sketchSource_.append(line).push_back('\n');
     }
 

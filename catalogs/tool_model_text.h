@@ -24,8 +24,9 @@
 // system over the variables declared before it); its note usually ends in
 // "*". Sketch coordinates are numbers or formulas over the variables, written
 // without blanks; an arc's direction is 1 counter-clockwise from the first
-// point to the second in the sketch's (x, y) plane, -1 clockwise. Lines and
-// arcs take line style 1.
+// point to the second in the sketch's (x, y) plane, -1 clockwise; its radius
+// must be above 0 (a line that gives it 0 or less is refused, naming the
+// radius and its value). Lines and arcs take line style 1.
 //
 // Body statements make solids and join them in order ("cut" takes one away);
 // "when" keeps a statement only while its formula is above 0.5 (so a switch

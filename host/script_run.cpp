@@ -227,12 +227,21 @@ void EchoPanel(const PanelEntry& e) {
     std::cout << "\n";
 }
 
+// A number of the section as the NC words write it: three decimals, the
+// zeros after the last digit dropped, so that the rounding left by a turned
+// or moved part (1e-14 beside 0) prints as 0 and never as "-0".
+std::string SectionNumber(double v) {
+    std::string text = FormatFixed(v, 3);
+    if (text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') text.pop_back();
+    }
+    return text == "-0" ? "0" : text;
+}
+
 // A point of the section as a lathe programmer reads it: Z along the axis and
 // the diameter, where the section keeps x as the negative radius.
-std::string SectionPointText(const Point3D& p) {
-    const double diameter = -2.0 * p.x;
-    return "Z" + FormatG(p.z) + " D" + FormatG(diameter == 0.0 ? 0.0 : diameter);
-}
+std::string SectionPointText(const Point3D& p) { return "Z" + SectionNumber(p.z) + " D" + SectionNumber(-2.0 * p.x); }
 
 // A unit of the section as the listing shows it, in diameters: a line, a gap
 // or an arc by its ends (an arc with its radius, its centre and its sense as
@@ -247,7 +256,7 @@ std::string SectionUnitText(const CUnit& unit) {
             const auto& arc = static_cast<const CArcUnit&>(unit);
             // X is the negative radius, so an arc clockwise in (Z, X) turns
             // counter-clockwise in (Z, D).
-            return "arc " + ends + ", R" + FormatG(arc.Radius) + " about " + SectionPointText(arc.CentrePoint) +
+            return "arc " + ends + ", R" + SectionNumber(arc.Radius) + " about " + SectionPointText(arc.CentrePoint) +
                    (arc.DirVector < 0 ? ", cw" : ", ccw");
         }
         case kUnitGap: return "gap " + ends;
@@ -297,6 +306,9 @@ int RunStatements(CommandScript& runner, const std::string& text, const std::fil
     } catch (const ImportError& e) {
         std::cerr << "zarvento: " << scriptPath.string() << ", " << e.what() << "\n";
         return kExitImport;
+    } catch (const RefusedStatement& e) {
+        std::cerr << "zarvento: " << scriptPath.string() << ", " << e.what() << "\n";
+        return kExitCommandFailed;
     } catch (const ScriptError& e) {
         std::cerr << "zarvento: " << scriptPath.string() << ", " << e.what() << "\n";
         return kExitUsage;

@@ -1,6 +1,8 @@
 // The recalculation of one operation and its diagnosis: reports, the
 // contours it starts from, the cutting-data formulas and the hand-over of
 // the post-processor.
+#include <cstdio>
+
 #include "catalogs/param_tool.h"
 #include "operations/path_clearance.h"
 #include "operations/turn.h"
@@ -36,6 +38,14 @@ void RefreshTreeItem(PlanTurn& op) {
 constexpr const char* kBrokenOffsetText =
     "Эквидистанта рабочего контура распадается на части: резец с таким радиусом при вершине не может пройти "
     "вдоль контура";
+
+// The refusal of an operation whose turret position holds no tool: a
+// position left empty, or one whose record could not be read.
+std::string MissingToolText(std::int32_t position) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Инструмент в позиции №%d не установлен", position + 1);
+    return text;
+}
 
 }  // namespace
 
@@ -87,8 +97,14 @@ void CTurn::DiagnosticRaschetPath(int position) {
     if (Nshp < 1e-6 || Spod < 1e-6 || (isVconst && Vconst < 1e-6)) messageText = "Не заданы режимы резания";
 
     // Whatever way a path gives up, no frame of it may reach the program or
-    // give the next operation its start point.
-    if (!CreateContourPath() || calc.routeRefused)
+    // give the next operation its start point. A position chosen that holds
+    // no tool gives no path at all: its radius correction, tool change and
+    // reach would be those of a tool of no size. (No position at all, an
+    // automatic choice that found none, is left to the kinds.)
+    if (nToolPosition >= 0 && !GetTool()) {
+        ReportError(MissingToolText(nToolPosition));
+        ReleaseFrames();
+    } else if (!CreateContourPath() || calc.routeRefused)
         ReleaseFrames();
     else
         ApplyPathTamper(*this);

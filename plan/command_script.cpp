@@ -486,11 +486,11 @@ LocalCoordinateSystem::Frame OnTheFacesAxis(const LocalCoordinateSystem::Frame& 
         return std::string(text);
     };
     if (degrees > kAxisSnapDegrees || axis.offset > kAxisSnapMillimetres)
-        throw ScriptError(At(lineNumber) + "lsc " + name +
-                          ": no face of the part turns about this axis; the nearest axis of revolution, of face " +
-                          std::to_string(axis.face) + ", lies " + fixed(degrees) + "° and " + fixed(axis.offset) +
-                          " mm from it (an axis is taken within " + fixed(kAxisSnapDegrees) + "° and " +
-                          fixed(kAxisSnapMillimetres) + " mm of a face's)");
+        throw RefusedStatement(At(lineNumber) + "lsc " + name +
+                               ": no face of the part turns about this axis; the nearest axis of revolution, of face " +
+                               std::to_string(axis.face) + ", lies " + fixed(degrees) + "° and " + fixed(axis.offset) +
+                               " mm from it (an axis is taken within " + fixed(kAxisSnapDegrees) + "° and " +
+                               fixed(kAxisSnapMillimetres) + " mm of a face's)");
     // On the axis already (to the last bits that can tell): the system as typed.
     constexpr double kOnAxis = 1e-12;
     if (axis.angle <= kOnAxis && axis.offset <= kOnAxis) return typed;
@@ -523,8 +523,8 @@ void CommandScript::CoordinateSystem(const std::vector<std::string>& words, int 
             const std::shared_ptr<HostPart> part = TopPart(doc);
             const auto& faces = part->Faces();
             if (number < 1 || static_cast<std::size_t>(number) > faces.size())
-                throw ScriptError(At(lineNumber) + "the part's body has no face " + std::to_string(number) +
-                                  " (it has " + std::to_string(faces.size()) + ")");
+                throw RefusedStatement(At(lineNumber) + "the part's body has no face " + std::to_string(number) +
+                                       " (it has " + std::to_string(faces.size()) + ")");
             frame = FrameOnFaceAxis(*part, *faces[static_cast<std::size_t>(number) - 1], n == 4);
         } else {
             // The defaults are the same numbers written out: a system named
@@ -540,7 +540,7 @@ void CommandScript::CoordinateSystem(const std::vector<std::string>& words, int 
         }
         doc->AddLocalCoordinateSystem(words[1], frame.origin, frame.x, frame.y, frame.z);
     } catch (const HostError& e) {
-        throw ScriptError(At(lineNumber) + "lsc " + words[1] + ": " + e.Message());
+        throw RefusedStatement(At(lineNumber) + "lsc " + words[1] + ": " + e.Message());
     }
 }
 

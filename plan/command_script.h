@@ -61,6 +61,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A statement read well that the part refuses (an `lsc` on a face with no
+// axis, or on an axis no face turns about): the command failed, the script
+// was not misread; what() names the line and the reason.
+class RefusedStatement : public ScriptError {
+public:
+    using ScriptError::ScriptError;
+};
+
 // A part's file that the import refuses (missing, no regular file, empty, no
 // STEP file, too large, damaged, without a solid body, an assembly with no
 // body named); what() names the line and the reason.

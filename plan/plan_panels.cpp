@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 #include "catalogs/catalog_tools.h"
 #include "geometry/lsc_transform.h"
@@ -175,6 +176,11 @@ int PlanPanels::ShowPanelSPID(CSPID& spid) {
     TakeNumber(answer, "allowance", copy->PripuskZ);
     if (answer.result == IDOK_ && (copy->Npositions < 1 || copy->Npositions > CSPID::kMaxTools))
         RefuseField(answer, "positions", std::to_string(copy->Npositions));
+    // A bar of no length or no diameter is no stock: every operation would
+    // start from nothing, and the cut-off find no bar to part.
+    for (const auto& [field, value] : {std::pair{"L", copy->ProkatL}, std::pair{"D", copy->ProkatD}})
+        if (const std::string* text = answer.Field(field); text && answer.result == IDOK_ && !(value > 0.0))
+            RefuseField(answer, field, *text);
     for (int i = 0; i < CSPID::kMaxTools && answer.result == IDOK_; ++i) {
         ParamTool& tool = copy->tools[static_cast<std::size_t>(i)];
         if (const std::string* name = answer.Field("tool" + std::to_string(i + 1))) tool.sPsevName = *name;

@@ -42,6 +42,12 @@ TEST(ToolModelTextReader, BadStatementsNameTheirLine) {
         {"zarvento-tool-model 1\nsketch Contour\nline 0 0 1\nend\n", ":3:"},
         {"zarvento-tool-model 1\nsketch Contour\nline 0 0 q 1\nend\n", ":3:"},
         {"zarvento-tool-model 1\nsketch Contour\narc 0 0 0 1 0 0 1 1\nend\n", ":3:"},
+        // A negative corner radius was refused only as a statement of the
+        // wrong form; the radius is named with its value.
+        {"zarvento-tool-model 1\nsketch Contour\narc 0 0 -2 1 0 0 1 1\nend\n",
+         ":3: the arc's radius is -2; a radius must be above 0"},
+        {"zarvento-tool-model 1\nvariable r -0.8\nsketch Contour\nline 0 -r 5 -r\narc 0 0 r 0 r 0 -r 1\nend\n",
+         ":5: the arc's radius r is -0.8; a radius must be above 0"},
         {"zarvento-tool-model 1\nsketch Contour\nline 0 0 1 1\n", "no \"end\""},
         // Values no tool has once went on as "Fnan" and a 300-digit S.
         {"zarvento-tool-model 1\nvariable FEED1 nan\n", ":2:"},
@@ -92,7 +98,8 @@ TEST(ToolModelTextReader, AnEquationWithoutAValueOrAnElementOfNoLengthIsRefused)
         // Declared values draw a sketch; those the equations give collapse it.
         {"variable L 20 = W-6\nvariable W 6\n", "sketch \"Contour\", \"line 0 -r L -r\" is a line of no length"},
         {"variable L 20\nvariable W 6\nvariable r 0.8 = L-20\n",
-         "sketch \"Contour\", \"arc 0 0 r 0 r 0 -r 1\" does not evaluate"},
+         "sketch \"Contour\", \"arc 0 0 r 0 r 0 -r 1\" does not evaluate with the values the equations give: the "
+         "arc's radius r is 0; a radius must be above 0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.variables);

@@ -111,6 +111,46 @@ TEST_F(StepSectionRunTest, ASkewPartTypedToFourDecimalsGivesItsSection) {
     EXPECT_EQ(Section(), straight);
 }
 
+// A part turned or moved off the model's axes once listed its section with
+// the rounding left by the turn: "D-1.42109e-14", "Z4.44089e-16", "Z-0". The
+// numbers are written as the NC words are, so the listing of such a part is
+// the straight part's, character for character.
+TEST_F(StepSectionRunTest, ASectionOffTheModelsAxesListsNoRoundingNoise) {
+    test::SteppedShaft().WriteStep("straight.step", "Вал");
+    ASSERT_EQ(Run(SectionScript("step straight.step", "lsc ЛСК-1")), kExitOk) << out << err;
+    const auto listed = [this] {
+        const std::size_t from = out.find("== section\n"), to = out.find("== plan\n");
+        return from == std::string::npos || to == std::string::npos ? std::string() : out.substr(from, to - from);
+    };
+    const std::string straight = listed();
+    ASSERT_NE(straight.find("\n13: "), std::string::npos) << straight;
+
+    RevolutionAxis reversed;  // along -Z, its free end at z = 0
+    reversed.direction = {0, 0, -1};
+    RevolutionAxis skew;
+    skew.origin = {12.5, -7.25, 3};
+    skew.direction = {-0.6, 0.0, 0.8};
+    skew.radial = {0.0, 1.0, 0.0};
+    const struct {
+        const char* name;
+        RevolutionAxis axis;
+    } parts[] = {{"reversed", reversed}, {"skew", skew}};
+    for (const auto& part : parts) {
+        SCOPED_TRACE(part.name);
+        test::SteppedShaft(part.axis).WriteStep("turned.step", "Вал");
+        char lsc[200];
+        std::snprintf(lsc, sizeof lsc, "lsc ЛСК-1 %.17g %.17g %.17g %.17g %.17g %.17g", part.axis.origin[0],
+                      part.axis.origin[1], part.axis.origin[2], part.axis.direction[0], part.axis.direction[1],
+                      part.axis.direction[2]);
+        ASSERT_EQ(Run(SectionScript("step turned.step", lsc)), kExitOk) << out << err;
+        const std::string section = listed();
+        EXPECT_EQ(section, straight);
+        EXPECT_EQ(section.find("e-"), std::string::npos) << section;
+        EXPECT_EQ(section.find("-0 "), std::string::npos) << section;
+        EXPECT_EQ(section.find("-0,"), std::string::npos) << section;
+    }
+}
+
 // A body of an AP203 assembly in inches, chosen by its product's name, turns
 // as the same body written alone; a body standing 127 mm beside the system's
 // axis is refused, saying so, instead of turning into a ring.
@@ -132,8 +172,8 @@ TEST_F(StepSectionRunTest, TheBodiesOfAnInchAssemblyTurnAsAloneOrAreRefusedBesid
         << out;
     EXPECT_NE(out.find("параллельна ей и отстоит от неё на 127.000 мм"), std::string::npos) << out;
     EXPECT_EQ(Section(), "== section\n");
-    // Set after it, the statement does.
-    EXPECT_EQ(Run(SectionScript("step " + assembly + " BOLT", "lsc ЛСК-1")), kExitUsage) << out << err;
+    // Set after it, the statement does: a refused command, no misread line.
+    EXPECT_EQ(Run(SectionScript("step " + assembly + " BOLT", "lsc ЛСК-1")), kExitCommandFailed) << out << err;
     EXPECT_NE(err.find("lsc ЛСК-1: no face of the part turns about this axis; the nearest axis of revolution, of "
                        "face 1, lies 0.0000° and 127.0000 mm from it"),
               std::string::npos)

@@ -87,6 +87,44 @@ TEST_F(TurnDiagnosisTest, WhichMessageStands) {
     }
 }
 
+// An operation on an empty turret position (or one whose tool record was not
+// read) once went to the program with a tool change to it and a path for a
+// tool of radius 0. Of every kind it now has no path and names the position;
+// a tool put there gives the path back.
+TEST_F(TurnDiagnosisTest, AnOperationOnAPositionWithoutAToolHasNoPathAndNamesIt) {
+    for (int kind = kFirstTurnType; kind <= kLastTurnType; ++kind) {
+        SCOPED_TRACE(kind);
+        runner->Clear();
+        runner->Tool(5, "", 0.0);
+        CTurn& first = runner->AddKind(kTurnKONTUR, test::kStepProfile, [](CTurn& o) { o.nToolPosition = 0; });
+        CTurn& op = runner->AddKind(kind, test::kStepProfile, [](CTurn& o) {
+            o.isAutoTool = false;
+            o.nToolPosition = 5;
+        });
+        runner->Run();
+        ASSERT_TRUE(first.IsActive()) << first.messageText;
+        EXPECT_EQ(op.messageText, "Ошибка:\nИнструмент в позиции №6 не установлен");
+        EXPECT_TRUE(op.Frames().empty());
+        EXPECT_FALSE(op.IsActive());
+
+        runner->Tool(5, "Резец проходной", 0.4);
+        runner->Run();
+        EXPECT_EQ(op.messageText.find("Инструмент в позиции"), std::string::npos) << op.messageText;
+    }
+    // A path made with the tool goes when the position is emptied.
+    runner->Clear();
+    CTurn& op = runner->AddKind(kTurnKONTUR, test::kStepProfile, [](CTurn& o) {
+        o.isAutoTool = false;
+        o.nToolPosition = 1;
+    });
+    runner->Run();
+    ASSERT_FALSE(op.Frames().empty()) << op.messageText;
+    runner->Tool(1, "", 0.4);
+    runner->Run();
+    EXPECT_EQ(op.messageText, "Ошибка:\nИнструмент в позиции №2 не установлен");
+    EXPECT_TRUE(op.Frames().empty());
+}
+
 TEST_F(TurnDiagnosisTest, NoStockAndNoEarlierOperationGiveTheTwoLineText) {
     runner->Bar(60, 50, 60, 2);  // a bore wider than the bar: no stock
     CTurn& op = Probe();

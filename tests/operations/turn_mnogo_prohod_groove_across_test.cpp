@@ -36,6 +36,12 @@ constexpr const char* kBoreGroove =
 
 class TurnGrooveAcrossTest : public test::OperationTest {
 protected:
+    // The grooves are cut from position 4, which holds a blade of no corner
+    // radius unless a test puts its own there: an empty position is refused.
+    void SetUp() override {
+        test::OperationTest::SetUp();
+        runner->Tool(3, "Резец канавочный", 0.0);
+    }
     CTurnMnogoProhod& Groove(const std::string& profile, const std::function<void(CTurnMnogoProhod&)>& setup) {
         runner->Clear();
         runner->Part(profile);

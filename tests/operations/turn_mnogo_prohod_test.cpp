@@ -519,10 +519,11 @@ TEST_F(TurnMnogoProhodTest, GrooveStepBelowTheCornerRadiusIsReported) {
     });
     EXPECT_EQ(op.messageText, "Ошибка:\nГлубина резания должна быть больше радиуса резца при вершине");
 
+    runner->Tool(3, "Резец канавочный", 0.0);
     CTurnMnogoProhod& zero = MultiPass(test::kStepProfile, [](CTurnMnogoProhod& o) {
         o.indCycleElementar = 1;
         o.isAutoTool = false;
-        o.nToolPosition = 3;  // no tool: no radius
+        o.nToolPosition = 3;  // a blade of no corner radius
         test::SetCycleValue(o.grooveCycle, "P1", 0.0005);
     });
     EXPECT_EQ(zero.messageText, "Ошибка:\nГлубина резания должна быть больше 0.001 мм");

@@ -307,6 +307,7 @@ TEST_F(CommandDoorTest, MovingUpSavesFromThePositionAboveAndKeepsTheMovedItemSel
 // and "down 2147483647" and "up -2147483648" overflowed computing the neighbour.
 TEST_F(CommandDoorTest, CommandsThatCannotBeCarriedOutFailAndNameTheirLine) {
     ReadyPlan(2);
+    const double barLength = GetSPID()->ProkatL, barDiameter = GetSPID()->ProkatD;
     struct Case {
         const char* line;
         const char* message;  // empty: the panel's own refusal
@@ -319,6 +320,10 @@ TEST_F(CommandDoorTest, CommandsThatCannotBeCarriedOutFailAndNameTheirLine) {
           Case{"create 9", "line 1: create 9: no operation type 9 (types are 1..7)"},
           Case{"create 2 3", "line 1: create 2 3: an operation goes in at 0..2"},
           Case{"answer spid ok L=nan\nplan-data", "Недопустимое значение поля L: \"nan\""},
+          // A bar of diameter -50 once went in as the stock, and only the
+          // cut-off's program found no stock to part.
+          Case{"answer spid ok D=-50\nplan-data", "Недопустимое значение поля D: \"-50\""},
+          Case{"answer spid ok L=0 D=40\nplan-data", "Недопустимое значение поля L: \"0\""},
           Case{"answer spid ok lenght=90\nplan-data", "Панель не имеет поля lenght"},
           Case{"answer lsc ok lsc=ЛСК-1 psot=X\ncoordinate-system", "Панель не имеет поля psot"},
           // Once "Не обнаружен постпроцессор )NoSuchPost", and the run went on well.
@@ -334,6 +339,8 @@ TEST_F(CommandDoorTest, CommandsThatCannotBeCarriedOutFailAndNameTheirLine) {
         EXPECT_EQ(script.FailedLines().front(), std::string(c.line).find('\n') == std::string::npos ? 1 : 2);
         EXPECT_NE(LastText().find(c.message), std::string::npos) << LastText();
         EXPECT_EQ(Names(), (std::vector<std::string>{"op1k2", "op2k2"}));
+        EXPECT_EQ(GetSPID()->ProkatL, barLength);
+        EXPECT_EQ(GetSPID()->ProkatD, barDiameter);
     }
     // The raw triple goes to the door as a host would send it: a stale index
     // does nothing, and nothing overflows on the way.

@@ -85,18 +85,21 @@ TEST_F(PartStatementsTest, CoordinateSystemsTakeTheirOriginAndTheirZAndXDirectio
 
 TEST_F(PartStatementsTest, DegenerateOrUnplaceableSystemsAreRefusedByTheirLine) {
     SetPartBody(*TopPart(part), SteppedShaft());
+    // A line read well whose system the part refuses is a refused command
+    // (the run's exit code 1); one that cannot be read is wrong usage.
     const struct {
         const char* line;
         const char* says;
+        bool readWell;
     } refused[] = {
-        {"lsc Z 0 0 0 0 0 0", "Z direction of a coordinate system has no length"},
-        {"lsc Z 0 0 0 0 0 1 0 0 -3", "X direction of a coordinate system lies along its Z direction"},
-        {"lsc Z 0 0 0 0 0 1 0 0 0", "X direction of a coordinate system has no length"},
-        {"lsc Z 0 0 0 0 0 1 0 0 1e-12", "X direction of a coordinate system has no length"},
-        {"lsc Z 1 2", "lsc needs a name"},
-        {"lsc Z face:99", "the part's body has no face 99 (it has 13)"},
-        {"lsc Z face:2 backwards", "lsc needs a name"},
-        {"lsc Z face:x", "face number"},
+        {"lsc Z 0 0 0 0 0 0", "Z direction of a coordinate system has no length", true},
+        {"lsc Z 0 0 0 0 0 1 0 0 -3", "X direction of a coordinate system lies along its Z direction", true},
+        {"lsc Z 0 0 0 0 0 1 0 0 0", "X direction of a coordinate system has no length", true},
+        {"lsc Z 0 0 0 0 0 1 0 0 1e-12", "X direction of a coordinate system has no length", true},
+        {"lsc Z 1 2", "lsc needs a name", false},
+        {"lsc Z face:99", "the part's body has no face 99 (it has 13)", true},
+        {"lsc Z face:2 backwards", "lsc needs a name", false},
+        {"lsc Z face:x", "face number", false},
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.line);
@@ -106,13 +109,21 @@ TEST_F(PartStatementsTest, DegenerateOrUnplaceableSystemsAreRefusedByTheirLine) 
         } catch (const ScriptError& e) {
             EXPECT_NE(std::string(e.what()).find("line 1: "), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find(r.says), std::string::npos) << e.what();
+            EXPECT_EQ(dynamic_cast<const RefusedStatement*>(&e) != nullptr, r.readWell);
         }
     }
     // A plane has no axis to stand on.
     int plane = 0;
     for (const auto& face : TopPart(part)->Faces())
         if (++plane, face->IsKind(SurfaceKind::Plane)) break;
-    EXPECT_THROW(CommandScript().Run("lsc Z face:" + std::to_string(plane)), ScriptError);
+    try {
+        CommandScript().Run("lsc Z face:" + std::to_string(plane));
+        ADD_FAILURE() << "not refused";
+    } catch (const RefusedStatement& e) {
+        EXPECT_NE(std::string(e.what()).find("lsc Z: face " + std::to_string(plane) + " is no face of revolution"),
+                  std::string::npos)
+            << e.what();
+    }
     EXPECT_FALSE(System("Z"));
 }
 
