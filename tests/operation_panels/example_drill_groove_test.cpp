@@ -184,9 +184,13 @@ TEST_F(ExampleDrillGrooveTest, TheGrooveAfterTheFinishingPassCutsTheUndercut) {
                                     [](const std::string& line) { return line.find("G04 P500") != std::string::npos; });
     ASSERT_NE(dwell, lines.end());
     // The plunge at the undercut's end of smaller Z, the shoulder's face,
-    // down to its bottom (diameter 28).
-    EXPECT_NE((dwell - 2)->find(" Z-40 "), std::string::npos) << *(dwell - 2);
+    // down to its bottom (diameter 28): the last Z written before it is -40,
+    // however the blade came there.
     EXPECT_NE((dwell - 1)->find("G01 X28"), std::string::npos) << *(dwell - 1);
+    const auto lastZ = std::find_if(std::make_reverse_iterator(dwell - 1), std::make_reverse_iterator(tool),
+                                    [](const std::string& line) { return line.find(" Z") != std::string::npos; });
+    ASSERT_NE(lastZ, std::make_reverse_iterator(tool));
+    EXPECT_NE((*lastZ + " ").find(" Z-40 "), std::string::npos) << *lastZ;
 }
 
 }  // namespace
