@@ -858,8 +858,9 @@ std::optional<PathIntrusion> FindMovesIntrusion(const CTurn& op, const std::vect
             if (const double depth = StrokeFrontReach(*front, m.piece, part, limits.tolerance);
                 depth > limits.tolerance)
                 return found(depth, false, ToolPart::Nose);
-            // A tap cuts its thread into a hole that is there: not into stock still standing.
-            if (front->tap && stockBefore)
+            // A tap cuts its thread into a hole that is there, a die onto a diameter turned
+            // to the thread's: neither into stock still standing.
+            if (stockBefore)
                 if (const double depth = StrokeFrontReach(*front, m.piece, *stockBefore, limits.tolerance);
                     depth > limits.tolerance)
                     return found(depth, true, ToolPart::Nose);

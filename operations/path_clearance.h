@@ -214,8 +214,8 @@ std::vector<ClearanceMove> ComputedMoves(const CTurn& op);
 // (`CTurn::GetToolContour`); a tool without one is its nose circle alone
 // (for a groove's blade, the circles of its edge up to its other corner; for
 // a thread's passes, the insert's nose). A tap's or die's feed moves carry
-// its front (StrokeFrontReach) against the part, a tap's against the stock
-// before the operation too.
+// its front (StrokeFrontReach) against the part and against the stock
+// before the operation.
 std::optional<PathIntrusion> FindMovesIntrusion(const CTurn& op, const std::vector<ClearanceMove>& moves,
                                                 const ClearanceOutline& part, const ClearanceOutline* stockBefore,
                                                 const ClearanceOutline* stockAfter, const ClearanceLimits& limits = {});

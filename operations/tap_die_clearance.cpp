@@ -52,7 +52,6 @@ std::optional<StrokeFront> StrokeFrontOf(const CTurn& op) {
     StrokeFront front;
     if (tool->GetType() == CTurnPLASHKA::kTapKind) {
         // The tap's tip is as wide as the hole it enters.
-        front.tap = true;
         front.outer = work.least;
     } else if (tool->GetType() == CTurnPLASHKA::kDieKind) {
         front.inner = work.most;

@@ -4,8 +4,8 @@
 // followed instead: a tap's tip, a disc of the hole's radius, and a die's
 // front face, the ring from the thread's diameter out to the die's. That
 // front must not run into the part (a blind hole's bottom, a shoulder
-// behind a stud's thread), nor a tap's into stock still standing (a hole
-// never drilled).
+// behind a stud's thread), nor into stock still standing (a hole never
+// drilled, a bar never turned down to the thread).
 #pragma once
 
 #include <optional>
@@ -22,7 +22,6 @@ class CTurn;
 struct StrokeFront {
     double inner = 0.0;  // a tap's 0, a die's thread radius
     double outer = 0.0;  // a tap's hole radius, a die's outer radius
-    bool tap = false;    // a tap's tip: kept out of the stock standing too
 };
 
 // The front of a tap and die operation's tool: the hole's or the thread's

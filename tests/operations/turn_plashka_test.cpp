@@ -1,8 +1,8 @@
 // The tap and die operation: the strokes of both hands with the spindle
 // started and reversed only where it must be, the machine-cycle stroke, the
 // tool choice, the frames that remove no material, the cycle-variable text
-// and the record values; and the stroke's front kept out of the part and a
-// tap's out of stock still standing by the program's check.
+// and the record values; and the stroke's front kept out of the part and
+// out of stock still standing by the program's check.
 #include <gtest/gtest.h>
 
 #include "kind_test_support.h"
@@ -102,7 +102,8 @@ TEST_F(TapDieTest, TheStrokeStaysOnTheAxisWhicheverWayTheContourRunsAndRemovesNo
 
 // A blind hole of diameter 8, 15 deep with a flat bottom, in a part of
 // diameter 40 and 40 long from the face at z = 0; the same hole through it;
-// an M10 stud 20 long before a collar of diameter 20, 15 long.
+// an M10 stud 20 long before a collar of diameter 20, 15 long (its bar
+// stands for one turned down to the thread: the collar is not cut).
 constexpr const char* kBlindHole =
     "LineSeg( 0,-4, 0,-20, 1 );\nLineSeg( 0,-20, -40,-20, 1 );\nLineSeg( -40,-20, -40,0, 1 );\n"
     "LineSeg( -40,0, -15,0, 1 );\nLineSeg( -15,0, -15,-4, 1 );\nLineSeg( -15,-4, 0,-4, 1 );\n";
@@ -113,36 +114,39 @@ constexpr const char* kStud =
     "LineSeg( 0,0, 0,-5, 1 );\nLineSeg( 0,-5, -20,-5, 1 );\nLineSeg( -20,-5, -20,-10, 1 );\n"
     "LineSeg( -20,-10, -35,-10, 1 );\nLineSeg( -35,-10, -35,0, 1 );\nLineSeg( -35,0, 0,0, 1 );\n";
 
-TEST_F(TapDieTest, TheWrittenStrokesFrontKeepsOutOfThePartAndATapsOutOfStockStanding) {
+TEST_F(TapDieTest, TheWrittenStrokesFrontKeepsOutOfThePartAndOutOfStockStanding) {
     const std::unique_ptr<CPostProcessor> lathe = test::InstalledLathe();
     // The die of outer diameter 30 for the thread of diameter 10.
     test::KindTool(*runner, 4, CTurnPLASHKA::kDieKind, {{"D", 10.0}, {"Do", 30.0}});
     struct Case {
         const char* name;
         const char* part;
-        double stockBore;  // the bar's hole: 8 drilled, 0 never drilled
+        double stockOuter;  // the bar's diameter: 10 where the stud was turned, 44 never turned
+        double stockBore;   // the bar's hole: 8 drilled, 0 never drilled
         const char* thread;
         double overrun;
         const char* refusal;  // the start of the error, empty when the program is written
     };
     const Case cases[] = {
-        {"blind hole tapped 1 mm past its bottom", kBlindHole, 8, "LineSeg( -15,-4, 0,-4, 1 );\n", 1,
+        {"blind hole tapped 1 mm past its bottom", kBlindHole, 44, 8, "LineSeg( -15,-4, 0,-4, 1 );\n", 1,
          "Траектория врезается в деталь на 1.000 мм: перемещение из Z1.000 D0.000 в Z-16.000 D0.000 (N8 G01 Z-16 "
          "F1.5)"},
-        {"blind hole tapped to its bottom", kBlindHole, 8, "LineSeg( -15,-4, 0,-4, 1 );\n", 0, ""},
-        {"through hole tapped 1 mm on into the bar the cut-off frees", kThroughHole, 8, "LineSeg( -40,-4, 0,-4, 1 );\n",
-         1, ""},
-        {"hole never drilled", kBlindHole, 0, "LineSeg( -15,-4, 0,-4, 1 );\n", 0,
+        {"blind hole tapped to its bottom", kBlindHole, 44, 8, "LineSeg( -15,-4, 0,-4, 1 );\n", 0, ""},
+        {"through hole tapped 1 mm on into the bar the cut-off frees", kThroughHole, 44, 8,
+         "LineSeg( -40,-4, 0,-4, 1 );\n", 1, ""},
+        {"hole never drilled", kBlindHole, 44, 0, "LineSeg( -15,-4, 0,-4, 1 );\n", 0,
          "Траектория врезается в заготовку на 15.000 мм"},
-        {"die driven 1 mm into the collar", kStud, 0, "LineSeg( 0,-5, -20,-5, 1 );\n", 1,
+        {"die driven 1 mm into the collar", kStud, 10, 0, "LineSeg( 0,-5, -20,-5, 1 );\n", 1,
          "Траектория врезается в деталь на 1.000 мм: перемещение из Z1.000 D0.000 в Z-21.000 D0.000 (N8 G01 Z-21 "
          "F1.5)"},
-        {"die stopped at the collar", kStud, 0, "LineSeg( 0,-5, -20,-5, 1 );\n", 0, ""},
+        {"die stopped at the collar", kStud, 10, 0, "LineSeg( 0,-5, -20,-5, 1 );\n", 0, ""},
+        {"die run onto bar never turned down", kStud, 44, 0, "LineSeg( 0,-5, -20,-5, 1 );\n", 0,
+         "Траектория врезается в заготовку на 20.000 мм"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         runner->Clear();
-        runner->Bar(60, 44, c.stockBore, 0).InnerPoint(-30, -8).Part(c.part);
+        runner->Bar(60, c.stockOuter, c.stockBore, 0).InnerPoint(-30, -8).Part(c.part);
         CTurn& op = runner->AddKind(kTurnPLASHKA, c.thread, [&](CTurn& o) {
             o.isAutoM34 = false;
             o.Perebeg = c.overrun;
