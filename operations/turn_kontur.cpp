@@ -60,17 +60,27 @@ double ClearLeadLength(const ClearanceOutline& part, double pz, double px, doubl
 
 // The directions (radians) in which the insert's two edges leave its nose,
 // read from the tool's outline as the simulation places it: the units on
-// either side of the nose arc. False for an outline without such an arc.
-bool EdgeDirections(const Contour& outline, double noseRadius, double& first, double& second) {
+// either side of the nose arc, or, where the outline draws the insert with a
+// sharp corner at the nose's centre (its edges met there, the nose radius
+// given apart), on either side of that corner. False for an outline with
+// neither.
+bool EdgeDirections(const Contour& outline, const ParamTool& tool, double& first, double& second) {
     const int n = outline.Count();
-    for (int i = 0; i < n && n >= 3; ++i) {
-        const auto* arc = dynamic_cast<const CArcUnit*>(outline.GetUnit(i));
-        if (!arc || std::fabs(arc->Radius - noseRadius) > 1e-3) continue;
-        const CUnit& before = *outline.GetUnit((i + n - 1) % n);
-        const CUnit& after = *outline.GetUnit((i + 1) % n);
-        first = before.GetEndAngle() + PI;
-        second = after.GetStartAngle();
+    if (n < 3) return false;
+    const auto edges = [&](int before, int after) {
+        first = outline.GetUnit(before)->GetEndAngle() + PI;
+        second = outline.GetUnit(after)->GetStartAngle();
         return true;
+    };
+    for (int i = 0; i < n; ++i) {
+        const auto* arc = dynamic_cast<const CArcUnit*>(outline.GetUnit(i));
+        if (arc && std::fabs(arc->Radius - tool.r) <= 1e-3) return edges((i + n - 1) % n, (i + 1) % n);
+    }
+    // The nose's centre from the point the outline is placed by.
+    const double cz = tool.dNoseDx, cx = -tool.dNoseDy;
+    for (int i = 0; i < n; ++i) {
+        const Point3D& p = outline.GetUnit(i)->StartPoint;
+        if (std::hypot(p.z - cz, p.x - cx) <= 1e-3) return edges((i + n - 1) % n, i);
     }
     return false;
 }
@@ -119,11 +129,12 @@ std::unique_ptr<Contour> TrimBehindTrailingEdge(std::unique_ptr<Contour> c, doub
 }
 
 // Both edges of the insert, each where it trails: the main edge trails the
-// pass run the other way. An outline without a nose arc trims nothing.
+// pass run the other way. An outline without a nose, round or sharp, trims
+// nothing.
 std::unique_ptr<Contour> TrimBehindTheInsertsEdges(std::unique_ptr<Contour> c, const Contour& outline,
                                                    const ParamTool& tool) {
     double first = 0, second = 0;
-    if (!EdgeDirections(outline, tool.r, first, second)) return c;
+    if (!EdgeDirections(outline, tool, first, second)) return c;
     // A boring tool's body (its nose's centre) lies towards the axis from its point.
     const bool bore = -tool.dNoseDy > 0.0;
     for (const double edge : {first, second}) c = TrimBehindTrailingEdge(std::move(c), edge, bore);

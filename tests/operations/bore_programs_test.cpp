@@ -183,7 +183,8 @@ protected:
     // takes them, empty when the script failed. `drill` names a drill's
     // model for the third position.
     std::string MakePart(const std::string& section, const std::string& post, const std::string& bar = kBar,
-                         const char* finishing = "finishing.rdp", const std::string& drill = "") {
+                         const char* finishing = "finishing.rdp", const std::string& drill = "",
+                         const std::string& fourth = "") {
         std::ofstream(folder.Path() / "part.profile") << section;
         doc = app->Documents().Add(DocumentType::Part);
         CommandScript runner(folder.Path());
@@ -191,7 +192,9 @@ protected:
                    "\ncoordinate-system\nanswer spid ok " + bar +
                    " positions=4 x0=60 z0=40 tool1=Черновой model1=" + (folder.Path() / "roughing.rdp").string() +
                    " tool2=Чистовой model2=" + (folder.Path() / finishing).string() +
-                   (drill.empty() ? "" : " tool3=Сверло model3=" + (folder.Path() / drill).string()) + "\nplan-data\n");
+                   (drill.empty() ? "" : " tool3=Сверло model3=" + (folder.Path() / drill).string()) +
+                   (fourth.empty() ? "" : " tool4=Канавочный model4=" + (folder.Path() / fourth).string()) +
+                   "\nplan-data\n");
         const Contour* part = GetSPID()->GetDetailContour();
         if (runner.CommandsFailed() != 0 || !part) return "";
         // The wall: neither the bar's outside, nor the faces out to it, nor the hole.
@@ -509,6 +512,73 @@ TEST_F(BoreProgramsTest, ABoreDrilledInSolidBarIsBoredUpToTheBackFace) {
                 if (m.op == op) deepest = std::min({deepest, m.z1, m.z2});
             EXPECT_LT(deepest, -50.0 + 1e-3) << op;
         }
+        app->Documents().Close(doc);
+        DeletePLAN();
+        DeleteSPID();
+    }
+}
+
+// A grooving tool for bores: a blade 3 wide with corners of 0.2, its front
+// edge facing the bore's wall, its nose towards the chuck.
+constexpr const char* kInnerGroovingTool =
+    "zarvento-tool-model 1\nvariable TYPE_ 13 \"Тип инструмента%\"\nvariable nP 2 \"Положение вершины%\"\n"
+    "variable isInter 1 \"Внутренний резец%\"\nvariable width 3 \"Ширина пластины\"\n"
+    "variable r 0.2 \"Радиус при вершине\"\nvariable Ld 8 \"Глубина врезания\"\n"
+    "variable FEED1 0.05 \"Подача, мм/об\"\nvariable SPIN 600 \"Частота вращения, об/мин\"\n"
+    "sketch Contour\nline r 0 r width-2*r\narc 0 width-2*r r r width-2*r 0 width-r 1\n"
+    "line 0 width-r r-Ld width-r\nline r-Ld width-r r-Ld -r\nline r-Ld -r 0 -r\narc 0 0 r 0 -r r 0 1\nend\n";
+
+// A sleeve drilled from solid bar and bored to 24, with a groove of 28 and 3
+// wide inside the bore, machined in a machinist's order: drilling, roughing,
+// the finishing pass, then the groove. The finishing bar's insert is drawn
+// with a sharp corner at its nose's centre, its trailing edge 27 degrees off
+// the radius: 1 mm down into the groove it is 2 mm wide, and the pass ran
+// down the groove's wall as its nose alone would, its edge 0.47 mm into the
+// wall behind it, and cleared the groove, so that the groove found no stock.
+// The pass leaves the wall along the edge; the blade plunges the whole groove
+// to its bottom.
+TEST_F(BoreProgramsTest, AGrooveInTheBoreAfterTheFinishingPassIsPlungedWhole) {
+    std::ofstream(folder.Path() / "groove.txt") << kInnerGroovingTool;
+    ToolModelText::Convert((folder.Path() / "groove.txt").string(), (folder.Path() / "groove.rdp").string());
+    std::ofstream(folder.Path() / "drill20.txt") << TwistDrill(20);
+    ToolModelText::Convert((folder.Path() / "drill20.txt").string(), (folder.Path() / "drill20.rdp").string());
+    const std::string sleeve =
+        "LineSeg( -50,-12, -50,-20, 1 );\nLineSeg( -50,-20, 0,-20, 1 );\nLineSeg( 0,-20, 0,-12, 1 );\n"
+        "LineSeg( 0,-12, -15,-12, 1 );\nLineSeg( -15,-12, -15,-14, 1 );\nLineSeg( -15,-14, -18,-14, 1 );\n"
+        "LineSeg( -18,-14, -18,-12, 1 );\nLineSeg( -18,-12, -50,-12, 1 );\n";
+    struct Case {
+        const char* name;
+        const char* finishing;  // the contour pass's direction
+        const char* groove;     // the groove's tool: chosen automatically, or given
+    };
+    const Case cases[] = {
+        {"against the contour, the tool chosen", "", ""},
+        {"along the contour, the tool chosen", "direction=along", ""},
+        {"against the contour, the grooving tool given", "", "tool=4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string work =
+            MakePart(sleeve, "ISO_Lathe", "L=60 D=40 Z=2", "finishing.rdp", "drill20.rdp", "groove.rdp");
+        ASSERT_EQ(work, "work=0-4");
+        // The bore's units from the back: the wall, the groove's wall, its bottom.
+        const Contour& part = *GetSPID()->GetDetailContour();
+        ASSERT_NEAR(part.GetUnit(2)->StartPoint.x, -14.0, 1e-9);
+        ASSERT_NEAR(part.GetUnit(2)->EndPoint.x, -14.0, 1e-9);
+        Plan({"name=Сверление tool=3 work=0 feed=0.12 spin=400\ncreate 4",
+              "name=Черновая tool=1 " + work + " allowance=0.3 cycle.P3=1 cycle.I=1\ncreate 1",
+              "name=Чистовая tool=2 " + work + " " + c.finishing + "\ncreate 2",
+              "name=Канавка work=2 dwell=0.3 " + std::string(c.groove) + "\ncreate 3"});
+        WrittenPlan written;
+        ASSERT_EQ(Refusal(written), "");
+        ExpectProgramHolds(written, 60, 0);
+        // The blade plunges square to the axis at the groove's wall towards
+        // the chuck (its nose's side), down to the bottom.
+        bool plunged = false;
+        for (const ReadMove& m : written.moves)
+            if (m.op == 3 && m.g == 1 && std::fabs(m.z1 - m.z2) < 1e-9)
+                plunged = plunged || (std::fabs(m.z2 + 18.0) < 1e-3 && std::fabs(m.x2 + 14.0) < 1e-3);
+        EXPECT_TRUE(plunged) << written.text;
         app->Documents().Close(doc);
         DeletePLAN();
         DeleteSPID();
