@@ -307,6 +307,9 @@ int RunStatements(CommandScript& runner, const std::string& text, const std::fil
     } catch (const ImportError& e) {
         std::cerr << "zarvento: " << scriptPath.string() << ", " << e.what() << "\n";
         return kExitImport;
+    } catch (const DamagedDocumentStatement& e) {
+        std::cerr << "zarvento: " << scriptPath.string() << ", " << e.what() << "\n";
+        return kExitDocument;
     } catch (const RefusedStatement& e) {
         std::cerr << "zarvento: " << scriptPath.string() << ", " << e.what() << "\n";
         return kExitCommandFailed;
