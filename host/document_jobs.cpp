@@ -48,7 +48,7 @@ int OpenPlan(const std::string& documentPath) {
     RunLibraryCommand(-1, kActionSynchronize, -1);
     if (LastCommandFailed()) {
         std::cerr << "zarvento: the plan could not be read\n";
-        return kExitCommandFailed;
+        return HostFailureExit(LastCommandHostError(), documentPath);
     }
     return kExitOk;
 }
@@ -83,7 +83,7 @@ int RunSetupSheetJob(int argc, char** argv) {
             ExportDrawing(DrawingOf(*sheet), outputPath);
     } catch (const HostError& e) {
         std::cerr << "zarvento: " << e.Message() << "\n";
-        return kExitCommandFailed;
+        return HostFailureExit(e.Code(), documentPath);
     }
     std::cout << "setup sheet: " << outputPath << "\n";
     return kExitOk;
@@ -110,7 +110,7 @@ int RunExportJob(int argc, char** argv) {
         outcome = ExportPlan(*GetPLAN(), xmlPath);
     } catch (const HostError& e) {
         std::cerr << "zarvento: " << e.Message() << "\n";
-        return kExitCommandFailed;
+        return HostFailureExit(e.Code(), args.Plain()[0]);
     }
     return outcome == kExportDone ? kExitOk : kExitCommandFailed;
 }

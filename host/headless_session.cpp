@@ -3,6 +3,7 @@
 
 #include <iostream>
 
+#include "host/script_run.h"
 #include "platform/core/host_error.h"
 #include "platform/core/messages.h"
 #include "platform/core/process_state.h"
@@ -48,6 +49,12 @@ HostDocumentPtr OpenPartDocument(const std::string& path) {
         return nullptr;
     }
     return doc;
+}
+
+int HostFailureExit(HRESULT code, const std::string& documentPath) {
+    if (code != STG_E_DOCFILECORRUPT_) return kExitCommandFailed;
+    std::cerr << "zarvento: " << documentPath << " is damaged\n";
+    return kExitDocument;
 }
 
 }  // namespace zarvento::app

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/core/host_error.h"
 #include "platform/documents/host_document.h"
 
 namespace zarvento::app {
@@ -24,5 +25,12 @@ public:
 // when it cannot be opened or is no part (the verb then ends with
 // kExitDocument).
 zarvento::HostDocumentPtr OpenPartDocument(const std::string& path);
+
+// The exit code of a verb that failed on a host error of that code: a
+// document whose part's body proved damaged when it was first needed (the
+// verbs leave the body in the file until then) ends as a damaged document
+// does on opening, kExitDocument, saying so; any other failure is
+// kExitCommandFailed.
+int HostFailureExit(zarvento::HRESULT code, const std::string& documentPath);
 
 }  // namespace zarvento::app

@@ -128,7 +128,7 @@ int RunProgramJob(int argc, char** argv) {
         lineCount = program.Lines().size();
     } catch (const HostError& e) {
         std::cerr << "zarvento: " << e.Message() << "\n";
-        return kExitCommandFailed;
+        return HostFailureExit(e.Code(), documentPath);
     } catch (const std::exception& e) {
         std::cerr << "zarvento: " << e.what() << "\n";
         return kExitCommandFailed;

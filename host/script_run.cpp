@@ -18,6 +18,7 @@
 #include "operations/headless_turn_panels.h"
 #include "operations/turn.h"
 #include "plan/command_script.h"
+#include "plan/part_location.h"
 #include "plan/plan.h"
 #include "plan/plan_panels.h"
 #include "plan/plan_tree.h"
@@ -306,6 +307,9 @@ int RunStatements(CommandScript& runner, const std::string& text, const std::fil
     } catch (const ImportError& e) {
         std::cerr << "zarvento: " << scriptPath.string() << ", " << e.what() << "\n";
         return kExitImport;
+    } catch (const DamagedDocumentStatement& e) {
+        std::cerr << "zarvento: " << scriptPath.string() << ", " << e.what() << "\n";
+        return kExitDocument;
     } catch (const RefusedStatement& e) {
         std::cerr << "zarvento: " << scriptPath.string() << ", " << e.what() << "\n";
         return kExitCommandFailed;
@@ -440,6 +444,9 @@ int RunScript(int argc, char** argv) {
     try {
         HostApplication& app = ConnectHostApplication();
         doc = makeNew ? app.Documents().Add(DocumentType::Part) : app.Documents().Open(documentPath);
+        // A new part is saved at the end of the run; what its job keeps
+        // beside it (its tools' models) is looked for there meanwhile.
+        if (makeNew) SetPlannedPartPath(doc, std::filesystem::absolute(documentPath, ec).string());
         type = doc->Type();
     } catch (const HostError& e) {
         std::cerr << "zarvento: cannot open " << documentPath << ": " << DocumentProblem(e) << "\n";

@@ -153,7 +153,7 @@ int RunSimulationJob(int argc, char** argv) {
     const SimulationOutcome* outcome = simulation.LastOutcome();
     if (failed || !outcome) {
         std::cerr << "zarvento: the simulation did not run\n";
-        return kExitCommandFailed;
+        return failed ? HostFailureExit(LastCommandHostError(), documentPath) : kExitCommandFailed;
     }
     if (outcome->preCalculated) std::cout << "pre-calculated: " << outcome->frames << " frames\n";
     if (outcome->ran)

@@ -53,7 +53,7 @@ int RunStatisticsJob(int argc, char** argv) {
     RunLibraryCommand(-1, kActionSynchronize, -1);
     if (LastCommandFailed()) {
         std::cerr << "zarvento: the plan could not be read\n";
-        return kExitCommandFailed;
+        return HostFailureExit(LastCommandHostError(), documentPath);
     }
     CPLAN& plan = *GetPLAN();
     {

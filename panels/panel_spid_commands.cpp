@@ -2,12 +2,14 @@
 // list, the part-parameters refresh, and tools and fixtures taken from files.
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "catalogs/catalog_tools.h"
 #include "catalogs/property_material.h"
 #include "model/model_tess.h"
 #include "panels/control_events.h"
 #include "panels/panel_spid.h"
+#include "plan/part_location.h"
 #include "plan/plan.h"
 #include "plan/spid.h"
 #include "platform/core/messages.h"
@@ -59,12 +61,12 @@ std::string ActiveDocumentPath() {
     return doc ? doc->FilePath() : std::string();
 }
 
-// The model path relative to the document: what follows the document's path.
+// The model's name from the part document's folder when it lies in it,
+// which a later reading of the record puts after the folder the document
+// then lies in (the file, or where a new part is to be saved).
 void TakeRelativeName(ParamTool& record) {
-    const std::string document = ActiveDocumentPath();
-    if (document.empty()) return;
-    const std::size_t at = record.sFileName.find(document);
-    if (at != std::string::npos) record.sRefrName = record.sFileName.substr(at + document.size());
+    if (std::string name = ModelNameBesideDocument(record.sFileName, PartDocumentLocation()); !name.empty())
+        record.sRefrName = std::move(name);
 }
 
 // Clears a flag for a scope and sets it again on the way out, however it goes.

@@ -35,11 +35,13 @@ struct DocumentReferences {
 } references;
 
 bool lastFailed = false;
+HRESULT lastHostError = 0;
 
 ZARVENTO_STATE_RESET {
     StartedFlag = false;
     references = DocumentReferences{};
     lastFailed = false;
+    lastHostError = 0;
 }
 
 HostApplication& ConnectedApplication() {
@@ -60,6 +62,7 @@ public:
             // already on its way out.
             ShowHostMessage(HostErrorText(e));
             lastFailed = true;
+            lastHostError = e.Code();
         }
     }
     ReleaseAtEnd(const ReleaseAtEnd&) = delete;
@@ -69,6 +72,7 @@ public:
 void ReportHostError(const HostError& e) {
     ShowHostMessage(HostErrorText(e));
     lastFailed = true;
+    lastHostError = e.Code();
 }
 
 bool RunsWithoutChecks(std::int32_t action) {
@@ -131,6 +135,8 @@ bool IsMenuCommand(std::int32_t id) { return FindMenuCommand(id) != nullptr || I
 
 bool LastCommandFailed() { return lastFailed; }
 
+HRESULT LastCommandHostError() { return lastHostError; }
+
 void SetLastCommandFailed(bool failed) { lastFailed = failed; }
 
 HostDocumentPtr HeldActiveDocument() { return references.activeDocument; }
@@ -163,6 +169,7 @@ void ReleaseGlobalVariable() {
 
 std::int32_t RunLibraryCommand(std::int32_t type, std::int32_t action, std::int32_t index) {
     lastFailed = false;
+    lastHostError = 0;
     try {
         if (!IsPartOrAssemblyActive()) return 0;
         if (!StartedFlag) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/core/host_error.h"
 #include "platform/documents/host_document.h"
 
 namespace zarvento {
@@ -46,6 +47,9 @@ bool IsMenuCommand(std::int32_t id);
 
 // Whether the last RunLibraryCommand ended in a reported failure.
 bool LastCommandFailed();
+// The code of the host error that failed it (a document found damaged when
+// the command first needed a part's body, say); 0 when none did.
+HRESULT LastCommandHostError();
 // The host binding's entry sets it for a command it refuses with a message
 // before the command reaches the door (and clears it for one that passes).
 void SetLastCommandFailed(bool failed);

@@ -540,7 +540,9 @@ void CommandScript::CoordinateSystem(const std::vector<std::string>& words, int 
         }
         doc->AddLocalCoordinateSystem(words[1], frame.origin, frame.x, frame.y, frame.z);
     } catch (const HostError& e) {
-        throw RefusedStatement(At(lineNumber) + "lsc " + words[1] + ": " + e.Message());
+        const std::string why = At(lineNumber) + "lsc " + words[1] + ": " + e.Message();
+        if (e.Code() == STG_E_DOCFILECORRUPT_) throw DamagedDocumentStatement(why);
+        throw RefusedStatement(why);
     }
 }
 

@@ -69,6 +69,13 @@ public:
     using ScriptError::ScriptError;
 };
 
+// A statement that needed the part's body and found it damaged in the
+// document's file: the document is damaged, whatever the statement asked.
+class DamagedDocumentStatement : public RefusedStatement {
+public:
+    using RefusedStatement::RefusedStatement;
+};
+
 // A part's file that the import refuses (missing, no regular file, empty, no
 // STEP file, too large, damaged, without a solid body, an assembly with no
 // body named); what() names the line and the reason.

@@ -11,6 +11,7 @@
 
 #include "catalogs/catalog_tools.h"
 #include "geometry/lsc_transform.h"
+#include "plan/part_location.h"
 #include "plan/plan.h"
 #include "plan/plan_documents.h"
 #include "plan/plan_simulation.h"
@@ -64,8 +65,7 @@ std::filesystem::path FindModelDocument(const std::string& name) {
     const fs::path typed = StoredPathToPath(name);
     std::vector<fs::path> candidates;
     if (typed.is_relative()) {
-        const HostDocumentPtr part = ActiveHostDocument();
-        const fs::path documentPath = part ? fs::path(part->FilePath()) : fs::path();
+        const fs::path documentPath = PartDocumentLocation();
         if (!documentPath.empty()) candidates.push_back(fs::absolute(documentPath, ec).parent_path() / typed);
     }
     candidates.push_back(fs::absolute(typed, ec));
@@ -193,7 +193,9 @@ int PlanPanels::ShowPanelSPID(CSPID& spid) {
             }
             tool.isFromCatalog = false;
             tool.sFileName = file.string();
-            tool.sRefrName = file.filename().string();
+            // Named from the part document's folder when it lies in it, so
+            // that it is found there again when the job's folder moves.
+            tool.sRefrName = ModelNameBesideDocument(tool.sFileName, PartDocumentLocation());
             if (tool.sToolName.empty()) tool.sToolName = tool.sPsevName.empty() ? file.stem().string() : tool.sPsevName;
             // The model's variables (corner radius, cutting data) go into
             // the tool table, as picking a model does.

@@ -11,6 +11,7 @@
 #include "host/program_job.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,10 @@
 #include <vector>
 
 #include "catalogs/tool_model_text.h"
+#include "host/document_jobs.h"
 #include "host/script_run.h"
+#include "host/simulation_job.h"
+#include "host/statistics_job.h"
 #include "host_test_support.h"
 #include "operations/path_clearance.h"
 #include "operations/turn.h"
@@ -110,6 +114,55 @@ protected:
         RunFolderTest::TearDown();
     }
 };
+
+// A copy of the document with one byte of the part's body changed, so that
+// the body no longer matches its checksum; without the results kept with
+// the document (the section), which a verb then derives from the body.
+void DamageTheBody(const std::string& from, const std::string& to, bool dropKeptResults) {
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(to.c_str(), &db), SQLITE_OK);
+    std::string sql =
+        "UPDATE entities SET data = substr(data, 1, length(data) - 10) || x'00' || substr(data, length(data) - 8) "
+        "WHERE class = 'part';";
+    if (dropKeptResults) sql += "DELETE FROM derived;";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+// A part's body found damaged when a verb first needs it ends the verb as a
+// damaged document does, exit code 3; a verb that needs nothing of the body
+// (the section is kept with the document under the body's checksum) does
+// its work.
+TEST_F(ProgramJobTest, ADamagedBodyEndsEveryVerbThatNeedsItAsADamagedDocument) {
+    DamageTheBody("part.rdp", "damaged.rdp", true);
+    DamageTheBody("part.rdp", "kept.rdp", false);
+    std::ofstream("face.zsc") << "lsc \"ЛСК-2\" face:2\n";
+    struct Case {
+        std::vector<std::string> args;
+        int (*verb)(int, char**);
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {{"zarvento", "program", "damaged.rdp", "-o", "damaged.nc"}, RunProgramJob, kExitDocument},
+        {{"zarvento", "simulate", "damaged.rdp"}, RunSimulationJob, kExitDocument},
+        {{"zarvento", "statistics", "damaged.rdp"}, RunStatisticsJob, kExitDocument},
+        {{"zarvento", "setup-sheet", "kept.rdp", "-o", "kept.svg"}, RunSetupSheetJob, kExitDocument},
+        {{"zarvento", "run", "--no-save", "--no-tree", "kept.rdp", "face.zsc"}, RunScript, kExitDocument},
+        {{"zarvento", "program", "kept.rdp", "-o", "kept.nc"}, RunProgramJob, kExitOk},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int status = test::RunCommand(c.args, c.verb);
+        testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.expected) << c.args[1] << " " << c.args[2] << ": " << err;
+        if (c.expected == kExitDocument) {
+            EXPECT_NE(err.find("damaged"), std::string::npos) << c.args[1] << ": " << err;
+        }
+    }
+}
 
 TEST_F(ProgramJobTest, APathIntoThePartIsRefusedAndNoProgramWritten) {
     testing::internal::CaptureStderr();

@@ -13,6 +13,7 @@
 #include "nc/frame_templates.h"
 #include "plan/command_door.h"
 #include "plan/command_script.h"
+#include "plan/part_location.h"
 #include "plan/plan.h"
 #include "plan/plan_panels.h"
 #include "plan/plan_simulation.h"
@@ -564,6 +565,50 @@ TEST_F(CommandDoorTest, AToolModelOfARelativeNameIsFoundBesideThePartDocument) {
     Run("answer spid ok model2=job/none.rdp\nplan-data\n");
     EXPECT_EQ(script.CommandsFailed(), 1);
     EXPECT_TRUE(GetSPID()->tools[1].sFileName.empty());
+}
+
+// A tool's model is kept by its name from the part document's folder when
+// it lies in it or below it, so that the job's folder copied whole finds the
+// model beside the copy; a new part's file, named before its first save,
+// stands for that folder until the part is saved.
+TEST_F(CommandDoorTest, AToolModelIsNamedFromThePartDocumentsFolderSoThatACopiedJobKeepsIt) {
+    const fs::path job = folder->Path() / "job", elsewhere = folder->Path() / "elsewhere";
+    fs::create_directories(job / "tools");
+    fs::create_directories(elsewhere);
+    for (const fs::path& file : {job / "tool.rdp", job / "tools" / "tool.rdp", elsewhere / "tool.rdp"})
+        ToolModelText::Parse("zarvento-tool-model 1\nvariable r 0.4 \"Радиус\"\n", "model")->SaveAs(file.string());
+    ReadyPlan();
+    SetPlannedPartPath(part, (job / "part.rdp").string());
+    struct Case {
+        bool saved;
+        std::string typed;
+        fs::path found;
+        std::string kept;
+    };
+    const std::vector<Case> cases = {
+        {false, "tools/tool.rdp", job / "tools" / "tool.rdp", "tools/tool.rdp"},
+        {false, "tool.rdp", job / "tool.rdp", "tool.rdp"},
+        {true, "tools/tool.rdp", job / "tools" / "tool.rdp", "tools/tool.rdp"},
+        {true, (elsewhere / "tool.rdp").string(), elsewhere / "tool.rdp", ""},
+    };
+    ASSERT_NE(fs::current_path(), job);
+    for (const Case& c : cases) {
+        if (c.saved && part->FilePath().empty()) part->SaveAs((job / "part.rdp").string());
+        Run("answer spid ok tool1=Резец model1=\"" + c.typed + "\"\nplan-data\n");
+        EXPECT_EQ(script.CommandsFailed(), 0) << c.typed;
+        EXPECT_EQ(fs::path(GetSPID()->tools[0].sFileName), c.found) << c.typed;
+        EXPECT_EQ(GetSPID()->tools[0].sRefrName, c.kept) << c.typed;
+    }
+    // The job's folder copied whole: its record, read in the copy, names the
+    // model in the copy's subfolder.
+    Run("answer spid ok model1=tools/tool.rdp\nplan-data\n");
+    const fs::path copy = folder->Path() / "copy";
+    fs::create_directories(copy);
+    fs::copy(job / "tools", copy / "tools", fs::copy_options::recursive);
+    part->SaveAs((copy / "part.rdp").string());
+    ParamTool read;
+    ASSERT_TRUE(read.Load("Zarvento.TOOLS1.T0"));
+    EXPECT_EQ(fs::path(read.sFileName), copy / "tools" / "tool.rdp");
 }
 
 TEST_F(CommandDoorTest, FailuresAreReportedAndLeaveTheBracketAndBusyFlagRestored) {
