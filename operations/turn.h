@@ -176,6 +176,9 @@ public:
     bool EvalFeedFormula();
     bool EvalSpeedFormulas();
     void GetPreviousFinalContour(int position) override;
+    // A chisel thread reads whether a cut-off follows it; the passes that end
+    // at the back face run on for a thread that a cut-off follows.
+    bool ReadsLaterTurn(const PlanTurn& later) const override;
     void BuildContours();
     // The contour offset by the corner radius (plus the finishing allowance
     // in mode 'c'), or given back when no offset applies.
