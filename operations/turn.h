@@ -71,6 +71,8 @@ public:
     static constexpr const char* kCaption = "Orbisel";
     static constexpr const char* kHeidenhain = "HEIDENHAIN plus 620";
     static constexpr const char* kMissingToolParameter = "Инструмент не содержит параметр ";
+    // The automatic choice found no tool of the kind on the turret.
+    static constexpr const char* kNoAutoToolText = "Не удалось автоматически подобрать инструмент";
 
     CTurn();
     ~CTurn() override;
@@ -174,6 +176,9 @@ public:
     bool EvalFeedFormula();
     bool EvalSpeedFormulas();
     void GetPreviousFinalContour(int position) override;
+    // A chisel thread reads whether a cut-off follows it; the passes that end
+    // at the back face run on for a thread that a cut-off follows.
+    bool ReadsLaterTurn(const PlanTurn& later) const override;
     void BuildContours();
     // The contour offset by the corner radius (plus the finishing allowance
     // in mode 'c'), or given back when no offset applies.

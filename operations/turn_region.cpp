@@ -284,6 +284,27 @@ double RunOnForThreadRunOut(const CTurn& op, const Contour& source, const Contou
     return 0.0;
 }
 
+}  // namespace
+
+bool CTurn::ReadsLaterTurn(const PlanTurn& later) const {
+    // Only a cut-off changes what an earlier operation makes of the plan
+    // after it (CTurnTHREADING::LaterCutOff, RunOnForThreadRunOut).
+    if (later.kind != kTurnOTREZKA || later.isExclude) return false;
+    if (kind == kTurnTHREADING) return true;
+    if (!((kind == kTurnMnogoProhod && indShema == 0) || kind == kTurnKONTUR)) return false;
+    const CPLAN& plan = *GetPLAN();
+    const int from = plan.GetTurn(index) == this ? index : plan.IndexOfTurn(this);
+    const int to = plan.IndexOfTurn(&later);
+    if (from < 0) return false;
+    for (int i = from + 1; i < to; ++i) {
+        const PlanTurn* between = plan.GetTurn(i);
+        if (between->kind == kTurnTHREADING && !between->isExclude) return true;
+    }
+    return false;
+}
+
+namespace {
+
 // The working contour stopped at the back face: its units up to the crossing,
 // then the line out onto the stock. The units are taken from the contour (or
 // from its turned copy), which the caller replaces by the result.

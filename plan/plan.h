@@ -84,8 +84,10 @@ public:
     // operation's path depends on the ones before it (through the modal state
     // and their final contours) and on the next active one (its retract), so
     // those before the last active operation that precedes the new one are
-    // as they were; the calculation starts there, from the modal state it
-    // left before that operation, and its result is the whole calculation's.
+    // as they were, save those whose path reads the new one as well
+    // (PlanTurn::ReadsLaterTurn); the calculation starts at the first of
+    // these, from the modal state it left before that operation, and its
+    // result is the whole calculation's.
     // Where that state is not at hand (the list changed otherwise since) the
     // whole plan is calculated. A script that appends operation after
     // operation thus costs in proportion to its length, not to its square.

@@ -42,6 +42,17 @@ void CPLAN::DiagnosticRaschetPathAppended() {
     // active operation is the new one (those after it are not active).
     std::size_t first = count >= 2 ? count - 2 : 0;
     while (first > 0 && !turns[first]->IsActive()) --first;
+    // An earlier operation whose path reads the new one further than its
+    // retract does (a roughing before a thread and a cut-off) goes first.
+    if (count >= 2) {
+        const PlanTurn& added = *turns[count - 1];
+        for (std::size_t k = 0; k < first; ++k) {
+            if (turns[k]->ReadsLaterTurn(added)) {
+                first = k;
+                break;
+            }
+        }
+    }
     // Its state as the last calculation left it: any other change of the
     // list since has cleared the states, so those kept are the operations'.
     const bool known = first < modalBefore_.size() && modalBefore_[first].op == turns[first].get();

@@ -73,6 +73,10 @@ public:
     // Takes the final contour of the active operation before `position` (or
     // the stock) as where the operation starts from.
     virtual void GetPreviousFinalContour(int) {}
+    // Whether the operation's path reads `later`, an operation further on in
+    // the plan, beyond what every operation reads of the next active one
+    // (its tool, for the retract): appending `later` calculates it again.
+    virtual bool ReadsLaterTurn(const PlanTurn& /*later*/) const { return false; }
 
     // Puts the operation's item (and its lines) into the plan tree just after
     // `after` under `parent`; kNoTreeItem puts it first.

@@ -386,6 +386,30 @@ TEST_F(ThreadProgramsTest, AStudThreadedToItsEndHasItsRunOutTurnedBeforeTheCutOf
     }
 }
 
+// The same stud, its thread given no run-out before the cut-off is appended
+// last: the cut-off once calculated only the thread again, and the roughing
+// and the finishing kept the paths they had before it, stopped at the back
+// face. The program the run writes from its panel then turned short of the
+// stretch the cut-off takes, where the main job's, which calculates the
+// plan anew, ran on over it: both are now the same program.
+TEST_F(ThreadProgramsTest, ACutOffAppendedLastGivesTheRunThePathsTheMainJobWrites) {
+    const std::string part = Part("stud-m20", kStudM20, "L=100 D=30 Z=1", "ISO_Lathe");
+    const std::string plan =
+        "answer turn ok name=\"Черновая\" tool=6 work=1-3 allowance=0.3 feed=0.25 spin=1500\ncreate 1\n"
+        "answer turn ok name=\"Чистовая\" tool=6 work=1-3 direction=along feed=0.1 spin=2000\ncreate 2\n" +
+        Thread(2, 3, "2.5", false) + "panel turn\n  tab \"Стратегия\"\n  set \"Перебег\" 0\n  ok\nend\nedit 2\n" +
+        "answer turn ok name=\"Отрезка\" tool=3 work=4 feed=0.05 spin=800\ncreate 7\n"
+        "panel program\n  answer save-file ok file=in-run\n  press \"Сохранить в файл\"\n  ok\nend\nprogram\n";
+    const std::string document = Plan(part, "stud", plan);
+    ASSERT_TRUE(fs::exists("in-run.nc")) << lastOut;
+    ASSERT_EQ(Program(document, "stud.nc"), kExitOk) << lastErr;
+    EXPECT_EQ(ReadLines("in-run.nc"), ReadLines("stud.nc"));
+    double furthest = 0.0;
+    for (const WrittenMove& m : ReadWrittenProgram(ReadLines("in-run.nc"), WrittenProgramFormat{}))
+        if (m.g == 1 && m.tool / 100 == 6) furthest = std::min(furthest, m.z2);
+    EXPECT_NEAR(furthest, -33.0, 0.001);
+}
+
 // Without a synchronisation code in the description, the passes keep to one
 // helix by stopping the spindle after every cut and starting it again before
 // the next, as when that is chosen by hand; the program is written and

@@ -247,6 +247,37 @@ TEST_F(PlanExecutorTest, RecalculationRunsEveryOperationInOrderFromACleanModalSt
     EXPECT_FALSE(HiddenDocument()->Visible());
 }
 
+// An appended operation is calculated with the last active one before it
+// (whose retract it decides). An earlier one whose path reads the new one
+// too (a roughing that runs on for a thread and a cut-off after it) was left
+// as it was: the run kept a path the program, which calculates everything,
+// did not write. It is calculated again, with what follows it, and nothing
+// before it is.
+TEST_F(PlanExecutorTest, AnAppendCalculatesAgainWhatReadsTheNewOperation) {
+    CPLAN& plan = PlanOf("abcd");
+    At(1).readsLater = [](const PlanTurn& later) { return later.kind == kTurnOTREZKA; };
+    plan.DiagnosticRaschetPath();
+    struct Step {
+        const char* name;
+        std::int32_t kind;
+        std::vector<std::string> calculated;
+    };
+    const Step steps[] = {
+        {"e", kTurnMnogoProhod, {"d@3", "e@4"}},
+        {"f", kTurnOTREZKA, {"b@1", "c@2", "d@3", "e@4", "f@5"}},
+        {"g", kTurnKONTUR, {"f@5", "g@6"}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        log.clear();
+        std::unique_ptr<test::StandInTurn> op = Turn(s.name);
+        op->kind = s.kind;
+        plan.InsertTurn(-1, std::move(op));
+        plan.DiagnosticRaschetPathAppended();
+        EXPECT_EQ(log, s.calculated);
+    }
+}
+
 TEST_F(PlanExecutorTest, RecalculationRestoresFlagAndDocumentsWhenItFails) {
     CPLAN& plan = PlanOf("ab");
     At(1).onCalculate = [](test::StandInTurn&) { throw Exception("сбой"); };

@@ -29,9 +29,12 @@ public:
     void ShowFrames() override { log_.push_back(name_ + " show"); }
     void UnhideFrames() override { log_.push_back(name_ + " unhide"); }
     void HideFrames() override { log_.push_back(name_ + " hide"); }
+    bool ReadsLaterTurn(const PlanTurn& later) const override { return readsLater && readsLater(later); }
 
     // Runs inside DiagnosticRaschetPath.
     std::function<void(StandInTurn&)> onCalculate;
+    // Answers ReadsLaterTurn; none reads nothing.
+    std::function<bool(const PlanTurn&)> readsLater;
 
 private:
     std::string name_;
