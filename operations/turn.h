@@ -71,8 +71,6 @@ public:
     static constexpr const char* kCaption = "Orbisel";
     static constexpr const char* kHeidenhain = "HEIDENHAIN plus 620";
     static constexpr const char* kMissingToolParameter = "Инструмент не содержит параметр ";
-    // The automatic choice found no tool of the kind on the turret.
-    static constexpr const char* kNoAutoToolText = "Не удалось автоматически подобрать инструмент";
 
     CTurn();
     ~CTurn() override;

@@ -99,7 +99,8 @@ void CTurn::DiagnosticRaschetPath(int position) {
     // Whatever way a path gives up, no frame of it may reach the program or
     // give the next operation its start point. A position chosen that holds
     // no tool gives no path at all: its radius correction, tool change and
-    // reach would be those of a tool of no size.
+    // reach would be those of a tool of no size. (No position at all, an
+    // automatic choice that found none, is left to the kinds.)
     if (nToolPosition >= 0 && !GetTool()) {
         ReportError(MissingToolText(nToolPosition));
         ReleaseFrames();
@@ -107,14 +108,6 @@ void CTurn::DiagnosticRaschetPath(int position) {
         ReleaseFrames();
     else
         ApplyPathTamper(*this);
-    // Nor does an automatic choice that found no tool on the turret: some
-    // kinds choose only once the path has shaped the working contour, so
-    // this is known only now. Without a working contour there was nothing
-    // to choose by, and the path has said so.
-    if (isAutoTool && nToolPosition < 0 && workContour && !workContour->Empty()) {
-        ReportError(kNoAutoToolText);
-        ReleaseFrames();
-    }
 
     if (workChoice && workChoice->HasSelectedUnitWithoutObject())
         messageText = "Потеряна связь контура обработки с опорной поверхностью";

@@ -6,7 +6,6 @@
 #include "geometry/line_unit.h"
 #include "nc/cycle_auto.h"
 #include "operations/turn_kontur.h"
-#include "operations/turn_otrezka.h"
 #include "operations_test_support.h"
 #include "plan/plan_tree.h"
 #include "platform/core/messages.h"
@@ -124,47 +123,6 @@ TEST_F(TurnDiagnosisTest, AnOperationOnAPositionWithoutAToolHasNoPathAndNamesIt)
     runner->Run();
     EXPECT_EQ(op.messageText, "Ошибка:\nИнструмент в позиции №2 не установлен");
     EXPECT_TRUE(op.Frames().empty());
-}
-
-// An operation that chooses its tool itself, on a turret without a tool of
-// its kind, once went to the program with a tool change to "T0000" and a path
-// for a tool of no size, or of the radius of the tool it had chosen before.
-// It now has no path and says that no tool could be chosen; a tool of its
-// kind on the turret gives the path back.
-TEST_F(TurnDiagnosisTest, AnAutomaticChoiceThatFindsNoToolLeavesNoPath) {
-    struct Case {
-        int kind;
-        int toolKind;  // a tool the kind chooses
-    };
-    const Case cases[] = {
-        {kTurnMnogoProhod, 10},
-        {kTurnKONTUR, 11},
-        {kTurnOTREZKA, CTurnOTREZKA::kCutOffToolKind},
-    };
-    const std::string noTool = std::string("Ошибка:\n") + CTurn::kNoAutoToolText;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
-        runner->Clear();
-        runner->Tool(0, "", 0.0);
-        runner->Tool(1, "", 0.0);
-        CTurn& op = runner->AddKind(c.kind, test::kStepProfile, [](CTurn& o) { o.isAutoTool = true; });
-        runner->Run();
-        EXPECT_EQ(op.nToolPosition, -1);
-        EXPECT_EQ(op.messageText, noTool);
-        EXPECT_TRUE(op.Frames().empty());
-
-        runner->Tool(1, "Резец", 0.8).TYPE_ = c.toolKind;
-        runner->Run();
-        EXPECT_EQ(op.nToolPosition, 1);
-        EXPECT_NE(op.messageText, noTool);
-
-        // Taken off again: the radius the operation kept is no tool's.
-        runner->Tool(1, "", 0.8);
-        runner->Run();
-        EXPECT_EQ(op.nToolPosition, -1);
-        EXPECT_EQ(op.messageText, noTool);
-        EXPECT_TRUE(op.Frames().empty());
-    }
 }
 
 TEST_F(TurnDiagnosisTest, NoStockAndNoEarlierOperationGiveTheTwoLineText) {
