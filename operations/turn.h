@@ -219,6 +219,11 @@ public:
     void FeedWithinClearance();
     // The idle approach to (z, x), the start of the first working move.
     void MoveToStart(double x, double z);
+    // The same by way of (front, x) where `front` lies before z: the tool
+    // comes to the start's level in front of the part and the stock first
+    // and then moves in along Z, as a bar whose end reaches ahead of its
+    // insert enters a bore.
+    void MoveToStartFromFront(double x, double z, double front);
     // Keeps (z, x) as the path's end and retracts from it when one is due.
     void ReturnToHome(double x, double z);
     // Appends the route from (z, x) to the home point in the naprVozvrat

@@ -772,6 +772,18 @@ void CTurn::AddApproach(const ApproachRoute& approach) {
     AddLineFrame(mx, mz, last.EndPoint.x, last.EndPoint.z, -1.0, false, true, hidden);
 }
 
+void CTurn::MoveToStartFromFront(double x, double z, double front) {
+    if (!(front > z + EPS)) return MoveToStart(x, z);
+    MoveToStart(x, front);
+    calc.approachZ = z;
+    if (calc.routeRefused) return;
+    // In along Z from there, at feed where the nose comes to the stock, as
+    // the approach would have come.
+    ApproachRoute in;
+    if (!FindApproach(x, front, x, z, false, in)) return RefuseRoute("подвода инструмента", x, front, x, z);
+    AddApproach(in);
+}
+
 void CTurn::MoveToStart(double x, double z) {
     calc.approachX = x;
     calc.approachZ = z;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
 
 #include "catalogs/param_tool.h"
@@ -312,6 +313,36 @@ bool CTurnTHREADING::ThreadHasRoom() {
         }
     }
     return true;
+}
+
+double CTurnTHREADING::InnerThreadFront(const ThreadLine& line) {
+    constexpr double kNone = -std::numeric_limits<double>::infinity();
+    // In front of the material by as much as a rapid approach keeps off the stock.
+    constexpr double kFrontClearance = 1.0;
+    if (line.deeper >= 0.0) return kNone;
+    double front = kNone;
+    for (const Contour* c : {GetSPID()->GetDetailContour(), prevFinalContour.get(), finalContour.get()})
+        if (c && !c->Empty()) front = std::max(front, c->GetBoundBox().zmax);
+    if (!std::isfinite(front)) return kNone;
+    // How far the tool reaches ahead of the point the program drives, towards the part.
+    double ahead = 0.0;
+    if (const ParamTool* tool = GetTool()) ahead = std::max(0.0, tool->r - tool->dNoseDx);
+    if (const Contour* outline = ToolOutline(); outline && !outline->Empty())
+        ahead = std::max(ahead, -outline->GetBoundBox().zmin);
+    return front + ahead + kFrontClearance;
+}
+
+void CTurnTHREADING::ApproachThread(const ThreadLine& line, double x, double z) {
+    MoveToStartFromFront(x, z, InnerThreadFront(line));
+}
+
+void CTurnTHREADING::LeaveThread(const ThreadLine& line, double x, double z) {
+    const double front = InnerThreadFront(line);
+    if (front > z + EPS) {
+        AddLineFrame(x, z, x, front, -1.0, true);
+        z = front;
+    }
+    ReturnToHome(x, z);
 }
 
 bool CTurnTHREADING::CreateContourPath() {

@@ -135,6 +135,14 @@ public:
     void CreateThreadPasses();
     void CreateThreadCycle();
 
+    // The idle moves of the thread's path. An inner thread's tool comes to
+    // its start's level in front of the part and the stock and only then
+    // moves in along Z, and leaves the bore along Z the same way before it
+    // retracts: its bar reaches ahead of the insert, and across the face it
+    // would sweep into the part. An outer thread's come and go as any path's.
+    void ApproachThread(const ThreadLine& line, double x, double z);
+    void LeaveThread(const ThreadLine& line, double x, double z);
+
     CCycle_G300EL& Cycle() { return cycle; }
     const CCycle_G300EL& Cycle() const { return cycle; }
     // The working contour's builder; its flag follows isModel, since a thread
@@ -164,6 +172,10 @@ private:
     // Evaluates the cycle and reads the values of a run of thread passes;
     // false, with the operation's message, when they are refused.
     bool PrepareThreadRun(ThreadRun& run);
+    // The Z at which the whole tool of an inner thread stands clear in
+    // front of the part and the stock (its outline, else its nose); minus
+    // infinity for an outer thread.
+    double InnerThreadFront(const ThreadLine& line);
 
     CCycle_G300EL cycle;
     // The current region and its paired contour while the path is built: the

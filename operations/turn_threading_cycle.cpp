@@ -79,6 +79,7 @@ void CTurnTHREADING::CreateThreadCycle() {
     const std::string& name = definition->GetName();
     const bool hasClearance = definition->FindParam("xx") != nullptr;
     ThreadPoint c;
+    ThreadLine thread;
     double approachZ = 0.0;
     const int repetitions = std::max(1, Nrep);
     for (int r = 0; r < repetitions; ++r) {
@@ -88,7 +89,6 @@ void CTurnTHREADING::CreateThreadCycle() {
         const CUnit& unit = *line.GetUnit(0);
         if (!CycleTakesLine(demands, unit)) return ReportError(LineRefusal(unit, name));
 
-        ThreadLine thread;
         if (!ExtendThreadLine(unit, indNapr, Vrezanie, Perebeg, thread)) return ReportError(kZeroLine);
         // The cycle cuts one helix of the lead it is given: each start is a
         // cycle of its own, begun its share of the lead further back along
@@ -112,7 +112,7 @@ void CTurnTHREADING::CreateThreadCycle() {
                 c.x = sx.x - thread.deeper * xx;
             }
             if (r == 0 && j == 0) {
-                MoveToStart(c.x, c.z);
+                ApproachThread(thread, c.x, c.z);
                 approachZ = c.z;
             } else {
                 AddLineFrame(previous.x, previous.z, c.x, c.z, -1.0, true);
@@ -143,7 +143,7 @@ void CTurnTHREADING::CreateThreadCycle() {
             AddFrame(std::move(position));
         }
     }
-    ReturnToHome(c.x, c.z);
+    LeaveThread(thread, c.x, c.z);
 }
 
 }  // namespace zarvento

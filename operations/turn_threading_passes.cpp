@@ -113,7 +113,7 @@ public:
     // To the start of the line: the approach for the first repetition, a
     // rapid from where the last one left the tool for the others.
     void Approach(const ThreadLine& thread, bool first) {
-        if (first) return op_.MoveToStart(thread.start.x, thread.start.z);
+        if (first) return op_.ApproachThread(thread, thread.start.x, thread.start.z);
         // A repetition follows the passes of the one before.
         if (ZARVENTO_NEVER(op_.Frames().empty())) return op_.RefuseBrokenPath();
         const FramePoint& last = op_.Frames().back()->end;
@@ -310,16 +310,16 @@ void CTurnTHREADING::CreateThreadPasses() {
     if (!PrepareThreadRun(run)) return;
     Contour& line = *threadContour_;
     ThreadPassWriter writer(*this, run);
+    ThreadLine thread;
     for (int r = 0; r < run.repetitions; ++r) {
         if (r > 0) line.Move(dZrep, 0.0);
-        ThreadLine thread;
         if (!ExtendThreadLine(*line.GetUnit(0), indNapr, Vrezanie, Perebeg, thread)) return ReportError(kZeroLine);
         writer.Approach(thread, r == 0);
         for (int j = 0; j < run.starts; ++j) writer.CutStart(thread, j);
     }
     if (calc.routeRefused) return;
     const FramePoint& last = frames.back()->end;
-    ReturnToHome(last.x, last.z);
+    LeaveThread(thread, last.x, last.z);
 }
 
 }  // namespace zarvento

@@ -270,6 +270,44 @@ TEST_F(ThreadProgramsTest, ThreadsRunningOffThePartAreWrittenAndBlindOnesRefused
     }
 }
 
+// An inner thread from the face of a bush whose bar was sawn flush with it,
+// its approach 1 long, the tool's home far out (x0 1000, so that a straight
+// rapid to the start drops steeply onto the face): the drawn tool's bar
+// reaches 2 ahead of its nose, below it. Before the first cut the tool
+// crosses the axis's direction only in front of the bar's reach (it comes to
+// the start's level there and moves in along Z), and the program as written
+// passes the check under both posts, in passes and in the cycle.
+TEST_F(ThreadProgramsTest, AnInnerThreadComesToItsStartAlongTheBore) {
+    const auto drilled =
+        "answer turn ok name=\"Сверление\" tool=5 work=0 hole=base depth=36 feed=0.1 spin=300\n"
+        "create 4\n";
+    const std::string home = "answer spid ok x0=1000\nplan-data\n";
+    const std::string approach = "panel turn\n  tab \"Стратегия\"\n  set \"Подвод\" 1\n  ok\nend\nedit 1\n";
+    const std::string cutOff = "answer turn ok name=\"Отрезка\" tool=3 work=3 feed=0.05 spin=600\ncreate 7\n";
+    for (const std::string post : {"ISO_Lathe", "ISO_Python"}) {
+        const std::string bush = Part("bush-flush", kBush, "L=50 D=52 Z=0", post);
+        for (const bool cycle : {false, true}) {
+            SCOPED_TRACE(post + (cycle ? ", G76" : ", passes"));
+            const std::string document =
+                Plan(bush, "bore-thread", home + drilled + Thread(4, 0, "2", cycle) + approach + cutOff);
+            ASSERT_EQ(Program(document, "bore-thread.nc"), kExitOk) << lastErr;
+            const WrittenThread t = ReadThread("bore-thread.nc", true);
+            ASSERT_GT(t.cuts, 0);
+            EXPECT_NEAR(t.deepest, 30.294, 0.002);
+            EXPECT_EQ(t.cycle, cycle && post == "ISO_Lathe");
+            // The thread tool's rapids before its first cut change X only
+            // where its bar stands clear of the face at Z0.
+            for (const WrittenMove& m : ReadWrittenProgram(ReadLines("bore-thread.nc"), WrittenProgramFormat{})) {
+                if (m.tool / 100 != 4) continue;
+                if (m.g == 32 || m.cycle != 0) break;
+                if (m.Rapid() && std::fabs(m.x2 - m.x1) > 1e-6) {
+                    EXPECT_GE(std::min(m.z1, m.z2), 2.0) << "Z" << m.z1 << " to Z" << m.z2;
+                }
+            }
+        }
+    }
+}
+
 // A thread into a relief 3 wide before a shoulder: the default run-out of 3
 // takes the insert into the shoulder; the operation names the longest
 // run-out that fits (before the low shoulder, what the V at the shoulder's
