@@ -716,15 +716,16 @@ public:
     };
 
     OutlineCheck(const CTurn& op, Point2D nose, double r, const ClearanceLimits& limits,
-                 const std::vector<ThreadBand>& threadBands) {
+                 const std::vector<ThreadBand>& threadBands)
+        : planned_(&threadBands), excused_(&threadBands) {
         const Contour* outline = op.GetToolContour();
         if (!outline || outline->Empty()) return;
         ToolSweep::Setup setup;
         setup.nose = nose;
         setup.r = r;
-        // A thread's groove is the thread's own, whatever move of it reaches in.
-        if (!threadBands.empty())
-            setup.beyondPlanned = [&threadBands](Point2D p) { return OutsideThreadBands(threadBands, p); };
+        // A thread's groove is the thread's own, whatever move at feed
+        // reaches in; a rapid, only what of it the passes cut already.
+        if (!threadBands.empty()) setup.beyondPlanned = [this](Point2D p) { return OutsideThreadBands(*excused_, p); };
         double accuracy = limits.outlineTolerance > 0.0 ? limits.outlineTolerance : SettingsRecord::Global().accuracy;
         if (!std::isfinite(accuracy) || accuracy <= 0.0) accuracy = 0.01;
         setup.tolerance = std::max(limits.tolerance, accuracy);
@@ -733,6 +734,9 @@ public:
         setup.acrossAxis = true;
         across_.emplace(*outline, setup);
     }
+    // The sweeps ask the check what the move at hand may reach.
+    OutlineCheck(const OutlineCheck&) = delete;
+    OutlineCheck& operator=(const OutlineCheck&) = delete;
 
     void Follow(const ClearanceOutline& part, const ClearanceOutline* before, const ClearanceOutline* after) {
         for (std::optional<ToolSweep>* sweep : {&direct_, &across_}) {
@@ -744,14 +748,20 @@ public:
         }
     }
 
-    // The first material the move takes the outline into.
-    std::optional<Found> Check(const ClearanceMove& m, bool rapid, bool fed, bool threadPass) {
-        const bool removes = !m.source || m.source->noMaterial == 0;
-        if (direct_ && removes && !threadPass)
-            if (auto found = Reach(*direct_, m.piece, !rapid, fed)) return found;
-        if (across_ && removes && m.source && m.source->internalMachining != 0)
-            if (auto found = Reach(*across_, m.piece, false, fed)) return found;
-        return std::nullopt;
+    // The first material the move takes the outline into. A rapid cuts
+    // nothing: of a thread's groove only what the passes before it cut is
+    // free to it, and only straight across the axis (a rapid slanting
+    // along the line, as a machine cycle's infeed along the flank, meets
+    // the flank the passes left).
+    std::optional<Found> Check(const ClearanceMove& m, bool rapid, bool fed, bool threadPass,
+                               const ThreadGroove& groove) {
+        std::vector<ThreadBand> cut;
+        const bool across = !m.piece.arc && std::fabs(m.piece.a.x - m.piece.b.x) <= 1e-6;
+        if (rapid && across && !planned_->empty()) cut = groove.Reached();
+        if (rapid) excused_ = &cut;
+        const std::optional<Found> met = Met(m, rapid, fed, threadPass);
+        excused_ = planned_;
+        return met;
     }
 
     void Advance(const Curve2D& move) {
@@ -765,6 +775,15 @@ public:
     }
 
 private:
+    std::optional<Found> Met(const ClearanceMove& m, bool rapid, bool fed, bool threadPass) {
+        const bool removes = !m.source || m.source->noMaterial == 0;
+        if (direct_ && removes && !threadPass)
+            if (auto found = Reach(*direct_, m.piece, !rapid, fed)) return found;
+        if (across_ && removes && m.source && m.source->internalMachining != 0)
+            if (auto found = Reach(*across_, m.piece, false, fed)) return found;
+        return std::nullopt;
+    }
+
     std::optional<Found> Reach(ToolSweep& sweep, const Curve2D& move, bool partOnly, bool fed) const {
         if (auto reach = sweep.Reach(part_, move)) return Found{*reach, false};
         if (partOnly) return std::nullopt;
@@ -775,6 +794,9 @@ private:
         return std::nullopt;
     }
 
+    // The thread's groove as planned, and what of it the move at hand may reach.
+    const std::vector<ThreadBand>* planned_;
+    const std::vector<ThreadBand>* excused_;
     std::optional<ToolSweep> direct_, across_;
     // The materials as the sweeps follow them (-1: no such stock).
     int part_ = -1, before_ = -1, after_ = -1;
@@ -865,7 +887,7 @@ std::optional<PathIntrusion> FindMovesIntrusion(const CTurn& op, const std::vect
                     depth > limits.tolerance)
                     return found(depth, true, ToolPart::Nose);
         }
-        if (const auto met = outline.Check(m, rapid, fed, threadPass))
+        if (const auto met = outline.Check(m, rapid, fed, threadPass, groove))
             return found(met->reach.depth, met->intoStock, met->reach.part);
         outline.Advance(m.piece);
         if (!rapid) fed = true;

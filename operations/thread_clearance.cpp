@@ -297,13 +297,18 @@ void ThreadGroove::Cut(const Curve2D& centre, double r) {
     }
 }
 
+std::vector<ThreadBand> ThreadGroove::Reached() const {
+    std::vector<ThreadBand> cut;
+    for (std::size_t k = 0; k < cut_.size(); ++k)
+        if (reached_[k]) cut.push_back(cut_[k]);
+    return cut;
+}
+
 bool ThreadGroove::Holds(const ClearanceOutline& material, const Curve2D& centre, double r, double tolerance) const {
     // Along the groove the helix turns past the tool: a move along it, or
     // slanting, cuts the thread's flanks.
     if (centre.arc || std::fabs(centre.a.x - centre.b.x) > 1e-6) return false;
-    std::vector<ThreadBand> cut;
-    for (std::size_t k = 0; k < cut_.size(); ++k)
-        if (reached_[k]) cut.push_back(cut_[k]);
+    const std::vector<ThreadBand> cut = Reached();
     if (cut.empty()) return false;
     ThreadInsert nose;
     nose.r = r;

@@ -120,6 +120,8 @@ public:
     // reaches into the material (the part or the stock), reaches into it no
     // further than the tolerance outside the groove cut so far.
     bool Holds(const ClearanceOutline& material, const Curve2D& centre, double r, double tolerance) const;
+    // The bands a pass ran in, each as deep as its passes reached so far.
+    std::vector<ThreadBand> Reached() const;
 
 private:
     std::vector<ThreadBand> cut_;  // each band at the depth its passes reached so far
