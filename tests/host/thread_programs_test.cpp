@@ -103,6 +103,12 @@ std::string Thread(int tool, int work, const char* pitch, bool cycle) {
            " pitch=" + pitch + " starts=1 depth=auto spin=500 output=" + (cycle ? "cycle" : "moves") + "\ncreate 5\n";
 }
 
+// The approach of the operation at the index, set on its strategy tab.
+std::string Approach(int operation, const char* length) {
+    return std::string("panel turn\n  tab \"Стратегия\"\n  set \"Подвод\" ") + length + "\n  ok\nend\nedit " +
+           std::to_string(operation) + "\n";
+}
+
 std::vector<std::string> ReadLines(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::vector<std::string> lines;
@@ -232,15 +238,19 @@ TEST_F(ThreadProgramsTest, ThreadsRunningOffThePartAreWrittenAndBlindOnesRefused
         std::vector<Case> cases;
         for (const bool cycle : {false, true}) {
             const std::string form = cycle ? " G76" : " passes";
+            // The cycle's passes start further along by tan 30 degrees of
+            // their depth, the insert's leading flank with them: its start
+            // lies far enough off the bar's end for them to come in clear.
+            const auto clear = [cycle](int operation) { return cycle ? Approach(operation, "5") : std::string(); };
             for (const int tool : {1, 2}) {
                 const std::string by = tool == 1 ? ", drawn tool" : ", catalog tool";
                 cases.push_back({"M20x1.5 off the back face" + by + form, stud20,
-                                 Thread(tool, 3, "1.5", cycle) + cutOff, false, 18.16, -20.0, ""});
-                cases.push_back({"M30x2 off the back face" + by + form, stud30, Thread(tool, 3, "2", cycle) + cutOff,
-                                 false, 27.546, -30.0, ""});
+                                 Thread(tool, 3, "1.5", cycle) + clear(0) + cutOff, false, 18.16, -20.0, ""});
+                cases.push_back({"M30x2 off the back face" + by + form, stud30,
+                                 Thread(tool, 3, "2", cycle) + clear(0) + cutOff, false, 27.546, -30.0, ""});
             }
             cases.push_back({"inner M30x2 through a bore drilled on into the bar" + form, bush,
-                             drilled(36) + Thread(4, 0, "2", cycle) + bushCutOff, true, 30.294, -30.0, ""});
+                             drilled(36) + Thread(4, 0, "2", cycle) + clear(1) + bushCutOff, true, 30.294, -30.0, ""});
             cases.push_back({"inner M30x2 drilled blind before solid stock" + form, bush,
                              drilled(31) + Thread(4, 0, "2", cycle) + bushCutOff, true, 30.294, -30.0,
                              CTurnTHREADING::kRunOutIntoStock});
@@ -276,33 +286,53 @@ TEST_F(ThreadProgramsTest, ThreadsRunningOffThePartAreWrittenAndBlindOnesRefused
 // reaches 2 ahead of its nose, below it. Before the first cut the tool
 // crosses the axis's direction only in front of the bar's reach (it comes to
 // the start's level there and moves in along Z), and the program as written
-// passes the check under both posts, in passes and in the cycle.
+// passes the check in passes under both posts. ISO_Lathe's G76 starts every
+// pass further along by tan 30 degrees of its depth and goes in to it at
+// rapid: from 1 off the face the deeper passes take the insert's leading
+// flank into the face's corner on the way in, which the check refuses at the
+// G76 block (the simulation finds the rapid cut there too); from 3 off it they come in clear.
 TEST_F(ThreadProgramsTest, AnInnerThreadComesToItsStartAlongTheBore) {
     const auto drilled =
         "answer turn ok name=\"Сверление\" tool=5 work=0 hole=base depth=36 feed=0.1 spin=300\n"
         "create 4\n";
     const std::string home = "answer spid ok x0=1000\nplan-data\n";
-    const std::string approach = "panel turn\n  tab \"Стратегия\"\n  set \"Подвод\" 1\n  ok\nend\nedit 1\n";
     const std::string cutOff = "answer turn ok name=\"Отрезка\" tool=3 work=3 feed=0.05 spin=600\ncreate 7\n";
-    for (const std::string post : {"ISO_Lathe", "ISO_Python"}) {
-        const std::string bush = Part("bush-flush", kBush, "L=50 D=52 Z=0", post);
-        for (const bool cycle : {false, true}) {
-            SCOPED_TRACE(post + (cycle ? ", G76" : ", passes"));
-            const std::string document =
-                Plan(bush, "bore-thread", home + drilled + Thread(4, 0, "2", cycle) + approach + cutOff);
-            ASSERT_EQ(Program(document, "bore-thread.nc"), kExitOk) << lastErr;
-            const WrittenThread t = ReadThread("bore-thread.nc", true);
-            ASSERT_GT(t.cuts, 0);
-            EXPECT_NEAR(t.deepest, 30.294, 0.002);
-            EXPECT_EQ(t.cycle, cycle && post == "ISO_Lathe");
-            // The thread tool's rapids before its first cut change X only
-            // where its bar stands clear of the face at Z0.
-            for (const WrittenMove& m : ReadWrittenProgram(ReadLines("bore-thread.nc"), WrittenProgramFormat{})) {
-                if (m.tool / 100 != 4) continue;
-                if (m.g == 32 || m.cycle != 0) break;
-                if (m.Rapid() && std::fabs(m.x2 - m.x1) > 1e-6) {
-                    EXPECT_GE(std::min(m.z1, m.z2), 2.0) << "Z" << m.z1 << " to Z" << m.z2;
-                }
+    struct Case {
+        const char* post;
+        bool cycle;
+        const char* approach;
+        bool written;
+    };
+    const Case cases[] = {{"ISO_Lathe", false, "1", true},
+                          {"ISO_Lathe", true, "1", false},
+                          {"ISO_Lathe", true, "3", true},
+                          {"ISO_Python", false, "1", true},
+                          {"ISO_Python", true, "1", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.post) + (c.cycle ? ", G76" : ", passes") + ", approach " + c.approach);
+        const std::string bush = Part("bush-flush", kBush, "L=50 D=52 Z=0", c.post);
+        const std::string document =
+            Plan(bush, "bore-thread", home + drilled + Thread(4, 0, "2", c.cycle) + Approach(1, c.approach) + cutOff);
+        if (!c.written) {
+            EXPECT_NE(Program(document, "bore-thread.nc"), kExitOk);
+            EXPECT_NE(lastErr.find("\"Резьба\": Ошибка:\nУскоренное перемещение врезается в деталь на "),
+                      std::string::npos)
+                << lastErr;
+            EXPECT_NE(lastErr.find(" G76 X30.294 Z-33.1 "), std::string::npos) << lastErr;
+            continue;
+        }
+        ASSERT_EQ(Program(document, "bore-thread.nc"), kExitOk) << lastErr;
+        const WrittenThread t = ReadThread("bore-thread.nc", true);
+        ASSERT_GT(t.cuts, 0);
+        EXPECT_NEAR(t.deepest, 30.294, 0.002);
+        EXPECT_EQ(t.cycle, c.cycle && std::string(c.post) == "ISO_Lathe");
+        // The thread tool's rapids before its first cut change X only
+        // where its bar stands clear of the face at Z0.
+        for (const WrittenMove& m : ReadWrittenProgram(ReadLines("bore-thread.nc"), WrittenProgramFormat{})) {
+            if (m.tool / 100 != 4) continue;
+            if (m.g == 32 || m.cycle != 0) break;
+            if (m.Rapid() && std::fabs(m.x2 - m.x1) > 1e-6) {
+                EXPECT_GE(std::min(m.z1, m.z2), 2.0) << "Z" << m.z1 << " to Z" << m.z2;
             }
         }
     }
@@ -487,9 +517,10 @@ TEST_F(ThreadProgramsTest, WithoutASynchronisationCodeTheSpindleStopsForEveryPas
 TEST_F(ThreadProgramsTest, TheCycleOfOneRepetitionIsShiftedByTheStep) {
     const std::string part = Part("stud20", kStud20, "L=40 D=20 Z=1", "ISO_Lathe");
     const std::string cutOff = "answer turn ok name=\"Отрезка\" tool=3 work=4 feed=0.05 spin=800\ncreate 7\n";
-    // The approach longer than the step: the shifted cycle still starts off the bar.
+    // The approach longer than the step: the shifted cycle still starts off
+    // the bar, with room for its passes' flank infeed.
     const std::string step =
-        "panel turn\n  tab \"Стратегия\"\n  set \"Подвод\" 5\n  set \"Шаг повтора по Z\" -2\n  ok\nend\nedit 0\n";
+        "panel turn\n  tab \"Стратегия\"\n  set \"Подвод\" 6\n  set \"Шаг повтора по Z\" -2\n  ok\nend\nedit 0\n";
     for (const bool cycle : {false, true}) {
         SCOPED_TRACE(cycle ? "G76" : "passes");
         const std::string document = Plan(part, "step", Thread(1, 3, "1.5", cycle) + cutOff + step);
