@@ -145,8 +145,13 @@ std::unique_ptr<Contour> CTurnKANAVKA::WholeGroove(const Contour& region) {
     const double way = b < a ? -1.0 : 1.0;
     a += way * r;
     b -= way * r;
-    // A groove no wider than the nose's two corners leaves the point no room.
-    if ((b - a) * way <= GrooveWidth(region, face) + kWidthTolerance) return nullptr;
+    // A groove no wider than the nose's two corners leaves the point no room;
+    // a region as wide as the point's room is the groove already. Stock left
+    // across the whole groove (a wedge a finishing edge could not follow down
+    // a wall) may give a region reaching past the room at a wall: the plunge
+    // is still into the groove between its walls.
+    const double room = (b - a) * way;
+    if (room <= kWidthTolerance || std::fabs(room - GrooveWidth(region, face)) <= kWidthTolerance) return nullptr;
     const double lo = face ? depth.zmin : depth.xmin, hi = face ? depth.zmax : depth.xmax;
     if (hi - lo < kWidthTolerance) return nullptr;
     // The groove's span between its ends across the whole depth: what the

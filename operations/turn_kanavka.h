@@ -36,7 +36,9 @@ public:
     // stock left in it is narrower than the groove (a groove after the
     // finishing pass, which leaves a sliver at a wall): the blade plunges
     // to the groove's own width and place, cutting whatever stands there.
-    // Null when the region spans the groove or the tool adapts to it.
+    // Null when the region spans just the groove or the tool adapts to it;
+    // a region reaching past the nose's room at a wall (stock left across the
+    // whole groove) still gives the groove.
     std::unique_ptr<Contour> WholeGroove(const Contour& region);
     // The plunge into one region: H the working side, S the stock side.
     // False, with the operation's message, when the groove is too narrow or

@@ -298,6 +298,39 @@ TEST_F(GrooveTest, AfterTheFinishingPassTheBladePlungesIntoTheWholeGroove) {
     }
 }
 
+// The stock a finishing edge 32 degrees off the axis leaves, a wedge from
+// one wall's top across the whole bottom, may give a region that reaches a
+// little past the room the nose leaves at a wall: the blade still plunges
+// into the groove between its walls. A region as wide as the room is the
+// groove already.
+TEST_F(GrooveTest, ARegionReachingPastTheNoseRoomIsTheWholeGroove) {
+    test::KindTool(*runner, 2, CTurnKANAVKA::kGroovingToolKind, {{"width", 4.0}}).r = 0.2;
+    CTurnKANAVKA op;
+    op.nToolPosition = 2;
+    op.workContour = test::OperationRunner::Parse(kGroove);
+    // A region of the width from the +Z wall's room into the groove.
+    const auto whole = [&](double width) {
+        const std::string to = FormatDouble(-10.2 - width);
+        return op.WholeGroove(
+            *test::OperationRunner::Parse("LineSeg( -10.2,-25, -10.2,-22.2, 1 );\nLineSeg( -10.2,-22.2, " + to +
+                                          ",-22.2, 1 );\nLineSeg( " + to + ",-22.2, " + to + ",-25, 1 );\n"));
+    };
+    const auto width = [](const Contour& c) {
+        return std::fabs(c.GetLastUnit()->EndPoint.z - c.GetFirstUnit()->StartPoint.z);
+    };
+    const std::unique_ptr<Contour> sliver = whole(1.0);
+    ASSERT_TRUE(sliver) << "a sliver at a wall";
+    const double room = width(*sliver);
+    EXPECT_GT(room, 3.0);
+    EXPECT_LE(room, 4.0);
+    EXPECT_FALSE(whole(room)) << "as wide as the room: the groove already";
+    for (const double past : {0.0144, 0.3}) {
+        const std::unique_ptr<Contour> groove = whole(room + past);
+        ASSERT_TRUE(groove) << past;
+        EXPECT_NEAR(width(*groove), room, 1e-9) << "the room between the walls";
+    }
+}
+
 // The cut-off face of the part at z = -40, from the bar's surface to the axis.
 constexpr const char* kFace = "LineSeg( -40,-25, -40,0, 1 );\n";
 
