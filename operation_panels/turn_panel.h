@@ -56,7 +56,6 @@ public:
     static constexpr int kPlanDataCommand = 1;
     static constexpr const char* kG41Warning =
         "Внимание!\nG41 и G42 следует использовать осторожно.\nТраектория на станке может отличаться.";
-    static constexpr const char* kNoAutoTool = "Не удалось автоматически подобрать инструмент";
     static constexpr const char* kAutoToolOn = "Чтобы изменить инструмент отключите автоподбор";
     static constexpr const char* kNoTurret = "Инструмент не выбран";
     static constexpr const char* kNoMachineCycleStatistics =

@@ -46,6 +46,7 @@ bool ParseUnitChoice(std::string_view text, int count, std::vector<int>& units) 
 }
 
 constexpr std::string_view kCyclePrefix = "cycle.";
+constexpr int kIconWarning = 0x30;
 
 // Sets a parameter of the operation's cycle as typed into the panel's grid:
 // a value or formula (checked when the operation is calculated), or for a
@@ -312,6 +313,23 @@ void HeadlessTurnPanels::ApplyTurnFields(PlanTurn& op, PanelAnswer& answer) {
         !ApplyDwellField(*turn, answer))
         return;
     ApplyCuttingFields(*turn, answer);
+    if (answer.result == IDOK_) accepted_ = &op;
+}
+
+int HeadlessTurnPanels::EditTurn(PlanTurn& op) {
+    accepted_ = nullptr;
+    return PlanPanels::EditTurn(op);
+}
+
+void HeadlessTurnPanels::TurnCalculated(PlanTurn& op) {
+    if (&op != accepted_) return;
+    accepted_ = nullptr;
+    // The panel warns when the working contour is there and the automatic
+    // choice (some kinds make it only while calculating the path) found no
+    // tool; the operation goes on without one.
+    const auto* turn = dynamic_cast<const CTurn*>(&op);
+    if (turn && turn->isAutoTool && turn->nToolPosition == -1 && turn->workContour && !turn->workContour->Empty())
+        HostMessageBox(CTurn::kNoAutoTool, CTurn::kCaption, MB_OK_ | kIconWarning);
 }
 
 }  // namespace zarvento

@@ -9,7 +9,9 @@
 // pitch=<mm>, starts=<n> and depth=<mm>|auto, the groove's dwell=<s>, the
 // drilled hole's hole=surface|base|centring, depth=<mm>, zbase=<mm> and
 // diameter=<mm>. Any other field, or one the operation's kind has not, is
-// refused. The command-line program registers it.
+// refused. Accepted with the tool chosen automatically, and none found for
+// the working contour once the path is calculated, the operation gets the
+// panel's warning box. The command-line program registers it.
 #pragma once
 
 #include "plan/plan_panels.h"
@@ -17,8 +19,16 @@
 namespace zarvento {
 
 class HeadlessTurnPanels : public PlanPanels {
+public:
+    int EditTurn(PlanTurn& op) override;
+    void TurnCalculated(PlanTurn& op) override;
+
 protected:
     void ApplyTurnFields(PlanTurn& op, PanelAnswer& answer) override;
+
+private:
+    // The operation this model's panel accepted last, until it is calculated.
+    const PlanTurn* accepted_ = nullptr;
 };
 
 }  // namespace zarvento

@@ -69,6 +69,9 @@ class CTurn : public PlanTurn {
 public:
     static constexpr const char* kLibraryKey = "5S7R9G.Zarvento.01";
     static constexpr const char* kCaption = "Orbisel";
+    // The warning of the operation's panel when the automatic choice finds
+    // no tool on the turret for the working contour.
+    static constexpr const char* kNoAutoTool = "Не удалось автоматически подобрать инструмент";
     static constexpr const char* kHeidenhain = "HEIDENHAIN plus 620";
     static constexpr const char* kMissingToolParameter = "Инструмент не содержит параметр ";
 

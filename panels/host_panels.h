@@ -31,6 +31,7 @@ public:
     // queued; otherwise the panels below answer it whole.
     int ShowPanelSPID(CSPID& spid) override;
     int EditTurn(PlanTurn& op) override { return rest_.EditTurn(op); }
+    void TurnCalculated(PlanTurn& op) override { rest_.TurnCalculated(op); }
     // The simulation panel runs on the host when a script has queued its
     // steps (`panel visual ... end`); the check run, and a run answered whole
     // (`answer simulation ...`), go on in the headless simulation.

@@ -112,12 +112,14 @@ void CPLAN::CreateNewTurn(std::int32_t type, int index) {
     if (op->Edit() == 1) {
         ModalBracket bracket;
         const bool appended = index == GetTurnCount();
+        PlanTurn& added = *op;
         InsertTurn(index, std::move(op));
         if (appended) {
             DiagnosticRaschetPathAppended();
         } else {
             DiagnosticRaschetPath();
         }
+        GetPlanPanels().TurnCalculated(added);
         SaveTurnsFrom(index);
         Save();
         return;
@@ -131,6 +133,7 @@ void CPLAN::EditTurn(int index) {
     if (!op || op->Edit() != 1) return;
     ModalBracket bracket;
     DiagnosticRaschetPath();
+    GetPlanPanels().TurnCalculated(*op);
     if (TreeControl* tree = PlanTreeControl()) op->UpdateTreeItem(*tree);
     op->Save(index);
     Save();
@@ -205,12 +208,14 @@ void CPLAN::EditTurnTool() {
         const int p = op->index;
         if (inPlan) {
             DiagnosticRaschetPath();
+            GetPlanPanels().TurnCalculated(*op);
             if (TreeControl* tree = PlanTreeControl()) op->UpdateTreeItem(*tree);
             op->Save(IndexOfTurn(op));
         } else {
             // A position beyond the plan (operations deleted meanwhile) appends.
             InsertTurn(p, std::move(pendingNewTurn));
             DiagnosticRaschetPath();
+            GetPlanPanels().TurnCalculated(*op);
             SaveTurnsFrom(IndexOfTurn(op));
         }
         Save();

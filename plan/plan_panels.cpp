@@ -272,6 +272,8 @@ int PlanPanels::EditTurn(PlanTurn& op) {
 
 void PlanPanels::ApplyTurnFields(PlanTurn&, PanelAnswer&) {}
 
+void PlanPanels::TurnCalculated(PlanTurn&) {}
+
 int PlanPanels::ShowPanelPROGRAM(CPROGRAM& program) {
     PanelAnswer answer = Show(kProgram, std::to_string(program.frames.Count()) + " frames");
     RefuseUnknownFields(answer, {});

@@ -48,6 +48,9 @@ public:
     // The operation's panel; 1 for OK. The field wait=1 leaves the panel for
     // a tool-table edit: the operation becomes the waiting one.
     virtual int EditTurn(PlanTurn& op);
+    // The plan has calculated the operation that EditTurn just accepted (a
+    // new one after its insertion): what the panel says of the path, once.
+    virtual void TurnCalculated(PlanTurn& op);
     // The NC program panel on the program the plan command made; 1 for OK,
     // when the program has taken the panel's settings.
     virtual int ShowPanelPROGRAM(CPROGRAM& program);
