@@ -111,21 +111,22 @@ TEST_F(ExampleScriptsTest, ShaftIsMadeThenPlannedByItsScripts) {
 // The shaft's turret holds one tool of no kind: an operation answered whole
 // with its tool chosen automatically finds none, and the panel's warning is
 // shown once for it, after its path is calculated, when it is created or
-// edited; a panel not accepted, or a tool chosen by hand, gives none.
+// edited; a panel not accepted gives none.
 TEST_F(ExampleScriptsTest, AnAutomaticChoiceThatFindsNoToolWarnsAsThePanelDoes) {
     app->Documents().Add(DocumentType::Part);
     RunExample("make-shaft.zsc");
     struct Case {
         const char* script;
         int warnings;
+        int failed;  // a refused field fails its command
     };
     const Case cases[] = {
-        {"answer turn ok work=1-4\ncreate 1\n", 1},
-        {"answer turn ok work=5\ncreate 7\n", 1},
-        {"answer turn ok work=1-4\ncreate 1\nanswer turn ok work=1-4\ncreate 2 0\n", 2},
-        {"answer turn ok work=1-4\ncreate 1\nanswer turn ok allowance=0.5\nedit 0\n", 2},
-        {"answer turn cancel\ncreate 1\n", 0},
-        {"answer turn ok work=1-4 feed=(\ncreate 1\n", 0},
+        {"answer turn ok work=1-4\ncreate 1\n", 1, 0},
+        {"answer turn ok work=5\ncreate 7\n", 1, 0},
+        {"answer turn ok work=1-4\ncreate 1\nanswer turn ok work=1-4\ncreate 2 0\n", 2, 0},
+        {"answer turn ok work=1-4\ncreate 1\nanswer turn ok allowance=0.5\nedit 0\n", 2, 0},
+        {"answer turn cancel\ncreate 1\n", 0, 0},
+        {"answer turn ok work=1-4 feed=(\ncreate 1\n", 0, 1},
     };
     for (const Case& c : cases) {
         while (GetPLAN()->GetTurnCount() > 0) GetPLAN()->RemoveTurn(GetPLAN()->GetTurn(0));
@@ -134,7 +135,7 @@ TEST_F(ExampleScriptsTest, AnAutomaticChoiceThatFindsNoToolWarnsAsThePanelDoes) 
         runner.Run(c.script);
         const std::vector<std::string> boxes = MessageLog::Instance().Texts(MessageRole::MessageBox);
         EXPECT_EQ(std::count(boxes.begin(), boxes.end(), std::string(CTurn::kNoAutoTool)), c.warnings) << c.script;
-        EXPECT_EQ(runner.CommandsFailed(), 0) << c.script;
+        EXPECT_EQ(runner.CommandsFailed(), c.failed) << c.script;
     }
 }
 
