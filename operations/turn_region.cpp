@@ -250,14 +250,15 @@ bool RunsOffTheBack(CTurn& thread, double back) {
 // The width of a cut-off's blade: its tool's where the tool gives one (the
 // cut-off takes it from there when it is calculated), else its own.
 double BladeWidth(const CTurnOTREZKA& cutOff) {
-    if (const ParamTool* tool = cutOff.GetTool()) {
-        const int count = std::min(tool->Npv, ParamTool::kMaxVariables);
-        for (int i = 0; i < count; ++i) {
-            const ParamVariable& v = tool->aVariables[static_cast<std::size_t>(i)];
-            if (v.sName == "width") return v.dValue;
-        }
-    }
+    double width = 0.0;
+    if (const ParamTool* tool = cutOff.GetTool(); tool && tool->GetVariable("width", width)) return width;
     return cutOff.Width;
+}
+
+// The kinds whose passes along the working contour stop at the part's back
+// face, and run on past it for a later thread's run-out.
+bool StopsAtTheBackFace(const CTurn& op) {
+    return (op.kind == kTurnMnogoProhod && op.indShema == 0) || op.kind == kTurnKONTUR;
 }
 
 // How far past the part's back face the last diameter runs on for a thread
@@ -291,7 +292,7 @@ bool CTurn::ReadsLaterTurn(const PlanTurn& later) const {
     // after it (CTurnTHREADING::LaterCutOff, RunOnForThreadRunOut).
     if (later.kind != kTurnOTREZKA || later.isExclude) return false;
     if (kind == kTurnTHREADING) return true;
-    if (!((kind == kTurnMnogoProhod && indShema == 0) || kind == kTurnKONTUR)) return false;
+    if (!StopsAtTheBackFace(*this)) return false;
     const CPLAN& plan = *GetPLAN();
     const int from = plan.GetTurn(index) == this ? index : plan.IndexOfTurn(this);
     const int to = plan.IndexOfTurn(&later);
@@ -550,7 +551,7 @@ bool CTurn::CreateRegionAndFinalContour() {
     if (!workContour || !sourceContour) return false;
     // The passes that follow the part end at its back face (a machine's
     // cycle takes the profile as it is given).
-    if ((kind == kTurnMnogoProhod && indShema == 0) || kind == kTurnKONTUR) {
+    if (StopsAtTheBackFace(*this)) {
         const ParamTool* tool = GetTool();
         const Contour* part = GetSPID()->GetDetailContour();
         const double reach = std::max(tool ? tool->r : 0.0, RunOnForThreadRunOut(*this, *sourceContour, part));
