@@ -1,8 +1,11 @@
 // The plan's NC program made, judged as it will be saved, and saved.
 #include "operations/checked_program.h"
 
+#include <set>
+#include <string>
 #include <utility>
 
+#include "catalogs/param_tool.h"
 #include "operations/turn.h"
 #include "operations/written_program_check.h"
 #include "plan/plan.h"
@@ -20,6 +23,19 @@ void AddOperationFaults(ProgramVerdict& verdict) {
         const PlanTurn* op = plan->GetTurn(i);
         if (op->isExclude || !op->HasMessage()) continue;
         verdict.faults.push_back({dynamic_cast<const CTurn*>(op), i, op->GetNameTurn(), op->messageText});
+    }
+}
+
+// A tool whose model file is gone is judged by its nose alone: its insert's
+// edges and holder cannot be checked, so the program says the file is
+// missing (once a tool), as the simulation does.
+void ReportMissingToolModels(const CPLAN& plan) {
+    std::set<std::string> said;
+    for (int i = 0; i < plan.GetTurnCount(); ++i) {
+        const auto* op = dynamic_cast<const CTurn*>(plan.GetTurn(i));
+        if (op == nullptr || op->isExclude) continue;
+        const std::string model = op->MissingToolModel();
+        if (!model.empty() && said.insert(model).second) ParamTool::ReportMissingModel(model);
     }
 }
 
@@ -79,6 +95,7 @@ bool CheckedProgram::Make() {
         AddTextFault(verdict_, "the plan has no operations");
         return false;
     }
+    ReportMissingToolModels(*plan);
     correctionOff_.emplace(program_);
     program_.CreateProgram();
     std::vector<std::string> frameText;

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include "catalogs/param_tool.h"
 #include "operations/turn_drill.h"
@@ -179,20 +181,35 @@ const Contour* CTurn::GetToolContour() const {
     return tool->pContour.get();
 }
 
+namespace {
+
+// The model file a tool's outline is built from (the session's copy once
+// made, else the catalog's or the tool's own file), and whether it is there.
+std::pair<std::string, bool> ModelFile(const ParamTool& tool) {
+    std::string model = tool.sWorkFile;
+    if (model.empty()) model = tool.isFromCatalog ? tool.CatalogModelPath() : tool.sFileName;
+    std::error_code ec;
+    const bool there = !model.empty() && std::filesystem::is_regular_file(StoredPathToPath(model), ec);
+    return {model, there};
+}
+
+}  // namespace
+
 const Contour* CTurn::ToolOutline() {
     ParamTool* tool = GetTool();
     if (!tool || tool->isNoContour) return nullptr;
     // The outline is otherwise built only for the simulation: the path must
     // heed the same insert whether or not the simulation ran first. A tool
     // whose model is not there keeps the path it has without one.
-    if (!tool->pContour) {
-        std::string model = tool->sWorkFile;
-        if (model.empty()) model = tool->isFromCatalog ? tool->CatalogModelPath() : tool->sFileName;
-        std::error_code ec;
-        if (!model.empty() && std::filesystem::is_regular_file(StoredPathToPath(model), ec))
-            GetSPID()->CreateContourTool(nToolPosition);
-    }
+    if (!tool->pContour && ModelFile(*tool).second) GetSPID()->CreateContourTool(nToolPosition);
     return tool->isNoContour ? nullptr : tool->pContour.get();
+}
+
+std::string CTurn::MissingToolModel() const {
+    const ParamTool* tool = GetTool();
+    if (!tool || tool->pContour) return {};
+    const auto [model, there] = ModelFile(*tool);
+    return there ? std::string() : model;
 }
 
 void CTurn::CollectFrames(std::vector<CCadreISO*>& out) const {

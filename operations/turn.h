@@ -93,6 +93,10 @@ public:
     // The outline of the operation's tool as the simulation places it (built
     // from its model when not yet built); null for a tool without one.
     const Contour* ToolOutline();
+    // The model file the operation's tool names, where the outline would be
+    // built from, when that file is not there; empty when it is there or the
+    // tool names none (a tool of parameters alone).
+    std::string MissingToolModel() const;
     // The plan's hooks; the kinds add their rows through SaveKindValues and
     // LoadKindValues, never by overriding these.
     void Save(int position) final { SaveTurn(position); }

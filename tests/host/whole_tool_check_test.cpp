@@ -124,5 +124,20 @@ TEST_F(WholeToolCheckTest, ABoringBarOnAnOutsideContourIsRefusedWhereTheSimulati
     EXPECT_EQ(clean.out.find(" cut into the part"), std::string::npos) << clean.out;
 }
 
+// The turning tool's model gone from the catalog: the nose alone is judged,
+// and the program says which file it misses, once, as the simulation does.
+TEST_F(WholeToolCheckTest, AToolWhoseModelIsGoneIsJudgedByItsNoseAndTheFileIsNamed) {
+    MakePlan("gone.rdp", 1);
+    if (HasFailure()) return;
+    const fs::path model = folder.Path() / "TOOLS" / "Токарные" / "Проходные" / "Резец проходной SSBCR.rdp";
+    ASSERT_TRUE(fs::remove(model));
+    const Run program = Program("gone.rdp", "gone.nc");
+    EXPECT_EQ(program.exit, kExitOk) << program.err;
+    const std::string said = "Не найден файл\n" + model.string();
+    const std::size_t at = program.err.find(said);
+    EXPECT_NE(at, std::string::npos) << program.err;
+    EXPECT_EQ(program.err.find(said, at + 1), std::string::npos) << "said once: " << program.err;
+}
+
 }  // namespace
 }  // namespace zarvento::app
