@@ -42,15 +42,23 @@ constexpr double kLeadTolerance = 1e-4;
 // angle keeps the nose circle (radius r, its centre at (dz, dx) from the
 // point) off the part, up to `length`. The nose touches the part at p: a
 // direction into the part keeps off for no length at all.
-double ClearLeadLength(const ClearanceOutline& part, double pz, double px, double angleDegrees, double length, double r,
-                       double dz, double dx) {
+//
+// The stock the pass leaves standing (the bar behind the part's back face,
+// the core of a bore not yet drilled) may lie nearer the point than the
+// nose's radius: a lead keeps off it no nearer than the point itself does,
+// so that it never runs on into stock the pass does not cut.
+double ClearLeadLength(const ClearanceOutline& part, const ClearanceOutline* stock, double pz, double px,
+                       double angleDegrees, double length, double r, double dz, double dx) {
     if (part.Empty() || r <= kLeadTolerance || !(length > 0.0)) return length;
     const double a = angleDegrees * PI / 180.0, uz = std::cos(a), ux = std::sin(a);
     const Point2D from{pz + dz, px + dx};
+    if (stock && (stock->Empty() || stock->Inside(from))) stock = nullptr;
+    const double stockFloor = stock ? stock->Distance(Curve2D::Line(from, from), r) - kLeadTolerance : 0.0;
     // The nearest approach over a growing stretch never grows: bisection.
     const auto clear = [&](double t) {
         const Curve2D stretch = Curve2D::Line(from, {from.x + t * uz, from.y + t * ux});
-        return part.Distance(stretch, r) >= r - kLeadTolerance;
+        if (part.Distance(stretch, r) < r - kLeadTolerance) return false;
+        return !stock || stock->Distance(stretch, r) >= stockFloor;
     };
     if (clear(length)) return length;
     double lo = 0.0, hi = length;
@@ -224,16 +232,18 @@ bool CTurnKONTUR::CreateContourPath() {
     // to the stretch that stays off it, or continues the pass's own tangent
     // where that keeps off farther; the angles shown stay the ones asked for.
     double lengthIn = Vrezanie, lengthOut = Perebeg, angleIn = aIn, angleOut = aOut;
-    std::optional<ClearanceOutline> part;
+    std::optional<ClearanceOutline> part, stock;
     if (const Contour* section = GetSPID()->GetDetailContour(); section && !section->Empty()) part.emplace(*section);
+    if (!SposobTrajectory && finalContour && !finalContour->Empty()) stock.emplace(*finalContour);
     const ParamTool* tool = GetTool();
     if (part && tool) {
         const double r = tool->r, dz = tool->dNoseDx, dx = -tool->dNoseDy;
         const auto lead = [&](double pz, double px, double& angle, double& length, double tangent, double away) {
             const double asked = length;
-            length = ClearLeadLength(*part, pz, px, angle + away, asked, r, dz, dx);
+            const ClearanceOutline* left = stock ? &*stock : nullptr;
+            length = ClearLeadLength(*part, left, pz, px, angle + away, asked, r, dz, dx);
             if (length >= asked - 1e-6) return;
-            const double along = ClearLeadLength(*part, pz, px, tangent + away, asked, r, dz, dx);
+            const double along = ClearLeadLength(*part, left, pz, px, tangent + away, asked, r, dz, dx);
             if (along > length + 1e-6) {
                 angle = tangent;
                 length = along;

@@ -341,6 +341,31 @@ TEST_F(BoreProgramsTest, ABushingsBoreIsNotMachinedBehindThePart) {
     }
 }
 
+// The bushing's bore finished by a contour pass either way, in every mode
+// of its lead-out. Along -Z the lead-out ran on past the back face into the
+// tube behind it, and away from the axis into the tube's end before the
+// face, and left through the tube at rapid, which the main job refused
+// ("Ускоренное перемещение врезается в заготовку на 0.200 мм"); now a
+// lead-out keeps off what the pass leaves standing.
+TEST_F(BoreProgramsTest, ABushingsFinishingPassLeavesOffTheTubeInEveryLeadOutMode) {
+    const std::string bushing =
+        "LineSeg( -50,-15, -50,-24, 1 );\nLineSeg( -50,-24, 0,-24, 1 );\nLineSeg( 0,-24, 0,-15, 1 );\n"
+        "LineSeg( 0,-15, -50,-15, 1 );\n";
+    ASSERT_EQ(MakePart(bushing, "ISO_Lathe", "L=80 D=50 d=20 Z=2"), "work=0-0");
+    for (const char* direction : {"direction=against", "direction=along"}) {
+        for (int mode = 0; mode <= 4; ++mode) {
+            SCOPED_TRACE(std::string(direction) + ", lead-out mode " + std::to_string(mode));
+            Plan({"name=Черновая tool=1 work=0 allowance=0.5 cycle.I=2\ncreate 1",
+                  "name=Чистовая tool=2 work=0 " + std::string(direction) + "\ncreate 2"});
+            dynamic_cast<CTurn&>(*GetPLAN()->GetTurn(1)).PerebegSposob = mode;
+            GetPLAN()->DiagnosticRaschetPath();
+            WrittenPlan written;
+            ASSERT_EQ(Refusal(written), "");
+            ExpectProgramHolds(written, 80, 20);
+        }
+    }
+}
+
 // A working contour of two units in a bore: the round on the edge of a
 // step and the step's face out to the wider bore before it. The face's end
 // was carried on across the axis, through the wall of the wider bore out
