@@ -170,6 +170,10 @@ protected:
         bar.text.insert(bar.text.find("variable "), data);
         std::ofstream(folder.Path() / "square.txt") << bar.text;
         ToolModelText::Convert((folder.Path() / "square.txt").string(), (folder.Path() / "square.rdp").string());
+        // The same bar with the nose it comes with, 0.4.
+        bar.text.replace(bar.text.find("variable r 0.2 "), nose.size(), nose);
+        std::ofstream(folder.Path() / "catalog.txt") << bar.text;
+        ToolModelText::Convert((folder.Path() / "catalog.txt").string(), (folder.Path() / "catalog.rdp").string());
     }
     void TearDown() override {
         RegisterPlanPanels(previous);
@@ -449,6 +453,31 @@ TEST_F(BoreProgramsTest, ASquareInsertBridgesNoStepTowardsTheAxis) {
         ASSERT_FALSE(written.moves.empty()) << refusal;
         ExpectProgramHolds(written, 60);
     }
+}
+
+// The bore of an inner thread: a chamfer at its mouth, the thread's land,
+// the relief groove wider than the land and the bore behind it, finished
+// with the catalog's boring bar at the nose it comes with. Its trailing edge,
+// read off the bar's body, runs along the pass but for the rounding of the
+// outline's points, and that rounding took the bore for an outside part:
+// the chamfer (a step towards the axis) was bridged at the mouth's diameter
+// and the pass ran 1 mm deep along the whole land into the groove. It
+// follows the chamfer and the land and bridges the groove at the land's
+// diameter.
+TEST_F(BoreProgramsTest, TheCatalogsBoringBarKeepsToAThreadsLand) {
+    const std::string bore =
+        "LineSeg( -50,-14, -50,-25, 1 );\nLineSeg( -50,-25, 0,-25, 1 );\nLineSeg( 0,-25, 0,-16.2, 1 );\n"
+        "LineSeg( 0,-16.2, -1,-15.2, 1 );\nLineSeg( -1,-15.2, -10,-15.2, 1 );\nLineSeg( -10,-15.2, -10,-16.5, 1 );\n"
+        "LineSeg( -10,-16.5, -13,-16.5, 1 );\nLineSeg( -13,-16.5, -13,-14, 1 );\nLineSeg( -13,-14, -50,-14, 1 );\n";
+    const std::string work = MakePart(bore, "ISO_Lathe", kBar, "catalog.rdp");
+    ASSERT_NE(work, "");
+    Plan({"name=Черновая tool=1 " + work + " allowance=0.3 cycle.I=2\ncreate 1",
+          "name=Чистовая tool=2 " + work + " feed=0.1 spin=900\ncreate 2"});
+    WrittenPlan written;
+    const std::string refusal = Refusal(written);
+    ASSERT_FALSE(NoseIntoThePart(refusal)) << refusal;
+    ASSERT_FALSE(written.moves.empty()) << refusal;
+    ExpectProgramHolds(written, 60);
 }
 
 // A bore drilled in solid bar and then bored, its back face at z = -50
