@@ -93,6 +93,10 @@ bool EdgeDirections(const Contour& outline, const ParamTool& tool, double& first
     return false;
 }
 
+// How far off the pass's direction (the sine of the angle) an edge may lean
+// and still count as running along it.
+constexpr double kEdgeAlongThePass = 1e-4;
+
 // Keeps the pass (c, in the order it runs) off the part where the profile
 // drops, in the feed direction, more steeply than the edge that trails the
 // nose allows: the pass leaves the profile along the edge's line to where it
@@ -112,7 +116,10 @@ std::unique_ptr<Contour> TrimBehindTrailingEdge(std::unique_ptr<Contour> c, doub
     // the part is not on. An edge along the pass tells no side: a bore's
     // profile drops away from the axis, into the wall (a step towards the
     // axis is no drop there, but stock in front of the nose).
-    const bool flipZ = ez > sz, flipX = std::fabs(bx) > 1e-9 ? bx < 0.0 : bore;
+    // An edge read off a tool's body runs along the pass within the
+    // rounding of its outline's points (a millionth of a mm over the edge),
+    // which tells no side either.
+    const bool flipZ = ez > sz, flipX = std::fabs(bx) > kEdgeAlongThePass ? bx < 0.0 : bore;
     if (flipZ) bz = -bz;
     bx = std::fabs(bx);
     // An edge that trails along the pass itself (a square insert's, set

@@ -141,14 +141,18 @@ bool PartLiesOutwards(const Contour& part, const BoundBox& box, double x) {
     const double inFront = box.zmin + kPastFace;
     const bool outwards = part.IsPointInside(inFront, x - kPastFace);
     if (outwards != part.IsPointInside(inFront, x + kPastFace)) return outwards;
-    // Off the part: the side of the nearest place where the face begins.
+    // Off the part: the side of the nearest place where the face begins. On
+    // the face itself (a contour that runs on past a chamfer at its edge
+    // crosses the face's plane inside the ring it makes) the nearest edge of
+    // the face is the contour's own side: the outside's edge lies away from
+    // the axis, the bore's towards it.
     const auto across = MakeLineContour(inFront, box.xmax + 1.0, inFront, box.xmin - 1.0);
     IntersectPointList crossings(10);
     part.Intersect(*across, crossings, true);
     double nearest = x;
     for (std::uint32_t k = 0; k < crossings.Count(); ++k)
         if (nearest == x || std::fabs(crossings[k].x - x) < std::fabs(nearest - x)) nearest = crossings[k].x;
-    return nearest < x;
+    return outwards ? nearest > x : nearest < x;
 }
 
 // A working contour that runs towards the chuck out past the part's back

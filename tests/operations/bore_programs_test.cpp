@@ -170,6 +170,11 @@ protected:
         bar.text.insert(bar.text.find("variable "), data);
         std::ofstream(folder.Path() / "square.txt") << bar.text;
         ToolModelText::Convert((folder.Path() / "square.txt").string(), (folder.Path() / "square.rdp").string());
+        // The same bar with the nose it comes with, 0.4.
+        bar.text.replace(bar.text.find("variable r 0.2 "), nose.size(), nose);
+        std::ofstream(folder.Path() / "catalog.txt") << bar.text;
+        ToolModelText::Convert((folder.Path() / "catalog.txt").string(), (folder.Path() / "catalog.rdp").string());
+        ToolModelText::Convert(FixturePath("tools/turning_tool.txt"), (folder.Path() / "turning.rdp").string());
     }
     void TearDown() override {
         RegisterPlanPanels(previous);
@@ -473,6 +478,89 @@ TEST_F(BoreProgramsTest, ASquareInsertBridgesNoStepTowardsTheAxis) {
         ASSERT_FALSE(NoseIntoThePart(refusal)) << refusal;
         ASSERT_FALSE(written.moves.empty()) << refusal;
         ExpectProgramHolds(written, 60);
+    }
+}
+
+// The bore of an inner thread: a chamfer at its mouth, the thread's land,
+// the relief groove wider than the land and the bore behind it, finished
+// with the catalog's boring bar at the nose it comes with. Its trailing edge,
+// read off the bar's body, runs along the pass but for the rounding of the
+// outline's points, and that rounding took the bore for an outside part:
+// the chamfer (a step towards the axis) was bridged at the mouth's diameter
+// and the pass ran 1 mm deep along the whole land into the groove. It
+// follows the chamfer and the land and bridges the groove at the land's
+// diameter.
+TEST_F(BoreProgramsTest, TheCatalogsBoringBarKeepsToAThreadsLand) {
+    const std::string bore =
+        "LineSeg( -50,-14, -50,-25, 1 );\nLineSeg( -50,-25, 0,-25, 1 );\nLineSeg( 0,-25, 0,-16.2, 1 );\n"
+        "LineSeg( 0,-16.2, -1,-15.2, 1 );\nLineSeg( -1,-15.2, -10,-15.2, 1 );\nLineSeg( -10,-15.2, -10,-16.5, 1 );\n"
+        "LineSeg( -10,-16.5, -13,-16.5, 1 );\nLineSeg( -13,-16.5, -13,-14, 1 );\nLineSeg( -13,-14, -50,-14, 1 );\n";
+    const std::string work = MakePart(bore, "ISO_Lathe", kBar, "catalog.rdp");
+    ASSERT_NE(work, "");
+    Plan({"name=Черновая tool=1 " + work + " allowance=0.3 cycle.I=2\ncreate 1",
+          "name=Чистовая tool=2 " + work + " feed=0.1 spin=900\ncreate 2"});
+    WrittenPlan written;
+    const std::string refusal = Refusal(written);
+    ASSERT_FALSE(NoseIntoThePart(refusal)) << refusal;
+    ASSERT_FALSE(written.moves.empty()) << refusal;
+    ExpectProgramHolds(written, 60);
+}
+
+// A part whose back face has a chamfer at both its edges, the outside's and
+// the bore's, in a tube that goes on behind it into the chuck. Each
+// contour, prolonged along its chamfer, crosses the face's plane inside the
+// ring the face makes; the side of the part was read as if off it, so the
+// outside took the part for a bore and closed its contour down to the axis
+// (the contour pass plunged there through the tube behind the face, the
+// roughing ran on along the tube to its end), and the bore took it for an
+// outside part. Both stop at the face and leave it on their own side.
+TEST_F(BoreProgramsTest, AChamferAtTheBackFaceStopsThePassesThere) {
+    const std::string part =
+        "LineSeg( -50,-14.5, -50,-23.5, 1 );\nLineSeg( -50,-23.5, -49.5,-24, 1 );\nLineSeg( -49.5,-24, 0,-24, 1 );\n"
+        "LineSeg( 0,-24, 0,-14, 1 );\nLineSeg( 0,-14, -49.5,-14, 1 );\nLineSeg( -49.5,-14, -50,-14.5, 1 );\n";
+    struct Case {
+        const char* name;
+        double z, x;                 // where the chamfer's wall starts, along the part's section
+        const char *rough, *finish;  // the tools' positions
+        double side;                 // -1: outside, the passes stay away from the axis; 1: the bore, towards it
+    };
+    const Case cases[] = {{"the outside", -49.5, -24, "tool=4", "tool=4", -1.0},
+                          {"the bore", -49.5, -14, "tool=1", "tool=2", 1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakePart(part, "ISO_Lathe", kBar, "finishing.rdp", "", "turning.rdp");
+        const Contour* section = GetSPID()->GetDetailContour();
+        ASSERT_NE(section, nullptr);
+        // The wall and its chamfer, one after the other in the section.
+        int wall = -1, chamfer = -1;
+        for (int i = 0; i < section->Count(); ++i) {
+            const CUnit& u = *section->GetUnit(i);
+            const bool atChamfer = std::fabs(u.StartPoint.z - c.z) < 1e-6 && std::fabs(u.StartPoint.x - c.x) < 1e-6;
+            const bool toChamfer = std::fabs(u.EndPoint.z - c.z) < 1e-6 && std::fabs(u.EndPoint.x - c.x) < 1e-6;
+            if (std::fabs(u.StartPoint.x - u.EndPoint.x) < 1e-6 && (atChamfer || toChamfer)) wall = i;
+            if (std::fabs(u.StartPoint.x - u.EndPoint.x) > 1e-6 && std::fabs(u.StartPoint.z - u.EndPoint.z) > 1e-6 &&
+                (atChamfer || toChamfer))
+                chamfer = i;
+        }
+        ASSERT_GE(wall, 0);
+        ASSERT_EQ(std::abs(wall - chamfer), 1);
+        const std::string work =
+            "work=" + std::to_string(std::min(wall, chamfer)) + "-" + std::to_string(std::max(wall, chamfer));
+        Plan({"name=Черновая " + std::string(c.rough) + " " + work + " allowance=0.3 cycle.I=2\ncreate 1",
+              "name=Чистовая " + std::string(c.finish) + " " + work + " feed=0.1 spin=900\ncreate 2"});
+        WrittenPlan written;
+        const std::string refusal = Refusal(written);
+        ASSERT_FALSE(NoseIntoThePart(refusal)) << refusal;
+        ASSERT_FALSE(written.moves.empty()) << refusal;
+        ExpectProgramHolds(written, 60);
+        // Behind the face no feed move goes across the face's ring.
+        for (const ReadMove& m : written.moves) {
+            if (m.g == 0 || m.z2 >= kBackZ - 1e-3) continue;
+            EXPECT_LE(c.side * (c.x - m.x2), 1.0 + 1e-3) << m.line << "\n" << written.text;
+        }
+        app->Documents().Close(doc);
+        DeletePLAN();
+        DeleteSPID();
     }
 }
 
