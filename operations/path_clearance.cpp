@@ -753,13 +753,15 @@ public:
     // free to it, and only straight across the axis (a rapid slanting
     // along the line, as a machine cycle's infeed along the flank, meets
     // the flank the passes left).
-    std::optional<Found> Check(const ClearanceMove& m, bool rapid, bool fed, bool threadPass,
+    // A move back over the stretch the tool has travelled (`retraced`)
+    // sweeps no stock its outline has not swept: only the part is asked.
+    std::optional<Found> Check(const ClearanceMove& m, bool rapid, bool fed, bool threadPass, bool retraced,
                                const ThreadGroove& groove) {
         std::vector<ThreadBand> cut;
         const bool across = !m.piece.arc && std::fabs(m.piece.a.x - m.piece.b.x) <= 1e-6;
         if (rapid && across && !planned_->empty()) cut = groove.Reached();
         if (rapid) excused_ = &cut;
-        const std::optional<Found> met = Met(m, rapid, fed, threadPass);
+        const std::optional<Found> met = Met(m, rapid && !retraced, fed, threadPass);
         excused_ = planned_;
         return met;
     }
@@ -775,6 +777,7 @@ public:
     }
 
 private:
+    // `rapid`: the stock is asked too.
     std::optional<Found> Met(const ClearanceMove& m, bool rapid, bool fed, bool threadPass) {
         const bool removes = !m.source || m.source->noMaterial == 0;
         if (direct_ && removes && !threadPass)
@@ -800,6 +803,43 @@ private:
     std::optional<ToolSweep> direct_, across_;
     // The materials as the sweeps follow them (-1: no such stock).
     int part_ = -1, before_ = -1, after_ = -1;
+};
+
+// The stretch along Z the tool has travelled at one diameter, without a
+// break, in the operation: the tool keeps its outline whatever the move, so
+// going back over the stretch sweeps only what its moves there swept, cut
+// by a feed or found clear by a rapid. A drill leaving its hole meets no
+// stock there, whatever shape the hole is taken to have.
+class TravelledLine {
+public:
+    bool Holds(const Curve2D& p) const {
+        return held_ && AlongZ(p) && std::fabs(p.a.y - x_) <= kSame && std::min(p.a.x, p.b.x) >= lo_ - kSame &&
+               std::max(p.a.x, p.b.x) <= hi_ + kSame;
+    }
+    // The move travelled; `sweeps` false for one whose outline is not
+    // followed (a thread pass, a tap's or die's stroke).
+    void Take(const Curve2D& p, bool sweeps) {
+        if (!sweeps || !AlongZ(p)) {
+            held_ = false;
+            return;
+        }
+        const double lo = std::min(p.a.x, p.b.x), hi = std::max(p.a.x, p.b.x);
+        if (held_ && std::fabs(p.a.y - x_) <= kSame && lo <= hi_ + kSame && hi >= lo_ - kSame) {
+            lo_ = std::min(lo_, lo);
+            hi_ = std::max(hi_, hi);
+            return;
+        }
+        held_ = true;
+        x_ = p.a.y;
+        lo_ = lo;
+        hi_ = hi;
+    }
+
+private:
+    static constexpr double kSame = 1e-6;
+    static bool AlongZ(const Curve2D& p) { return !p.arc && std::fabs(p.a.y - p.b.y) <= kSame; }
+    bool held_ = false;
+    double x_ = 0.0, lo_ = 0.0, hi_ = 0.0;
 };
 
 }  // namespace
@@ -830,10 +870,12 @@ std::optional<PathIntrusion> FindMovesIntrusion(const CTurn& op, const std::vect
     // A tap's or die's stroke removes nothing the outline is followed for:
     // its front is followed instead.
     const std::optional<StrokeFront> front = StrokeFrontOf(op);
+    TravelledLine travelled;
     for (const ClearanceMove& m : moves) {
         const double allowance = m.beforeFinishingData ? limits.allowance : 0.0;
         const bool rapid = m.rapid && !m.cycleProfile;
         const bool threadPass = !threadBands.empty() && m.thread && !rapid;
+        const bool retraced = rapid && travelled.Holds(m.piece);
         const auto found = [&](double depth, bool intoStock, ToolPart with) {
             PathIntrusion out;
             out.frame = m.frame;
@@ -869,7 +911,7 @@ std::optional<PathIntrusion> FindMovesIntrusion(const CTurn& op, const std::vect
                 if (auto depth = onPart[c].Reach(move, r + (rapid ? 0.0 : allowance), limits.tolerance);
                     depth && !inGroove(part, move))
                     return found(*depth, false, ToolPart::Nose);
-            if (!rapid) continue;
+            if (!rapid || retraced) continue;
             for (Follower* stock : {fed ? nullptr : &onBefore[c], &onAfter[c]}) {
                 if (!stock || !stock->outline || stock->outline->Empty()) continue;
                 if (auto depth = stock->Reach(move, r, limits.tolerance); depth && !inGroove(*stock->outline, move))
@@ -887,9 +929,10 @@ std::optional<PathIntrusion> FindMovesIntrusion(const CTurn& op, const std::vect
                     depth > limits.tolerance)
                     return found(depth, true, ToolPart::Nose);
         }
-        if (const auto met = outline.Check(m, rapid, fed, threadPass, groove))
+        if (const auto met = outline.Check(m, rapid, fed, threadPass, retraced, groove))
             return found(met->reach.depth, met->intoStock, met->reach.part);
         outline.Advance(m.piece);
+        travelled.Take(m.piece, !threadPass && !front && (!m.source || m.source->noMaterial == 0));
         if (!rapid) fed = true;
     }
     return std::nullopt;

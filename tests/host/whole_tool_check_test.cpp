@@ -124,6 +124,36 @@ TEST_F(WholeToolCheckTest, ABoringBarOnAnOutsideContourIsRefusedWhereTheSimulati
     EXPECT_EQ(clean.out.find(" cut into the part"), std::string::npos) << clean.out;
 }
 
+// The catalog's centre drills on a bush's face, to depths their cones reach
+// past the pilot the hole is drawn with: the drill leaves the hole along its
+// own way in, which its plunge cleared, and the program is written and
+// simulated clean.
+TEST_F(WholeToolCheckTest, ACatalogCentreDrillLeavesTheHoleItDrilled) {
+    struct Case {
+        int size;
+        double depth;
+    };
+    for (const Case c : {Case{1, 4.0}, Case{2, 6.0}}) {
+        SCOPED_TRACE(c.size);
+        const std::string part = "centre" + std::to_string(c.size) + ".rdp";
+        std::ofstream("shaft.profile") << "LineSeg( 0,-8, 0,-20, 1 );\nLineSeg( 0,-20, -30,-20, 1 );\n"
+                                          "LineSeg( -30,-20, -30,-8, 1 );\nLineSeg( -30,-8, 0,-8, 1 );\n";
+        std::ofstream("make.zsc") << kMake;
+        std::ofstream("centre.zsc") << "answer spid ok positions=3 catalog=3\ndialog catalog\n  select 100 7\n"
+                                    << "  select 200 " << c.size << "\n  ok\nend\nplan-data\n"
+                                    << "answer turn ok name=\"Центровка\" tool=3 hole=centring depth=" << c.depth
+                                    << " feed=0.05 spin=1200\ncreate 4\n";
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(test::RunCommand({"zarvento", "run", "--new", part, "make.zsc"}, RunScript), kExitOk);
+        ASSERT_EQ(test::RunCommand({"zarvento", "run", part, "centre.zsc"}, RunScript), kExitOk);
+        testing::internal::GetCapturedStdout();
+        const Run program = Program(part, "centre.nc");
+        EXPECT_EQ(program.exit, kExitOk) << program.err;
+        const Run simulation = SimulationCheck(part);
+        EXPECT_EQ(simulation.exit, kExitOk) << simulation.out << simulation.err;
+    }
+}
+
 // The turning tool's model gone from the catalog: the nose alone is judged,
 // and the program says which file it misses, once, as the simulation does.
 TEST_F(WholeToolCheckTest, AToolWhoseModelIsGoneIsJudgedByItsNoseAndTheFileIsNamed) {
