@@ -190,8 +190,7 @@ void CTurnPanel::CreateToolTab() {
 void CTurnPanel::CreateStrategyTab() {
     PropertyTab& tab = *HostTab(kStrategyTab);
     const bool newer = HostMajorVersion() >= 17;
-    const bool cycles =
-        !postProcessor.GetName().empty() && kind != kTurnKONTUR && kind != kTurnKANAVKA && kind != kTurnOTREZKA;
+    const bool cycles = !postProcessor.GetName().empty() && OffersMachineCycles();
     if (cycles) {
         if (isNoCycles) indShema = 0;
         schemeList = &Add(tab, PropertyControlKind::ImageList, "Схема", "Схема удаления припуска");

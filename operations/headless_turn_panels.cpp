@@ -228,7 +228,8 @@ bool ApplySwitchFields(CTurn& turn, PanelAnswer& answer) {
     }
     // Elementary moves or the machine's own cycle, for a kind with a cycle.
     if (const std::string* output = answer.Field("output")) {
-        if (!turn.PanelCycle() || (*output != "moves" && *output != "cycle")) return Refused(answer, "output", *output);
+        if (!turn.PanelCycle() || !turn.OffersMachineCycles() || (*output != "moves" && *output != "cycle"))
+            return Refused(answer, "output", *output);
         turn.indShema = *output == "cycle" ? 1 : 0;
         turn.cycleForced = false;
     }

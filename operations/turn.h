@@ -151,6 +151,10 @@ public:
     // The cycle whose parameters the operation panel shows; none for a kind
     // without one.
     virtual CCycle_Auto* PanelCycle() { return nullptr; }
+    // Whether the operation may be written as the post-processor's machine
+    // cycle: a contour pass, a single plunge and a cut-off are always cut in
+    // elementary moves, and their panels offer no scheme.
+    bool OffersMachineCycles() const { return kind != kTurnKONTUR && kind != kTurnKANAVKA && kind != kTurnOTREZKA; }
 
     // ---- path building ----
     void FinishContourPath();

@@ -74,6 +74,12 @@ bool CTurn::CreateSkeletonPath() {
 }
 
 bool CTurn::ChooseMachineCycle(bool cycleAsked) {
+    // A kind always cut in elementary moves keeps to them whatever its
+    // record says.
+    if (!OffersMachineCycles()) {
+        indShema = 0;
+        return true;
+    }
     if (indShema == 1) {
         const int n = postProcessor.GetCountCyclesOfType(typeKey);
         if (n == 0) {

@@ -699,7 +699,8 @@ TEST_F(LatheProgramTest, ThePanelRefusesFieldsTheKindHasNot) {
                           {5, "starts=1.5", kValue + "starts: \"1.5\""},
                           {5, "depth=deep", kValue + "depth: \"deep\""},
                           {4, "hole=drilled", kValue + "hole: \"drilled\""},
-                          {4, "output=cycle cycle.Q=1", kValue + "cycle.Q: \"1\""}};
+                          {4, "output=cycle cycle.Q=1", kValue + "cycle.Q: \"1\""},
+                          {7, "output=cycle", kValue + "output: \"cycle\""}};
     std::ofstream("part.profile") << kThreadPart;
     app->Documents().Add(DocumentType::Part);
     CommandScript runner(folder.Path());
