@@ -717,7 +717,7 @@ public:
 
     OutlineCheck(const CTurn& op, Point2D nose, double r, const ClearanceLimits& limits,
                  const std::vector<ThreadBand>& threadBands)
-        : planned_(&threadBands), excused_(&threadBands) {
+        : planned_(&threadBands), excused_(&threadBands), strokes_(op.kind == kTurnPLASHKA) {
         const Contour* outline = op.GetToolContour();
         if (!outline || outline->Empty()) return;
         ToolSweep::Setup setup;
@@ -779,7 +779,9 @@ public:
 private:
     // `rapid`: the stock is asked too.
     std::optional<Found> Met(const ClearanceMove& m, bool rapid, bool fed, bool threadPass) {
-        const bool removes = !m.source || m.source->noMaterial == 0;
+        // A move read from a script's text has no frame to ask: a tap's or
+        // die's feed moves are its strokes, as their frames would say.
+        const bool removes = m.source ? m.source->noMaterial == 0 : !(strokes_ && !rapid);
         if (direct_ && removes && !threadPass)
             if (auto found = Reach(*direct_, m.piece, !rapid, fed)) return found;
         if (across_ && removes && m.source && m.source->internalMachining != 0)
@@ -801,6 +803,8 @@ private:
     const std::vector<ThreadBand>* planned_;
     const std::vector<ThreadBand>* excused_;
     std::optional<ToolSweep> direct_, across_;
+    // The operation cuts with a tap or a die.
+    bool strokes_ = false;
     // The materials as the sweeps follow them (-1: no such stock).
     int part_ = -1, before_ = -1, after_ = -1;
 };

@@ -191,6 +191,14 @@ int PlanPanels::ShowPanelSPID(CSPID& spid) {
                 RefuseField(answer, "model" + std::to_string(i + 1), *model);
                 break;
             }
+            // A model in place of another (a catalog tool's, or another file)
+            // is named by the answer or its file, as one added from a file
+            // is; the name and designation of the tool it replaces go.
+            if (!tool.sFileName.empty() && tool.sFileName != file.string()) {
+                tool.sToolName.clear();
+                tool.sComment.clear();
+                if (!answer.Field("tool" + std::to_string(i + 1))) tool.sPsevName.clear();
+            }
             tool.isFromCatalog = false;
             tool.sFileName = file.string();
             // Named from the part document's folder when it lies in it, so

@@ -80,6 +80,11 @@ const char* const kReliefTall =
 const char* const kStudM20 =
     "LineSeg( 0,0, 0,-8.5, 1 );\nLineSeg( 0,-8.5, -1.5,-10, 1 );\nLineSeg( -1.5,-10, -30,-10, 1 );\n"
     "LineSeg( -30,-10, -30,0, 1 );\n";
+// a tube of diameter 10 and 20 long with a bore of 6.8, for an M8 tap in its
+// bore (unit 0) and an M10 die on its outside (unit 2);
+const char* const kTube =
+    "LineSeg( 0,-3.4, 0,-5, 1 );\nLineSeg( 0,-5, -20,-5, 1 );\nLineSeg( -20,-5, -20,-3.4, 1 );\n"
+    "LineSeg( -20,-3.4, 0,-3.4, 1 );\n";
 // a bush of diameter 50 and 30 long with a bore of 27.84 for M30 x 2: unit 0
 // the bore, 3 the back face.
 const char* const kBush =
@@ -476,6 +481,28 @@ TEST_F(ThreadProgramsTest, ACutOffAppendedLastGivesTheRunThePathsTheMainJobWrite
     for (const WrittenMove& m : ReadWrittenProgram(ReadLines("in-run.nc"), WrittenProgramFormat{}))
         if (m.g == 1 && m.tool / 100 == 6) furthest = std::min(furthest, m.z2);
     EXPECT_NEAR(furthest, -33.0, 0.001);
+}
+
+// A tap and a die of the catalog, whose bodies stand wider than the hole
+// and the diameter they thread, on a tube from a bar of its size: their
+// strokes cut the thread into surfaces that are there, whichever post writes
+// them (a script's text, read back without the frames, as much as the
+// frames' own).
+TEST_F(ThreadProgramsTest, ATapAndADieOfTheCatalogAreWrittenThroughBothPosts) {
+    const std::string plan =
+        "answer spid ok positions=10 catalog=9\ndialog catalog\n  select 100 3\n  select 200 1\n  ok\nend\n"
+        "plan-data\nanswer spid ok catalog=10\ndialog catalog\n  select 100 4\n  select 200 1\n  ok\nend\n"
+        "plan-data\nanswer turn ok name=\"Метчик\" tool=9 work=0 pitch=1.25 spin=200\ncreate 6\n"
+        "answer turn ok name=\"Плашка\" tool=10 work=2 pitch=1.5 spin=100\ncreate 6\n";
+    for (const std::string post : {"ISO_Lathe", "ISO_Python"}) {
+        SCOPED_TRACE(post);
+        const std::string document = Plan(Part("tube", kTube, "L=40 D=10 d=6.8 Z=0", post), "tube", plan);
+        ASSERT_EQ(Program(document, "tube.nc"), kExitOk) << lastErr;
+        int strokes = 0;
+        for (const WrittenMove& m : ReadWrittenProgram(ReadLines("tube.nc"), WrittenProgramFormat{}))
+            if (m.g == 1 && m.x1 == 0.0 && m.x2 == 0.0 && std::fabs(m.z2 + 21.0) < 0.001) ++strokes;
+        EXPECT_EQ(strokes, 2) << lastOut;
+    }
 }
 
 // Without a synchronisation code in the description, the passes keep to one

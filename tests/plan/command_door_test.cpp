@@ -611,6 +611,43 @@ TEST_F(CommandDoorTest, AToolModelIsNamedFromThePartDocumentsFolderSoThatACopied
     EXPECT_EQ(fs::path(read.sFileName), copy / "tools" / "tool.rdp");
 }
 
+// A model answered for a position that held a catalog tool is named by the
+// answer's name, else its file, and carries no designation of the catalog's
+// row: the program's head and the papers name the tool that cuts. Answered
+// again with its own model, a position keeps its name.
+TEST_F(CommandDoorTest, AModelInPlaceOfACatalogToolTakesItsOwnName) {
+    const fs::path job = folder->Path() / "job";
+    fs::create_directories(job);
+    ToolModelText::Parse("zarvento-tool-model 1\nvariable r 0.2 \"Радиус\"\n", "model")
+        ->SaveAs((job / "Резец торцевой.rdp").string());
+    ReadyPlan();
+    SetPlannedPartPath(part, (job / "part.rdp").string());
+    struct Case {
+        bool fromCatalog;
+        std::string answer;
+        std::string name;
+    };
+    const std::vector<Case> cases = {
+        {true, "model1=\"Резец торцевой.rdp\"", "Резец торцевой"},
+        {true, "tool1=Канавочный model1=\"Резец торцевой.rdp\"", "Канавочный"},
+        {false, "model1=\"Резец торцевой.rdp\"", "Канавочный"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ParamTool& tool = GetSPID()->tools[0];
+        if (c.fromCatalog) {
+            tool.isFromCatalog = true;
+            tool.sToolName = tool.sPsevName = "Резец канавочный N123G2-0200";
+            tool.sComment = "N123G2-0200";
+            tool.sFileName = "Токарные\\Канавочные\\Резец канавочный.rdp";
+        }
+        Run("answer spid ok " + c.answer + "\nplan-data\n");
+        EXPECT_EQ(script.CommandsFailed(), 0);
+        EXPECT_EQ(GetSPID()->tools[0].sToolName, c.name);
+        EXPECT_EQ(GetSPID()->tools[0].sComment, "");
+    }
+}
+
 TEST_F(CommandDoorTest, FailuresAreReportedAndLeaveTheBracketAndBusyFlagRestored) {
     ReadyPlan(2);
     // The system's own exception, thrown during the recalculation of a change.
