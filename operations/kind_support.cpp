@@ -112,6 +112,18 @@ std::int32_t FirstToolOfKind(int toolKind) {
     return -1;
 }
 
+std::int32_t BestToolOfKind(int toolKind, const std::function<int(const ParamTool&)>& rank) {
+    CSPID& spid = *GetSPID();
+    std::int32_t best = -1;
+    int bestRank = 0;
+    for (std::int32_t i = 0; i < spid.Npositions; ++i) {
+        const ParamTool* tool = spid.GetTool(i);
+        if (!tool || tool->GetType() != toolKind) continue;
+        if (const int r = rank(*tool); best < 0 || r > bestRank) best = i, bestRank = r;
+    }
+    return best;
+}
+
 bool ToolDiameterVariable(const ParamTool& tool, double& value) {
     const int count = std::min(tool.Npv, ParamTool::kMaxVariables);
     for (int i = 0; i < count; ++i) {

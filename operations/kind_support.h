@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,6 +64,9 @@ std::string FormatGeneral(double value);
 
 // The first turret position holding a tool of the kind, or -1.
 std::int32_t FirstToolOfKind(int toolKind);
+// Of the turret's tools of the kind, the first that ranks highest, or -1
+// when the turret holds none of the kind.
+std::int32_t BestToolOfKind(int toolKind, const std::function<int(const ParamTool&)>& rank);
 // The tool's first model variable named exactly "D" or "d".
 bool ToolDiameterVariable(const ParamTool& tool, double& value);
 

@@ -12,7 +12,6 @@
 #include "nc/frame_text_format.h"
 #include "operations/kind_support.h"
 #include "operations/turn_mnogo_prohod.h"
-#include "plan/spid.h"
 #include "plan/stored_value.h"
 #include "platform/documents/storage_record.h"
 
@@ -69,26 +68,29 @@ bool BladeFits(const ParamTool& tool, double width) {
 
 }  // namespace
 
-std::int32_t CTurnKANAVKA::FirstFittingTool(int toolKind) const {
-    if (!workContour || workContour->Empty()) return -1;
-    const double width = GrooveWidth(*workContour, indNapr);
-    CSPID& spid = *GetSPID();
-    for (std::int32_t i = 0; i < spid.Npositions; ++i) {
-        const ParamTool* tool = spid.GetTool(i);
-        if (tool && tool->GetType() == toolKind && BladeFits(*tool, width)) return i;
-    }
-    return -1;
+bool CTurnKANAVKA::IsInnerGroove() const {
+    if (indNapr || !workContour || workContour->Empty()) return false;
+    // Across the axis, a groove running towards +Z is plunged away from the
+    // axis (the path's plunge line): it lies in a bore.
+    return workContour->GetLastUnit()->EndPoint.z > workContour->GetFirstUnit()->StartPoint.z + 1e-6;
 }
 
 void CTurnKANAVKA::SetupTool() {
     // Grooving tools first, cut-off tools when the turret has none; of the
-    // kind, the first whose blade is as wide as the groove, else the first
-    // (the path then says the blade does not fit).
+    // kind, a blade for the groove's side (a bar reaching into a bore, or a
+    // blade for the outside) before one for the other side, and of those
+    // the first as wide as the groove, else the first (the path then says
+    // the blade does not fit). A face groove takes any side.
+    const bool face = indNapr != 0;
+    const bool inner = IsInnerGroove();
+    const bool known = workContour && !workContour->Empty();
+    const double width = known ? GrooveWidth(*workContour, face) : 0.0;
     for (const int toolKind : {kGroovingToolKind, kCutOffToolKind}) {
-        nToolPosition = FirstToolOfKind(toolKind);
-        if (nToolPosition < 0) continue;
-        if (const std::int32_t fitting = FirstFittingTool(toolKind); fitting >= 0) nToolPosition = fitting;
-        break;
+        nToolPosition = BestToolOfKind(toolKind, [&](const ParamTool& tool) {
+            const bool side = face || tool.isInter == inner;
+            return (side ? 2 : 0) + (known && BladeFits(tool, width) ? 1 : 0);
+        });
+        if (nToolPosition >= 0) break;
     }
     CTurn::SetupTool();
 }

@@ -28,9 +28,9 @@ public:
     CTurnKANAVKA& operator=(const CTurnKANAVKA& other);
 
     void SetupTool() override;
-    // The first turret position of the kind whose blade is as wide as the
-    // working contour's groove; -1 when none is (or there is no groove).
-    std::int32_t FirstFittingTool(int toolKind) const;
+    // Whether the working contour's groove lies in a bore (cut across the
+    // axis, plunged away from it).
+    bool IsInnerGroove() const;
     bool CreateContourPath() override;
     // The working contour's groove, where the blade's point may go, when the
     // stock left in it is narrower than the groove (a groove after the

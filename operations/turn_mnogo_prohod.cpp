@@ -122,6 +122,15 @@ bool CTurnMnogoProhod::LoadKindValues(StorageRecord& record) {
 
 // ---- tool, plan angles and cycle variables ----
 
+bool CTurnMnogoProhod::GroovesInBore() const {
+    if (!workContour || workContour->Empty()) return false;
+    // Ends at one diameter and a bottom further from the axis than they are
+    // (x is the negated radius): a groove in a bore.
+    const Point3D& first = workContour->GetFirstUnit()->StartPoint;
+    const Point3D& last = workContour->GetLastUnit()->EndPoint;
+    return std::fabs(first.x - last.x) < 0.001 && workContour->GetBoundBox().xmin < first.x - 1e-6;
+}
+
 void CTurnMnogoProhod::SetupTool() {
     if (!internalMachining && workContour && !workContour->Empty()) {
         const CUnit& first = *workContour->GetFirstUnit();
@@ -135,17 +144,23 @@ void CTurnMnogoProhod::SetupTool() {
     auto firstOf = [&](auto accept) {
         for (int i = 0; i < count; ++i) {
             const ParamTool* tool = spid.GetTool(i);
-            if (tool && !tool->sToolName.empty() && accept(tool->GetType())) return i;
+            if (tool && !tool->sToolName.empty() && accept(*tool, tool->GetType())) return i;
         }
         return -1;
     };
     if (indCycleElementar == 1) {
-        nToolPosition = firstOf([](int type) { return type == 13; });
-        if (nToolPosition < 0) nToolPosition = firstOf([](int type) { return type == 14; });
+        // A blade for the side the grooves lie on first: a bar reaching into
+        // a bore for grooves there, else one for the outside.
+        const bool inner = internalMachining || GroovesInBore();
+        for (const int kind : {13, 14}) {
+            nToolPosition = firstOf([&](const ParamTool& t, int type) { return type == kind && t.isInter == inner; });
+            if (nToolPosition < 0) nToolPosition = firstOf([&](const ParamTool&, int type) { return type == kind; });
+            if (nToolPosition >= 0) break;
+        }
     } else if (internalMachining) {
-        nToolPosition = firstOf([](int type) { return type == 12; });
+        nToolPosition = firstOf([](const ParamTool&, int type) { return type == 12; });
     } else {
-        nToolPosition = firstOf([](int type) { return type == 10 || type == 11; });
+        nToolPosition = firstOf([](const ParamTool&, int type) { return type == 10 || type == 11; });
     }
     CTurn::SetupTool();
 }

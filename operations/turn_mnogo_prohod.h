@@ -46,6 +46,9 @@ public:
 
     bool CreateContourPath() override;
     void SetupTool() override;
+    // Whether the working contour is grooves in a bore: its ends at one
+    // diameter, its bottom further from the axis.
+    bool GroovesInBore() const;
     bool SetPlanAnglesFromTool(CCycle_Auto* cycle, Contour* contour) override;
     void GetCycleVariables(std::string& text) override;
     void SaveCycleParameters(StorageRecord& record) override;

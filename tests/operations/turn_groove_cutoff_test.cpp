@@ -28,6 +28,9 @@ namespace {
 constexpr const char* kGroove =
     "LineSeg( -10,-25, -10,-22, 1 );\nLineSeg( -10,-22, -14,-22, 1 );\nLineSeg( -14,-22, -14,-25, 1 );\n";
 constexpr const char* kGrooveStock = "LineSeg( -14,-25, -10,-25, 1 );\n";
+// The same groove in a bore of radius 10, 2 deep, running towards +Z.
+constexpr const char* kBoreGroove =
+    "LineSeg( -14,-10, -14,-12, 1 );\nLineSeg( -14,-12, -10,-12, 1 );\nLineSeg( -10,-12, -10,-10, 1 );\n";
 // A face groove at the face z = 0 between the radii 10 and 14, 3 deep.
 constexpr const char* kFaceGroove =
     "LineSeg( 0,-10, -3,-10, 1 );\nLineSeg( -3,-10, -3,-14, 1 );\nLineSeg( -3,-14, 0,-14, 1 );\n";
@@ -180,7 +183,8 @@ TEST_F(GrooveTest, ToolChoicePrefersGroovingToolsAndRecordValuesRoundTrip) {
     EXPECT_EQ(loaded.GrooveBuilder().grooveDirection, 1);
 }
 
-// The tool chosen automatically: of the grooving tools the first whose
+// The tool chosen automatically: of the grooving tools a blade for the
+// groove's side (a bar for bores in a bore), and of those the first whose
 // blade is as wide as the groove, else the first of them; cut-off tools only
 // when the turret has no grooving tool.
 TEST_F(GrooveTest, TheAutomaticChoiceTakesTheFirstBladeThatFitsTheGroove) {
@@ -188,12 +192,14 @@ TEST_F(GrooveTest, TheAutomaticChoiceTakesTheFirstBladeThatFitsTheGroove) {
         int position, kind;
         double width;  // none when 0
         bool adapt;
+        bool inner = false;  // a bar for bores
     };
     struct Case {
         const char* name;
         bool face;
         std::vector<Blade> blades;
         int chosen;
+        bool inBore = false;
     };
     constexpr int g = CTurnKANAVKA::kGroovingToolKind, c = CTurnKANAVKA::kCutOffToolKind;
     const Case cases[] = {
@@ -209,6 +215,31 @@ TEST_F(GrooveTest, TheAutomaticChoiceTakesTheFirstBladeThatFitsTheGroove) {
          4},
         {"cut-off tools alone: the fitting one", false, {{2, c, 3.0, false}, {4, c, 4.0, false}}, 4},
         {"a face groove is as wide across the axis", true, {{2, g, 3.0, false}, {4, g, 4.0, false}}, 4},
+        {"a face groove takes a blade of either side", true, {{2, g, 4.0, false, true}, {4, g, 4.0, false}}, 2},
+        {"on the outside: an outer blade before a bar for bores that fits",
+         false,
+         {{2, g, 4.0, false, true}, {4, g, 3.0, false}},
+         4},
+        {"in a bore: the bar for bores after an outer blade that fits",
+         false,
+         {{2, g, 4.0, false}, {4, g, 4.0, false, true}},
+         4,
+         true},
+        {"in a bore: of the bars for bores the one that fits",
+         false,
+         {{2, g, 3.0, false, true}, {3, g, 4.0, false}, {4, g, 4.0, false, true}},
+         4,
+         true},
+        {"in a bore: a bar for bores too narrow before an outer blade that fits",
+         false,
+         {{2, g, 4.0, false}, {4, g, 3.0, false, true}},
+         4,
+         true},
+        {"in a bore with outer blades alone: the one that fits",
+         false,
+         {{2, g, 3.0, false}, {4, g, 4.0, false}},
+         4,
+         true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -217,10 +248,12 @@ TEST_F(GrooveTest, TheAutomaticChoiceTakesTheFirstBladeThatFitsTheGroove) {
             ParamTool& tool = b.width > 0.0 ? test::KindTool(*runner, b.position, b.kind, {{"width", b.width}})
                                             : test::KindTool(*runner, b.position, b.kind, {});
             tool.Adapt = b.adapt;
+            tool.isInter = b.inner;
         }
         CTurnKANAVKA op;
         op.indNapr = k.face;
-        op.workContour = test::OperationRunner::Parse(k.face ? kFaceGroove : kGroove);
+        op.workContour = test::OperationRunner::Parse(k.face ? kFaceGroove : k.inBore ? kBoreGroove : kGroove);
+        EXPECT_EQ(op.IsInnerGroove(), k.inBore);
         op.SetupTool();
         EXPECT_EQ(op.nToolPosition, k.chosen);
     }

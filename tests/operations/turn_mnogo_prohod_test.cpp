@@ -539,6 +539,41 @@ TEST_F(TurnMnogoProhodTest, DefaultToolFollowsTheKindOfMachining) {
     EXPECT_EQ(bore.nToolPosition, 2);
 }
 
+// The groove strategy's blade by the side the grooves lie on: a bar for
+// bores for a groove in a bore, an outer blade for one on the outside,
+// wherever each stands on the turret.
+TEST_F(TurnMnogoProhodTest, TheGrooveStrategyTakesABladeForTheGroovesSide) {
+    struct Case {
+        const char* name;
+        const char* groove;
+        bool barFirst;
+        int chosen;
+    };
+    constexpr const char* kOutside =
+        "LineSeg( -10,-25, -10,-22, 1 );\nLineSeg( -10,-22, -14,-22, 1 );\nLineSeg( -14,-22, -14,-25, 1 );\n";
+    constexpr const char* kInBore =
+        "LineSeg( -14,-10, -14,-12, 1 );\nLineSeg( -14,-12, -10,-12, 1 );\nLineSeg( -10,-12, -10,-10, 1 );\n";
+    const Case cases[] = {
+        {"on the outside, the bar first", kOutside, true, 4},
+        {"on the outside, the outer blade first", kOutside, false, 3},
+        {"in a bore, the bar first", kInBore, true, 3},
+        {"in a bore, the outer blade first", kInBore, false, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const int position : {3, 4}) {
+            ParamTool& blade = runner->Tool(position, "Резец канавочный", 0.2);
+            blade.TYPE_ = 13;
+            blade.isInter = (position == 3) == c.barFirst;
+        }
+        CTurnMnogoProhod op;
+        op.indCycleElementar = 1;
+        op.workContour = test::OperationRunner::Parse(c.groove);
+        op.SetupTool();
+        EXPECT_EQ(op.nToolPosition, c.chosen);
+    }
+}
+
 TEST_F(TurnMnogoProhodTest, PlanAnglesByTraversalMode) {
     ParamTool& tool = *GetSPID()->GetTool(0);
     CTurnMnogoProhod op;
