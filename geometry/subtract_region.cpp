@@ -329,6 +329,34 @@ bool HoldsOnlyItsEnds(const CUnit& unit, const std::vector<Vertex>& vertices, co
     return ends && !(Distance(s.z, s.x, e.z, e.x) < kSnapReach);
 }
 
+// Whether the vertex lies on the unit, or within the snapping reach of it: a
+// crossing found on a unit merges with a vertex within EPS of it into the
+// coordinates of smaller magnitude, which may leave it just over EPS off that
+// unit (a tool edge drawn 1e-6 askew passing a stock corner). Not at the
+// unit's ends, which the caller handles.
+bool CutsUnit(const CUnit& unit, const Vertex& v) {
+    if (unit.IsPointOnUnit(v.z, v.x, 0)) return true;
+    if (unit.Kind == kUnitLine) {
+        const double dz = unit.EndPoint.z - unit.StartPoint.z, dx = unit.EndPoint.x - unit.StartPoint.x;
+        const double length = std::hypot(dz, dx);
+        if (!(length > 2.0 * kSnapReach)) return false;
+        const double along = ((v.z - unit.StartPoint.z) * dz + (v.x - unit.StartPoint.x) * dx) / length;
+        const double off = std::fabs((v.z - unit.StartPoint.z) * dx - (v.x - unit.StartPoint.x) * dz) / length;
+        return along > kSnapReach && along < length - kSnapReach && off < kSnapReach;
+    }
+    if (unit.Kind == kUnitArc) {
+        const double r = static_cast<const CArcUnit&>(unit).Radius;
+        const double d = Distance(v.z, v.x, unit.CentrePoint.z, unit.CentrePoint.x);
+        if (!(d > 0.0) || !(std::fabs(d - r) < kSnapReach)) return false;
+        // Taken radially onto the arc, the point must lie on it, away from its ends.
+        const double z = unit.CentrePoint.z + (v.z - unit.CentrePoint.z) * r / d;
+        const double x = unit.CentrePoint.x + (v.x - unit.CentrePoint.x) * r / d;
+        return unit.IsPointOnUnit(z, x, 0) && Distance(z, x, unit.StartPoint.z, unit.StartPoint.x) >= kSnapReach &&
+               Distance(z, x, unit.EndPoint.z, unit.EndPoint.x) >= kSnapReach;
+    }
+    return false;
+}
+
 // Splits the unit at the vertices that lie on it away from its ends. Adds the
 // unit itself, or its pieces (also kept in `pieces`), to the elementary units.
 void SplitUnit(CUnit* unit, const std::vector<Vertex>& vertices, const VertexIndex& index, std::vector<int>& scratch,
@@ -356,7 +384,7 @@ void SplitUnit(CUnit* unit, const std::vector<Vertex>& vertices, const VertexInd
         if (toStart < firstGap) firstGap = toStart, first = v;
         if (toEnd < lastGap) lastGap = toEnd, last = v;
         if (SamePoint(unit->StartPoint, v.z, v.x) || SamePoint(unit->EndPoint, v.z, v.x)) continue;
-        if (!unit->IsPointOnUnit(v.z, v.x, 0)) continue;
+        if (!CutsUnit(*unit, v)) continue;
         cuts.push_back({unit->GetLengthToPoint(v.z, v.x), &v});
     }
     const bool snapped = first.z != unit->StartPoint.z || first.x != unit->StartPoint.x || last.z != unit->EndPoint.z ||

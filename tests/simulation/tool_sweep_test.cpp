@@ -200,5 +200,57 @@ TEST(ToolSweepRegression, AnArcOfTheNosesRadiusLeavesNoLens) {
     EXPECT_TRUE(stock->IsPointInside(-70.35, -22.05));
 }
 
+// A boring bar's insert (r = 0.4) running along a bore from the corner its
+// nose has just rounded at (-18.1, -11.7), as a finishing pass runs on from
+// the arc into the bore: the stock and the figure the step sweeps, to the
+// last bit. The catalog model's outline has its bottom edge 1e-6 askew, so
+// the trace of its far corner passes just over EPS beside the stock's corner
+// where the nose ended; the crossing there merged, through the trace of the
+// nose, into that corner and no longer cut the trace. The walk ran along it
+// to its open end and the step removed nothing: 1 mm was left in a bore the
+// program finished.
+TEST(ToolSweepRegression, ATraceJustOverEpsBesideAStockCornerStillCuts) {
+    auto stock = ParseContourScript(
+        "LineSeg( -45.399999999994179,-7.9995039999999991, -45.399999999994179,-10.6, 1 );\n"
+        "ArcByPoint( -45.000000981670361,-10.600000981676182, 0.39999901832502216, -45.399999999994179,-10.6, "
+        "-44.999999999994181,-11, 1, 1 );\n"
+        "LineSeg( -44.999999999994181,-11, -18.099999999999998,-11.000000999999999, 1 );\n"
+        "LineSeg( -18.099999999999998,-11.000000999999999, -18.099999999999998,-11.299999999999995, 1 );\n"
+        "ArcByPoint( -17.70000098167618,-11.300000981676178, 0.39999901832502216, "
+        "-18.099999999999998,-11.299999999999995, -17.699999999997903,-11.699999999999996, 1, 1 );\n"
+        "LineSeg( -17.699999999997903,-11.699999999999996, -17.699999999999999,-20, 1 );\n"
+        "LineSeg( -17.699999999999999,-20, -60,-20, 1 );\n"
+        "LineSeg( -60,-20, -60,-7.9995039999999991, 1 );\n"
+        "LineSeg( -60,-7.9995039999999991, -45.399999999994179,-7.9995039999999991, 1 );\n");
+    auto figure = ParseContourScript(
+        "LineSeg( -35.875,-11.700001, -35.875,-11.699999999999998, 1 );\n"
+        "LineSeg( -35.875,-11.699999999999998, -35.875,-10.900001963351157, 1 );\n"
+        "LineSeg( -35.875,-10.900001963351157, -35.875,-2.1749999999999989, 1 );\n"
+        "LineSeg( -35.875,-2.1749999999999989, -45.399999999999999,-2.1749999999999989, 1 );\n"
+        "LineSeg( -45.399999999999999,-2.1749999999999989, -45.399999999999999,-11.299999999999999, 1 );\n"
+        "ArcByPoint( -45.00000098167618,-11.300000981676181, 0.39999901832502216, "
+        "-45.399999999999999,-11.299999999999999, -45,-11.699999999999999, 1, 1 );\n"
+        "LineSeg( -45,-11.699999999999999, -44.999989010124352,-11.700000000001204, 1 );\n"
+        "LineSeg( -44.999989010124352,-11.700000000001204, -35.875,-11.700001, 1 );\n"
+        "LineSeg( -8.5749999999999993,-11.700000999999997, -35.875,-11.700001, 1 );\n"
+        "LineSeg( -8.5749999999999993,-2.1749999999999954, -35.875,-2.1749999999999989, 1 );\n"
+        "LineSeg( -18.099999999999998,-2.1749999999999954, -35.875,-2.1749999999999989, 1 );\n"
+        "LineSeg( -35.875,-2.1749999999999989, -45.399999999999999,-2.1749999999999989, 1 );\n"
+        "LineSeg( -17.70000098167618,-10.900001963351155, -35.875,-10.900001963351157, 1 );\n"
+        "LineSeg( -35.875,-10.900001963351157, -45.00000098167618,-10.900001963351158, 1 );\n"
+        "LineSeg( -17.70000098167618,-11.7000000000012, -35.875,-11.699999999999998, 1 );\n"
+        "LineSeg( -35.875,-11.699999999999998, -35.875,-11.700001, 1 );\n"
+        "LineSeg( -35.875,-11.700001, -44.999989010124352,-11.700000000001204, 1 );\n"
+        "LineSeg( -44.999989010124352,-11.700000000001204, -45.00000098167618,-11.700000000001204, 1 );\n"
+        "LineSeg( -17.699999999999999,-11.699999999999996, -35.875,-11.699999999999998, 1 );\n"
+        "LineSeg( -35.875,-11.699999999999998, -44.999989010124352,-11.700000000001204, 1 );\n"
+        "LineSeg( -44.999989010124352,-11.700000000001204, -45,-11.699999999999999, 1 );\n");
+    RemovedUnitList removed(100);
+    AddedUnitList added(100);
+    ASSERT_GE(SubtractRegion(*stock, *figure, -30, -15, removed, added, 0, 0), 2);
+    EXPECT_FALSE(stock->IsPointInside(-30, -11.5)) << ContourScriptText(*stock);
+    EXPECT_TRUE(stock->IsPointInside(-30, -11.9)) << ContourScriptText(*stock);
+}
+
 }  // namespace
 }  // namespace zarvento::test
