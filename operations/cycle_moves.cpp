@@ -99,6 +99,34 @@ std::unique_ptr<CCadreISO> SubFrameOf(const WrittenMove& m, const CCycle_Auto& c
 
 bool IsRoughing(const CCycle_Auto& cycle) { return cycle.cycleType == "Turning"; }
 
+// Units shorter than the program can write (0.001 mm) go from the stock a
+// cycle leaves: where the tool's outline grazes a corner of the stock the
+// subtraction leaves a notch of its nose 1e-4 long across the corner, over
+// which the next operation's offset of the stock no longer closes. A line
+// beside the notch takes its place.
+void DropSlivers(Contour& stock) {
+    constexpr double kSliver = 0.001;
+    for (int k = 0; k < stock.Count() && stock.Count() > 3;) {
+        CUnit& unit = *stock.GetUnit(k);
+        if (unit.GetLength() >= kSliver) {
+            ++k;
+            continue;
+        }
+        const int n = stock.Count();
+        CUnit& next = *stock.GetUnit((k + 1) % n);
+        CUnit& prev = *stock.GetUnit((k + n - 1) % n);
+        if (next.Kind == kUnitLine) {
+            next.SetStartPoint(unit.StartPoint.z, unit.StartPoint.x);
+        } else if (prev.Kind == kUnitLine) {
+            prev.SetEndPoint(unit.EndPoint.z, unit.EndPoint.x);
+        } else {
+            ++k;
+            continue;
+        }
+        stock.DeleteUnit(&unit);
+    }
+}
+
 }  // namespace
 
 bool AttachControlMoves(CCycle_Auto& cycle, const FramePoint& from) {
@@ -173,6 +201,7 @@ std::unique_ptr<Contour> StockAfterCycleMoves(CTurn& op, const Contour& stock) {
         }
     }
     if (!swept) return nullptr;
+    DropSlivers(*left);
     left->ShiftStartToExtreme();
     if (left->DetermineDirection()) left->Reverse();
     for (int i = 0; i < left->Count(); ++i) left->GetUnit(i)->IsMarked = false;

@@ -298,5 +298,43 @@ TEST_F(MachineCycleTest, GroovesAfterARoughingCycleCutTheCornersItLeft) {
     }
 }
 
+// A flanged sleeve in a bar bored to 16: the bore of 24 (unit 0), the face
+// with a 1 x 45 chamfer to the outside of 40 (units 1 to 3), the flange of
+// 60 (units 4 and 5). Rounding the face's edge into the chamfer, the
+// control's contour pass of the roughing cycle grazed the stock's corner
+// and left a notch of its nose 1e-4 long there; the bore's roughing after
+// it offset that stock by its nose's radius, the offset did not close over
+// the notch and was tried nearer and nearer: its passes stood 0.27 off the
+// stock they were spaced from and its approach 0.27 short of the face.
+TEST_F(MachineCycleTest, TheStockARoughingCycleHandsOnHasNoSliverForTheNextOffset) {
+    constexpr const char* kSleeve =
+        "LineSeg( 0,-12, 0,-19, 1 );\nLineSeg( 0,-19, -1,-20, 1 );\nLineSeg( -1,-20, -35,-20, 1 );\n"
+        "LineSeg( -35,-20, -35,-30, 1 );\nLineSeg( -35,-30, -45,-30, 1 );\nLineSeg( -45,-30, -45,-12, 1 );\n"
+        "LineSeg( -45,-12, 0,-12, 1 );\n";
+    std::ofstream("boring.txt") << "zarvento-tool-model 1\nvariable TYPE_ 12 \"Тип инструмента%\"\nvariable r 0.4 "
+                                   "\"Радиус при вершине\"\nvariable nP 2 \"Положение вершины%\"\n"
+                                   "variable isInter 1 \"Внутренний резец%\"\nsketch Contour\nline 0 0 -6 0\n"
+                                   "arc -6 1.5 1.5 -6 0 -6 3 -1\nline -6 3 0 0\nend\n";
+    ToolModelText::Convert("boring.txt", "boring.rdp");
+    MakePart(kSleeve, "L=100 D=63 d=16 Z=1");
+    Run("answer spid ok tool4=\"Расточной\" model4=boring.rdp\nplan-data\n"
+        "answer turn ok name=\"Черновой\" tool=1 work=1-5 allowance=0.3 cycle.I=1.5 output=cycle\ncreate 1\n"
+        "answer turn ok name=\"Расточка\" tool=4 work=0 allowance=0.3 cycle.I=1.5\ncreate 1\n");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(Op(0).finalContour);
+    const Contour& left = *Op(0).finalContour;
+    for (int k = 0; k < left.Count(); ++k)
+        EXPECT_GE(left.GetUnit(k)->GetLength(), 0.001) << k << "\n" << ContourScriptText(left);
+    // The bore's roughing comes in 1.5 before the face left at 0.3.
+    ASSERT_FALSE(Op(1).HasMessage()) << Op(1).messageText;
+    double startZ = 0.0;
+    for (const auto& frame : Op(1).Frames()) {
+        if (frame->kindLetter != 'L') continue;
+        if (!frame->rapid) break;
+        startZ = frame->end.z;
+    }
+    EXPECT_NEAR(startZ, 1.8, 1e-3);
+}
+
 }  // namespace
 }  // namespace zarvento::test
