@@ -27,6 +27,8 @@ struct WrittenMove {
     double cz = 0.0, cx = 0.0, r = 0.0;  // an arc's centre and radius
     double sweep = 0.0;                  // an arc's angle, counter-clockwise in (z, x) positive
     double feed = 0.0;                   // the feed in millimetres a revolution (the lead of a thread cut), 0 unknown
+    double speed = 0.0;                  // the S word in force: rpm, or m/min under G96; 0 unknown
+    int speedMode = 0;                   // 96 or 97 as the program last named it, 0 not named
     double dwell = 0.0;                  // a dwell's seconds
     bool fromKnownPoint = true;          // false after a return to the reference point that names no axis
     bool inCycle = false;                // a move of a machine cycle's profile
@@ -132,6 +134,8 @@ private:
     int modal_ = 0, tool_ = -1;
     double z_ = 0.0, x_ = 0.0;
     double feed_ = 0.0;
+    double speed_ = 0.0;
+    int speedMode_ = 0;
     bool known_ = true;
     bool inCycle_ = false;
     double cycleZ_ = 0.0, cycleX_ = 0.0;
