@@ -266,10 +266,17 @@ struct WrittenProgramReader::CycleMemory {
 
 WrittenProgramReader::~WrittenProgramReader() = default;
 
+bool WrittenProgramReader::Inches() const { return std::fabs(format_.scale - 25.4) < 0.01; }
+
 double WrittenProgramReader::Micro() const {
     // The cycles' depths: ten-thousandths of an inch in an inch program,
     // microns in any other.
-    return std::fabs(format_.scale - 25.4) < 0.01 ? 0.0001 * format_.scale : 0.001;
+    return Inches() ? 0.0001 * format_.scale : 0.001;
+}
+
+double WrittenProgramReader::Speed() const {
+    // A cutting speed in an inch program is in feet a minute.
+    return speedMode_ == 96 && Inches() ? speed_ * 0.3048 : speed_;
 }
 
 bool WrittenProgramReader::MoveOf(const BlockWords& b, std::string_view block, int index, Cursor& cursor,
@@ -281,7 +288,7 @@ bool WrittenProgramReader::MoveOf(const BlockWords& b, std::string_view block, i
     m.g = cursor.modal;
     m.tool = tool_;
     m.feed = feed_;
-    m.speed = speed_;
+    m.speed = Speed();
     m.speedMode = speedMode_;
     m.fromKnownPoint = known_;
     m.inCycle = inCycle_;
@@ -349,7 +356,7 @@ void WrittenProgramReader::AddCycleMoves(std::vector<WrittenMove> made, int code
         m.tool = tool_;
         m.fromKnownPoint = known_;
         if (m.feed <= 0.0) m.feed = feed_;
-        m.speed = speed_;
+        m.speed = Speed();
         m.speedMode = speedMode_;
         moves.push_back(std::move(m));
     }

@@ -122,13 +122,15 @@ TEST(WrittenProgramReaderTest, BlocksAreReadAsAControlReadsThem) {
 // The spindle speed in force goes with every move: the S word of a G97 or
 // G96 block (its mode named), of a plain block, never G50's limit; a
 // finishing cycle's moves take the speed of the block before it. An S word
-// that is no number is passed over, as before it was read.
+// that is no number is passed over, as before it was read; a cutting speed
+// in an inch program is read from feet a minute.
 TEST(WrittenProgramReaderTest, MovesCarryTheSpindleSpeedInForce) {
     struct SpeedCase {
         const char* name;
         std::vector<std::string> blocks;
         double speed;
         int mode;
+        double scale = 1.0;
     };
     const SpeedCase cases[] = {
         {"none yet", {"G00 X40 Z5"}, 0.0, 0},
@@ -141,16 +143,20 @@ TEST(WrittenProgramReaderTest, MovesCarryTheSpindleSpeedInForce) {
          {"N1 G97 S500 F0.25", "N2 G00 X40 Z5", "N3 G01 Z-30", "N4 G00 X50", "G97 S1800 F0.1", "G70 P2 Q4"},
          1800.0,
          97},
+        // Under G20 a cutting speed is in feet a minute.
+        {"G96 in inches", {"G20", "G96 S591", "G01 X2 Z0.2 F0.01"}, 591 * 0.3048, 96, 25.4},
+        {"G97 in inches", {"G20", "G97 S800", "G01 X2 Z0.2 F0.01"}, 800.0, 97, 25.4},
     };
     for (const SpeedCase& c : cases) {
         SCOPED_TRACE(c.name);
         WrittenProgramFormat format;
         format.controlCycles = true;
+        format.scale = c.scale;
         std::vector<std::string> faults;
         const std::vector<WrittenMove> moves = ReadWrittenProgram(c.blocks, format, &faults);
         EXPECT_TRUE(faults.empty());
         ASSERT_FALSE(moves.empty());
-        EXPECT_EQ(moves.back().speed, c.speed);
+        EXPECT_NEAR(moves.back().speed, c.speed, 1e-9);
         EXPECT_EQ(moves.back().speedMode, c.mode);
     }
 }
