@@ -20,7 +20,8 @@
 # The head lists the turret positions of the plan (_NPOS lines, i counting),
 # and the tool change keeps its T word as the held line and prints it after
 # M06. A constant cutting speed (G96) follows the operation's upper spindle
-# limit, G50 S<max>, where the operation gives one. The roughing cycle (G71,
+# limit, G50 S<max>, where the operation gives one; in a program in inches
+# its S is in feet a minute, as the control reads it under G20. The roughing cycle (G71,
 # then G70 along the same profile) takes the operation's own values: depth
 # of cut _DEPT, retract _RETR, finishing
 # allowance _FALW (a side; U is a diameter, both negative inside a bore or
@@ -78,8 +79,11 @@ FORMAT(print=1);
 CODE(G96);
 FORMAT(print=_NMAX>0.5);
 PRINT(G50 S%5.0f, _NMAX);
-FORMAT(print=1);
+FORMAT(print=_INCH!=1);
 PRINT(G96 S%5.0f, _V);
+FORMAT(print=_INCH==1);
+PRINT(G96 S%5.0f, _V/0.3048);
+FORMAT(print=1);
 CODE(G97);
 PRINT(G97 S%5.0f, _S);
 CODE(G40);
@@ -182,7 +186,7 @@ PRINT_CNT(G01);
 FORMAT(print=_FINISH && abs(_ALLOWX)+abs(_ALLOWZ)>0.0005 && _INCH!=1);
 PRINT_END(G%2.0f S%5.0f F%f, _VCON==1 ? 96 : 97, _FSPN, _FFED);
 FORMAT(print=_FINISH && abs(_ALLOWX)+abs(_ALLOWZ)>0.0005 && _INCH==1);
-PRINT_END(G%2.0f S%5.0f F%6.4f, _VCON==1 ? 96 : 97, _FSPN, _FFED);
+PRINT_END(G%2.0f S%5.0f F%6.4f, _VCON==1 ? 96 : 97, _VCON==1 ? _FSPN/0.3048 : _FSPN, _FFED);
 FORMAT(print=_FINISH && abs(_ALLOWX)+abs(_ALLOWZ)>0.0005);
 PRINT_END(G70 P%5.0f Q%5.0f, _NumStr-_C_NP, _NumStr-1);
 FORMAT(print=_FINISH && abs(_ALLOWX)+abs(_ALLOWZ)>0.0005 && abs(_FFED-_FEED)>0.0005 && _INCH!=1);

@@ -19,7 +19,8 @@
 # - a tool call goes to the reference point and calls the tool with its own
 #   offset: G28 U0, then M06 T0101;
 # - the spindle speed states its mode, G97 S..., and a constant cutting
-#   speed its upper limit first, G50 S<max>, then G96 S<speed>;
+#   speed its upper limit first, G50 S<max>, then G96 S<speed> (in inches in
+#   feet a minute, as the control reads it under G20);
 # - a dwell is written in milliseconds, G04 P500;
 # - a thread pass follows its synchronisation block (the code above): the
 #   two become one G32 move with the lead as its F word, which starts on the
@@ -67,6 +68,8 @@ def parse_arguments(argv):
 # lengths are converted with.
 INCH_FACTOR = 25.40038
 MM_PER_INCH = 25.4
+# A foot in metres: a cutting speed in m/min over it is in feet a minute.
+FOOT = 0.3048
 
 # Latin forms of the Cyrillic letters U+0430..U+044F (a capital takes its
 # first letter up), U+0451 as U+0435: the transliteration of the library's
@@ -115,6 +118,7 @@ class Lathe:
 
     def __init__(self, inch):
         self.units = "G20" if inch else "G21"
+        self.inch = inch
         self.feed = None  # the modal F word, the lead of a thread pass
         self.thread = False  # the next feed move is a thread pass
 
@@ -137,6 +141,9 @@ class Lathe:
             return ["G28 U0", "M06 T%02d%02d" % (tool, tool)]
         if codes[0] == "G96":
             speed = [c for c in codes if c.startswith("S")]
+            if self.inch:
+                # Under G20 the control reads the cutting speed in feet a minute.
+                speed = ["S%d" % round(float(c[1:]) / FOOT) for c in speed]
             limit = [c[len("_MAXS"):] for c in codes if c.startswith("_MAXS")]
             return (["G50 S" + limit[0]] if limit else []) + [" ".join(["G96"] + speed)]
         if codes[0].startswith("S") and "G97" not in codes:

@@ -10,10 +10,23 @@ CCadre_G96::CCadre_G96(double cuttingSpeed, double minSpeed, double maxSpeed) {
     spindleSpeed = cuttingSpeed;
     minSpindleSpeed = minSpeed;
     maxSpindleSpeed = maxSpeed;
-    ModalState.cuttingSpeed = cuttingSpeed;
-    ModalState.spindleSpeed = cuttingSpeed;
-    ModalState.minSpindleSpeed = minSpeed;
-    ModalState.maxSpindleSpeed = maxSpeed;
+    PutInForce();
+}
+
+void CCadre_G96::SetModalState() {
+    const double minSpeed = minSpindleSpeed, maxSpeed = maxSpindleSpeed;
+    CCadreISO::SetModalState();
+    minSpindleSpeed = minSpeed;
+    maxSpindleSpeed = maxSpeed;
+    constantSpeed = 1;
+    PutInForce();
+}
+
+void CCadre_G96::PutInForce() const {
+    ModalState.cuttingSpeed = spindleSpeed;
+    ModalState.spindleSpeed = spindleSpeed;
+    ModalState.minSpindleSpeed = minSpindleSpeed;
+    ModalState.maxSpindleSpeed = maxSpindleSpeed;
     ModalState.constantSpeed = 1;
 }
 

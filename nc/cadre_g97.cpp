@@ -13,6 +13,13 @@ CCadre_G97::CCadre_G97(double speed) {
     ModalState.constantSpeed = 0;
 }
 
+void CCadre_G97::SetModalState() {
+    CCadreISO::SetModalState();
+    constantSpeed = 0;
+    ModalState.spindleSpeed = spindleSpeed;
+    ModalState.constantSpeed = 0;
+}
+
 int CCadre_G97::WriteText(std::vector<std::string>& lines, int number) {
     if (WriteByTemplate("G97", lines, number)) return number;
     AddTextLine(lines, FormatFrameNumber(number) + "G97  " + FormatAddressValue("S", spindleSpeed, false));

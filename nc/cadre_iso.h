@@ -187,6 +187,10 @@ public:
     std::uint8_t noMaterial = 0;  // simulated without removing material
     std::uint8_t option5 = 0;
     std::uint8_t inheritNumbering = 0;  // template lines numbered like the previous line
+    // A machine cycle's move whose spindle speed (and its mode) the cycle's
+    // own blocks set, as a finishing pass's G97 S... F...: it runs at that
+    // speed rather than at the one the cycle starts with.
+    std::uint8_t ownSpeed = 0;
 
 private:
     std::uint8_t pathDeferred_ = 0;  // beside the flags above

@@ -40,8 +40,10 @@ void CCycle_Auto::HidePath() {
 void CCycle_Auto::GetSimulationPoints(SimulationPointList& points) {
     for (CCadreISO* f : SubFrames()) {
         if (f->feed < 0.001) f->feed = feed;
-        f->spindleSpeed = spindleSpeed;
-        f->constantSpeed = constantSpeed;
+        if (!f->ownSpeed) {
+            f->spindleSpeed = spindleSpeed;
+            f->constantSpeed = constantSpeed;
+        }
         // A sub-frame keeps its own rapid flag: the cycle's would turn its
         // approaches and returns into cuts (or its cuts into rapid moves).
         f->speedFactor = speedFactor;
@@ -70,7 +72,7 @@ void CCycle_Auto::GetSimulationPoints3D(UnitPoint3DList& points) {
         return;
     }
     for (CCadreISO* f : SubFrames()) {
-        f->spindleSpeed = spindleSpeed;
+        if (!f->ownSpeed) f->spindleSpeed = spindleSpeed;
         f->speedFactor = speedFactor;
     }
     for (CCadreISO* f : SubFrames()) f->CreatePathFigure();

@@ -90,6 +90,12 @@ std::unique_ptr<CCadreISO> SubFrameOf(const WrittenMove& m, const CCycle_Auto& c
     if (m.g == 32) frame->feedIsStep = 1;
     frame->spindleSpeed = cycle.spindleSpeed;
     frame->constantSpeed = cycle.constantSpeed;
+    if (m.speed > 0.0) {
+        // The cycle's own blocks set it (a finishing pass's G96 or G97).
+        frame->ownSpeed = 1;
+        frame->spindleSpeed = m.speed;
+        if (m.speedMode != 0) frame->constantSpeed = m.speedMode == 96 ? 1 : 0;
+    }
     frame->toolNumber = cycle.toolNumber;
     frame->operation = cycle.operation;
     frame->cycleLine = m.line;

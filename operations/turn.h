@@ -310,6 +310,8 @@ public:
     // The frame's lengths and times, its cutting time at the rates in force
     // for it; the rates then take what the frame sets.
     PathStatistics TimedFrameStatistics(CCadreISO& frame, FrameRates& rates) const;
+    // A machine cycle's moves as the control makes them, each timed at its own feed and speed.
+    PathStatistics CycleMoveStatistics(const CCycle_Auto& cycle, const FrameRates& rates, double feed) const;
 
     OPERATION_PARAMETERS& Parameters() { return *parameters; }
 

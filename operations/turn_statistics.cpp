@@ -4,6 +4,7 @@
 #include "nc/cadre_g96.h"
 #include "nc/cadre_s.h"
 #include "nc/cadre_s_f.h"
+#include "nc/cycle_auto.h"
 #include "nc/modal_state.h"
 #include "operations/turn.h"
 #include "platform/documents/settings_record.h"
@@ -33,12 +34,38 @@ PathStatistics CTurn::TimedFrameStatistics(CCadreISO& frame, FrameRates& rates) 
     ModalState.cuttingSpeed = rates.cuttingSpeed;
     ModalState.minSpindleSpeed = rates.minSpeed;
     ModalState.maxSpindleSpeed = rates.maxSpeed;
+    const auto* cycle = frame.kindLetter == 'U' ? dynamic_cast<const CCycle_Auto*>(&frame) : nullptr;
+    if (cycle && !cycle->groupFlag && !cycle->SubFrames().empty()) return CycleMoveStatistics(*cycle, rates, feed);
     PathStatistics s = frame.GetStatistics();
     // A speed or feed that counts as zero leaves no finite time; the
     // operation carries its message for that already.
     if (!isVconst)
         s.workTime = rates.spindleSpeed >= 1e-6 && feed >= 1e-6 ? s.workLength / rates.spindleSpeed / feed : 0.0;
     return s;
+}
+
+PathStatistics CTurn::CycleMoveStatistics(const CCycle_Auto& cycle, const FrameRates& rates, double feed) const {
+    // The control's moves of the cycle, each at its own feed, and at the
+    // speed its cycle's blocks set (a finishing pass's G97 S... F... before
+    // G70), else at the rates the cycle starts with.
+    PathStatistics total;
+    for (CCadreISO* move : cycle.SubFrames()) {
+        const double moveFeed = move->feed > 1e-6 ? move->feed : feed;
+        const bool constant = move->ownSpeed ? move->constantSpeed != 0 : isVconst;
+        const double speed = move->ownSpeed ? move->spindleSpeed : constant ? rates.cuttingSpeed : rates.spindleSpeed;
+        ModalState.feed = moveFeed;
+        ModalState.constantSpeed = constant ? 1 : 0;
+        ModalState.cuttingSpeed = speed;
+        move->CreatePathFigure();
+        PathStatistics s = move->GetStatistics();
+        if (!constant) s.workTime = speed >= 1e-6 && moveFeed >= 1e-6 ? s.workLength / speed / moveFeed : 0.0;
+        total.AddTimesAndLengths(s);
+        total.count += s.count;
+    }
+    ModalState.constantSpeed = isVconst ? 1 : 0;
+    ModalState.cuttingSpeed = rates.cuttingSpeed;
+    ModalState.feed = feed;
+    return total;
 }
 
 PathStatistics CTurn::CalcStatistics() {

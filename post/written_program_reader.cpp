@@ -75,11 +75,12 @@ void WrittenProgramReader::EndCycle() {
 struct BlockWords {
     bool hasX = false, hasZ = false, hasR = false, hasI = false, hasK = false, reference = false;
     bool referenceX = false, referenceZ = false, threadCycle = false;
-    bool hasN = false, hasU = false, hasW = false, hasP = false, hasQ = false, hasF = false;
+    bool hasN = false, hasU = false, hasW = false, hasP = false, hasQ = false, hasF = false, hasS = false;
     double wx = 0, wz = 0, wr = 0, wi = 0, wk = 0;
-    double wu = 0, ww = 0, wp = 0, wq = 0, wf = 0;
+    double wu = 0, ww = 0, wp = 0, wq = 0, wf = 0, ws = 0;
     long number = -1;
-    int cycle = 0;  // 70, 71, 76, 80, 83 or 84 when the block names one
+    int cycle = 0;      // 70, 71, 76, 80, 83 or 84 when the block names one
+    int speedCode = 0;  // 96, 97 or 50 (the S word a limit) when the block names one
 };
 
 namespace {
@@ -112,12 +113,12 @@ bool ReadWordNumberAt(const char*& at, const char* last, double& value) {
 // As std::toupper in the "C" locale the program runs in.
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// The letters of the words the reading takes: G X Z R I K T N U W P Q F.
+// The letters of the words the reading takes: G X Z R I K T N U W P Q F S.
 bool IsReadLetter(char letter) {
     if (letter < 'A' || letter > 'Z') return false;
     constexpr auto bit = [](char c) { return std::uint32_t{1} << (c - 'A'); };
     constexpr std::uint32_t kRead = bit('G') | bit('X') | bit('Z') | bit('R') | bit('I') | bit('K') | bit('T') |
-                                    bit('N') | bit('U') | bit('W') | bit('P') | bit('Q') | bit('F');
+                                    bit('N') | bit('U') | bit('W') | bit('P') | bit('Q') | bit('F') | bit('S');
     return ((kRead >> (letter - 'A')) & 1u) != 0;
 }
 
@@ -147,9 +148,11 @@ BlockWords ReadWords(std::string_view text, std::string_view block, double scale
             if (letter == 'W') b.referenceZ = true;
         }
         if (!readable) {
-            // A block number is no word of the motion: one that is no number is left alone.
+            // A block number and a spindle speed are no words of the
+            // motion: one that is no number is left alone.
             const std::string_view w(word, static_cast<std::size_t>(at - word));
-            if (letter != 'N') faults.push_back("unreadable word " + std::string(w) + " in: " + std::string(block));
+            if (letter != 'N' && letter != 'S')
+                faults.push_back("unreadable word " + std::string(w) + " in: " + std::string(block));
             continue;
         }
         switch (letter) {
@@ -161,6 +164,7 @@ BlockWords ReadWords(std::string_view text, std::string_view block, double scale
                 if (value == 76) b.threadCycle = true;
                 if (value == 70 || value == 71 || value == 76 || value == 80 || value == 83 || value == 84)
                     b.cycle = static_cast<int>(value);
+                if (value == 96 || value == 97 || value == 50) b.speedCode = static_cast<int>(value);
                 break;
             case 'X': b.hasX = true, b.wx = value * scale; break;
             case 'Z': b.hasZ = true, b.wz = value * scale; break;
@@ -170,6 +174,7 @@ BlockWords ReadWords(std::string_view text, std::string_view block, double scale
             case 'U': b.hasU = true, b.wu = value * scale; break;
             case 'W': b.hasW = true, b.ww = value * scale; break;
             case 'F': b.hasF = true, b.wf = value * scale; break;
+            case 'S': b.hasS = true, b.ws = value; break;
             // P and Q name blocks, depths in microns or a dwell: read as written.
             case 'P': b.hasP = true, b.wp = value; break;
             case 'Q': b.hasQ = true, b.wq = value; break;
@@ -261,10 +266,17 @@ struct WrittenProgramReader::CycleMemory {
 
 WrittenProgramReader::~WrittenProgramReader() = default;
 
+bool WrittenProgramReader::Inches() const { return std::fabs(format_.scale - 25.4) < 0.01; }
+
 double WrittenProgramReader::Micro() const {
     // The cycles' depths: ten-thousandths of an inch in an inch program,
     // microns in any other.
-    return std::fabs(format_.scale - 25.4) < 0.01 ? 0.0001 * format_.scale : 0.001;
+    return Inches() ? 0.0001 * format_.scale : 0.001;
+}
+
+double WrittenProgramReader::Speed() const {
+    // A cutting speed in an inch program is in feet a minute.
+    return speedMode_ == 96 && Inches() ? speed_ * 0.3048 : speed_;
 }
 
 bool WrittenProgramReader::MoveOf(const BlockWords& b, std::string_view block, int index, Cursor& cursor,
@@ -276,6 +288,8 @@ bool WrittenProgramReader::MoveOf(const BlockWords& b, std::string_view block, i
     m.g = cursor.modal;
     m.tool = tool_;
     m.feed = feed_;
+    m.speed = Speed();
+    m.speedMode = speedMode_;
     m.fromKnownPoint = known_;
     m.inCycle = inCycle_;
     m.z1 = cursor.z, m.x1 = cursor.x;
@@ -304,6 +318,9 @@ void WrittenProgramReader::Read(std::string_view block, int index, std::vector<W
         return;
     }
     if (b.hasF) feed_ = b.wf;
+    // G50's S is the spindle's limit, not its speed.
+    if (b.speedCode == 96 || b.speedCode == 97) speedMode_ = b.speedCode;
+    if (b.hasS && b.speedCode != 50) speed_ = b.ws;
     if (format_.controlCycles && !inCycle_ && b.cycle != 0 && ReadCycleBlock(b, block, index, moves)) return;
     if (b.reference) {
         if (b.referenceX) x_ = -kReference;
@@ -339,6 +356,8 @@ void WrittenProgramReader::AddCycleMoves(std::vector<WrittenMove> made, int code
         m.tool = tool_;
         m.fromKnownPoint = known_;
         if (m.feed <= 0.0) m.feed = feed_;
+        m.speed = Speed();
+        m.speedMode = speedMode_;
         moves.push_back(std::move(m));
     }
 }

@@ -27,6 +27,9 @@ struct WrittenMove {
     double cz = 0.0, cx = 0.0, r = 0.0;  // an arc's centre and radius
     double sweep = 0.0;                  // an arc's angle, counter-clockwise in (z, x) positive
     double feed = 0.0;                   // the feed in millimetres a revolution (the lead of a thread cut), 0 unknown
+    double speed = 0.0;                  // the S word in force: rpm, or m/min under G96 (read from feet a
+                                         // minute in an inch program); 0 unknown
+    int speedMode = 0;                   // 96 or 97 as the program last named it, 0 not named
     double dwell = 0.0;                  // a dwell's seconds
     bool fromKnownPoint = true;          // false after a return to the reference point that names no axis
     bool inCycle = false;                // a move of a machine cycle's profile
@@ -127,11 +130,16 @@ private:
     // A length word read to millimetres; the depths of the cycles (P and Q)
     // are in microns, or ten-thousandths of an inch.
     double Micro() const;
+    bool Inches() const;
+    // The spindle speed in force: rpm, or the cutting speed in m/min.
+    double Speed() const;
 
     WrittenProgramFormat format_;
     int modal_ = 0, tool_ = -1;
     double z_ = 0.0, x_ = 0.0;
     double feed_ = 0.0;
+    double speed_ = 0.0;
+    int speedMode_ = 0;
     bool known_ = true;
     bool inCycle_ = false;
     double cycleZ_ = 0.0, cycleX_ = 0.0;

@@ -247,6 +247,43 @@ TEST_F(ProgramRoadsTest, AScriptsProgramIsJudgedInItsUnitsAndCoding) {
     }
 }
 
+// A roughing at a constant cutting speed of 180 m/min up to 2500 rpm, and
+// its finishing pass at 220 m/min: both posts write each speed after its
+// spindle limit, G50 S2500 then G96 S180, and in a program in inches the
+// speed in feet a minute, as the control reads it under G20 (180 m/min is
+// 591 ft/min, 220 is 722); the limit is rpm either way.
+TEST_F(ProgramRoadsTest, AConstantCuttingSpeedIsWrittenAfterItsLimitAndInFeetAMinuteInInches) {
+    const std::string speeds =
+        std::string(kRoughAndFinish) +
+        "panel turn\n  tab \"Режимы резания\"\n  set \"Vпост\" on\n  set \"Скорость резания, V, м/мин\" 180\n"
+        "  set \"Верхняя граница частоты вращения шпинделя, Nmax, об/мин\" 2500\n  ok\nend\nedit 0\n"
+        "panel turn\n  tab \"Режимы резания\"\n  set \"Vпост\" on\n  set \"Скорость резания, V, м/мин\" 220\n"
+        "  set \"Верхняя граница частоты вращения шпинделя, Nmax, об/мин\" 2500\n  ok\nend\nedit 1\n";
+    for (const char* post : {"ISO_Lathe", "ISO_Python"}) {
+        SCOPED_TRACE(post);
+        const std::string part = std::string("speed-") + post + ".rdp";
+        Plan(part, post, speeds);
+        for (const bool inch : {false, true}) {
+            SCOPED_TRACE(inch ? "inches" : "millimetres");
+            if (inch) {
+                std::ofstream("inch.zsc") << "panel program\n  set \"Единицы измерения\" дюймы\n  ok\nend\nprogram\n";
+                ASSERT_EQ(Command({"zarvento", "run", part, "inch.zsc"}, RunScript), kExitOk) << lastErr;
+            }
+            ASSERT_EQ(Command({"zarvento", "program", part, "-o", "speed.nc"}, RunProgramJob), kExitOk) << lastErr;
+            std::vector<std::string> speedBlocks;
+            for (const std::string& line : ReadLines("speed.nc")) {
+                for (const char* code : {" G50 ", " G96 "})
+                    if (const std::size_t at = line.find(code); at != std::string::npos)
+                        speedBlocks.push_back(line.substr(at + 1));
+            }
+            const std::vector<std::string> expected =
+                inch ? std::vector<std::string>{"G50 S2500", "G96 S591", "G50 S2500", "G96 S722"}
+                     : std::vector<std::string>{"G50 S2500", "G96 S180", "G50 S2500", "G96 S220"};
+            EXPECT_EQ(speedBlocks, expected);
+        }
+    }
+}
+
 // The sample description (POSTPROCESSORS/sample), copied in under a name of
 // the user's own as its notes say, is a working post-processor: through its
 // templates and its script it writes a program the main job accepts, whose

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "nc/cadre_g96.h"
+#include "nc/cadre_line_g01.h"
 #include "nc/cadre_sp.h"
 #include "nc/cadre_t.h"
 #include "nc/cycle_auto.h"
@@ -48,7 +50,7 @@ TEST_F(TurnPathTest, OpeningAndClosingFramesOverVersionToolChangeAndSpeedMode) {
         const char* frames;
     };
     const Speed speeds[] = {
-        {"constant cutting speed", false, true, 0.15, "G96  S180\nF0.15\n"},
+        {"constant cutting speed", false, true, 0.15, "G96  S180 _MINS200 _MAXS2000\nF0.15\n"},
         {"modal G96, the same feed", true, false, 0.15, "G97  S500\n"},
         {"modal G96, another feed", true, false, 0.3, "G97  S500\nF0.3\n"},
         {"plain", false, false, 0.15, "S500 F0.15\n"},
@@ -75,6 +77,56 @@ TEST_F(TurnPathTest, OpeningAndClosingFramesOverVersionToolChangeAndSpeedMode) {
             }
         }
     }
+}
+
+// Writing the program sets the modal state frame by frame from a reset one:
+// an operation at constant cutting speed keeps its own spindle limits there
+// (its G96 frame and the moves after it), a plain one after it runs at its
+// spindle speed, and the statistics come out as they did before the program
+// was written.
+TEST_F(TurnPathTest, ConstantCuttingSpeedKeepsItsLimitsWhenTheProgramIsWritten) {
+    struct Case {
+        const char* name;
+        bool vconst;
+        double nmax;
+    };
+    const Case cases[] = {{"G96 up to 1000", true, 1000.0}, {"G96 up to 3000", true, 3000.0}, {"plain", false, 0.0}};
+    runner->Clear();
+    for (const Case& c : cases) {
+        runner->Add(std::make_unique<test::ProbeTurn>(), test::kStepProfile, [&](CTurn& op) {
+            op.nToolPosition = 0;
+            op.isVconst = c.vconst;
+            op.Vconst = 180.0;
+            op.Nmin = 200.0;
+            if (c.vconst) op.Nmax = c.nmax;
+        });
+    }
+    runner->Run();
+    std::vector<double> before;
+    for (int i = 0; i < 3; ++i) before.push_back(runner->Operation(i).CalcStatistics().workTime);
+    runner->ProgramText();
+    for (int i = 0; i < 3; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        CTurn& op = runner->Operation(i);
+        EXPECT_NEAR(op.CalcStatistics().workTime, before[static_cast<std::size_t>(i)], 1e-12);
+        int cuts = 0;
+        for (const auto& frame : op.Frames()) {
+            const bool speed = dynamic_cast<const CCadre_G96*>(frame.get()) != nullptr;
+            const bool cut = dynamic_cast<const CCadre_LineG01*>(frame.get()) != nullptr && !frame->rapid;
+            if (!speed && !cut) continue;
+            cuts += cut ? 1 : 0;
+            EXPECT_EQ(frame->constantSpeed, c.vconst ? 1 : 0);
+            if (c.vconst) {
+                EXPECT_EQ(frame->maxSpindleSpeed, c.nmax);
+                EXPECT_EQ(frame->minSpindleSpeed, 200.0);
+            }
+        }
+        EXPECT_GT(cuts, 0);
+    }
+    // Along diameter 40, 180 m/min asks for 1432 rpm: the lower limit holds
+    // the spindle back.
+    EXPECT_GT(before[0], before[1]);
 }
 
 TEST_F(TurnPathTest, FirstOperationChangesToolWithTheFirstToolFlag) {

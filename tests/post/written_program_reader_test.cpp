@@ -119,6 +119,48 @@ TEST(WrittenProgramReaderTest, BlocksAreReadAsAControlReadsThem) {
     }
 }
 
+// The spindle speed in force goes with every move: the S word of a G97 or
+// G96 block (its mode named), of a plain block, never G50's limit; a
+// finishing cycle's moves take the speed of the block before it. An S word
+// that is no number is passed over, as before it was read; a cutting speed
+// in an inch program is read from feet a minute.
+TEST(WrittenProgramReaderTest, MovesCarryTheSpindleSpeedInForce) {
+    struct SpeedCase {
+        const char* name;
+        std::vector<std::string> blocks;
+        double speed;
+        int mode;
+        double scale = 1.0;
+    };
+    const SpeedCase cases[] = {
+        {"none yet", {"G00 X40 Z5"}, 0.0, 0},
+        {"G97", {"G97 S1200 F0.25", "G00 X40 Z5"}, 1200.0, 97},
+        {"G96 after its limit", {"G50 S2500", "G96 S180", "G01 X40 Z5 F0.2"}, 180.0, 96},
+        {"a limit after G96", {"G96 S180", "G50 S2500", "G01 X40 Z5 F0.2"}, 180.0, 96},
+        {"a plain S keeps the mode", {"G96 S180", "S200", "G01 X40 Z5 F0.2"}, 200.0, 96},
+        {"an S that is no number", {"G97 S800", "SPINDLE", "G00 X40 Z5"}, 800.0, 97},
+        {"a finishing cycle",
+         {"N1 G97 S500 F0.25", "N2 G00 X40 Z5", "N3 G01 Z-30", "N4 G00 X50", "G97 S1800 F0.1", "G70 P2 Q4"},
+         1800.0,
+         97},
+        // Under G20 a cutting speed is in feet a minute.
+        {"G96 in inches", {"G20", "G96 S591", "G01 X2 Z0.2 F0.01"}, 591 * 0.3048, 96, 25.4},
+        {"G97 in inches", {"G20", "G97 S800", "G01 X2 Z0.2 F0.01"}, 800.0, 97, 25.4},
+    };
+    for (const SpeedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WrittenProgramFormat format;
+        format.controlCycles = true;
+        format.scale = c.scale;
+        std::vector<std::string> faults;
+        const std::vector<WrittenMove> moves = ReadWrittenProgram(c.blocks, format, &faults);
+        EXPECT_TRUE(faults.empty());
+        ASSERT_FALSE(moves.empty());
+        EXPECT_NEAR(moves.back().speed, c.speed, 1e-9);
+        EXPECT_EQ(moves.back().speedMode, c.mode);
+    }
+}
+
 // A quarter of a circle of radius 5 about (z, radius) = (0, 10), from
 // (5, 10) to (0, 15): counter-clockwise with Z right and the radius up, G03
 // as printed in diameter or in +X, G02 printed in -X; by R and by I, K.

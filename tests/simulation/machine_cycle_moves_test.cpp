@@ -218,6 +218,47 @@ TEST_F(MachineCycleTest, ACycleAndTheElementaryMovesOfOnePlanAgree) {
     EXPECT_LT(AreaApart(roughed, *moves.handedOn[0]), 2 * corner + 0.01) << ContourScriptText(*moves.handedOn[0]);
 }
 
+// The roughing's finishing pass at a feed and speed of its own (0.1 mm a
+// revolution, at 800 rpm or at a constant 220 m/min): the G70 after the
+// G97 or G96 block that sets them is timed at them, as its elementary pass
+// is, and the roughing takes the same time either way within 5 %.
+TEST_F(MachineCycleTest, AFinishingCycleIsTimedAtItsOwnFeedAndSpeed) {
+    struct Case {
+        const char* name;
+        bool constantSpeed;
+        const char* speed;
+    };
+    for (const Case& c : {Case{"spindle speed", false, "800"}, Case{"cutting speed", true, "220"}}) {
+        SCOPED_TRACE(c.name);
+        double minutes[2] = {0.0, 0.0};
+        for (int k = 0; k < 2; ++k) {
+            const std::string output = k == 0 ? "moves" : "cycle";
+            SCOPED_TRACE(output);
+            MakePart(kPlainShaft, "L=90 D=45 Z=2");
+            Run("answer turn ok name=\"Черновой\" tool=1 work=2-9 allowance=0.5 cycle.I=2 cycle.P4=0.5 cycle.P5=" +
+                std::string(c.speed) + " cycle.P6=0.1 output=" + output + "\ncreate 1\n");
+            CTurn& op = Op(0);
+            op.Perebeg = 0.5;
+            op.isVconst = c.constantSpeed;
+            op.Vconst = 150.0;
+            op.Nmax = 3000.0;
+            GetPLAN()->DiagnosticRaschetPath();
+            const Outcome o = Machine();
+            if (HasFailure()) return;
+            minutes[k] = o.minutes[0];
+            if (k == 1) {
+                std::string text;
+                for (const std::string& line : o.lines) text += line + "\n";
+                EXPECT_NE(text.find(std::string(c.constantSpeed ? " G96 S" : " G97 S") + c.speed + " F0.1"),
+                          std::string::npos)
+                    << text;
+                EXPECT_NE(text.find(" G70 P"), std::string::npos) << text;
+            }
+        }
+        EXPECT_NEAR(minutes[1], minutes[0], 0.05 * minutes[0]);
+    }
+}
+
 // The roughing cycle of a shaft with ring grooves cuts into them as its
 // type II profile takes it: the next operation starts from the stock the
 // tool leaves there (the corners its nose cannot reach), not from the part,
