@@ -329,6 +329,33 @@ TEST_F(ProgramRoadsTest, ACycleThePostProcessorLacksIsNoticedOnce) {
     EXPECT_EQ(ReadAll("cycle.nc").find("G71"), std::string::npos);
 }
 
+// The post-processor's roughing cycle has no depth for grooves: a multi-pass
+// groove asked of it is plunged in elementary moves, the same as without
+// it, and the main job says so.
+TEST_F(ProgramRoadsTest, AMultiPassGrooveAskedAsACycleIsPlungedWithTheNotice) {
+    constexpr const char* kBlade =
+        "answer spid ok catalog=3\ndialog catalog\n  select 100 10\n  select 200 1\n  ok\nend\nplan-data\n";
+    std::string moves;
+    for (const char* output : {"moves", "cycle"}) {
+        SCOPED_TRACE(output);
+        const std::string name = std::string("groove-") + output;
+        Plan(name + ".rdp", "ISO_Lathe",
+             std::string(kBlade) + "answer turn ok name=\"Канавка\" tool=3 work=3-5 strategy=groove output=" + output +
+                 " feed=0.05 spin=500\ncreate 1\n");
+        ASSERT_EQ(Command({"zarvento", "program", name + ".rdp", "-o", name + ".nc"}, RunProgramJob), kExitOk)
+            << lastErr;
+        EXPECT_EQ(lastErr.find("ISO_Lathe не содержит машинного цикла") != std::string::npos,
+                  std::string(output) == "cycle")
+            << lastErr;
+        EXPECT_EQ(ReadAll(name + ".nc").find("G71"), std::string::npos);
+        if (moves.empty())
+            moves = MovesOf(name + ".nc");
+        else
+            EXPECT_EQ(MovesOf(name + ".nc"), moves);
+    }
+    EXPECT_FALSE(moves.empty());
+}
+
 // The main job calculates the plan once: the synchronisation's calculation
 // is the only whole one. A finishing pass the machine compensates (G42) is
 // judged as calculated, then calculated alone without its offset for the
