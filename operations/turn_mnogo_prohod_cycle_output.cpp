@@ -230,12 +230,16 @@ void CTurnMnogoProhod::OutputWholeRegion(CCycle_Auto& definition, const Contour&
     if (!R2) R2 = R1->Clone();
     std::unique_ptr<Contour> profile = CycleProfile(W);
     // A profile that turns back across the axis is read as one only when its
-    // first block names both axes.
+    // first block names both axes. So is one whose first block runs along Z
+    // alone (a face roughed from the bar's edge): a control takes a G71's
+    // first block with X in it, never with Z alone.
     const bool pockets = FirstTurnBack(*profile, false) >= 0;
+    const CUnit& first = *profile->GetFirstUnit();
+    const bool alongZ = std::fabs(first.EndPoint.x - first.StartPoint.x) < 0.0005;
     MoveToStart(rx, rz);
     std::unique_ptr<CCycle_Auto> frame =
         MakeCycleFrame(*this, definition, rx, rz, std::move(R1), std::move(R2), std::move(profile));
-    frame->statePrintStart = pockets ? 1 : 0;
+    frame->statePrintStart = pockets || alongZ ? 1 : 0;
     AddFrame(std::move(frame));
     curX = rx;
     curZ = rz;

@@ -320,6 +320,8 @@ TEST_F(TurnCycleOutputTest, WholeProfileFormsTakeWhatTheControlReads) {
         {"dovetail, type II or a trapezoid form", kDovetail, "MonotonZ TrapecG1",
          refusal + CTurnMnogoProhod::kTurnsBackZText + "Z-10.000 D40.000", false},
         {"V-groove, type I or a trapezoid form", kVGroove, "MonotonXZ TrapecV1", "", false},
+        // Its first block would run along Z alone.
+        {"a face from the bar's edge, type II", "LineSeg( 0,0, 0,-30, 1 );\n", "MonotonZ", "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
