@@ -239,6 +239,64 @@ TEST_F(SimulationEngineTest, TheMachinedSectionIsThePartsWhereTheToolReaches) {
     EXPECT_NEAR(difference(machined, part), left, slack);
 }
 
+// A groove 6 wide and 0.5 deep from z = -4.5 to -10.5 in a journal of radius
+// 8, plunged to size by a blade whose corners of radius 0.4 leave r (sqrt 2
+// - 1) in both of its corners: the machined floor lies on the part's floor,
+// and the walls on the part's walls where the corners do not round them.
+// Material left there is no cut, wherever the comparison probes from; a
+// floor plunged too deep is.
+TEST(SectionComparison, ACornerLeftOnAFloorMachinedToSizeIsNoCut) {
+    const std::string part =
+        "LineSeg( 0,0, 0,-8, 1 );\nLineSeg( 0,-8, -4.5,-8, 1 );\nLineSeg( -4.5,-8, -4.5,-7.5, 1 );\n"
+        "LineSeg( -4.5,-7.5, -10.5,-7.5, 1 );\nLineSeg( -10.5,-7.5, -10.5,-8, 1 );\n"
+        "LineSeg( -10.5,-8, -20,-8, 1 );\nLineSeg( -20,-8, -20,0, 1 );\nLineSeg( -20,0, 0,0, 1 );\n";
+    struct Case {
+        const char* name;
+        std::string machined;
+        double wall;  // left at the walls, units 2 and 4, and the floor, 3
+        double cut;   // into the floor
+    };
+    const double rounding = 0.4 * (std::sqrt(2.0) - 1.0);
+    const Case cases[] = {
+        {"both corners rounded",
+         "LineSeg( 0,0, 0,-8, 1 );\nLineSeg( 0,-8, -4.5,-8, 1 );\nLineSeg( -4.5,-8, -4.5,-7.9, 1 );\n"
+         "ArcByPoint( -4.9,-7.9, 0.4, -4.5,-7.9, -4.9,-7.5, 1, 1 );\nLineSeg( -4.9,-7.5, -10.1,-7.5, 1 );\n"
+         "ArcByPoint( -10.1,-7.9, 0.4, -10.1,-7.5, -10.5,-7.9, 1, 1 );\nLineSeg( -10.5,-7.9, -10.5,-8, 1 );\n"
+         "LineSeg( -10.5,-8, -20,-8, 1 );\nLineSeg( -20,-8, -20,0, 1 );\nLineSeg( -20,0, 0,0, 1 );\n",
+         rounding, 0.0},
+        {"both corners rounded as the blade's sweeps leave them, a micrometre off",
+         "LineSeg( 0,0, 0,-8, 1 );\nLineSeg( 0,-8, -4.4999999999988,-8, 1 );\n"
+         "LineSeg( -4.4999999999988,-8, -4.4999999999988,-7.899999018323817, 1 );\n"
+         "ArcByPoint( -4.899999018323822,-7.899999018323817, 0.399999018323, -4.4999999999988,-7.899999018323817, "
+         "-4.9,-7.4999999999999956, 1, 1 );\nLineSeg( -4.9,-7.4999999999999956, -10.099999,-7.5, 1 );\n"
+         "ArcByPoint( -10.10000098166986,-7.899999018326437, 0.399999018326, -10.099999,-7.5, "
+         "-10.5,-7.899999018326437, 1, 1 );\nLineSeg( -10.5,-7.899999018326437, -10.5,-8, 1 );\n"
+         "LineSeg( -10.5,-8, -20,-8, 1 );\nLineSeg( -20,-8, -20,0, 1 );\nLineSeg( -20,0, 0,0, 1 );\n",
+         rounding, 0.0},
+        {"machined to size", part, 0.0, 0.0},
+        {"plunged 0.2 too deep",
+         "LineSeg( 0,0, 0,-8, 1 );\nLineSeg( 0,-8, -4.5,-8, 1 );\nLineSeg( -4.5,-8, -4.5,-7.3, 1 );\n"
+         "LineSeg( -4.5,-7.3, -10.5,-7.3, 1 );\nLineSeg( -10.5,-7.3, -10.5,-8, 1 );\n"
+         "LineSeg( -10.5,-8, -20,-8, 1 );\nLineSeg( -20,-8, -20,0, 1 );\nLineSeg( -20,0, 0,0, 1 );\n",
+         0.0, 0.2},
+    };
+    const auto parsedPart = ParseContourScript(part);
+    ASSERT_TRUE(parsedPart);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto machined = ParseContourScript(c.machined);
+        ASSERT_TRUE(machined);
+        std::map<int, SectionDeviation> byUnit;
+        for (const SectionDeviation& d : CompareSections(*parsedPart, *machined, 0.01)) byUnit[d.unit] = d;
+        for (int u = 0; u < parsedPart->Count(); ++u) {
+            SCOPED_TRACE(u);
+            const SectionDeviation d = byUnit.count(u) ? byUnit[u] : SectionDeviation{u, 0, 0};
+            EXPECT_NEAR(d.cut, u == 3 ? c.cut : 0.0, 1e-9);
+            EXPECT_NEAR(d.left, u >= 2 && u <= 4 ? c.wall : 0.0, 1e-3);
+        }
+    }
+}
+
 TEST_F(SimulationEngineTest, JumpsToRowZeroOrAFrameNeverPreCalculatedStartFromThePlansStock) {
     PlanExample();
     std::vector<std::string> rows;
