@@ -106,6 +106,34 @@ std::vector<OutlineCorner> OutlineCorners(const Contour& outline) {
     return corners;
 }
 
+// How far a figure reaches into the stock before a step counts as cutting
+// it: the smallest move a program writes. Less is the rounding of the
+// sweep's offsets, by which a flank flush with a face shaves a sliver of a
+// millionth of a millimetre off it.
+constexpr double kFlushReach = 0.001;
+
+// The largest distance from the start or the middle of a unit of `from` to
+// the outline `to`.
+double FarthestDeparture(const Contour& from, const Contour& to) {
+    IntersectPointList nearest(4);
+    double farthest = 0.0;
+    for (int k = 0; k < from.Count(); ++k) {
+        const CUnit& unit = *from.GetUnit(k);
+        IntersectPoint middle;
+        unit.GetMidPoint(middle, unit.StartPoint.z, unit.StartPoint.x, unit.EndPoint.z, unit.EndPoint.x);
+        for (const auto& [z, x] : {std::pair{unit.StartPoint.z, unit.StartPoint.x}, std::pair{middle.z, middle.x}}) {
+            double best = 1e300;
+            for (int u = 0; u < to.Count() && best > 0.0; ++u) {
+                nearest.SetCountZero();
+                to.GetUnit(u)->GetNearestPoint(z, x, nearest, 0);
+                for (const IntersectPoint& p : nearest) best = std::min(best, std::hypot(p.z - z, p.x - x));
+            }
+            farthest = std::max(farthest, best);
+        }
+    }
+    return farthest;
+}
+
 bool SameCorner(const OutlineCorner& a, const OutlineCorner& b) {
     return a.kind == b.kind && IsEqualPoint(a.z, a.x, b.z, b.x) &&
            IsEqualPoint(a.centreZ, a.centreX, b.centreZ, b.centreX);
@@ -127,15 +155,17 @@ bool StockOutlineChanged(const Contour& before, const Contour& after) {
     // split where the figure's edge ended: the same corners, taken round
     // from wherever the first of them lies now.
     const std::vector<OutlineCorner> was = OutlineCorners(before), is = OutlineCorners(after);
-    if (was.size() != is.size() || was.empty()) return true;
+    if (was.empty()) return true;
     const std::size_t n = was.size();
-    for (std::size_t shift = 0; shift < n; ++shift) {
+    for (std::size_t shift = 0; n == is.size() && shift < n; ++shift) {
         if (!SameCorner(was[0], is[shift])) continue;
         bool same = true;
         for (std::size_t k = 1; same && k < n; ++k) same = SameCorner(was[k], is[(k + shift) % n]);
         if (same) return false;
     }
-    return true;
+    // Other corners that lie no deeper than the rounding of the sweep are
+    // still a touch.
+    return FarthestDeparture(before, after) > kFlushReach || FarthestDeparture(after, before) > kFlushReach;
 }
 
 std::unique_ptr<Contour> CSimulation::SweepTool(int i) {

@@ -575,7 +575,8 @@ TEST_F(SimulationChecksTest, ARapidMoveFlushWithAFaceIsNoRapidCut) {
     }
 }
 
-// The outline a step leaves counts as changed only by other corners.
+// The outline a step leaves counts as changed only by other corners, and
+// those deeper than the smallest move a program writes.
 TEST(StockOutlineChange, OnlyOtherCornersAreAChange) {
     const std::string block =
         "LineSeg( 0,0, 10,0, 1 );\nLineSeg( 10,0, 10,-5, 1 );\n"
@@ -605,6 +606,21 @@ TEST(StockOutlineChange, OnlyOtherCornersAreAChange) {
         {"a side moved",
          "LineSeg( 0,0, 9.99,0, 1 );\nLineSeg( 9.99,0, 9.99,-5, 1 );\n"
          "LineSeg( 9.99,-5, 0,-5, 1 );\nLineSeg( 0,-5, 0,0, 1 );\n",
+         true},
+        {"a sliver of a ten-thousandth shaved off a side",
+         "LineSeg( 0,0, 10,0, 1 );\nLineSeg( 10,0, 10,-5, 1 );\n"
+         "LineSeg( 10,-5, 0,-5, 1 );\nLineSeg( 0,-5, 0.0001,-4, 1 );\nLineSeg( 0.0001,-4, 0,-3, 1 );\n"
+         "LineSeg( 0,-3, 0,0, 1 );\n",
+         false},
+        {"a corner rounded by a millionth, as a flank flush with a face leaves it",
+         "LineSeg( 0,0, 10,0, 1 );\nLineSeg( 10,0, 10,-4.999999, 1 );\n"
+         "ArcByPoint( 9.999999,-4.999999, 0.000001, 10,-4.999999, 9.999999,-5, -1, 1 );\n"
+         "LineSeg( 9.999999,-5, 0,-5, 1 );\nLineSeg( 0,-5, 0,0, 1 );\n",
+         false},
+        {"a notch 0.002 deep",
+         "LineSeg( 0,0, 10,0, 1 );\nLineSeg( 10,0, 10,-2, 1 );\nLineSeg( 10,-2, 9.998,-2, 1 );\n"
+         "LineSeg( 9.998,-2, 9.998,-3, 1 );\nLineSeg( 9.998,-3, 10,-3, 1 );\nLineSeg( 10,-3, 10,-5, 1 );\n"
+         "LineSeg( 10,-5, 0,-5, 1 );\nLineSeg( 0,-5, 0,0, 1 );\n",
          true},
         {"a corner rounded",
          "LineSeg( 0,0, 9,0, 1 );\nArcByPoint( 9,-1, 1, 9,0, 10,-1, -1, 1 );\nLineSeg( 10,-1, 10,-5, 1 );\n"
