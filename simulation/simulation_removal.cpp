@@ -26,19 +26,28 @@ namespace zarvento {
 
 namespace {
 
-// Mirrors the tool outline across the axis for a scope.
+// Mirrors the tool outline and its base point across the axis for a scope,
+// and says so to the moves it is swept along.
 class MirroredTool {
 public:
-    explicit MirroredTool(Contour& tool) : tool_(tool) { Invert(); }
-    ~MirroredTool() { Invert(); }
+    MirroredTool(Contour& tool, bool& mirrored) : tool_(tool), mirrored_(mirrored) {
+        Invert();
+        mirrored_ = true;
+    }
+    ~MirroredTool() {
+        Invert();
+        mirrored_ = false;
+    }
     MirroredTool(const MirroredTool&) = delete;
     MirroredTool& operator=(const MirroredTool&) = delete;
 
 private:
     void Invert() {
         for (int k = 0; k < tool_.Count(); ++k) tool_.GetUnit(k)->InvertX();
+        tool_.BasePoint.x = -tool_.BasePoint.x;
     }
     Contour& tool_;
+    bool& mirrored_;
 };
 
 // The orientation of a closed outline from its points (the shoelace sum):
@@ -175,6 +184,8 @@ std::unique_ptr<Contour> CSimulation::SweepTool(int i) {
     if (!to.unit) return nullptr;
     const UnitPtr move = to.unit->CloneWithEnds(from.z, from.x, to.z, to.x);
     if (!move) return nullptr;
+    // The mirrored outline runs along the move's mirror image.
+    if (toolMirrored_) move->InvertX();
     if (move->Kind == kUnitLine) return SweepToolAlongLine(*move);
     if (move->Kind == kUnitArc) return SweepToolAlongArc(*move);
     return nullptr;
@@ -195,15 +206,15 @@ void CSimulation::DrawNewUnits(const AddedUnitList& added) {
     for (CUnit* unit : added) unit->CreateTessellationFace(stockColour_);
 }
 
-int CSimulation::RemoveMaterial(int i, bool rapid) {
+int CSimulation::RemoveMaterial(int i, bool rapid, bool swept) {
     if (!stock_ || i < 0 || i >= static_cast<int>(points_.Count())) return 0;
     const SimulationPoint& point = points_[static_cast<std::uint32_t>(i)];
     std::unique_ptr<Contour> figure;
-    if (!perRevolution_ && i > 0) {
+    if (swept && !perRevolution_ && i > 0) {
         figure = SweepTool(i);
     } else if (toolContour_) {
         figure = toolContour_->Clone();
-        figure->MoveTo(point.z, point.x);
+        figure->MoveTo(point.z, toolMirrored_ ? -point.x : point.x);
     }
     if (!figure) return 0;
     // The stock is one closed outline, as the plan gives it and every step
@@ -271,8 +282,19 @@ int CSimulation::RemoveMaterial(int i, bool rapid) {
 
 bool CSimulation::CheckBoringZone() {
     if (!toolContour_) return false;
-    MirroredTool mirrored(*toolContour_);
-    return RemoveMaterial(pointIndex_, false) != 0;
+    MirroredTool mirrored(*toolContour_, toolMirrored_);
+    // The figure swept along a move leaves out the outline where the move
+    // starts, which the step there cut: the mirrored outline there was cut
+    // only when this check ran at that point too, and a sweep begun inside
+    // the material cuts the stock apart. So it is cut first, a reach when it
+    // changes the stock (where the check ran, the sweep to it left the stock
+    // flush with it).
+    bool atStart = false;
+    if (pointIndex_ > 0 && stock_) {
+        const std::unique_ptr<Contour> before = stock_->Clone();
+        atStart = RemoveMaterial(pointIndex_ - 1, false, false) != 0 && StockOutlineChanged(*before, *stock_);
+    }
+    return RemoveMaterial(pointIndex_, false) != 0 || atStart;
 }
 
 void CSimulation::SetCycleOptions(std::uint8_t noMaterial, std::uint8_t feedIsStep) {

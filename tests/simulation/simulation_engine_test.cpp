@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -751,6 +752,54 @@ TEST_F(SimulationChecksTest, ABoringPassWhoseMirroredToolReachesMaterialIsListed
     // The band from radius 2 to 4 along the pass's 30 mm, less the notch
     // the 3D run cut at its first point.
     EXPECT_NEAR(area2D, area3D - 2.0 * 30.0, 1.0);
+}
+
+// A boring move across the axis, in the check run: the tool mirrored across
+// the axis runs along the move's mirror image, so that it reaches the
+// material where its mirror does, and no further.
+TEST_F(SimulationChecksTest, AMirroredBoringToolFollowsTheMovesMirrorImage) {
+    GetSPID()->tools[0].pContour = AcrossTheAxisTool();
+    const struct {
+        const char* name;
+        std::vector<std::array<double, 4>> before;  // feed moves (z, x to z, x) up to the boring move
+        std::array<double, 4> boring;
+        bool rapid;
+        bool listed;
+    } cases[] = {
+        // A lane cut at z = -10 from outside in to radius 7 (the tool's far
+        // side at 1) and back out to 12; the rapid back in to 7 keeps the
+        // mirrored tool off the axis (6 and then 1), and the band of radius 1
+        // round the axis the lane left is not reached.
+        {"a rapid in towards the axis, keeping off it",
+         {{40, -60, -10, -60}, {-10, -60, -10, -7}, {-10, -7, -10, -12}},
+         {-10, -12, -10, -7},
+         true,
+         false},
+        // Along the axis at radius 2 (the tool 4 beyond it, the mirrored
+        // tool at radius 4 in the material), then out to 12.
+        {"out from across the axis", {{40, -60, 10, -2}, {10, -2, -10, -2}}, {-10, -2, -10, -12}, false, true},
+    };
+    SimulationCheckMode = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CCadreISO*> frames{Comment("start"), Tool(0)};
+        for (const auto& m : c.before) frames.push_back(Line(m[0], m[1], m[2], m[3], false));
+        CCadreISO* boring = Line(c.boring[0], c.boring[1], c.boring[2], c.boring[3], c.rapid);
+        boring->frameNumber = 31;
+        boring->internalMachining = 1;
+        frames.push_back(boring);
+        CSimulation check;
+        SimulationMessages checkMessages;
+        check.SetFrames(frames);
+        check.SetSpeedFactor(1);
+        check.SetControls(&controls, &checkMessages);
+        check.GoToFrame(0, 1);
+        check.Start();
+        RunToEnd(check);
+        EXPECT_EQ(Listed(checkMessages),
+                  c.listed ? std::vector<std::string>{"Error: кадр N31 - соударение в зоне -X при растачивании"}
+                           : std::vector<std::string>{});
+    }
 }
 
 TEST_F(SimulationChecksTest, AMachineCycleRemovesItsRegionAtOnceAndWarnsOnThe3DScene) {
