@@ -717,7 +717,10 @@ public:
 
     OutlineCheck(const CTurn& op, Point2D nose, double r, const ClearanceLimits& limits,
                  const std::vector<ThreadBand>& threadBands)
-        : planned_(&threadBands), excused_(&threadBands), strokes_(op.kind == kTurnPLASHKA) {
+        : planned_(&threadBands),
+          excused_(&threadBands),
+          strokes_(op.kind == kTurnPLASHKA),
+          inside_(MachinesInside(op)) {
         const Contour* outline = op.GetToolContour();
         if (!outline || outline->Empty()) return;
         ToolSweep::Setup setup;
@@ -784,9 +787,17 @@ private:
         const bool removes = m.source ? m.source->noMaterial == 0 : !(strokes_ && !rapid);
         if (direct_ && removes && !threadPass)
             if (auto found = Reach(*direct_, m.piece, !rapid, fed)) return found;
-        if (across_ && removes && m.source && m.source->internalMachining != 0)
+        // So is whether it machines inside: its operation's frames say.
+        const bool inside = m.source ? m.source->internalMachining != 0 : inside_;
+        if (across_ && removes && inside)
             if (auto found = Reach(*across_, m.piece, false, fed)) return found;
         return std::nullopt;
+    }
+
+    // As the simulation tells it: by the flag of the operation's frames.
+    static bool MachinesInside(const CTurn& op) {
+        return std::any_of(op.Frames().begin(), op.Frames().end(),
+                           [](const auto& frame) { return frame && frame->internalMachining != 0; });
     }
 
     std::optional<Found> Reach(ToolSweep& sweep, const Curve2D& move, bool partOnly, bool fed) const {
@@ -805,6 +816,8 @@ private:
     std::optional<ToolSweep> direct_, across_;
     // The operation cuts with a tap or a die.
     bool strokes_ = false;
+    // The operation machines inside.
+    bool inside_ = false;
     // The materials as the sweeps follow them (-1: no such stock).
     int part_ = -1, before_ = -1, after_ = -1;
 };
