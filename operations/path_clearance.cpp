@@ -67,6 +67,10 @@ void AddMonotonePieces(const Curve2D& c, std::vector<Curve2D>& out) {
     out.push_back(c.Sub(t0, 1.0, p0, c.b));
 }
 
+// How far off a point of a piece, as a share of its distance to the
+// outline, the side it lies on is told.
+constexpr double kSideProbe = 0.382;
+
 // Where a piece that runs monotonically in y crosses the height y (which lies
 // between its ends).
 double CrossingAt(const Curve2D& c, double y) {
@@ -494,7 +498,14 @@ double ClearanceOutline::InsideDepth(const Curve2D& piece, const std::function<d
     double deepest = 0.0;
     for (std::size_t k = 1; k < cuts.size(); ++k) {
         const double t0 = cuts[k - 1], t1 = cuts[k];
-        if ((t1 - t0) * length <= 1e-9 || !Inside(piece.At(0.5 * (t0 + t1)))) continue;
+        if ((t1 - t0) * length <= 1e-9) continue;
+        // The side is told from a point as near to the stretch's middle as
+        // the outline is, off its line across the axis: a piece running on
+        // along a diameter of the outline (a pass leaving the face along the
+        // journal it turned) has the probe from its middle run along that
+        // diameter, whose ends a hair apart the crossings cannot count.
+        const Point2D middle = piece.At(0.5 * (t0 + t1));
+        if (!Inside({middle.x, middle.y + kSideProbe * PointDistance(middle)})) continue;
         const int n = std::clamp(static_cast<int>((t1 - t0) * length / 0.01), 2, 4000);
         for (int i = 0; i <= n; ++i) {
             const Point2D p = piece.At(t0 + (t1 - t0) * i / n);
