@@ -133,7 +133,7 @@ struct Follower {
                 return std::max(limit - d, outline->Depth(piece, limit));
             }
             // Clear of the surface, the whole piece lies on one side of it.
-            if (!known || Dist(end, piece.a) > kJoin) inside = outline->Inside(piece.a);
+            if (!known || Dist(end, piece.a) > kJoin) inside = outline->InsideOff(piece.a, clear);
             known = true;
             end = piece.b;
         } else {
@@ -144,7 +144,8 @@ struct Follower {
             const int n = std::clamp(static_cast<int>(piece.Length() / 0.01), 8, 10000);
             for (int k = 0; k <= n; ++k) {
                 const Point2D p = piece.At(static_cast<double>(k) / n);
-                if (outline->Inside(p) && outline->Distance(Curve2D::Line(p, p), tolerance) >= tolerance)
+                if (const double d = outline->Distance(Curve2D::Line(p, p), tolerance);
+                    d >= tolerance && outline->InsideOff(p, d))
                     return outline->Depth(piece, limit);
             }
             return std::nullopt;
@@ -465,7 +466,7 @@ double ClearanceOutline::Depth(const Curve2D& piece, double r) const {
     for (int k = 0; k <= n; ++k) {
         const Point2D p = n == 0 ? piece.a : piece.At(static_cast<double>(k) / n);
         const double d = PointDistance(p);
-        deepest = std::max(deepest, Inside(p) ? r + d : r - d);
+        deepest = std::max(deepest, InsideOff(p, d) ? r + d : r - d);
     }
     return deepest;
 }
@@ -481,6 +482,10 @@ bool ClearanceOutline::Inside(Point2D p) const {
         if (CrossingAt(c, p.y) < p.x) inside = !inside;
     });
     return inside;
+}
+
+bool ClearanceOutline::InsideOff(Point2D p, double clearance) const {
+    return Inside({p.x, p.y + kSideProbe * clearance});
 }
 
 double ClearanceOutline::InsideDepth(const Curve2D& piece, const std::function<double(Point2D)>& beyondPlanned) const {
@@ -499,13 +504,10 @@ double ClearanceOutline::InsideDepth(const Curve2D& piece, const std::function<d
     for (std::size_t k = 1; k < cuts.size(); ++k) {
         const double t0 = cuts[k - 1], t1 = cuts[k];
         if ((t1 - t0) * length <= 1e-9) continue;
-        // The side is told from a point as near to the stretch's middle as
-        // the outline is, off its line across the axis: a piece running on
-        // along a diameter of the outline (a pass leaving the face along the
-        // journal it turned) has the probe from its middle run along that
-        // diameter, whose ends a hair apart the crossings cannot count.
+        // A piece running on along a diameter of the outline (a pass leaving
+        // the face along the journal it turned) lies on its line.
         const Point2D middle = piece.At(0.5 * (t0 + t1));
-        if (!Inside({middle.x, middle.y + kSideProbe * PointDistance(middle)})) continue;
+        if (!InsideOff(middle, PointDistance(middle))) continue;
         const int n = std::clamp(static_cast<int>((t1 - t0) * length / 0.01), 2, 4000);
         for (int i = 0; i <= n; ++i) {
             const Point2D p = piece.At(t0 + (t1 - t0) * i / n);

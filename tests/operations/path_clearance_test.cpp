@@ -214,7 +214,7 @@ TEST(RouteReachTest, TheNoseAtARoutesEndsIsThePathsAndTheRestOfTheRouteIsMeasure
 // section's units do: a pass that turned the journal runs on along its
 // diameter from beyond the face. Only where the piece runs inside the part
 // does it reach in, wherever the probe that tells the side runs along the
-// diameter.
+// diameter; a point beyond the face on the diameter's line lies outside.
 TEST(ClearanceOutlineTest, APieceRunningOnAlongADiameterFromBeyondTheFaceIsNotInside) {
     const auto section = [](const char* face, const char* fillet) {
         return std::string("LineSeg( -40,0, 0,0, 1 );\nLineSeg( 0,0, 0,") + face +
@@ -242,6 +242,9 @@ TEST(ClearanceOutlineTest, APieceRunningOnAlongADiameterFromBeyondTheFaceIsNotIn
         EXPECT_LT(outline.InsideDepth(Curve2D::Line({1.0644, -12}, {-16.9356, -12})), 1e-6);
         // 0.3 into the journal all along.
         EXPECT_NEAR(outline.InsideDepth(Curve2D::Line({-1, -11.7}, {-3, -11.7})), 0.3, 1e-6);
+        // A point on the diameter's line 2 beyond the face, and 0.3 inside.
+        EXPECT_NEAR(outline.Depth(Curve2D::Line({2, -12}, {2, -12}), 0.0), -2.0, 1e-6);
+        EXPECT_NEAR(outline.Depth(Curve2D::Line({-2, -11.7}, {-2, -11.7}), 0.0), 0.3, 1e-6);
     }
 }
 
