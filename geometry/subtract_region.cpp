@@ -531,6 +531,21 @@ std::size_t FindStartVertex(const std::vector<Vertex>& vertices, const std::vect
 
 enum class WalkEnd { Closed, Failed };
 
+// Whether a walk's boundary is one closed chain round the reference point:
+// among units a millionth of a millimetre long, a walk can close round a
+// sliver of its own instead of the face it set out round.
+bool HoldsReference(const std::vector<CUnit*>& boundary, double refZ, double refX) {
+    if (boundary.empty()) return false;
+    Contour loop;
+    for (std::size_t k = 0; k < boundary.size(); ++k) {
+        const CUnit& unit = *boundary[k];
+        const CUnit& next = *boundary[(k + 1) % boundary.size()];
+        if (!IsEqualPoint(unit.EndPoint.z, unit.EndPoint.x, next.StartPoint.z, next.StartPoint.x)) return false;
+        loop.AddUnit(unit.Clone());
+    }
+    return loop.IsPointInside(refZ, refX);
+}
+
 // Of several units leaving P, the first one counter-clockwise about P
 // from the arriving unit (turned to leave P). Units leave P in the order
 // of their directions there; units that leave in one direction part by
@@ -1446,6 +1461,7 @@ int SubtractWholeStock(Contour& stock, Contour& cutter, bool takeCutter, double 
     std::vector<CUnit*> boundary;
     Walk walk(elementary, log, draw);
     if (walk.Run(start, refZ, refX, boundary) != WalkEnd::Closed) return 0;
+    if (!HoldsReference(boundary, refZ, refX)) return 0;
 
     // 11. Apply.
     log.Keep();

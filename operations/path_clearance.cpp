@@ -67,6 +67,10 @@ void AddMonotonePieces(const Curve2D& c, std::vector<Curve2D>& out) {
     out.push_back(c.Sub(t0, 1.0, p0, c.b));
 }
 
+// How far off a point of a piece, as a share of its distance to the
+// outline, the side it lies on is told.
+constexpr double kSideProbe = 0.382;
+
 // Where a piece that runs monotonically in y crosses the height y (which lies
 // between its ends).
 double CrossingAt(const Curve2D& c, double y) {
@@ -129,7 +133,7 @@ struct Follower {
                 return std::max(limit - d, outline->Depth(piece, limit));
             }
             // Clear of the surface, the whole piece lies on one side of it.
-            if (!known || Dist(end, piece.a) > kJoin) inside = outline->Inside(piece.a);
+            if (!known || Dist(end, piece.a) > kJoin) inside = outline->InsideOff(piece.a, clear);
             known = true;
             end = piece.b;
         } else {
@@ -140,7 +144,8 @@ struct Follower {
             const int n = std::clamp(static_cast<int>(piece.Length() / 0.01), 8, 10000);
             for (int k = 0; k <= n; ++k) {
                 const Point2D p = piece.At(static_cast<double>(k) / n);
-                if (outline->Inside(p) && outline->Distance(Curve2D::Line(p, p), tolerance) >= tolerance)
+                if (const double d = outline->Distance(Curve2D::Line(p, p), tolerance);
+                    d >= tolerance && outline->InsideOff(p, d))
                     return outline->Depth(piece, limit);
             }
             return std::nullopt;
@@ -461,7 +466,7 @@ double ClearanceOutline::Depth(const Curve2D& piece, double r) const {
     for (int k = 0; k <= n; ++k) {
         const Point2D p = n == 0 ? piece.a : piece.At(static_cast<double>(k) / n);
         const double d = PointDistance(p);
-        deepest = std::max(deepest, Inside(p) ? r + d : r - d);
+        deepest = std::max(deepest, InsideOff(p, d) ? r + d : r - d);
     }
     return deepest;
 }
@@ -479,6 +484,10 @@ bool ClearanceOutline::Inside(Point2D p) const {
     return inside;
 }
 
+bool ClearanceOutline::InsideOff(Point2D p, double clearance) const {
+    return Inside({p.x, p.y + kSideProbe * clearance});
+}
+
 double ClearanceOutline::InsideDepth(const Curve2D& piece, const std::function<double(Point2D)>& beyondPlanned) const {
     if (!closed_ || pieces_.empty() || !piece.Box().Overlaps(bounds_, 0.0)) return 0.0;
     // Between two crossings of the outline the piece lies on one side of it.
@@ -494,7 +503,11 @@ double ClearanceOutline::InsideDepth(const Curve2D& piece, const std::function<d
     double deepest = 0.0;
     for (std::size_t k = 1; k < cuts.size(); ++k) {
         const double t0 = cuts[k - 1], t1 = cuts[k];
-        if ((t1 - t0) * length <= 1e-9 || !Inside(piece.At(0.5 * (t0 + t1)))) continue;
+        if ((t1 - t0) * length <= 1e-9) continue;
+        // A piece running on along a diameter of the outline (a pass leaving
+        // the face along the journal it turned) lies on its line.
+        const Point2D middle = piece.At(0.5 * (t0 + t1));
+        if (!InsideOff(middle, PointDistance(middle))) continue;
         const int n = std::clamp(static_cast<int>((t1 - t0) * length / 0.01), 2, 4000);
         for (int i = 0; i <= n; ++i) {
             const Point2D p = piece.At(t0 + (t1 - t0) * i / n);
@@ -717,7 +730,10 @@ public:
 
     OutlineCheck(const CTurn& op, Point2D nose, double r, const ClearanceLimits& limits,
                  const std::vector<ThreadBand>& threadBands)
-        : planned_(&threadBands), excused_(&threadBands), strokes_(op.kind == kTurnPLASHKA) {
+        : planned_(&threadBands),
+          excused_(&threadBands),
+          strokes_(op.kind == kTurnPLASHKA),
+          inside_(MachinesInside(op)) {
         const Contour* outline = op.GetToolContour();
         if (!outline || outline->Empty()) return;
         ToolSweep::Setup setup;
@@ -784,9 +800,17 @@ private:
         const bool removes = m.source ? m.source->noMaterial == 0 : !(strokes_ && !rapid);
         if (direct_ && removes && !threadPass)
             if (auto found = Reach(*direct_, m.piece, !rapid, fed)) return found;
-        if (across_ && removes && m.source && m.source->internalMachining != 0)
+        // So is whether it machines inside: its operation's frames say.
+        const bool inside = m.source ? m.source->internalMachining != 0 : inside_;
+        if (across_ && removes && inside)
             if (auto found = Reach(*across_, m.piece, false, fed)) return found;
         return std::nullopt;
+    }
+
+    // As the simulation tells it: by the flag of the operation's frames.
+    static bool MachinesInside(const CTurn& op) {
+        return std::any_of(op.Frames().begin(), op.Frames().end(),
+                           [](const auto& frame) { return frame && frame->internalMachining != 0; });
     }
 
     std::optional<Found> Reach(ToolSweep& sweep, const Curve2D& move, bool partOnly, bool fed) const {
@@ -805,6 +829,8 @@ private:
     std::optional<ToolSweep> direct_, across_;
     // The operation cuts with a tap or a die.
     bool strokes_ = false;
+    // The operation machines inside.
+    bool inside_ = false;
     // The materials as the sweeps follow them (-1: no such stock).
     int part_ = -1, before_ = -1, after_ = -1;
 };

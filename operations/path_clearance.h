@@ -73,6 +73,11 @@ public:
     // Whether the point lies inside a closed outline; a point on the outline
     // may go either way.
     bool Inside(Point2D p) const;
+    // The same for a point at least `clearance` off the outline, told from a
+    // point that near it off its line across the axis: a point on the line
+    // of a diameter of the outline has the probe run along that diameter,
+    // whose ends a hair apart the crossings cannot count.
+    bool InsideOff(Point2D p, double clearance) const;
     // Whether the outline closes, so that it bounds an area.
     bool Closed() const { return closed_; }
     // How far the piece reaches into a closed outline at its deepest: the

@@ -116,14 +116,15 @@ public:
     // ---- one step's geometry ----
     // Cuts the figure of point i from the stock; the number of pieces the
     // subtraction reported, 0 when nothing was removed. With `rapid` a
-    // change of the stock raises the rapid-cut flag.
-    int RemoveMaterial(int i, bool rapid);
+    // change of the stock raises the rapid-cut flag. Without `swept` the
+    // figure is the outline at the point alone.
+    int RemoveMaterial(int i, bool rapid, bool swept = true);
     // The figure the tool outline sweeps from point i - 1 to point i, or none.
     std::unique_ptr<Contour> SweepTool(int i);
     std::unique_ptr<Contour> SweepToolAlongLine(const CUnit& move);
     std::unique_ptr<Contour> SweepToolAlongArc(const CUnit& move);
-    // The tool mirrored across the axis cuts at the current point; true when
-    // it reached material.
+    // The tool mirrored across the axis cuts at the point before and along
+    // the move to the current one; true when it reached material.
     bool CheckBoringZone();
     // True at the first fixture the tool's model meets (after its message).
     bool CheckFixtureCollisions(std::int32_t frameNumber);
@@ -217,6 +218,8 @@ private:
     std::int32_t currentFrameIndex_ = 0;
     std::int32_t currentRow_ = 0;
     std::int32_t lastBoringCheckFrame_ = -1;
+    // The tool outline is mirrored across the axis (the boring-zone check).
+    bool toolMirrored_ = false;
     // The block number of the current frame as the program writes it (-1
     // when it has none).
     std::int32_t currentFrameNumber_ = -1;

@@ -26,19 +26,28 @@ namespace zarvento {
 
 namespace {
 
-// Mirrors the tool outline across the axis for a scope.
+// Mirrors the tool outline and its base point across the axis for a scope,
+// and says so to the moves it is swept along.
 class MirroredTool {
 public:
-    explicit MirroredTool(Contour& tool) : tool_(tool) { Invert(); }
-    ~MirroredTool() { Invert(); }
+    MirroredTool(Contour& tool, bool& mirrored) : tool_(tool), mirrored_(mirrored) {
+        Invert();
+        mirrored_ = true;
+    }
+    ~MirroredTool() {
+        Invert();
+        mirrored_ = false;
+    }
     MirroredTool(const MirroredTool&) = delete;
     MirroredTool& operator=(const MirroredTool&) = delete;
 
 private:
     void Invert() {
         for (int k = 0; k < tool_.Count(); ++k) tool_.GetUnit(k)->InvertX();
+        tool_.BasePoint.x = -tool_.BasePoint.x;
     }
     Contour& tool_;
+    bool& mirrored_;
 };
 
 // The orientation of a closed outline from its points (the shoelace sum):
@@ -106,6 +115,34 @@ std::vector<OutlineCorner> OutlineCorners(const Contour& outline) {
     return corners;
 }
 
+// How far a figure reaches into the stock before a step counts as cutting
+// it: the smallest move a program writes. Less is the rounding of the
+// sweep's offsets, by which a flank flush with a face shaves a sliver of a
+// millionth of a millimetre off it.
+constexpr double kFlushReach = 0.001;
+
+// The largest distance from the start or the middle of a unit of `from` to
+// the outline `to`.
+double FarthestDeparture(const Contour& from, const Contour& to) {
+    IntersectPointList nearest(4);
+    double farthest = 0.0;
+    for (int k = 0; k < from.Count(); ++k) {
+        const CUnit& unit = *from.GetUnit(k);
+        IntersectPoint middle;
+        unit.GetMidPoint(middle, unit.StartPoint.z, unit.StartPoint.x, unit.EndPoint.z, unit.EndPoint.x);
+        for (const auto& [z, x] : {std::pair{unit.StartPoint.z, unit.StartPoint.x}, std::pair{middle.z, middle.x}}) {
+            double best = 1e300;
+            for (int u = 0; u < to.Count() && best > 0.0; ++u) {
+                nearest.SetCountZero();
+                to.GetUnit(u)->GetNearestPoint(z, x, nearest, 0);
+                for (const IntersectPoint& p : nearest) best = std::min(best, std::hypot(p.z - z, p.x - x));
+            }
+            farthest = std::max(farthest, best);
+        }
+    }
+    return farthest;
+}
+
 bool SameCorner(const OutlineCorner& a, const OutlineCorner& b) {
     return a.kind == b.kind && IsEqualPoint(a.z, a.x, b.z, b.x) &&
            IsEqualPoint(a.centreZ, a.centreX, b.centreZ, b.centreX);
@@ -127,15 +164,17 @@ bool StockOutlineChanged(const Contour& before, const Contour& after) {
     // split where the figure's edge ended: the same corners, taken round
     // from wherever the first of them lies now.
     const std::vector<OutlineCorner> was = OutlineCorners(before), is = OutlineCorners(after);
-    if (was.size() != is.size() || was.empty()) return true;
+    if (was.empty()) return true;
     const std::size_t n = was.size();
-    for (std::size_t shift = 0; shift < n; ++shift) {
+    for (std::size_t shift = 0; n == is.size() && shift < n; ++shift) {
         if (!SameCorner(was[0], is[shift])) continue;
         bool same = true;
         for (std::size_t k = 1; same && k < n; ++k) same = SameCorner(was[k], is[(k + shift) % n]);
         if (same) return false;
     }
-    return true;
+    // Other corners that lie no deeper than the rounding of the sweep are
+    // still a touch.
+    return FarthestDeparture(before, after) > kFlushReach || FarthestDeparture(after, before) > kFlushReach;
 }
 
 std::unique_ptr<Contour> CSimulation::SweepTool(int i) {
@@ -145,6 +184,8 @@ std::unique_ptr<Contour> CSimulation::SweepTool(int i) {
     if (!to.unit) return nullptr;
     const UnitPtr move = to.unit->CloneWithEnds(from.z, from.x, to.z, to.x);
     if (!move) return nullptr;
+    // The mirrored outline runs along the move's mirror image.
+    if (toolMirrored_) move->InvertX();
     if (move->Kind == kUnitLine) return SweepToolAlongLine(*move);
     if (move->Kind == kUnitArc) return SweepToolAlongArc(*move);
     return nullptr;
@@ -165,15 +206,15 @@ void CSimulation::DrawNewUnits(const AddedUnitList& added) {
     for (CUnit* unit : added) unit->CreateTessellationFace(stockColour_);
 }
 
-int CSimulation::RemoveMaterial(int i, bool rapid) {
+int CSimulation::RemoveMaterial(int i, bool rapid, bool swept) {
     if (!stock_ || i < 0 || i >= static_cast<int>(points_.Count())) return 0;
     const SimulationPoint& point = points_[static_cast<std::uint32_t>(i)];
     std::unique_ptr<Contour> figure;
-    if (!perRevolution_ && i > 0) {
+    if (swept && !perRevolution_ && i > 0) {
         figure = SweepTool(i);
     } else if (toolContour_) {
         figure = toolContour_->Clone();
-        figure->MoveTo(point.z, point.x);
+        figure->MoveTo(point.z, toolMirrored_ ? -point.x : point.x);
     }
     if (!figure) return 0;
     // The stock is one closed outline, as the plan gives it and every step
@@ -241,8 +282,19 @@ int CSimulation::RemoveMaterial(int i, bool rapid) {
 
 bool CSimulation::CheckBoringZone() {
     if (!toolContour_) return false;
-    MirroredTool mirrored(*toolContour_);
-    return RemoveMaterial(pointIndex_, false) != 0;
+    MirroredTool mirrored(*toolContour_, toolMirrored_);
+    // The figure swept along a move leaves out the outline where the move
+    // starts, which the step there cut: the mirrored outline there was cut
+    // only when this check ran at that point too, and a sweep begun inside
+    // the material cuts the stock apart. So it is cut first, a reach when it
+    // changes the stock (where the check ran, the sweep to it left the stock
+    // flush with it).
+    bool atStart = false;
+    if (pointIndex_ > 0 && stock_) {
+        const std::unique_ptr<Contour> before = stock_->Clone();
+        atStart = RemoveMaterial(pointIndex_ - 1, false, false) != 0 && StockOutlineChanged(*before, *stock_);
+    }
+    return RemoveMaterial(pointIndex_, false) != 0 || atStart;
 }
 
 void CSimulation::SetCycleOptions(std::uint8_t noMaterial, std::uint8_t feedIsStep) {

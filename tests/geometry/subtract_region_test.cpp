@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "contour_fixtures.h"
+#include "geometry/arc_unit.h"
 #include "geometry/exception.h"
+#include "geometry/line_unit.h"
 #include "geometry/primitives.h"
 #include "geometry/scoped_eps.h"
 #include "geometry/simulation_hook.h"
@@ -216,6 +219,69 @@ TEST_F(SubtractRegionTest, TinyJunctionIsResolvedAtTheFineTolerance) {
     EXPECT_EQ(stock->Count(), 8);
     EXPECT_NEAR(std::fabs(test::ContourArea(*stock)), 800.0 - (10.0 - 0.000005) * 10.0, 1e-9);
     EXPECT_EQ(EPS, kDefaultEps);
+}
+
+// Units from (kind, start, end, centre) rows as a run leaves them: lines and
+// arcs, an arc the shorter way round its centre.
+std::unique_ptr<Contour> Chain(const std::vector<std::array<double, 7>>& rows) {
+    auto contour = std::make_unique<Contour>();
+    for (const auto& [arc, z1, x1, z2, x2, zc, xc] : rows) {
+        if (arc == 0.0) {
+            contour->AddUnit(std::make_unique<CLineUnit>(z1, x1, z2, x2));
+            continue;
+        }
+        for (const int sense : {1, -1}) {
+            auto unit = std::make_unique<CArcUnit>(zc, xc, std::hypot(z1 - zc, x1 - xc), z1, x1, z2, x2, sense);
+            if (unit->GetSweep() > PI) continue;
+            contour->AddUnit(std::move(unit));
+            break;
+        }
+    }
+    return contour;
+}
+
+// A roughing tool's sweep over the corner of a bar's chamfer, where the
+// passes before left units a millionth of a millimetre long: a walk among
+// them can close round a sliver instead of the face that holds the
+// reference point. The stock is then left as it was, one closed outline
+// round the point, not cut down to the sliver.
+TEST_F(SubtractRegionTest, AWalkClosingRoundASliverLeavesTheStock) {
+    const auto stock = Chain({
+        {0, 0.23847763109370135, -20.3, 0.23847757227017197, -21, 0, 0},
+        {0, 0.23847757227017197, -21, -31.5, -21, 0, 0},
+        {0, -31.5, -21, -31.5, -5, 0, 0},
+        {0, -31.5, -5, 0.49999981162858376, -5, 0, 0},
+        {0, 0.49999981162858376, -5, 0.49999999999470179, -5.3000630457259916, 0, 0},
+        {0, 0.49999999999470179, -5.3000630457259916, 0.49999900000000075, -18.700000000000003, 0, 0},
+        {0, 0.49999900000000075, -18.700000000000003, 0.49999999999921141, -19.707105986831852, 0, 0},
+        {0, 0.49999999999921141, -19.707105986831852, 0.49999999858202104, -19.707108631088229, 0, 0},
+        {1, 0.49999999858202104, -19.707108631088229, 0.48656062773205111, -19.720875202958911, 1.0656885829377645,
+         -20.27279536412431},
+        {1, 0.48656062773205111, -19.720875202958911, 0.23847763109370135, -20.3, 1.0384807890822279,
+         -20.300003157988527},
+    });
+    const auto cutter = Chain({
+        {0, -0.52720879386421504, -32.965685424949235, 12.172792206135785, -32.965685424949235, 0, 0},
+        {0, 12.172792206135785, -32.965685424949235, 12.172792206135785, -20.265685424949236, 0, 0},
+        {0, 12.172792206135785, -20.265685424949236, 0.27279220613578392, -20.265685424949236, 0, 0},
+        {1, 0.27279220613578392, -20.265685424949236, -0.29289229386443638, -20.500000924949017, 0.2727953641243106,
+         -21.065688582937764},
+        {1, -0.29289229386443638, -20.500000924949017, -0.52720779386421579, -21.065685424949237, 0.2727953641243106,
+         -21.065688582937764},
+        {0, -0.52720779386421579, -21.065685424949237, -0.52720879386421504, -32.965685424949235, 0, 0},
+        {0, 0.26568442494923883, -32.172792206135782, -0.52720879386421504, -32.965685424949235, 0, 0},
+        {0, 12.965685424949239, -32.172792206135782, 12.172792206135785, -32.965685424949235, 0, 0},
+        {0, 12.965685424949239, -19.472792206135782, 12.172792206135785, -20.265685424949236, 0, 0},
+        {0, 0.50000092494901693, -19.707107706135563, -0.29289229386443694, -20.500000924949017, 0, 0},
+        {0, 1.631376240926512, -20.838483022113056, 0.83848302211305814, -21.63137624092651, 0, 0},
+        {0, 0.26568542494923808, -20.272792206135783, -0.52720779386421579, -21.065685424949237, 0, 0},
+    });
+    const double z = -6.4858490566, x = -13.2641509434;
+    ASSERT_TRUE(stock->IsClosed());
+    ASSERT_TRUE(stock->IsPointInside(z, x));
+    Subtract(*stock, *cutter, z, x);
+    EXPECT_TRUE(stock->IsClosed()) << ContourScriptText(*stock);
+    EXPECT_TRUE(stock->IsPointInside(z, x)) << ContourScriptText(*stock);
 }
 
 TEST_F(SubtractRegionTest, FigureThatMissesOrTouchesChangesNothing) {

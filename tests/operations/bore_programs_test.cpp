@@ -19,6 +19,7 @@
 #include "geometry/arc_unit.h"
 #include "operations/headless_turn_panels.h"
 #include "operations/turn.h"
+#include "operations/written_program_check.h"
 #include "path_checks.h"
 #include "plan/command_script.h"
 #include "plan/plan.h"
@@ -695,6 +696,40 @@ TEST_F(BoreProgramsTest, AGrooveInTheBoreAfterTheFinishingPassIsPlungedWhole) {
         app->Documents().Close(doc);
         DeletePLAN();
         DeleteSPID();
+    }
+}
+
+// A bar 7 thick boring a bush's bore of diameter 10 from the bar's hole of
+// 6: its side towards the axis passes the axis, and as it leaves the bore's
+// bottom towards the axis it reaches the bore's other side. The program is
+// refused for it as the frames wrote it and as a post-processor's script
+// gives it back, whose blocks name no frame that says the operation
+// machines inside.
+TEST_F(BoreProgramsTest, ABarPastTheAxisIsRefusedInTheFramesTextAndInAScriptsText) {
+    const std::string bushing =
+        "LineSeg( -21,-5, 0,-5, 1 );\nLineSeg( 0,-5, 0,-16, 1 );\nLineSeg( 0,-16, -1,-17, 1 );\n"
+        "LineSeg( -1,-17, -21,-17, 1 );\nLineSeg( -21,-17, -21,-5, 1 );\n";
+    std::ofstream(folder.Path() / "wide.txt")
+        << "zarvento-tool-model 1\nvariable TYPE_ 12 \"Тип инструмента%\"\nvariable isInter 1 \"Внутренний "
+           "резец%\"\nvariable r 0.4 \"Радиус при вершине\"\nvariable nP 2 \"Положение вершины%\"\n"
+           "variable FEED1 0.12 \"Подача, мм/об\"\nvariable SPIN 900 \"Частота вращения, об/мин\"\n"
+           "sketch Contour\nline 0 -r -7 -r+0.6\nline -7 -r+0.6 -7 60\nline -7 60 -1 60\nline -1 60 -1 4\n"
+           "line -1 4 r 0\narc 0 0 r r 0 0 -r -1\nend\n";
+    ToolModelText::Convert((folder.Path() / "wide.txt").string(), (folder.Path() / "wide.rdp").string());
+    // The bore's wall is unit 0.
+    ASSERT_NE(MakePart(bushing, "ISO_Lathe", "L=41 D=38 d=6 Z=1", "finishing.rdp", "", "wide.rdp"), "");
+    for (const bool script : {false, true}) {
+        SCOPED_TRACE(script ? "the script's text" : "the frames' text");
+        Plan({"name=Черновая tool=4 work=0 allowance=0.3 feed=0.15 spin=800\ncreate 1"});
+        CTurn& op = dynamic_cast<CTurn&>(*GetPLAN()->GetTurn(0));
+        ASSERT_EQ(op.messageText, "");
+        CPROGRAM program;
+        program.CreateProgram();
+        std::vector<std::string> lines, faults;
+        program.WriteProgramText(lines);
+        EXPECT_FALSE(CheckWrittenProgram(program, SavedText{&lines, script ? &lines : nullptr}, faults));
+        EXPECT_NE(op.messageText.find(" мм частью инструмента за осью шпинделя: "), std::string::npos)
+            << op.messageText;
     }
 }
 

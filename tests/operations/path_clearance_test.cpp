@@ -209,6 +209,45 @@ TEST(RouteReachTest, TheNoseAtARoutesEndsIsThePathsAndTheRestOfTheRouteIsMeasure
     }
 }
 
+// A journal of radius 12 with a groove 0.5 deep in it and a fillet into a
+// collar, the face or the fillet joining it a hair off its line as a
+// section's units do: a pass that turned the journal runs on along its
+// diameter from beyond the face. Only where the piece runs inside the part
+// does it reach in, wherever the probe that tells the side runs along the
+// diameter; a point beyond the face on the diameter's line lies outside.
+TEST(ClearanceOutlineTest, APieceRunningOnAlongADiameterFromBeyondTheFaceIsNotInside) {
+    const auto section = [](const char* face, const char* fillet) {
+        return std::string("LineSeg( -40,0, 0,0, 1 );\nLineSeg( 0,0, 0,") + face +
+               ", 1 );\nLineSeg( 0,-12, -4,-12, 1 );\nLineSeg( -4,-12, -4,-11.5, 1 );\n"
+               "LineSeg( -4,-11.5, -6,-11.5, 1 );\nLineSeg( -6,-11.5, -6,-12, 1 );\nLineSeg( -6,-12, -18,-12, 1 );\n"
+               "ArcByPoint( -18,-14, 2, -18," +
+               fillet +
+               ", -20,-14, 1, 1 );\nLineSeg( -20,-14, -20,-18, 1 );\nLineSeg( -20,-18, -40,-18, 1 );\n"
+               "LineSeg( -40,-18, -40,0, 1 );\n";
+    };
+    const struct {
+        const char* name;
+        std::string section;
+    } cases[] = {
+        {"exact", section("-12", "-12")},
+        {"the face's end a hair towards the axis", section("-11.999999999999998", "-12")},
+        {"the face's end a hair away from the axis", section("-12.000000000000002", "-12")},
+        {"the fillet's end a hair towards the axis", section("-12", "-11.999999999999998")},
+        {"the fillet's end a hair away from the axis", section("-12", "-12.000000000000002")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ClearanceOutline outline(*test::OperationRunner::Parse(c.section));
+        // Along the diameter, from beyond the face to short of the fillet.
+        EXPECT_LT(outline.InsideDepth(Curve2D::Line({1.0644, -12}, {-16.9356, -12})), 1e-6);
+        // 0.3 into the journal all along.
+        EXPECT_NEAR(outline.InsideDepth(Curve2D::Line({-1, -11.7}, {-3, -11.7})), 0.3, 1e-6);
+        // A point on the diameter's line 2 beyond the face, and 0.3 inside.
+        EXPECT_NEAR(outline.Depth(Curve2D::Line({2, -12}, {2, -12}), 0.0), -2.0, 1e-6);
+        EXPECT_NEAR(outline.Depth(Curve2D::Line({-2, -11.7}, {-2, -11.7}), 0.0), 0.3, 1e-6);
+    }
+}
+
 // A search told it has found enough (a distance below `enough`) may stop
 // early: it must answer below `enough` exactly when the whole search does,
 // and the whole search's distance when that is not below it. Points and

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -237,6 +238,64 @@ TEST_F(SimulationEngineTest, TheMachinedSectionIsThePartsWhereTheToolReaches) {
     const auto rounded = [&](double angle) { return r * r * (1.0 / std::tan(angle / 2) - (PI - angle) / 2); };
     const double left = 26 + 58.5 + 8.8 + 2 * rounded(PI / 2) + 0.5 * slope + rounded(hollow);
     EXPECT_NEAR(difference(machined, part), left, slack);
+}
+
+// A groove 6 wide and 0.5 deep from z = -4.5 to -10.5 in a journal of radius
+// 8, plunged to size by a blade whose corners of radius 0.4 leave r (sqrt 2
+// - 1) in both of its corners: the machined floor lies on the part's floor,
+// and the walls on the part's walls where the corners do not round them.
+// Material left there is no cut, wherever the comparison probes from; a
+// floor plunged too deep is.
+TEST(SectionComparison, ACornerLeftOnAFloorMachinedToSizeIsNoCut) {
+    const std::string part =
+        "LineSeg( 0,0, 0,-8, 1 );\nLineSeg( 0,-8, -4.5,-8, 1 );\nLineSeg( -4.5,-8, -4.5,-7.5, 1 );\n"
+        "LineSeg( -4.5,-7.5, -10.5,-7.5, 1 );\nLineSeg( -10.5,-7.5, -10.5,-8, 1 );\n"
+        "LineSeg( -10.5,-8, -20,-8, 1 );\nLineSeg( -20,-8, -20,0, 1 );\nLineSeg( -20,0, 0,0, 1 );\n";
+    struct Case {
+        const char* name;
+        std::string machined;
+        double wall;  // left at the walls, units 2 and 4, and the floor, 3
+        double cut;   // into the floor
+    };
+    const double rounding = 0.4 * (std::sqrt(2.0) - 1.0);
+    const Case cases[] = {
+        {"both corners rounded",
+         "LineSeg( 0,0, 0,-8, 1 );\nLineSeg( 0,-8, -4.5,-8, 1 );\nLineSeg( -4.5,-8, -4.5,-7.9, 1 );\n"
+         "ArcByPoint( -4.9,-7.9, 0.4, -4.5,-7.9, -4.9,-7.5, 1, 1 );\nLineSeg( -4.9,-7.5, -10.1,-7.5, 1 );\n"
+         "ArcByPoint( -10.1,-7.9, 0.4, -10.1,-7.5, -10.5,-7.9, 1, 1 );\nLineSeg( -10.5,-7.9, -10.5,-8, 1 );\n"
+         "LineSeg( -10.5,-8, -20,-8, 1 );\nLineSeg( -20,-8, -20,0, 1 );\nLineSeg( -20,0, 0,0, 1 );\n",
+         rounding, 0.0},
+        {"both corners rounded as the blade's sweeps leave them, a micrometre off",
+         "LineSeg( 0,0, 0,-8, 1 );\nLineSeg( 0,-8, -4.4999999999988,-8, 1 );\n"
+         "LineSeg( -4.4999999999988,-8, -4.4999999999988,-7.899999018323817, 1 );\n"
+         "ArcByPoint( -4.899999018323822,-7.899999018323817, 0.399999018323, -4.4999999999988,-7.899999018323817, "
+         "-4.9,-7.4999999999999956, 1, 1 );\nLineSeg( -4.9,-7.4999999999999956, -10.099999,-7.5, 1 );\n"
+         "ArcByPoint( -10.10000098166986,-7.899999018326437, 0.399999018326, -10.099999,-7.5, "
+         "-10.5,-7.899999018326437, 1, 1 );\nLineSeg( -10.5,-7.899999018326437, -10.5,-8, 1 );\n"
+         "LineSeg( -10.5,-8, -20,-8, 1 );\nLineSeg( -20,-8, -20,0, 1 );\nLineSeg( -20,0, 0,0, 1 );\n",
+         rounding, 0.0},
+        {"machined to size", part, 0.0, 0.0},
+        {"plunged 0.2 too deep",
+         "LineSeg( 0,0, 0,-8, 1 );\nLineSeg( 0,-8, -4.5,-8, 1 );\nLineSeg( -4.5,-8, -4.5,-7.3, 1 );\n"
+         "LineSeg( -4.5,-7.3, -10.5,-7.3, 1 );\nLineSeg( -10.5,-7.3, -10.5,-8, 1 );\n"
+         "LineSeg( -10.5,-8, -20,-8, 1 );\nLineSeg( -20,-8, -20,0, 1 );\nLineSeg( -20,0, 0,0, 1 );\n",
+         0.0, 0.2},
+    };
+    const auto parsedPart = ParseContourScript(part);
+    ASSERT_TRUE(parsedPart);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto machined = ParseContourScript(c.machined);
+        ASSERT_TRUE(machined);
+        std::map<int, SectionDeviation> byUnit;
+        for (const SectionDeviation& d : CompareSections(*parsedPart, *machined, 0.01)) byUnit[d.unit] = d;
+        for (int u = 0; u < parsedPart->Count(); ++u) {
+            SCOPED_TRACE(u);
+            const SectionDeviation d = byUnit.count(u) ? byUnit[u] : SectionDeviation{u, 0, 0};
+            EXPECT_NEAR(d.cut, u == 3 ? c.cut : 0.0, 1e-9);
+            EXPECT_NEAR(d.left, u >= 2 && u <= 4 ? c.wall : 0.0, 1e-3);
+        }
+    }
 }
 
 TEST_F(SimulationEngineTest, JumpsToRowZeroOrAFrameNeverPreCalculatedStartFromThePlansStock) {
@@ -517,7 +576,8 @@ TEST_F(SimulationChecksTest, ARapidMoveFlushWithAFaceIsNoRapidCut) {
     }
 }
 
-// The outline a step leaves counts as changed only by other corners.
+// The outline a step leaves counts as changed only by other corners, and
+// those deeper than the smallest move a program writes.
 TEST(StockOutlineChange, OnlyOtherCornersAreAChange) {
     const std::string block =
         "LineSeg( 0,0, 10,0, 1 );\nLineSeg( 10,0, 10,-5, 1 );\n"
@@ -547,6 +607,21 @@ TEST(StockOutlineChange, OnlyOtherCornersAreAChange) {
         {"a side moved",
          "LineSeg( 0,0, 9.99,0, 1 );\nLineSeg( 9.99,0, 9.99,-5, 1 );\n"
          "LineSeg( 9.99,-5, 0,-5, 1 );\nLineSeg( 0,-5, 0,0, 1 );\n",
+         true},
+        {"a sliver of a ten-thousandth shaved off a side",
+         "LineSeg( 0,0, 10,0, 1 );\nLineSeg( 10,0, 10,-5, 1 );\n"
+         "LineSeg( 10,-5, 0,-5, 1 );\nLineSeg( 0,-5, 0.0001,-4, 1 );\nLineSeg( 0.0001,-4, 0,-3, 1 );\n"
+         "LineSeg( 0,-3, 0,0, 1 );\n",
+         false},
+        {"a corner rounded by a millionth, as a flank flush with a face leaves it",
+         "LineSeg( 0,0, 10,0, 1 );\nLineSeg( 10,0, 10,-4.999999, 1 );\n"
+         "ArcByPoint( 9.999999,-4.999999, 0.000001, 10,-4.999999, 9.999999,-5, -1, 1 );\n"
+         "LineSeg( 9.999999,-5, 0,-5, 1 );\nLineSeg( 0,-5, 0,0, 1 );\n",
+         false},
+        {"a notch 0.002 deep",
+         "LineSeg( 0,0, 10,0, 1 );\nLineSeg( 10,0, 10,-2, 1 );\nLineSeg( 10,-2, 9.998,-2, 1 );\n"
+         "LineSeg( 9.998,-2, 9.998,-3, 1 );\nLineSeg( 9.998,-3, 10,-3, 1 );\nLineSeg( 10,-3, 10,-5, 1 );\n"
+         "LineSeg( 10,-5, 0,-5, 1 );\nLineSeg( 0,-5, 0,0, 1 );\n",
          true},
         {"a corner rounded",
          "LineSeg( 0,0, 9,0, 1 );\nArcByPoint( 9,-1, 1, 9,0, 10,-1, -1, 1 );\nLineSeg( 10,-1, 10,-5, 1 );\n"
@@ -677,6 +752,54 @@ TEST_F(SimulationChecksTest, ABoringPassWhoseMirroredToolReachesMaterialIsListed
     // The band from radius 2 to 4 along the pass's 30 mm, less the notch
     // the 3D run cut at its first point.
     EXPECT_NEAR(area2D, area3D - 2.0 * 30.0, 1.0);
+}
+
+// A boring move across the axis, in the check run: the tool mirrored across
+// the axis runs along the move's mirror image, so that it reaches the
+// material where its mirror does, and no further.
+TEST_F(SimulationChecksTest, AMirroredBoringToolFollowsTheMovesMirrorImage) {
+    GetSPID()->tools[0].pContour = AcrossTheAxisTool();
+    const struct {
+        const char* name;
+        std::vector<std::array<double, 4>> before;  // feed moves (z, x to z, x) up to the boring move
+        std::array<double, 4> boring;
+        bool rapid;
+        bool listed;
+    } cases[] = {
+        // A lane cut at z = -10 from outside in to radius 7 (the tool's far
+        // side at 1) and back out to 12; the rapid back in to 7 keeps the
+        // mirrored tool off the axis (6 and then 1), and the band of radius 1
+        // round the axis the lane left is not reached.
+        {"a rapid in towards the axis, keeping off it",
+         {{40, -60, -10, -60}, {-10, -60, -10, -7}, {-10, -7, -10, -12}},
+         {-10, -12, -10, -7},
+         true,
+         false},
+        // Along the axis at radius 2 (the tool 4 beyond it, the mirrored
+        // tool at radius 4 in the material), then out to 12.
+        {"out from across the axis", {{40, -60, 10, -2}, {10, -2, -10, -2}}, {-10, -2, -10, -12}, false, true},
+    };
+    SimulationCheckMode = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CCadreISO*> frames{Comment("start"), Tool(0)};
+        for (const auto& m : c.before) frames.push_back(Line(m[0], m[1], m[2], m[3], false));
+        CCadreISO* boring = Line(c.boring[0], c.boring[1], c.boring[2], c.boring[3], c.rapid);
+        boring->frameNumber = 31;
+        boring->internalMachining = 1;
+        frames.push_back(boring);
+        CSimulation check;
+        SimulationMessages checkMessages;
+        check.SetFrames(frames);
+        check.SetSpeedFactor(1);
+        check.SetControls(&controls, &checkMessages);
+        check.GoToFrame(0, 1);
+        check.Start();
+        RunToEnd(check);
+        EXPECT_EQ(Listed(checkMessages),
+                  c.listed ? std::vector<std::string>{"Error: кадр N31 - соударение в зоне -X при растачивании"}
+                           : std::vector<std::string>{});
+    }
 }
 
 TEST_F(SimulationChecksTest, AMachineCycleRemovesItsRegionAtOnceAndWarnsOnThe3DScene) {
