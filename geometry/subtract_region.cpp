@@ -536,6 +536,14 @@ enum class WalkEnd { Closed, Failed };
 // sliver of its own instead of the face it set out round.
 bool HoldsReference(const std::vector<CUnit*>& boundary, double refZ, double refX) {
     if (boundary.empty()) return false;
+    // Without such slivers the walk closes round its face: the test, a copy
+    // of the whole boundary, is spared.
+    constexpr double kSliver = 1e-3;
+    const bool slivers = std::any_of(boundary.begin(), boundary.end(), [](const CUnit* u) {
+        return std::fabs(u->EndPoint.z - u->StartPoint.z) < kSliver &&
+               std::fabs(u->EndPoint.x - u->StartPoint.x) < kSliver;
+    });
+    if (!slivers) return true;
     Contour loop;
     for (std::size_t k = 0; k < boundary.size(); ++k) {
         const CUnit& unit = *boundary[k];
