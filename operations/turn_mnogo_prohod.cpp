@@ -274,13 +274,6 @@ CCycle_Auto* CTurnMnogoProhod::PrepareElementaryMoves(bool& failed) {
 bool CTurnMnogoProhod::CreateContourPath() {
     calc.undercutsIgnored = false;
     userNapr = indNapr;
-    // A post-processor's roughing cycle (G71 and its like) takes its depth
-    // from the turning passes: grooves are plunged in elementary moves, and
-    // the user is told the cycle gave way, as for a post-processor without one.
-    if (indShema == 1 && indCycleElementar == 1) {
-        indShema = 0;
-        cycleForced = true;
-    }
     CCycle_Auto* cycle = nullptr;
     const bool elementary = indShema == 0;
     bool failed = false;

@@ -81,7 +81,11 @@ bool CTurn::ChooseMachineCycle(bool cycleAsked) {
         return true;
     }
     if (indShema == 1) {
-        const int n = postProcessor.GetCountCyclesOfType(typeKey);
+        // The post-processor's roughing cycles (G71 and their like) take
+        // their depth from turning passes: a multi-pass groove has none of
+        // its own among them and is plunged in elementary moves.
+        const bool grooves = kind == kTurnMnogoProhod && indCycleElementar == 1;
+        const int n = grooves ? 0 : postProcessor.GetCountCyclesOfType(typeKey);
         if (n == 0) {
             indShema = 0;
         } else {
