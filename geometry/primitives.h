@@ -15,6 +15,12 @@ namespace zarvento {
 // subtraction lowers it, for one intersection, and always sets it back.
 extern double EPS;
 inline constexpr double kDefaultEps = 1e-6;
+// Which side of an outline a point lies on, when it lies a distance d off
+// it, is told from a point moved across the axis by this share of d: every
+// point nearer than d lies on the same side, and one off the point's own
+// line is not on the line of a floor or a diameter of the outline, along
+// which a probe cannot count crossings.
+inline constexpr double kSideProbeShare = 0.382;
 
 struct Point2 {
     double a = 0.0;

@@ -341,8 +341,9 @@ bool CutsUnit(const CUnit& unit, const Vertex& v) {
         const double length = std::hypot(dz, dx);
         if (!(length > 2.0 * kSnapReach)) return false;
         const double along = ((v.z - unit.StartPoint.z) * dz + (v.x - unit.StartPoint.x) * dx) / length;
-        const double off = std::fabs((v.z - unit.StartPoint.z) * dx - (v.x - unit.StartPoint.x) * dz) / length;
-        return along > kSnapReach && along < length - kSnapReach && off < kSnapReach;
+        return along > kSnapReach && along < length - kSnapReach &&
+               DistPointLine(v.z, v.x, unit.StartPoint.z, unit.StartPoint.x, unit.EndPoint.z, unit.EndPoint.x, length) <
+                   kSnapReach;
     }
     if (unit.Kind == kUnitArc) {
         const double r = static_cast<const CArcUnit&>(unit).Radius;

@@ -67,10 +67,6 @@ void AddMonotonePieces(const Curve2D& c, std::vector<Curve2D>& out) {
     out.push_back(c.Sub(t0, 1.0, p0, c.b));
 }
 
-// How far off a point of a piece, as a share of its distance to the
-// outline, the side it lies on is told.
-constexpr double kSideProbe = 0.382;
-
 // Where a piece that runs monotonically in y crosses the height y (which lies
 // between its ends).
 double CrossingAt(const Curve2D& c, double y) {
@@ -485,7 +481,7 @@ bool ClearanceOutline::Inside(Point2D p) const {
 }
 
 bool ClearanceOutline::InsideOff(Point2D p, double clearance) const {
-    return Inside({p.x, p.y + kSideProbe * clearance});
+    return Inside({p.x, p.y + kSideProbeShare * clearance});
 }
 
 double ClearanceOutline::InsideDepth(const Curve2D& piece, const std::function<double(Point2D)>& beyondPlanned) const {

@@ -5,15 +5,13 @@
 #include <cmath>
 
 #include "geometry/contour.h"
+#include "geometry/primitives.h"
 
 namespace zarvento {
 
 namespace {
 
 constexpr double kMaxSamples = 1e6;
-// How far off a sample, as a share of its distance to the outline, its side
-// is told.
-constexpr double kProbeOffset = 0.382;
 
 double DistanceToOutline(const Contour& outline, const std::vector<BoundBox>& boxes, double z, double x,
                          IntersectPointList& scratch, IntersectPoint& nearest) {
@@ -63,12 +61,10 @@ std::vector<SectionDeviation> CompareSections(const Contour& part, const Contour
             if (distance <= tolerance) continue;
             // Beyond the tolerance the sample lies off the outline: inside the
             // machined stock material is left on the part, outside it the
-            // part itself was cut. Every point nearer to the sample than the
-            // outline lies on its side, and the side is told from one of them
-            // off the sample's own line across the axis: a sample in a corner
-            // the tool rounds lies on the line of a floor or a diameter
-            // machined to size, along which the probe cannot count crossings.
-            if (machined.IsPointInside(p.z, p.x + kProbeOffset * distance))
+            // part itself was cut. A sample in a corner the tool rounds lies
+            // on the line of a floor or a diameter machined to size: its side
+            // is told off that line.
+            if (machined.IsPointInside(p.z, p.x + kSideProbeShare * distance))
                 d.left = std::max(d.left, distance);
             else if (const double cut =
                          beyondPlanned ? std::min(distance, beyondPlanned(nearest.z, nearest.x)) : distance;
