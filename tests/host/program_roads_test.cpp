@@ -331,28 +331,32 @@ TEST_F(ProgramRoadsTest, ACycleThePostProcessorLacksIsNoticedOnce) {
 
 // The post-processor's roughing cycle has no depth for grooves: a multi-pass
 // groove asked of it is plunged in elementary moves, the same as without
-// it, and the main job says so.
+// it, on every road that writes the program, and the main job says so.
 TEST_F(ProgramRoadsTest, AMultiPassGrooveAskedAsACycleIsPlungedWithTheNotice) {
     constexpr const char* kBlade =
         "answer spid ok catalog=3\ndialog catalog\n  select 100 10\n  select 200 1\n  ok\nend\nplan-data\n";
     std::string moves;
-    for (const char* output : {"moves", "cycle"}) {
-        SCOPED_TRACE(output);
-        const std::string name = std::string("groove-") + output;
-        Plan(name + ".rdp", "ISO_Lathe",
-             std::string(kBlade) + "answer turn ok name=\"Канавка\" tool=3 work=3-5 strategy=groove output=" + output +
-                 " feed=0.05 spin=500\ncreate 1\n");
-        ASSERT_EQ(Command({"zarvento", "program", name + ".rdp", "-o", name + ".nc"}, RunProgramJob), kExitOk)
-            << lastErr;
-        EXPECT_EQ(lastErr.find("ISO_Lathe не содержит машинного цикла") != std::string::npos,
-                  std::string(output) == "cycle")
-            << lastErr;
-        EXPECT_EQ(ReadAll(name + ".nc").find("G71"), std::string::npos);
-        if (moves.empty())
-            moves = MovesOf(name + ".nc");
-        else
-            EXPECT_EQ(MovesOf(name + ".nc"), moves);
-    }
+    for (const char* post : {"ISO_Lathe", "ISO_Python"})
+        for (const char* output : {"moves", "cycle"}) {
+            SCOPED_TRACE(std::string(post) + ", " + output);
+            const std::string name = std::string("groove-") + post + "-" + output;
+            Plan(name + ".rdp", post,
+                 std::string(kBlade) + "answer turn ok name=\"Канавка\" tool=3 work=3-5 strategy=groove output=" +
+                     output + " feed=0.05 spin=500\ncreate 1\n");
+            const Written w = WriteOnEveryRoad(name + ".rdp", name);
+            ASSERT_TRUE(w.verb && w.panel && w.exported) << verbErr;
+            EXPECT_EQ(verbErr.find(std::string(post) + " не содержит машинного цикла") != std::string::npos,
+                      std::string(output) == "cycle")
+                << verbErr;
+            for (const std::string& file : {name + "-verb.nc", name + "-panel.nc", name + "/" + name + ".nc"}) {
+                SCOPED_TRACE(file);
+                EXPECT_EQ(ReadAll(file).find("G71"), std::string::npos);
+                if (moves.empty())
+                    moves = MovesOf(file);
+                else
+                    EXPECT_EQ(MovesOf(file), moves);
+            }
+        }
     EXPECT_FALSE(moves.empty());
 }
 
