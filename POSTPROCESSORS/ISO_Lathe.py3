@@ -15,8 +15,10 @@
 # Address words in millimetres, inches (_INCH 1) or centimetres (_INCH 2);
 # the start block sets the control to inches (G20) for a program in inches
 # and to millimetres (G21) otherwise; coordinates and feeds in inches are
-# written to four decimals (a thousandth of an inch is 0.025 mm), and the
-# cycles' depths in microns (P, Q) in ten-thousandths of an inch.
+# written to four decimals (a thousandth of an inch is 0.025 mm), a thread's
+# or a tap's lead to six (four would leave a 2 mm lead at 1.999 mm, an error
+# that grows with every turn of the thread), and the cycles' depths in
+# microns (P, Q) in ten-thousandths of an inch.
 # The head lists the turret positions of the plan (_NPOS lines, i counting),
 # and the tool change keeps its T word as the held line and prints it after
 # M06. A constant cutting speed (G96) follows the operation's upper spindle
@@ -114,7 +116,7 @@ CODE(G01);
 FORMAT(print=_THREAD && _INCH!=1);
 PRINT(G32 X%m Z%m F%f, _X2, _Z2, _F);
 FORMAT(print=_THREAD && _INCH==1);
-PRINT(G32 X%7.4m Z%7.4m F%6.4f, _X2, _Z2, _F);
+PRINT(G32 X%7.4m Z%7.4m F%8.6f, _X2, _Z2, _F);
 FORMAT(print=_THREAD==0 && _F>0.0005 && _INCH!=1);
 PRINT(G01 X%m Z%m F%m, _X2, _Z2, _F);
 FORMAT(print=_THREAD==0 && _F>0.0005 && _INCH==1);
@@ -221,7 +223,7 @@ PRINT(G76 P%02.0f0060 Q%5.0f R%f, _SPRINGS, _MINCUT*1000, _ALLOW);
 PRINT(G76 X%f Z%f R%n P%5.0f Q%5.0f F%f, _FX+2*_FB-2*_FH, _FZ-_FW, -_FB, abs(_FH)*1000, ceil((abs(_FH)-_ALLOW)/sqrt(_PASSES)*1000), _FEED);
 FORMAT(print=_INCH==1);
 PRINT(G76 P%02.0f0060 Q%5.0f R%6.4f, _SPRINGS, _MINCUT/25.4*10000, _ALLOW);
-PRINT(G76 X%6.4f Z%6.4f R%6.4n P%5.0f Q%5.0f F%6.4f, _FX+2*_FB-2*_FH, _FZ-_FW, -_FB, abs(_FH)/25.4*10000, ceil((abs(_FH)-_ALLOW)/sqrt(_PASSES)/25.4*10000), _FEED);
+PRINT(G76 X%6.4f Z%6.4f R%6.4n P%5.0f Q%5.0f F%8.6f, _FX+2*_FB-2*_FH, _FZ-_FW, -_FB, abs(_FH)/25.4*10000, ceil((abs(_FH)-_ALLOW)/sqrt(_PASSES)/25.4*10000), _FEED);
 FORMAT(print=1);
 
 CYCLE(G84, Tapping, Threading_Tap_Die);
@@ -230,7 +232,7 @@ TOOL(Tap);
 FORMAT(print=_INCH!=1);
 PRINT(G84 Z%f F%f, _FZ-_FH, _FEED);
 FORMAT(print=_INCH==1);
-PRINT(G84 Z%6.4f F%6.4f, _FZ-_FH, _FEED);
+PRINT(G84 Z%6.4f F%8.6f, _FZ-_FH, _FEED);
 FORMAT(print=1);
 PRINT(G80);
 END_MACHINE_CYCLES

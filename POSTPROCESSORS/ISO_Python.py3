@@ -28,7 +28,8 @@
 # - the input is in millimetres: in inches (G20) or centimetres every length
 #   word (X, Z, I, K, R, U, W and the feed F) is divided by the units factor,
 #   in inches by 25.4 exactly (the factor the library passes for inches,
-#   25.40038, only tells that the program is in inches);
+#   25.40038, only tells that the program is in inches), to four decimals,
+#   a thread pass's lead to six;
 # - the program is in Latin letters: Cyrillic ones (the operations' names in
 #   the comments) are transliterated as the template posts do, a roughing
 #   operation's comment reading "( Chernovaja )".
@@ -94,9 +95,15 @@ LENGTH_WORD = re.compile(r"\b([XZIKRUWF])(-?\d+(?:\.\d*)?)")
 def in_units(line, factor):
     if factor == 1.0:
         return line
-    # A ten-thousandth of an inch is as fine as a thousandth of a millimetre.
-    return LENGTH_WORD.sub(
-        lambda m: m.group(1) + ("%.4f" % (float(m.group(2)) / factor)).rstrip("0").rstrip("."), line)
+    # A ten-thousandth of an inch is as fine as a thousandth of a millimetre;
+    # a thread pass's lead takes six decimals, since its error adds up with
+    # every turn (four would cut a 2 mm lead at 1.999 mm).
+    lead = line.startswith("G32")
+
+    def word(m):
+        decimals = 6 if lead and m.group(1) == "F" else 4
+        return m.group(1) + ("%.*f" % (decimals, float(m.group(2)) / factor)).rstrip("0").rstrip(".")
+    return LENGTH_WORD.sub(word, line)
 
 
 def halve_x(line, decimals):

@@ -247,6 +247,42 @@ TEST_F(ProgramRoadsTest, AScriptsProgramIsJudgedInItsUnitsAndCoding) {
     }
 }
 
+// A thread's lead in a program in inches keeps six decimals: at four, the
+// M20 x 1.5 thread's lead (0.059055 in) would be written F0.0591, 1.50114 mm,
+// an error that grows with every turn. Both posts, the passes as G32 moves
+// and ISO_Lathe's G76 cycle.
+TEST_F(ProgramRoadsTest, AThreadsLeadInInchesKeepsSixDecimals) {
+    struct Case {
+        const char* post;
+        const char* output;  // the thread's output, passes or the cycle
+        const char* code;
+    };
+    for (const Case& c : {Case{"ISO_Lathe", "", " G32 "}, Case{"ISO_Lathe", " output=cycle", " G76 X"},
+                          Case{"ISO_Python", "", " G32 "}}) {
+        SCOPED_TRACE(std::string(c.post) + c.code);
+        std::string thread = kThread;
+        thread.insert(thread.find(" pitch="), c.output);
+        const std::string part = std::string("lead-") + c.post + (*c.output ? "-cycle" : "") + ".rdp";
+        // The face turned as well: the cycle's rapid to its first pass runs
+        // down in front of it, the insert's edge over the stock left there.
+        std::string rough = kRoughAndFinish;
+        for (std::size_t at; (at = rough.find("work=2-6")) != std::string::npos;) rough.replace(at, 8, "work=1-6");
+        Plan(part, c.post, rough + thread);
+        std::ofstream("inch.zsc") << "panel program\n  set \"Единицы измерения\" дюймы\n  ok\nend\nprogram\n";
+        ASSERT_EQ(Command({"zarvento", "run", part, "inch.zsc"}, RunScript), kExitOk) << lastErr;
+        ASSERT_EQ(Command({"zarvento", "program", part, "-o", "lead.nc"}, RunProgramJob), kExitOk) << lastErr;
+        int leads = 0;
+        for (const std::string& line : ReadLines("lead.nc")) {
+            if (line.find(c.code) == std::string::npos) continue;
+            const std::size_t f = line.find(" F");
+            ASSERT_NE(f, std::string::npos) << line;
+            EXPECT_NEAR(std::stod(line.substr(f + 2)) * 25.4, 1.5, 1e-5) << line;
+            ++leads;
+        }
+        EXPECT_GT(leads, 0);
+    }
+}
+
 // A roughing at a constant cutting speed of 180 m/min up to 2500 rpm, and
 // its finishing pass at 220 m/min: both posts write each speed after its
 // spindle limit, G50 S2500 then G96 S180, and in a program in inches the
