@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "geometry/exception.h"
@@ -53,6 +54,28 @@ public:
 
 private:
     std::unordered_map<const CUnit*, int> slots_;
+};
+
+// The slots of the chosen units whose offsets went into the contour, in the
+// order the offsets were made. The joins ask for them in that order, so a
+// cursor finds each without a lookup; a unit asked for out of that order, or
+// not noted, is looked up among all the part's units.
+class SourceSlots {
+public:
+    explicit SourceSlots(const Contour& part) : part_(part) {}
+    void Note(const CUnit* source, int slot) { noted_.emplace_back(source, slot); }
+    int IndexOf(const CUnit* unit, const char* what) {
+        while (next_ < noted_.size() && noted_[next_].first != unit) ++next_;
+        if (next_ < noted_.size()) return noted_[next_].second;
+        if (!all_) all_.emplace(part_);
+        return all_->IndexOf(unit, what);
+    }
+
+private:
+    const Contour& part_;
+    std::vector<std::pair<const CUnit*, int>> noted_;
+    std::size_t next_ = 0;
+    std::optional<PartSlots> all_;
 };
 
 // Joins `gap` by the stored type of the pair, or by a straight segment the
@@ -116,8 +139,8 @@ std::unique_ptr<Contour> ContourTaking(std::vector<UnitPtr>& pieces) {
 // its bridges move over once it is made, unless the offset after it has
 // collapsed onto its end: then it stands as the previous unit of the next
 // join, and its bridges move over once that join has read it.
-std::vector<UnitPtr> OffsetPieces(const Contour& part, int chosen, bool useGiven, double distance,
-                                  Relations& relations) {
+std::vector<UnitPtr> OffsetPieces(const Contour& part, int chosen, bool useGiven, double distance, Relations& relations,
+                                  SourceSlots& slots) {
     std::vector<UnitPtr> pieces;
     pieces.reserve(static_cast<std::size_t>(3 * chosen));
     std::optional<CGapUnit> gaps[2];
@@ -150,6 +173,7 @@ std::vector<UnitPtr> OffsetPieces(const Contour& part, int chosen, bool useGiven
             }
         }
         if (!offset->IsZeroLength()) {
+            if (offset->SourceUnit == unit) slots.Note(unit, i);
             pieces.push_back(std::move(offset));
             from = pieces.back().get();
         }
@@ -166,9 +190,9 @@ std::unique_ptr<Contour> CContourBuilder::CreateContourFromFaces() {
     const int chosen = partContour->GetSelectedCount();
     if (chosen == 0) return nullptr;
     Relations relations(*partContour);
-    const PartSlots slots(*partContour);
+    SourceSlots slots(*partContour);
 
-    std::vector<UnitPtr> pieces = OffsetPieces(*partContour, chosen, isPripuskZ, PripuskZ, relations);
+    std::vector<UnitPtr> pieces = OffsetPieces(*partContour, chosen, isPripuskZ, PripuskZ, relations, slots);
     if (pieces.empty()) return nullptr;
 
     std::unique_ptr<Contour> expanded = ContourTaking(pieces);
