@@ -1,8 +1,10 @@
 // CContourBuilder: the working contour from the chosen units of the part
 // contour, offset and joined by gap units.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "geometry/exception.h"
@@ -54,6 +56,28 @@ private:
     std::unordered_map<const CUnit*, int> slots_;
 };
 
+// The slots of the chosen units whose offsets went into the contour, in the
+// order the offsets were made. The joins ask for them in that order, so a
+// cursor finds each without a lookup; a unit asked for out of that order, or
+// not noted, is looked up among all the part's units.
+class SourceSlots {
+public:
+    explicit SourceSlots(const Contour& part) : part_(part) {}
+    void Note(const CUnit* source, int slot) { noted_.emplace_back(source, slot); }
+    int IndexOf(const CUnit* unit, const char* what) {
+        while (next_ < noted_.size() && noted_[next_].first != unit) ++next_;
+        if (next_ < noted_.size()) return noted_[next_].second;
+        if (!all_) all_.emplace(part_);
+        return all_->IndexOf(unit, what);
+    }
+
+private:
+    const Contour& part_;
+    std::vector<std::pair<const CUnit*, int>> noted_;
+    std::size_t next_ = 0;
+    std::optional<PartSlots> all_;
+};
+
 // Joins `gap` by the stored type of the pair, or by a straight segment the
 // first time (the type the gap settles on is stored for both orders).
 void ApplyJoin(CGapUnit& gap, Relations& relations, int prev, int curr, bool freshBridge) {
@@ -66,60 +90,97 @@ void ApplyJoin(CGapUnit& gap, Relations& relations, int prev, int curr, bool fre
     }
 }
 
-// The gap from `prev` to `next`, joined as ApplyJoin joins a fresh one; an
-// undecided pair is calculated from a segment as the gap is made. Only the
-// gap's bridges, ends and type are read later (a gap standing as the
-// previous unit of the next join is read for its kind and ends), so an
+// Makes in `gap` the gap from `prev` to `next`, joined as ApplyJoin joins a
+// fresh one; an undecided pair is calculated from a segment as the gap is
+// made. Only the gap's bridges, ends and type are read later (a gap standing
+// as the previous unit of the next join is read for its kind and ends), so an
 // undecided one keeps no copies of its neighbours.
-std::unique_ptr<CGapUnit> JoinFresh(const CUnit* prev, const CUnit& next, Relations& relations, int prevIndex,
-                                    int nextIndex) {
+void JoinFresh(std::optional<CGapUnit>& gap, const CUnit* prev, const CUnit& next, Relations& relations, int prevIndex,
+               int nextIndex) {
     const int stored = relations.Get(prevIndex, nextIndex);
     if (!Undecided(stored)) {
-        auto gap = std::make_unique<CGapUnit>(prev, &next, CGapUnit::TypedNext{});
+        gap.emplace(prev, &next, CGapUnit::TypedNext{});
         gap->SetGapType(stored);
-        return gap;
+        return;
     }
-    auto gap = std::make_unique<CGapUnit>(prev, &next, CGapUnit::BridgesFromSegment{});
+    gap.emplace(prev, &next, CGapUnit::BridgesFromSegment{});
     relations.SetBoth(prevIndex, nextIndex, gap->GapType);
-    return gap;
 }
 
-void Push(Contour& contour, UnitPtr unit) { contour.AddUnit(std::move(unit)); }
-void Push(std::vector<UnitPtr>& units, UnitPtr unit) { units.push_back(std::move(unit)); }
+// Moves the gap's bridges that have length to the end of `pieces`.
+void TakeBridges(std::vector<UnitPtr>& pieces, CGapUnit& gap) {
+    for (UnitPtr* bridge : {&gap.Bridge1, &gap.Bridge2})
+        if (*bridge && !(*bridge)->IsZeroLength()) pieces.push_back(std::move(*bridge));
+}
 
 // Appends the gap when it has length, starting `next` at its end.
-template <class Units>
-void AppendGap(Units& units, std::unique_ptr<CGapUnit> gap, CUnit& next) {
+void AppendGap(Contour& contour, std::unique_ptr<CGapUnit> gap, CUnit& next) {
     if (gap->IsZeroLength()) return;
     next.SetStartPoint(gap->EndPoint.z, gap->EndPoint.x);
-    Push(units, std::move(gap));
+    contour.AddUnit(std::move(gap));
 }
 
 // The unit itself where a copy would only repeat it, else its copy.
 UnitPtr TakeOrCopy(UnitPtr& unit) { return unit->ClonesExactly() ? std::move(unit) : unit->Clone(); }
 
-// The joined units with every gap replaced by copies of its bridges that
-// have length; the other units, fresh offsets, and the bridges of the gaps
-// made here are taken over where a copy would only repeat them. Null when
-// nothing is left.
-std::unique_ptr<Contour> ExpandGapsTaking(std::vector<UnitPtr>& joined) {
-    std::vector<UnitPtr> units;
-    for (UnitPtr& unit : joined) {
-        if (unit->Kind != kUnitGap) {
-            units.push_back(TakeOrCopy(unit));
-            continue;
+// The pieces as one contour, each piece that a copy would only repeat taken
+// over and any other copied; null when there are none.
+std::unique_ptr<Contour> ContourTaking(std::vector<UnitPtr>& pieces) {
+    for (UnitPtr& piece : pieces) piece = TakeOrCopy(piece);
+    std::erase(pieces, nullptr);
+    if (pieces.empty()) return nullptr;
+    auto contour = Contour::ContourSized(static_cast<int>(pieces.size()));
+    contour->SwapUnits(pieces);
+    return contour;
+}
+
+// The offset units of the chosen units with the bridges of the gaps between
+// them, in order; empty when no offset has length. A gap is made in place and
+// its bridges move over once it is made, unless the offset after it has
+// collapsed onto its end: then it stands as the previous unit of the next
+// join, and its bridges move over once that join has read it.
+std::vector<UnitPtr> OffsetPieces(const Contour& part, int chosen, bool useGiven, double distance, Relations& relations,
+                                  SourceSlots& slots) {
+    std::vector<UnitPtr> pieces;
+    pieces.reserve(static_cast<std::size_t>(3 * chosen));
+    std::optional<CGapUnit> gaps[2];
+    CGapUnit* standing = nullptr;
+    int standingSlot = 0;
+    const CUnit* from = nullptr;  // the unit the next join starts from
+    int previous = -1;            // the slot of the chosen unit the contour's last unit was made from
+    for (int i = 0; i < part.Count(); ++i) {
+        const CUnit* unit = part.GetUnit(i);
+        if (!unit->Selected) continue;
+        UnitPtr offset = unit->GetOffsetUnit(useGiven, distance);
+        // An offset without length (a collapsed arc) is left out before it is joined.
+        if (!offset || offset->IsZeroLength()) continue;
+        if (from) {
+            // The slot the standing gap (if any) does not hold.
+            const int slot = standing ? 1 - standingSlot : 0;
+            std::optional<CGapUnit>& gap = gaps[slot];
+            JoinFresh(gap, from, *offset, relations, previous, i);
+            if (standing) TakeBridges(pieces, *standing);
+            standing = nullptr;
+            if (!gap->IsZeroLength()) {
+                offset->SetStartPoint(gap->EndPoint.z, gap->EndPoint.x);
+                if (offset->IsZeroLength()) {
+                    standing = &*gap;
+                    standingSlot = slot;
+                    from = standing;
+                } else {
+                    TakeBridges(pieces, *gap);
+                }
+            }
         }
-        auto& gap = static_cast<CGapUnit&>(*unit);
-        for (UnitPtr* bridge : {&gap.Bridge1, &gap.Bridge2}) {
-            if (!*bridge || (*bridge)->IsZeroLength()) continue;
-            if (UnitPtr copy = TakeOrCopy(*bridge)) units.push_back(std::move(copy));
+        if (!offset->IsZeroLength()) {
+            if (offset->SourceUnit == unit) slots.Note(unit, i);
+            pieces.push_back(std::move(offset));
+            from = pieces.back().get();
         }
+        previous = i;
     }
-    joined.clear();
-    if (units.empty()) return nullptr;
-    auto expanded = Contour::ContourSized(static_cast<int>(units.size()));
-    for (UnitPtr& unit : units) expanded->AddUnit(std::move(unit));
-    return expanded;
+    if (standing) TakeBridges(pieces, *standing);
+    return pieces;
 }
 
 }  // namespace
@@ -129,29 +190,12 @@ std::unique_ptr<Contour> CContourBuilder::CreateContourFromFaces() {
     const int chosen = partContour->GetSelectedCount();
     if (chosen == 0) return nullptr;
     Relations relations(*partContour);
-    const PartSlots slots(*partContour);
+    SourceSlots slots(*partContour);
 
-    std::vector<UnitPtr> joined;
-    joined.reserve(static_cast<std::size_t>(2 * chosen - 1));
-    int previous = -1;  // the slot of the chosen unit the contour's last unit was made from
-    for (int i = 0; i < partContour->Count(); ++i) {
-        const CUnit* unit = partContour->GetUnit(i);
-        if (!unit->Selected) continue;
-        UnitPtr offset = unit->GetOffsetUnit(isPripuskZ, PripuskZ);
-        // An offset without length (a collapsed arc) is left out before it is joined.
-        if (!offset || offset->IsZeroLength()) continue;
-        if (joined.empty()) {
-            joined.push_back(std::move(offset));
-            previous = i;
-            continue;
-        }
-        AppendGap(joined, JoinFresh(joined.back().get(), *offset, relations, previous, i), *offset);
-        if (!offset->IsZeroLength()) joined.push_back(std::move(offset));
-        previous = i;
-    }
-    if (joined.empty()) return nullptr;
+    std::vector<UnitPtr> pieces = OffsetPieces(*partContour, chosen, isPripuskZ, PripuskZ, relations, slots);
+    if (pieces.empty()) return nullptr;
 
-    std::unique_ptr<Contour> expanded = ExpandGapsTaking(joined);
+    std::unique_ptr<Contour> expanded = ContourTaking(pieces);
     if (!expanded) return nullptr;
     expanded->RemoveLoops();
 

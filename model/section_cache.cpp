@@ -47,6 +47,43 @@ void PutPoint(std::string& out, const Point3D& p) {
     PutDouble(out, p.z);
 }
 
+// A little-endian number from its bytes: one load where the machine is
+// little-endian (a section holds tens of doubles a unit), else byte by byte.
+template <class Number>
+Number Little(const char* bytes) {
+    Number v = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&v, bytes, sizeof v);
+    } else {
+        for (std::size_t i = 0; i < sizeof v; ++i)
+            v |= static_cast<Number>(static_cast<Number>(static_cast<unsigned char>(bytes[i])) << (8 * i));
+    }
+    return v;
+}
+
+// Reads a run of bytes already known to be there, without a check per value.
+class FieldReader {
+public:
+    explicit FieldReader(const char* at) : at_(at) {}
+    std::uint32_t U32() { return Take<std::uint32_t>(); }
+    double Double() { return std::bit_cast<double>(Take<std::uint64_t>()); }
+    void Point(Point3D& p) {
+        p.x = Double();
+        p.y = Double();
+        p.z = Double();
+    }
+    char Byte() { return *at_++; }
+
+private:
+    template <class Number>
+    Number Take() {
+        const Number v = Little<Number>(at_);
+        at_ += sizeof v;
+        return v;
+    }
+    const char* at_;
+};
+
 class Reader {
 public:
     explicit Reader(std::string_view data) : data_(data) {}
@@ -68,7 +105,6 @@ public:
         v = std::bit_cast<double>(bits);
         return true;
     }
-    bool Point(Point3D& p) { return Double(p.x) && Double(p.y) && Double(p.z); }
     bool Byte(char& c) {
         if (pos_ >= data_.size()) return false;
         c = data_[pos_++];
@@ -81,23 +117,16 @@ public:
         pos_ += n;
         return true;
     }
+    // The next n bytes, checked to be there once, to be read by a FieldReader.
+    bool Fields(std::size_t n, FieldReader& fields) {
+        if (data_.size() - pos_ < n) return false;
+        fields = FieldReader(data_.data() + pos_);
+        pos_ += n;
+        return true;
+    }
     std::size_t Left() const { return data_.size() - pos_; }
 
 private:
-    // A little-endian number from its bytes: one load where the machine is
-    // little-endian (a section holds tens of doubles a unit), else byte by byte.
-    template <class Number>
-    static Number Little(const char* bytes) {
-        Number v = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(&v, bytes, sizeof v);
-        } else {
-            for (std::size_t i = 0; i < sizeof v; ++i)
-                v |= static_cast<Number>(static_cast<Number>(static_cast<unsigned char>(bytes[i])) << (8 * i));
-        }
-        return v;
-    }
-
     std::string_view data_;
     std::size_t pos_ = 0;
 };
@@ -184,6 +213,10 @@ bool IsZero(const Point3D& p) {
     return std::memcmp(&p, &zero, sizeof p) == 0;
 }
 
+// The fields every unit holds after its name, as PutUnit writes them: five
+// points, three distances, the colour, the direction and the flags.
+constexpr std::size_t kUnitFieldBytes = 5 * 3 * 8 + 3 * 8 + 4 + 4 + 1;
+
 // `lastName` is the name the unit before took: a section's units mostly
 // share a few names, and share them as the section's units did.
 UnitPtr ReadUnit(Reader& in, const PartLists& part, SharedName& lastName) {
@@ -198,15 +231,22 @@ UnitPtr ReadUnit(Reader& in, const PartLists& part, SharedName& lastName) {
         arc = made.get();
         unit = std::move(made);
     }
-    std::uint32_t colour = 0, direction = 0, arcType = 0, ties = 0;
-    char flags = 0;
+    std::uint32_t arcType = 0, ties = 0;
     std::string_view name;
+    FieldReader fields(nullptr);
+    if (!in.Text(name) || !in.Fields(kUnitFieldBytes, fields)) return nullptr;
     Point3D refVector, refPoint;
-    if (!in.Text(name) || !in.Point(unit->StartPoint) || !in.Point(unit->EndPoint) || !in.Point(unit->CentrePoint) ||
-        !in.Point(refVector) || !in.Point(refPoint) || !in.Double(unit->OffsetDistance) ||
-        !in.Double(unit->StartExtension) || !in.Double(unit->EndExtension) || !in.U32(colour) || !in.U32(direction) ||
-        !in.Byte(flags))
-        return nullptr;
+    fields.Point(unit->StartPoint);
+    fields.Point(unit->EndPoint);
+    fields.Point(unit->CentrePoint);
+    fields.Point(refVector);
+    fields.Point(refPoint);
+    unit->OffsetDistance = fields.Double();
+    unit->StartExtension = fields.Double();
+    unit->EndExtension = fields.Double();
+    const std::uint32_t colour = fields.U32();
+    const std::uint32_t direction = fields.U32();
+    const char flags = fields.Byte();
     if (name != unit->SurfaceName.str()) {
         if (name != lastName.str()) lastName = SharedName(name);
         unit->SurfaceName = lastName;
