@@ -255,33 +255,35 @@ public:
     bool AnyNear(int from, Point2D p, double radius, Visit&& visit) const {
         if (runs_.empty()) return false;
         const double reach = radius + margin_;
-        if (from < 0 || from >= runs_.front().hi) return WalkDown(0, p, reach, visit);
-        // Halving keeps the depth under 33 for any int count.
-        std::array<int, 36> path;
-        std::size_t depth = 0;
-        path[0] = 0;
-        while (runs_[static_cast<std::size_t>(path[depth])].left >= 0) {
-            const Run& run = runs_[static_cast<std::size_t>(path[depth])];
-            path[depth + 1] = from < runs_[static_cast<std::size_t>(run.left)].hi ? run.left : run.right;
-            ++depth;
+        // Halving keeps the depth under 33 for any int count: the way down
+        // leaves fewer than 33 halves on the stack, and a depth-first walk
+        // below the last of them adds at most one run a level.
+        std::array<int, 72> stack;
+        std::size_t top = 0;
+        if (from < 0 || from >= runs_.front().hi) {
+            stack[top++] = 0;
+            return WalkDown(stack, top, p, reach, visit);
         }
-        const Run& first = runs_[static_cast<std::size_t>(path[depth])];
+        // The way down to the run of `from` leaves the other half at each
+        // level on the stack, the lowest on top: the walk takes them back
+        // from the lowest level up.
+        int at = 0;
+        while (runs_[static_cast<std::size_t>(at)].left >= 0) {
+            const Run& run = runs_[static_cast<std::size_t>(at)];
+            const bool inLeft = from < runs_[static_cast<std::size_t>(run.left)].hi;
+            stack[top++] = inLeft ? run.right : run.left;
+            at = inLeft ? run.left : run.right;
+        }
+        const Run& first = runs_[static_cast<std::size_t>(at)];
         for (int k = first.lo; k < first.hi; ++k)
             if (visit(k)) return true;
-        for (; depth > 0; --depth) {
-            const Run& above = runs_[static_cast<std::size_t>(path[depth - 1])];
-            if (WalkDown(above.left == path[depth] ? above.right : above.left, p, reach, visit)) return true;
-        }
-        return false;
+        return WalkDown(stack, top, p, reach, visit);
     }
 
 private:
+    // Walks down from the runs on the stack, the top one first.
     template <class Visit>
-    bool WalkDown(int start, Point2D p, double reach, Visit& visit) const {
-        // A depth-first walk holds at most depth + 1 runs.
-        std::array<int, 72> stack;
-        std::size_t top = 0;
-        stack[top++] = start;
+    bool WalkDown(std::array<int, 72>& stack, std::size_t top, Point2D p, double reach, Visit& visit) const {
         while (top > 0) {
             const Run& run = runs_[static_cast<std::size_t>(stack[--top])];
             if (!(Distance(run, p) < reach)) continue;
