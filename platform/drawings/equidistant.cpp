@@ -388,11 +388,13 @@ struct Split {
     Point2D p;
 };
 
-// A piece of the raw offset that survived, with where it came from.
+// A piece of the raw offset that survived: the raw piece it comes from,
+// between parameters t1 and t2, from a to b. Its curve is made when the
+// chains are (see OffsetRun::CurveOf): the parts cut away need none.
 struct Kept {
-    Curve2D curve;
     int raw = 0;
     double t1 = 0, t2 = 1;
+    Point2D a, b;
 };
 
 }  // namespace
@@ -743,27 +745,25 @@ public:
         const double linkTol = LinkTolerance();
         std::vector<std::size_t> byX(nk);
         for (std::size_t k = 0; k < nk; ++k) byX[k] = k;
-        std::sort(byX.begin(), byX.end(),
-                  [&](std::size_t p, std::size_t q) { return kept[p].curve.a.x < kept[q].curve.a.x; });
+        std::sort(byX.begin(), byX.end(), [&](std::size_t p, std::size_t q) { return kept[p].a.x < kept[q].a.x; });
         std::vector<long> succ(nk, -1);
         std::vector<bool> claimed(nk, false);
         for (std::size_t k = 0; k < nk; ++k) {
-            const Point2D end = kept[k].curve.b;
+            const Point2D end = kept[k].b;
             const std::size_t natural = (k + 1) % nk;
-            if ((k + 1 < nk || closed_) && !claimed[natural] && Dist(kept[natural].curve.a, end) <= linkTol &&
-                natural != k) {
+            if ((k + 1 < nk || closed_) && !claimed[natural] && Dist(kept[natural].a, end) <= linkTol && natural != k) {
                 succ[k] = static_cast<long>(natural);
                 claimed[natural] = true;
                 continue;
             }
             auto it = std::lower_bound(byX.begin(), byX.end(), end.x - linkTol,
-                                       [&](std::size_t q, double x) { return kept[q].curve.a.x < x; });
+                                       [&](std::size_t q, double x) { return kept[q].a.x < x; });
             std::size_t best = nk;
             std::size_t bestGap = nk;
-            for (; it != byX.end() && kept[*it].curve.a.x <= end.x + linkTol; ++it) {
+            for (; it != byX.end() && kept[*it].a.x <= end.x + linkTol; ++it) {
                 const std::size_t q = *it;
                 if (q == k && nk > 1) continue;
-                if (claimed[q] || Dist(kept[q].curve.a, end) > linkTol) continue;
+                if (claimed[q] || Dist(kept[q].a, end) > linkTol) continue;
                 const std::size_t gap = (q + nk - k) % nk;
                 if (gap < bestGap) {
                     bestGap = gap;
@@ -826,11 +826,10 @@ private:
             double t0 = 0;
             Point2D p0 = raw_[i].a;
             const auto emit = [&](double t1, Point2D p1) {
-                const Curve2D sub = raw_[i].Sub(t0, t1, p0, p1);
                 // A segment is judged where it was offset, not where its
                 // ends were moved onto its neighbours' (see ideal_).
-                const Point2D mid = raw_[i].arc ? sub.At(0.5) : ideal_[i].At(0.5 * (t0 + t1));
-                parts.push_back({{sub, static_cast<int>(i), t0, t1}, mid});
+                const Point2D mid = raw_[i].arc ? raw_[i].Sub(t0, t1, p0, p1).At(0.5) : ideal_[i].At(0.5 * (t0 + t1));
+                parts.push_back({{static_cast<int>(i), t0, t1, p0, p1}, mid});
                 t0 = t1;
                 p0 = p1;
             };
@@ -1022,6 +1021,9 @@ private:
 
     double LinkTolerance() const { return 100 * tol_; }
 
+    // The curve of a kept part: its raw piece between its parameters.
+    Curve2D CurveOf(const Kept& k) const { return raw_[static_cast<std::size_t>(k.raw)].Sub(k.t1, k.t2, k.a, k.b); }
+
     // The signed turn of the chain where unit j starts (from the unit before
     // it, the last one for the first), worked out once.
     double Turn(std::size_t j) const {
@@ -1054,8 +1056,8 @@ private:
             const Kept& k = kept[part];
             if (!merged.empty() && merged.back().raw == k.raw && merged.back().t2 == k.t1) {
                 Kept& m = merged.back();
-                m.curve = raw_[static_cast<std::size_t>(k.raw)].Sub(m.t1, k.t2, m.curve.a, k.curve.b);
                 m.t2 = k.t2;
+                m.b = k.b;
                 continue;
             }
             merged.push_back(k);
@@ -1064,7 +1066,7 @@ private:
         chain.closed = isClosed;
         chain.pieces.reserve(merged.size());
         for (const Kept& k : merged) {
-            Curve2D c = k.curve;
+            Curve2D c = CurveOf(k);
             if (!chain.pieces.empty()) c.a = chain.pieces.back().b;
             if (c.Length() <= linkTol && merged.size() > 1) {
                 // A sliver: its neighbours meet across it.
