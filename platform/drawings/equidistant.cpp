@@ -131,6 +131,7 @@ public:
     }
 
     const Box2D& LeafBox(int slot) const { return leafBoxes_[static_cast<std::size_t>(slot)]; }
+    const std::vector<Box2D>& LeafBoxes() const { return leafBoxes_; }
     int Index(int slot) const { return order_[static_cast<std::size_t>(slot)]; }
 
 private:
@@ -635,14 +636,19 @@ public:
     // one only for such a tie.
     std::vector<std::vector<Split>> FindCrossings(const std::vector<Curve2D>& all, bool sortedOrder) const {
         // The raw pieces come first in `all`: their boxes are the trees' own.
-        const std::vector<Box2D> boxes = BoxesOf(all);
-        if (!sortedOrder) {
-            std::vector<std::vector<Split>> splits = CrossingsThrough(BoxTree::InChainOrder(boxes), all, boxes);
-            if (SortAlongPieces(splits)) return splits;
-        }
-        std::vector<std::vector<Split>> splits = CrossingsThrough(BoxTree(boxes), all, boxes);
-        SortAlongPieces(splits);
-        return splits;
+        std::vector<Box2D> boxes = BoxesOf(all);
+        const auto throughSorted = [&](const std::vector<Box2D>& inOrder) {
+            std::vector<std::vector<Split>> splits = CrossingsThrough(BoxTree(inOrder), all, inOrder);
+            SortAlongPieces(splits);
+            return splits;
+        };
+        if (sortedOrder) return throughSorted(boxes);
+        // The chain-order tree takes the boxes over and keeps them in the
+        // pieces' order: the walks read them from there.
+        const BoxTree inChain = BoxTree::InChainOrder(std::move(boxes));
+        std::vector<std::vector<Split>> splits = CrossingsThrough(inChain, all, inChain.LeafBoxes());
+        if (SortAlongPieces(splits)) return splits;
+        return throughSorted(inChain.LeafBoxes());
     }
 
     // Sorts each piece's crossings by their parameter; false when two at one
