@@ -131,6 +131,7 @@ public:
     }
 
     const Box2D& LeafBox(int slot) const { return leafBoxes_[static_cast<std::size_t>(slot)]; }
+    const std::vector<Box2D>& LeafBoxes() const { return leafBoxes_; }
     int Index(int slot) const { return order_[static_cast<std::size_t>(slot)]; }
 
 private:
@@ -255,33 +256,35 @@ public:
     bool AnyNear(int from, Point2D p, double radius, Visit&& visit) const {
         if (runs_.empty()) return false;
         const double reach = radius + margin_;
-        if (from < 0 || from >= runs_.front().hi) return WalkDown(0, p, reach, visit);
-        // Halving keeps the depth under 33 for any int count.
-        std::array<int, 36> path;
-        std::size_t depth = 0;
-        path[0] = 0;
-        while (runs_[static_cast<std::size_t>(path[depth])].left >= 0) {
-            const Run& run = runs_[static_cast<std::size_t>(path[depth])];
-            path[depth + 1] = from < runs_[static_cast<std::size_t>(run.left)].hi ? run.left : run.right;
-            ++depth;
+        // Halving keeps the depth under 33 for any int count: the way down
+        // leaves fewer than 33 halves on the stack, and a depth-first walk
+        // below the last of them adds at most one run a level.
+        std::array<int, 72> stack;
+        std::size_t top = 0;
+        if (from < 0 || from >= runs_.front().hi) {
+            stack[top++] = 0;
+            return WalkDown(stack, top, p, reach, visit);
         }
-        const Run& first = runs_[static_cast<std::size_t>(path[depth])];
+        // The way down to the run of `from` leaves the other half at each
+        // level on the stack, the lowest on top: the walk takes them back
+        // from the lowest level up.
+        int at = 0;
+        while (runs_[static_cast<std::size_t>(at)].left >= 0) {
+            const Run& run = runs_[static_cast<std::size_t>(at)];
+            const bool inLeft = from < runs_[static_cast<std::size_t>(run.left)].hi;
+            stack[top++] = inLeft ? run.right : run.left;
+            at = inLeft ? run.left : run.right;
+        }
+        const Run& first = runs_[static_cast<std::size_t>(at)];
         for (int k = first.lo; k < first.hi; ++k)
             if (visit(k)) return true;
-        for (; depth > 0; --depth) {
-            const Run& above = runs_[static_cast<std::size_t>(path[depth - 1])];
-            if (WalkDown(above.left == path[depth] ? above.right : above.left, p, reach, visit)) return true;
-        }
-        return false;
+        return WalkDown(stack, top, p, reach, visit);
     }
 
 private:
+    // Walks down from the runs on the stack, the top one first.
     template <class Visit>
-    bool WalkDown(int start, Point2D p, double reach, Visit& visit) const {
-        // A depth-first walk holds at most depth + 1 runs.
-        std::array<int, 72> stack;
-        std::size_t top = 0;
-        stack[top++] = start;
+    bool WalkDown(std::array<int, 72>& stack, std::size_t top, Point2D p, double reach, Visit& visit) const {
         while (top > 0) {
             const Run& run = runs_[static_cast<std::size_t>(stack[--top])];
             if (!(Distance(run, p) < reach)) continue;
@@ -386,11 +389,13 @@ struct Split {
     Point2D p;
 };
 
-// A piece of the raw offset that survived, with where it came from.
+// A piece of the raw offset that survived: the raw piece it comes from,
+// between parameters t1 and t2, from a to b. Its curve is made when the
+// chains are (see OffsetRun::CurveOf): the parts cut away need none.
 struct Kept {
-    Curve2D curve;
     int raw = 0;
     double t1 = 0, t2 = 1;
+    Point2D a, b;
 };
 
 }  // namespace
@@ -631,14 +636,19 @@ public:
     // one only for such a tie.
     std::vector<std::vector<Split>> FindCrossings(const std::vector<Curve2D>& all, bool sortedOrder) const {
         // The raw pieces come first in `all`: their boxes are the trees' own.
-        const std::vector<Box2D> boxes = BoxesOf(all);
-        if (!sortedOrder) {
-            std::vector<std::vector<Split>> splits = CrossingsThrough(BoxTree::InChainOrder(boxes), all, boxes);
-            if (SortAlongPieces(splits)) return splits;
-        }
-        std::vector<std::vector<Split>> splits = CrossingsThrough(BoxTree(boxes), all, boxes);
-        SortAlongPieces(splits);
-        return splits;
+        std::vector<Box2D> boxes = BoxesOf(all);
+        const auto throughSorted = [&](const std::vector<Box2D>& inOrder) {
+            std::vector<std::vector<Split>> splits = CrossingsThrough(BoxTree(inOrder), all, inOrder);
+            SortAlongPieces(splits);
+            return splits;
+        };
+        if (sortedOrder) return throughSorted(boxes);
+        // The chain-order tree takes the boxes over and keeps them in the
+        // pieces' order: the walks read them from there.
+        const BoxTree inChain = BoxTree::InChainOrder(std::move(boxes));
+        std::vector<std::vector<Split>> splits = CrossingsThrough(inChain, all, inChain.LeafBoxes());
+        if (SortAlongPieces(splits)) return splits;
+        return throughSorted(inChain.LeafBoxes());
     }
 
     // Sorts each piece's crossings by their parameter; false when two at one
@@ -741,27 +751,25 @@ public:
         const double linkTol = LinkTolerance();
         std::vector<std::size_t> byX(nk);
         for (std::size_t k = 0; k < nk; ++k) byX[k] = k;
-        std::sort(byX.begin(), byX.end(),
-                  [&](std::size_t p, std::size_t q) { return kept[p].curve.a.x < kept[q].curve.a.x; });
+        std::sort(byX.begin(), byX.end(), [&](std::size_t p, std::size_t q) { return kept[p].a.x < kept[q].a.x; });
         std::vector<long> succ(nk, -1);
         std::vector<bool> claimed(nk, false);
         for (std::size_t k = 0; k < nk; ++k) {
-            const Point2D end = kept[k].curve.b;
+            const Point2D end = kept[k].b;
             const std::size_t natural = (k + 1) % nk;
-            if ((k + 1 < nk || closed_) && !claimed[natural] && Dist(kept[natural].curve.a, end) <= linkTol &&
-                natural != k) {
+            if ((k + 1 < nk || closed_) && !claimed[natural] && Dist(kept[natural].a, end) <= linkTol && natural != k) {
                 succ[k] = static_cast<long>(natural);
                 claimed[natural] = true;
                 continue;
             }
             auto it = std::lower_bound(byX.begin(), byX.end(), end.x - linkTol,
-                                       [&](std::size_t q, double x) { return kept[q].curve.a.x < x; });
+                                       [&](std::size_t q, double x) { return kept[q].a.x < x; });
             std::size_t best = nk;
             std::size_t bestGap = nk;
-            for (; it != byX.end() && kept[*it].curve.a.x <= end.x + linkTol; ++it) {
+            for (; it != byX.end() && kept[*it].a.x <= end.x + linkTol; ++it) {
                 const std::size_t q = *it;
                 if (q == k && nk > 1) continue;
-                if (claimed[q] || Dist(kept[q].curve.a, end) > linkTol) continue;
+                if (claimed[q] || Dist(kept[q].a, end) > linkTol) continue;
                 const std::size_t gap = (q + nk - k) % nk;
                 if (gap < bestGap) {
                     bestGap = gap;
@@ -824,11 +832,10 @@ private:
             double t0 = 0;
             Point2D p0 = raw_[i].a;
             const auto emit = [&](double t1, Point2D p1) {
-                const Curve2D sub = raw_[i].Sub(t0, t1, p0, p1);
                 // A segment is judged where it was offset, not where its
                 // ends were moved onto its neighbours' (see ideal_).
-                const Point2D mid = raw_[i].arc ? sub.At(0.5) : ideal_[i].At(0.5 * (t0 + t1));
-                parts.push_back({{sub, static_cast<int>(i), t0, t1}, mid});
+                const Point2D mid = raw_[i].arc ? raw_[i].Sub(t0, t1, p0, p1).At(0.5) : ideal_[i].At(0.5 * (t0 + t1));
+                parts.push_back({{static_cast<int>(i), t0, t1, p0, p1}, mid});
                 t0 = t1;
                 p0 = p1;
             };
@@ -1020,6 +1027,9 @@ private:
 
     double LinkTolerance() const { return 100 * tol_; }
 
+    // The curve of a kept part: its raw piece between its parameters.
+    Curve2D CurveOf(const Kept& k) const { return raw_[static_cast<std::size_t>(k.raw)].Sub(k.t1, k.t2, k.a, k.b); }
+
     // The signed turn of the chain where unit j starts (from the unit before
     // it, the last one for the first), worked out once.
     double Turn(std::size_t j) const {
@@ -1052,8 +1062,8 @@ private:
             const Kept& k = kept[part];
             if (!merged.empty() && merged.back().raw == k.raw && merged.back().t2 == k.t1) {
                 Kept& m = merged.back();
-                m.curve = raw_[static_cast<std::size_t>(k.raw)].Sub(m.t1, k.t2, m.curve.a, k.curve.b);
                 m.t2 = k.t2;
+                m.b = k.b;
                 continue;
             }
             merged.push_back(k);
@@ -1062,7 +1072,7 @@ private:
         chain.closed = isClosed;
         chain.pieces.reserve(merged.size());
         for (const Kept& k : merged) {
-            Curve2D c = k.curve;
+            Curve2D c = CurveOf(k);
             if (!chain.pieces.empty()) c.a = chain.pieces.back().b;
             if (c.Length() <= linkTol && merged.size() > 1) {
                 // A sliver: its neighbours meet across it.
