@@ -127,10 +127,14 @@ void WriteContour(CCadreISO& frame, const CodeLine& rec, std::vector<std::string
     }
 }
 
-// What a line is expected to grow by: a number field's text, and the blank
-// and block number before it.
-constexpr std::size_t kFieldRoom = 12;
-constexpr std::size_t kLineHeadRoom = 16;
+// The room a line is built in: kept from line to line, so that building one
+// takes no memory of its own, and the line the program keeps is then made
+// at its own size. No line is being built while a contour's frames write
+// theirs (WriteContour), so the expansions nested there may use it too.
+std::string& LineBuffer() {
+    static std::string buffer;
+    return buffer;
+}
 
 bool IsFieldEnd(char c) { return c == 'm' || c == 'n' || c == 'f' || c == 's' || c == 't' || c == 'T'; }
 
@@ -167,15 +171,13 @@ const std::vector<CodeLine::FieldSpan>& FieldSpans(const CodeLine& rec) {
     return rec.fields;
 }
 
-// Fills the fields of one template line from the record's arguments.
-// `unchanged` tells whether the line had fields other than feeds and every
-// one of them was a modal word left out: as a move it goes nowhere.
-std::string BuildLine(CCadreISO& frame, const CodeLine& rec, bool& unchanged) {
+// Fills the fields of one template line from the record's arguments into
+// `out`, emptied first. `unchanged` tells whether the line had fields other
+// than feeds and every one of them was a modal word left out: as a move it
+// goes nowhere.
+void BuildLine(CCadreISO& frame, const CodeLine& rec, std::string& out, bool& unchanged) {
     const std::string& text = rec.text;
-    std::string out;
-    // Room for the fields' numbers and the block number put before the line
-    // (kLineHeadRoom), so that the line is made once.
-    out.reserve(text.size() + kFieldRoom * rec.arguments.size() + kLineHeadRoom);
+    out.clear();
     int fields = 0, leftOut = 0;
     std::size_t argIndex = 0;
     std::size_t segStart = 0;  // where the prefix of the next field begins
@@ -242,7 +244,6 @@ std::string BuildLine(CCadreISO& frame, const CodeLine& rec, bool& unchanged) {
     }
     out.append(text, segStart, std::string::npos);
     unchanged = fields > 0 && leftOut == fields;
-    return out;
 }
 
 // A move whose every word is unchanged moves nowhere as written: its block
@@ -274,13 +275,15 @@ void CycleCodeLists::WriteLines(const CycleCodeLists* templ, CCadreISO* frame, s
                 // new feed is written by the next move that goes somewhere.
                 std::optional<AddressTable::ValueMark> words;
                 if (moves) words.emplace(AddressTable::Global());
-                std::string built = BuildLine(*frame, rec, unchanged);
+                std::string& built = LineBuffer();
+                BuildLine(*frame, rec, built, unchanged);
                 if (unchanged && moves) {
                     words->Restore();
                     continue;
                 }
                 if (built.empty()) continue;
-                if (built == "\\n") built.clear();
+                // A backslash and n, as the description writes it, is an empty line.
+                const std::string_view text = built == "\\n" ? std::string_view() : std::string_view(built);
                 const bool numbered =
                     !rec.hold && (frame->inheritNumbering ? ModalState.lastLineNumbered != 0 : rec.numbered != 0);
                 std::string head = ModalState.exportRun ? "" : " ";
@@ -292,9 +295,10 @@ void CycleCodeLists::WriteLines(const CycleCodeLists* templ, CCadreISO* frame, s
                         if (frame->frameNumber == -1) frame->frameNumber = number;
                     }
                 }
-                // The head goes in front of the built text, in the room kept for it.
-                std::string line = std::move(built);
-                line.insert(0, head);
+                std::string line;
+                line.reserve(head.size() + text.size());
+                line += head;
+                line += text;
                 if (rec.hold) {
                     ModalState.heldLine = std::move(line);
                 } else {

@@ -340,6 +340,28 @@ bool ClearanceOutline::ComesNearer(Point2D p, double distance, int* hint) const 
     return true;
 }
 
+double ClearanceOutline::NearestDistance(Point2D p, double within) const {
+    const Curve2D point = Curve2D::Line(p, p);
+    // No distance comes below none (nor below a NaN), and a search without
+    // bound goes over the whole outline anyway.
+    if (!(within > 0.0) || !(within < 1e12)) return Distance(point, within);
+    // What PieceDistance measures of a point, the pieces taken nearest
+    // first: a piece whose box keeps farther than `best`, or whose distance
+    // from the point does, is passed over, and the least of the others'
+    // curve distances is the answer, whatever order they come in.
+    double best = within;
+    const Box2D box{p.x, p.y, p.x, p.y};
+    ForCellsOutward(
+        box, Grown(box, within),
+        [&](int item) {
+            const auto k = static_cast<std::size_t>(item);
+            if (!boxes_[k].Overlaps(box, best) || pieces_[k].Distance(p) >= best) return;
+            best = std::min(best, CurveDistance(point, pieces_[k]));
+        },
+        [&](double farOff) { return farOff >= best; });
+    return best;
+}
+
 double ClearanceOutline::Distance(const Curve2D& piece, double within, double enough) const {
     // A long piece is measured a stretch at a time: the cells searched are
     // those along it, not its whole box.

@@ -65,6 +65,13 @@ public:
     // names (one that came nearer a point before) is tried first, and the
     // piece found is named there.
     bool ComesNearer(Point2D p, double distance, int* hint = nullptr) const;
+    // The least distance from the point to the outline when it is below
+    // `within`, else `within`, as Distance(Curve2D::Line(p, p), within)
+    // answers: the cells about the point searched first, the search ending
+    // where no piece left can come nearer than the nearest found. A point
+    // asked about within the whole outline measures the pieces near it, not
+    // all of them.
+    double NearestDistance(Point2D p, double within) const;
     // The boxes of the outline's pieces that come within `slack` of the box,
     // into `out`. False, with `out` incomplete, where that would search more
     // than `cells` cells of a piece's share of the outline's box (the index's

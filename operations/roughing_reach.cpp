@@ -39,7 +39,7 @@ std::string Number(double v) {
 Point2D Offset(Point2D p, Point2D direction, double by) { return {p.x + by * direction.x, p.y + by * direction.y}; }
 
 double PointDistance(const ClearanceOutline& outline, Point2D p, double within) {
-    return outline.Distance(Curve2D::Line(p, p), within);
+    return outline.NearestDistance(p, within);
 }
 
 // Whether the outline comes nearer the point than `near` (searched within

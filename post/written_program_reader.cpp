@@ -306,12 +306,12 @@ void WrittenProgramReader::Read(std::string_view block, int index, std::vector<W
     int& modal = collecting ? roughing_->cursor.modal : modal_;
     const BlockWords b = ReadWords(text, block, format_.scale, modal, tool_, faults_);
     if (b.hasN && stored_.size() < kMaxStoredBlocks) {
-        if (stored_.capacity() == 0 && expectedBytes_ >= kLongText) {
+        if (stored_.capacity() == 0 && expectedBytes_ >= kLongText)
             stored_.reserve(std::min(expectedBlocks_, kMaxStoredBlocks));
-            storedText_.reserve(expectedBytes_);
-        }
-        stored_.push_back({b.number, storedText_.size(), text.size()});
-        storedText_.append(text);
+        // Nearly every block has no comment: its text is the block as given.
+        std::string_view kept = text;
+        if (text.data() != block.data()) kept = ownTexts_.emplace_back(text);
+        stored_.push_back({b.number, kept});
     }
     if (collecting) {
         CollectProfile(b, block, index, moves);
@@ -481,7 +481,7 @@ bool WrittenProgramReader::StoredProfile(long p, long q, Cursor cursor, std::vec
         }
     if (first == stored_.size()) return false;
     for (std::size_t k = first; k < stored_.size(); ++k) {
-        const std::string_view text(storedText_.data() + stored_[k].at, stored_[k].size);
+        const std::string_view text = stored_[k].text;
         // Read once already: its faults are known.
         int ignoredTool = tool_;
         std::vector<std::string> ignoredFaults;

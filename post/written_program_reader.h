@@ -9,6 +9,7 @@
 // the tests.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,10 +70,12 @@ public:
     // Reads one block (comments in brackets are no part of it); its move,
     // when it moves, is appended to `moves` with `index`. A canned cycle's
     // moves carry the index of the block that runs it; a roughing cycle's
-    // come when its profile's last block is read.
+    // come when its profile's last block is read. The block's text stays
+    // where it is until the reader ends: a finishing cycle reads the
+    // numbered blocks before it again, from the text it was given.
     void Read(std::string_view block, int index, std::vector<WrittenMove>& moves);
     // The size of the whole text about to be read. The numbered blocks are
-    // kept as they are read, for the cycles that name them: those of a long
+    // noted as they are read, for the cycles that name them: those of a long
     // text then take their room at the first of them rather than in ever
     // larger copies; a short text's grow as they come, in blocks the heap
     // has room for already.
@@ -99,11 +102,12 @@ private:
         double z = 0.0, x = 0.0;
         int modal = 0;
     };
-    // A numbered block as read (its comments gone): its text lies in
-    // storedText_ at `at`, all the blocks' texts one after the other.
+    // A numbered block as read (its comments gone): the text the reader was
+    // given, or for a block that had comments, its text without them kept
+    // in ownTexts_.
     struct StoredBlock {
         long number = -1;
-        std::size_t at = 0, size = 0;
+        std::string_view text;
     };
     struct Roughing;
     struct CycleMemory;
@@ -145,7 +149,7 @@ private:
     double cycleZ_ = 0.0, cycleX_ = 0.0;
     bool cycleKnown_ = true;
     std::vector<StoredBlock> stored_;
-    std::string storedText_;
+    std::deque<std::string> ownTexts_;  // where each stays while the reader lives
     std::size_t expectedBlocks_ = 0, expectedBytes_ = 0;
     std::string uncommented_;  // the block being read without its comments, when it has any
     std::unique_ptr<CycleMemory> memory_;

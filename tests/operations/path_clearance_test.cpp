@@ -370,6 +370,30 @@ TEST(ClearanceOutlineTest, ASearchFromThePointOutwardsAnswersAsTheWholeSearch) {
     EXPECT_GT(farther, 1000);
 }
 
+// The least distance of a point, searched from the point's cells outwards,
+// is the one the search of every cell within the bound finds: points near
+// and far from a dense outline, inside and outside it, bounds about their
+// distance, beyond the whole outline, none and one past any index.
+TEST(ClearanceOutlineTest, ThePointDistanceSearchedOutwardsIsTheWholeSearch) {
+    const test::DenseProfile shaft = test::DenseProfileOf(test::DenseForm::WavyShaft, 400, 9);
+    const ClearanceOutline outline(*test::OperationRunner::Parse(shaft.script));
+    int below = 0, bounded = 0;
+    for (int k = 0; k <= 200; ++k) {
+        const double z = 5.0 - 0.55 * k;
+        for (double x : {-0.5, -8.0, -12.0, -20.0, -27.5, -31.0, -45.0, -80.0}) {
+            const Point2D p{z, x};
+            const double least = outline.Distance(Curve2D::Line(p, p), 1e6);
+            for (double within : {least, least + 1e-9, 0.3, 2.9, 7.0, 100.0, 1e6, 0.0, -1.0, 1e13}) {
+                const double whole = outline.Distance(Curve2D::Line(p, p), within);
+                ASSERT_EQ(outline.NearestDistance(p, within), whole) << z << " " << x << " " << within;
+                (whole < within ? below : bounded) += 1;
+            }
+        }
+    }
+    EXPECT_GT(below, 2000);
+    EXPECT_GT(bounded, 2000);
+}
+
 // The boxes near a box are those of the pieces a search of the whole outline
 // finds within the slack, and a piece inside a box with none near measures
 // the whole reach it is asked for: what the tool's sweep relies on to leave

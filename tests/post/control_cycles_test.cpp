@@ -476,6 +476,35 @@ TEST(ControlCyclesTest, DrillingPecksAndTappingStrokes) {
     EXPECT_NEAR(tap[2].feed, 1.25, 1e-12);
 }
 
+// A finishing cycle reads again the blocks its P and Q name: those that had
+// comments or a carriage return are read without them, as the plain ones.
+TEST(ControlCyclesTest, FinishingReadsItsProfileBlocksWithoutTheirComments) {
+    const std::vector<std::string> plain{"N1 G00 X50 Z2", "N2 G00 X30", "N3 G01 Z-20 F0.2", "N4 X40 Z-25",
+                                         "N5 G70 P2 Q4"};
+    const std::vector<std::vector<std::string>> commented{
+        {"N1 G00 X50 Z2", "N2 G00 X30 (PROFILE)", "N3 G01 (Z-5) Z-20 F0.2", "N4 X40 Z-25\r", "N5 G70 P2 Q4"},
+        {"N1 G00 X50 Z2", "N2 (X10) G00 X30", "N3 G01 Z-20 F0.2\r", "N4 X40 Z-25 (END", "N5 G70 P2 Q4"},
+    };
+    std::vector<std::string> faults;
+    const std::vector<WrittenMove> expected = ControlMoves(plain, faults);
+    ASSERT_TRUE(faults.empty());
+    ASSERT_GT(std::count_if(expected.begin(), expected.end(), [](const WrittenMove& m) { return m.cycle == 70; }), 0);
+    for (const auto& lines : commented) {
+        SCOPED_TRACE(lines[2]);
+        const std::vector<WrittenMove> moves = ControlMoves(lines, faults);
+        EXPECT_TRUE(faults.empty());
+        ASSERT_EQ(moves.size(), expected.size());
+        for (std::size_t k = 0; k < moves.size(); ++k) {
+            EXPECT_EQ(moves[k].g, expected[k].g) << k;
+            EXPECT_EQ(moves[k].cycle, expected[k].cycle) << k;
+            EXPECT_DOUBLE_EQ(moves[k].z1, expected[k].z1) << k;
+            EXPECT_DOUBLE_EQ(moves[k].x1, expected[k].x1) << k;
+            EXPECT_DOUBLE_EQ(moves[k].z2, expected[k].z2) << k;
+            EXPECT_DOUBLE_EQ(moves[k].x2, expected[k].x2) << k;
+        }
+    }
+}
+
 TEST(ControlCyclesTest, CyclesTheControlRefusesAreFaults) {
     const std::vector<std::vector<std::string>> programs{
         {"N1 G00 X50 Z2", "N3 G71 P4 Q5 U0 W0 F0.3", "N4 G00 X30", "N5 G01 Z-20"},
