@@ -41,10 +41,14 @@ int SubtractRegion(Contour& stock, Contour& cutter, double refZ, double refX, Re
 int SubtractRegion(Contour& stock, std::unique_ptr<Contour> cutter, double refZ, double refX, RemovedUnitList& removed,
                    AddedUnitList& added, int stepIndex, int stepCount);
 
-// Subtractions look at the stock near the cutter and carry the rest over;
-// with this on they build the arrangement of the whole stock, as the checks
-// of the near-cutter subtraction do for reference.
+// Subtractions look at the stock near the cutter, or a long cutter near a
+// short stock, and carry the rest over; with this on they build the whole
+// arrangement of stock and cutter, as the checks of those ways do for
+// reference.
 void SetWholeStockSubtraction(bool on);
+// How many subtractions so far have carried stretches of a long cutter over
+// whole: the checks read it to know that this way was taken.
+int NearStockSubtractionCount();
 
 // The plan's diagnostic run: while it is on, the arrangement of the step
 // before the last is drawn into the active 2D document. It is the

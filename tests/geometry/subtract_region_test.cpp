@@ -678,5 +678,162 @@ TEST_F(SubtractRegionTest, GivenUpCutterHandsItsUnitsOver) {
     }
 }
 
+// ---------------------------------------------------------------- long cutters
+
+// A corner of a long cutter, and whether the run from it to the next corner
+// is wavy.
+struct Corner {
+    double z, x;
+    bool wavy;
+};
+
+// A closed cutter through the corners, each run cut into units about `step`
+// long. Along a wavy run every other vertex stands `wave` to its left, or the
+// units bow that far as arcs. Units meet end to start to the bit.
+std::unique_ptr<Contour> LongCutter(const std::vector<Corner>& corners, double step, double wave, bool arcs) {
+    auto cutter = std::make_unique<Contour>();
+    for (std::size_t c = 0; c < corners.size(); ++c) {
+        const Corner& a = corners[c];
+        const Corner& b = corners[(c + 1) % corners.size()];
+        const double length = std::hypot(b.z - a.z, b.x - a.x);
+        const double nz = -(b.x - a.x) / length, nx = (b.z - a.z) / length;  // left of the run
+        const int n = std::max(1, static_cast<int>(std::ceil(length / step)));
+        std::vector<std::pair<double, double>> points;
+        for (int i = 0; i <= n; ++i) {
+            const double t = static_cast<double>(i) / n;
+            const double off = a.wavy && !arcs && i % 2 == 1 && i < n ? wave : 0.0;
+            points.push_back(i == n ? std::pair{b.z, b.x}
+                                    : std::pair{a.z + (b.z - a.z) * t + nz * off, a.x + (b.x - a.x) * t + nx * off});
+        }
+        for (int i = 0; i < n; ++i) {
+            const auto [z1, x1] = points[static_cast<std::size_t>(i)];
+            const auto [z2, x2] = points[static_cast<std::size_t>(i) + 1];
+            if (!a.wavy || !arcs) {
+                cutter->AddUnit(std::make_unique<CLineUnit>(z1, x1, z2, x2));
+                continue;
+            }
+            // An arc through both ends whose middle stands `wave` off the chord.
+            const double half = 0.5 * std::hypot(z2 - z1, x2 - x1);
+            const double r = (half * half + wave * wave) / (2.0 * wave);
+            const double zc = 0.5 * (z1 + z2) - nz * (r - wave), xc = 0.5 * (x1 + x2) - nx * (r - wave);
+            for (const int sense : {1, -1}) {
+                auto unit = std::make_unique<CArcUnit>(zc, xc, r, z1, x1, z2, x2, sense);
+                if (unit->GetSweep() > PI) continue;
+                cutter->AddUnit(std::move(unit));
+                break;
+            }
+        }
+    }
+    return cutter;
+}
+
+// A subtraction's result, or -1 crossings when it threw; the cutter is kept,
+// or given up when `given` holds it.
+Result SubtractOrThrow(Contour& stock, Contour* kept, std::unique_ptr<Contour> given, double z, double x) {
+    Result r;
+    try {
+        r.crossings = kept ? SubtractRegion(stock, *kept, z, x, r.removed, r.added, 0, 0)
+                           : SubtractRegion(stock, std::move(given), z, x, r.removed, r.added, 0, 0);
+    } catch (const Exception&) {
+        r.crossings = -1;
+    }
+    return r;
+}
+
+// A long cutter against a short stock: the stretches of it away from the
+// stock are carried over whole, and the call gives exactly what the whole
+// arrangement gives, the cutter's units included, with the cutter kept or
+// given up, in either sense. Where the stretches are not taken on (a stretch
+// walked against the cutter's direction, a vertex neither near the stock nor
+// clear of it, the cutter passing within EPS of itself) the whole
+// arrangement decides.
+TEST_F(SubtractRegionTest, LongCutterStretchesMatchTheWholeArrangement) {
+    // The 40 x 20 bar with its far top corner rounded.
+    constexpr std::string_view kRoundedBar =
+        "LineSeg( 0,0, 36,0, 1 );\n"
+        "ArcByPoint( 36,-4, 4, 36,0, 40,-4, -1, 1 );\n"
+        "LineSeg( 40,-4, 40,-20, 1 );\n"
+        "LineSeg( 40,-20, 0,-20, 1 );\n"
+        "LineSeg( 0,-20, 0,0, 1 );\n";
+    // The cutter over the bar's top down to `depth`, its bottom run wavy.
+    const auto overTop = [](double depth) {
+        return std::vector<Corner>{{-5, 5, false}, {-5, depth, true}, {45, depth, false}, {45, 5, false}};
+    };
+    // The same with a loop inside the cutter hanging from its bottom run at
+    // (20, -12); the run goes on from (backZ, -12).
+    const auto withLoop = [](double backZ) {
+        return std::vector<Corner>{{-5, 5, false},  {-5, -8, true},      {20, -12, false}, {22, -9, false},
+                                   {18, -9, false}, {backZ, -12, false}, {45, -8, false},  {45, 5, false}};
+    };
+    // A box from (z1, x1) to (z2, x2), its runs at x2 and back at x1 wavy or not.
+    const auto pocket = [](double z1, double x1, double z2, double x2, bool wavyOut, bool wavyBack) {
+        return std::vector<Corner>{{z1, x1, false}, {z1, x2, wavyOut}, {z2, x2, false}, {z2, x1, wavyBack}};
+    };
+    struct Case {
+        const char* what;
+        std::string_view stock;
+        std::vector<Corner> corners;
+        double wave;
+        bool arcs;
+        double z, x;
+        bool taken;          // the stretches are carried in at least one sense
+        bool rapid = false;  // every seventh cutter unit is marked rapid
+    };
+    const double margin = 1e-2;
+    const Case cases[] = {
+        {"across both faces", kBar, overTop(-8), 0.3, false, 20, -15, true},
+        {"across both faces, arcs", kBar, overTop(-8), 0.3, true, 20, -15, true},
+        {"across both faces, rapid marks", kBar, overTop(-8), 0.3, false, 20, -15, true, true},
+        {"across the rounded corner, arcs", kRoundedBar, overTop(-2), 0.2, true, 20, -15, true},
+        {"a vertex on each face", kBar, overTop(-8), 0.0, false, 20, -15, true},
+        {"a pocket whose top lies on the bar's", kBar, pocket(5, 0, 35, -10, true, false), 0.25, false, 20, -15, true},
+        {"a pocket touching the bar's bottom", kBar, pocket(5, -5, 35, -20, false, true), 0.25, false, 20, -2, true},
+        {"touching itself away from the bar", kBar, withLoop(20), 0.2, false, 5, -19, true},
+        {"passing within EPS of itself away from the bar", kBar, withLoop(20.0000005), 0.2, false, 5, -19, false},
+        {"wholly inside", kBar, pocket(5, -5, 35, -15, true, true), 0.25, true, 2, -2, false},
+        {"wholly outside", kBar, pocket(50, -5, 80, -15, true, true), 0.25, false, 20, -10, false},
+        {"a sliver the margin thick", kBar, overTop(-20 + margin * 1.01), 0.0, false, 20, -20 + margin / 2, true},
+        {"a sliver just under the margin", kBar, overTop(-20 + margin * 0.99), 0.0, false, 20, -20 + margin / 2, true},
+        {"a sliver between the bands", kBar, overTop(-20 + margin * 0.6), 0.0, false, 20, -20 + margin / 4, false},
+        {"a sliver five EPS thick", kBar, overTop(-20 + 5e-6), 0.0, false, 20, -20 + 2.5e-6, true},
+        {"a sliver within EPS", kBar, overTop(-20 + 5e-7), 0.0, false, 20, -20 + 2.5e-7, true},
+    };
+    for (const Case& c : cases) {
+        bool taken = false;
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (reversed ? ", reversed" : ""));
+            const auto make = [&] {
+                auto cutter = LongCutter(c.corners, 0.2, c.wave, c.arcs);
+                for (int k = 3; c.rapid && k < cutter->Count(); k += 7) cutter->GetUnit(k)->IsRapid = true;
+                if (reversed) cutter->Reverse();
+                return cutter;
+            };
+            auto wholeStock = MakeContour(c.stock), nearStock = MakeContour(c.stock), givenStock = MakeContour(c.stock);
+            auto wholeCutter = make(), nearCutter = make();
+            ASSERT_GT(nearCutter->Count(), 100);
+            const std::vector<const CUnit*> wholeBefore = Units(*wholeStock), nearBefore = Units(*nearStock),
+                                            givenBefore = Units(*givenStock);
+            const Result whole = [&] {
+                SetWholeStockSubtraction(true);
+                const ScopeGuard back([] { SetWholeStockSubtraction(false); });
+                return SubtractOrThrow(*wholeStock, wholeCutter.get(), nullptr, c.z, c.x);
+            }();
+            const int takenBefore = NearStockSubtractionCount();
+            const Result near = SubtractOrThrow(*nearStock, nearCutter.get(), nullptr, c.z, c.x);
+            const Result given = SubtractOrThrow(*givenStock, nullptr, make(), c.z, c.x);
+            taken = taken || NearStockSubtractionCount() > takenBefore;
+            ASSERT_NO_FATAL_FAILURE(
+                AssertSameSubtraction(near, *nearStock, nearBefore, whole, *wholeStock, wholeBefore));
+            ASSERT_NO_FATAL_FAILURE(
+                AssertSameSubtraction(given, *givenStock, givenBefore, whole, *wholeStock, wholeBefore));
+            // The kept cutter as the whole arrangement leaves it: the units
+            // the boundary took may have turned round.
+            EXPECT_EQ(ContourScriptText(*nearCutter), ContourScriptText(*wholeCutter));
+            EXPECT_EQ(Snapshot(*nearCutter).rapid, Snapshot(*wholeCutter).rapid);
+        }
+        EXPECT_EQ(taken, c.taken) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace zarvento
