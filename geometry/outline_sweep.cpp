@@ -94,10 +94,30 @@ std::unique_ptr<Contour> SweepOutlineAlongLine(Contour& tool, const CUnit& move)
             figure.Add(Translated(move, u.StartPoint.z - baseZ, u.StartPoint.x - baseX));
             continue;
         }
-        // The arc's two points across the move bound what it sweeps.
+        // The arc's two points across the move bound what it sweeps. A point
+        // of the circle off the arc is none of the outline: its trace would
+        // run outside what the outline covers and end in the stock. The arc
+        // reaches furthest that way at its nearer end, traced instead (once;
+        // its end is traced already where a line starts there).
+        const auto& arc = static_cast<const CArcUnit&>(u);
+        const CUnit& next = *tool.GetUnit((k + 1) % tool.Count());
+        bool endTraced =
+            next.Kind != kUnitArc && IsEqualPoint(next.StartPoint.z, next.StartPoint.x, u.EndPoint.z, u.EndPoint.x);
+        bool startTraced = false;
         across.SetCountZero();
-        static_cast<const CArcUnit&>(u).AddOppositePoints(a + PI / 2, across, 0);
-        for (const IntersectPoint& p : across) figure.Add(Translated(move, p.z - baseZ, p.x - baseX));
+        arc.AddOppositePoints(a + PI / 2, across, 0);
+        for (const IntersectPoint& p : across) {
+            const Point3D* at = nullptr;
+            if (!arc.IsAngleInside(AngleOfVector(arc.CentrePoint.z, arc.CentrePoint.x, p.z, p.x))) {
+                const bool nearStart = Distance(p.z, p.x, u.StartPoint.z, u.StartPoint.x) <=
+                                       Distance(p.z, p.x, u.EndPoint.z, u.EndPoint.x);
+                bool& traced = nearStart ? startTraced : endTraced;
+                if (traced) continue;
+                traced = true;
+                at = nearStart ? &u.StartPoint : &u.EndPoint;
+            }
+            figure.Add(Translated(move, (at ? at->z : p.z) - baseZ, (at ? at->x : p.x) - baseX));
+        }
     }
     return figure.Finish();
 }
