@@ -166,6 +166,31 @@ TEST_F(ToolSweepTest, ANoseMeetingItsFlankAtACornerCutsWhatTheMinkowskiSumCuts) 
     }
 }
 
+// The same tip along arcs from the same point: the nose's centre runs on an
+// arc of the move's radius, and the rings at that radius plus and minus the
+// nose's bound what the nose sweeps only where the nose's circle meets them
+// on the quarter. Elsewhere a ring ran outside what the tip covered and ended
+// in the stock, and the step cut nothing; the arc's end bounds it there. Each
+// row: the move's centre, its sense (1 clockwise) and its sweep.
+TEST_F(ToolSweepTest, ANoseMeetingItsFlankAtACornerSweepsAlongArcsAsTheMinkowskiSum) {
+    UseTool(kQuarterNose);
+    struct Row {
+        double cz, cx;
+        int dir;
+        double sweep;
+    };
+    for (const Row& row :
+         {Row{50, -7, -1, 0.3}, Row{50, 3, -1, 0.8}, Row{47, -6, -1, 0.8}, Row{53, -6, 1, 0.3}, Row{53, -6, -1, 0.8},
+          Row{47, 2, 1, 0.3}, Row{53, 2, -1, 0.8}, Row{55, -2, -1, 0.8}, Row{45, -2, 1, 0.8}}) {
+        const double r = std::hypot(50 - row.cz, -2 - row.cx);
+        const double end = std::atan2(-2 - row.cx, 50 - row.cz) - row.dir * row.sweep;
+        const CArcUnit move(row.cz, row.cx, r, 50, -2, row.cz + r * std::cos(end), row.cx + r * std::sin(end), row.dir);
+        SCOPED_TRACE(move.GetScriptText());
+        const auto [ours, clipper] = CutAreas(move);
+        EXPECT_NEAR(ours, clipper, 5e-3);
+    }
+}
+
 TEST_F(ToolSweepTest, TheEquidistantOfAnArcFrameLiesAboutItsCentre) {
     UseTool(kSquare);
     // The arc's centre off the axis and off the origin: z 30, x -10.
