@@ -80,6 +80,91 @@ private:
     IntersectPointList crossings_{100};
 };
 
+// The polar angle brought into [0, 2*PI).
+double PolarAngle(double a) {
+    a = std::fmod(a, 2 * PI);
+    return a < 0.0 ? a + 2 * PI : a;
+}
+
+// Whether the arc's circle runs out of the outline just past an end of the
+// arc: an edge meets the arc there at a corner, not along its tangent (where
+// the circle stays inside, as a nose's does between its flanks).
+bool CircleLeavesOutline(const Contour& outline, const CArcUnit& arc) {
+    constexpr double kPast = 0.05;  // radians past the end
+    for (const double a :
+         {arc.GetStartPolarAngle() + arc.DirVector * kPast, arc.GetEndPolarAngle() - arc.DirVector * kPast}) {
+        if (!outline.IsPointInside(arc.CentrePoint.z + arc.Radius * std::cos(a),
+                                   arc.CentrePoint.x + arc.Radius * std::sin(a)))
+            return true;
+    }
+    return false;
+}
+
+// Adds the pieces of a ring an arc of the outline sweeps along an arc move
+// where the arc itself reaches the ring. The ring's point at a polar angle is
+// the arc circle's point at that angle turned by `turn` (0 for the outer
+// ring, PI for the inner): off the arc, the piece is none of the figure's
+// boundary and ends inside the stock. True when some piece was left out.
+bool AddRingOnArc(SweptFigure& figure, UnitPtr ring, const CArcUnit& arc, double turn) {
+    auto& whole = static_cast<CArcUnit&>(*ring);
+    IntersectPointList cuts(2);
+    for (const double end : {arc.GetStartPolarAngle(), arc.GetEndPolarAngle()}) {
+        const double a = PolarAngle(end + turn);
+        IntersectPoint p;
+        p.z = whole.CentrePoint.z + whole.Radius * std::cos(a);
+        p.x = whole.CentrePoint.x + whole.Radius * std::sin(a);
+        if (!whole.IsAngleInside(a) || IsEqualPoint(p.z, p.x, whole.StartPoint.z, whole.StartPoint.x) ||
+            IsEqualPoint(p.z, p.x, whole.EndPoint.z, whole.EndPoint.x))
+            continue;
+        cuts.Add(p);
+    }
+    UnitList pieces(3);
+    if (cuts.Empty())
+        pieces.Add(std::move(ring));
+    else
+        whole.SplitAtPoints(pieces, cuts);
+    bool left = false;
+    for (UnitPtr& piece : pieces) {
+        if (piece->IsZeroLength()) continue;
+        const auto& part = static_cast<const CArcUnit&>(*piece);
+        const double middle = part.GetStartPolarAngle() - part.DirVector * part.GetSweep() / 2;
+        if (arc.IsAngleInside(PolarAngle(middle + turn)))
+            figure.Add(std::move(piece));
+        else
+            left = true;
+    }
+    return left;
+}
+
+// The rings the outline's arc k sweeps along an arc move: its centre follows
+// the move, and the arc sweeps the ring between R - r and R + r about the
+// move's centre (nothing inside when the tool's arc is the larger). Where the
+// arc's circle runs out of the outline, a ring stands only where the arc
+// itself reaches it, and the traces of the arc's ends go on from there (the
+// end's own where no line starts at it).
+void AddArcRings(SweptFigure& figure, const Contour& tool, int k, const CUnit& move) {
+    const auto& nose = static_cast<const CArcUnit&>(*tool.GetUnit(k));
+    const double baseZ = tool.BasePoint.z, baseX = tool.BasePoint.x;
+    const double R = static_cast<const CArcUnit&>(move).Radius;
+    const bool cornered = CircleLeavesOutline(tool, nose);
+    bool cutShort = false;
+    for (const double radius : {R - nose.Radius, R + nose.Radius}) {
+        // A move about the tool arc's own centre sweeps no ring inside.
+        if (!(radius > kSliver)) continue;
+        UnitPtr generator = Translated(move, nose.CentrePoint.z - baseZ, nose.CentrePoint.x - baseX);
+        static_cast<CArcUnit&>(*generator).SetRadius(radius);
+        if (cornered)
+            cutShort |= AddRingOnArc(figure, std::move(generator), nose, radius > R ? 0.0 : PI);
+        else
+            figure.Add(std::move(generator));
+    }
+    if (!cutShort) return;
+    figure.Add(Translated(move, nose.StartPoint.z - baseZ, nose.StartPoint.x - baseX));
+    const CUnit& next = *tool.GetUnit((k + 1) % tool.Count());
+    if (next.Kind == kUnitArc || !IsEqualPoint(next.StartPoint.z, next.StartPoint.x, nose.EndPoint.z, nose.EndPoint.x))
+        figure.Add(Translated(move, nose.EndPoint.z - baseZ, nose.EndPoint.x - baseX));
+}
+
 }  // namespace
 
 std::unique_ptr<Contour> SweepOutlineAlongLine(Contour& tool, const CUnit& move) {
@@ -94,10 +179,30 @@ std::unique_ptr<Contour> SweepOutlineAlongLine(Contour& tool, const CUnit& move)
             figure.Add(Translated(move, u.StartPoint.z - baseZ, u.StartPoint.x - baseX));
             continue;
         }
-        // The arc's two points across the move bound what it sweeps.
+        // The arc's two points across the move bound what it sweeps. A point
+        // of the circle off the arc is none of the outline: its trace would
+        // run outside what the outline covers and end in the stock. The arc
+        // reaches furthest that way at its nearer end, traced instead (once;
+        // its end is traced already where a line starts there).
+        const auto& arc = static_cast<const CArcUnit&>(u);
+        const CUnit& next = *tool.GetUnit((k + 1) % tool.Count());
+        bool endTraced =
+            next.Kind != kUnitArc && IsEqualPoint(next.StartPoint.z, next.StartPoint.x, u.EndPoint.z, u.EndPoint.x);
+        bool startTraced = false;
         across.SetCountZero();
-        static_cast<const CArcUnit&>(u).AddOppositePoints(a + PI / 2, across, 0);
-        for (const IntersectPoint& p : across) figure.Add(Translated(move, p.z - baseZ, p.x - baseX));
+        arc.AddOppositePoints(a + PI / 2, across, 0);
+        for (const IntersectPoint& p : across) {
+            const Point3D* at = nullptr;
+            if (!arc.IsAngleInside(AngleOfVector(arc.CentrePoint.z, arc.CentrePoint.x, p.z, p.x))) {
+                const bool nearStart = Distance(p.z, p.x, u.StartPoint.z, u.StartPoint.x) <=
+                                       Distance(p.z, p.x, u.EndPoint.z, u.EndPoint.x);
+                bool& traced = nearStart ? startTraced : endTraced;
+                if (traced) continue;
+                traced = true;
+                at = nearStart ? &u.StartPoint : &u.EndPoint;
+            }
+            figure.Add(Translated(move, (at ? at->z : p.z) - baseZ, (at ? at->x : p.x) - baseX));
+        }
     }
     return figure.Finish();
 }
@@ -114,17 +219,7 @@ std::unique_ptr<Contour> SweepOutlineAlongArc(Contour& tool, const CUnit& move) 
             figure.Add(Translated(move, u.StartPoint.z - baseZ, u.StartPoint.x - baseX));
             continue;
         }
-        // The arc's centre follows the move; the arc sweeps the ring between
-        // R - r and R + r about the move's centre (nothing inside when the
-        // tool's arc is the larger).
-        const double r = static_cast<const CArcUnit&>(u).Radius;
-        for (const double radius : {R - r, R + r}) {
-            // A move about the tool arc's own centre sweeps no ring inside.
-            if (!(radius > kSliver)) continue;
-            UnitPtr generator = Translated(move, u.CentrePoint.z - baseZ, u.CentrePoint.x - baseX);
-            static_cast<CArcUnit&>(*generator).SetRadius(radius);
-            figure.Add(std::move(generator));
-        }
+        AddArcRings(figure, tool, k, move);
     }
     // Where the move runs parallel to a straight edge of the outline, the
     // figure's boundary leaves the trace of one end of the edge for the other:

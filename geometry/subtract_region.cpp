@@ -574,6 +574,16 @@ bool HoldsReference(const std::vector<CUnit*>& boundary, double refZ, double ref
     return loop.IsPointInside(refZ, refX);
 }
 
+// Whether the unit chosen at a vertex was turned round there. A unit the
+// walk has taken before and now takes turned round is one it runs back
+// along: a unit with an open end (a trace of the figure ending inside the
+// face) walked out and back. Such a walk goes round no face, not even when
+// the unit is the first it took; taking the first unit again as it was
+// taken closes the walk.
+bool TurnedNow(const CUnit* chosen, const std::vector<CUnit*>& reversedNow) {
+    return std::find(reversedNow.begin(), reversedNow.end(), chosen) != reversedNow.end();
+}
+
 // Of several units leaving P, the first one counter-clockwise about P
 // from the arriving unit (turned to leave P). Units leave P in the order
 // of their directions there; units that leave in one direction part by
@@ -651,12 +661,15 @@ public:
         const std::size_t maxSteps = units_.size() + 1;
         std::vector<int> near;
         std::vector<CUnit*> candidates;
+        std::vector<int> candidateIds;
         std::vector<CUnit*> reversedNow;
+        std::vector<char> taken(units_.size(), 0);
         for (std::size_t step = 1; step <= maxSteps; ++step) {
             near.clear();
             ends_.Near(pz, px, near);
             SortUnique(near);
             candidates.clear();
+            candidateIds.clear();
             reversedNow.clear();
             for (int id : near) {
                 CUnit* u = units_[static_cast<std::size_t>(id)];
@@ -668,8 +681,10 @@ public:
                     log_.Reverse(u);
                     reversedNow.push_back(u);
                 }
-                if (SamePoint(u->StartPoint, pz, px) && !SamePoint(u->EndPoint, current->EndPoint))
+                if (SamePoint(u->StartPoint, pz, px) && !SamePoint(u->EndPoint, current->EndPoint)) {
                     candidates.push_back(u);
+                    candidateIds.push_back(id);
+                }
             }
             CUnit* chosen = nullptr;
             if (candidates.size() == 1) {
@@ -679,6 +694,10 @@ public:
                 chosen = TurnNext(*current, candidates);
             }
             if (!chosen) return WalkEnd::Failed;
+            const auto slot = std::find(candidates.begin(), candidates.end(), chosen) - candidates.begin();
+            char& once = taken[static_cast<std::size_t>(candidateIds[static_cast<std::size_t>(slot)])];
+            if (once && TurnedNow(chosen, reversedNow)) return WalkEnd::Failed;
+            once = 1;
             // Taking its first unit again, the walk is round: back at a
             // vertex within EPS of another within EPS of its start.
             if (!boundary.empty() && chosen == boundary.front()) {
@@ -1092,6 +1111,7 @@ NearWalkEnd RunWalk::Walk(const Vertex& start, int farStart, double refZ, double
         const NearWalkEnd end = TakeRun(farStart, start);
         if (end != NearWalkEnd::Going) return end;
     }
+    std::vector<char> taken(items_.size(), 0);
     for (;;) {
         if (++step_ > maxSteps_) return NearWalkEnd::Failed;
         near.clear();
@@ -1101,6 +1121,10 @@ NearWalkEnd RunWalk::Walk(const Vertex& start, int farStart, double refZ, double
         for (int id : near) met.push_back(items_[static_cast<std::size_t>(id)]);
         CUnit* chosen = choose();
         if (!chosen) return NearWalkEnd::Failed;
+        const auto metAt = std::find(met.begin(), met.end(), chosen) - met.begin();
+        char& once = taken[static_cast<std::size_t>(near[static_cast<std::size_t>(metAt)])];
+        if (once && TurnedNow(chosen, reversedNow)) return NearWalkEnd::Failed;
+        once = 1;
         if (front_ && chosen == front_) {
             for (CUnit* u : reversedNow) log.Reverse(u);
             return NearWalkEnd::Closed;

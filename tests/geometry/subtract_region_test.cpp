@@ -323,6 +323,35 @@ TEST_F(SubtractRegionTest, WalkWithoutWayOnRestoresEveryUnit) {
     EXPECT_EQ(r.removed.Count() + r.added.Count(), 0u);
 }
 
+// A notch through the bar's top edge with a trace hanging from its floor
+// towards the reference point, as a tool's sweep leaves when it starts inside
+// the stock: the trace's open end is the nearest vertex, so the walk sets out
+// along it, goes round the bar and comes back to the trace's other end, where
+// the trace turned round is the first unit again. That is no closed outline
+// (it would end 3 mm from where it began): the stock is left as it was, on
+// the near-cutter way (a bar of 40 units) and on the whole-stock way.
+TEST_F(SubtractRegionTest, AWalkRunningBackAlongAnOpenTraceLeavesTheStock) {
+    std::string longBar = "LineSeg( 0,0, 40,0, 1 );\nLineSeg( 40,0, 40,-20, 1 );\n";
+    for (int k = 0; k < 38; ++k)
+        longBar += "LineSeg( " + std::to_string(40 - k) + ",-20, " + std::to_string(39 - k) + ",-20, 1 );\n";
+    longBar += "LineSeg( 2,-20, 0,-20, 1 );\nLineSeg( 0,-20, 0,0, 1 );\n";
+    for (const bool wholeStock : {false, true}) {
+        SCOPED_TRACE(wholeStock ? "whole stock" : "near the cutter");
+        SetWholeStockSubtraction(wholeStock);
+        const ScopeGuard back([] { SetWholeStockSubtraction(false); });
+        auto stock = MakeContour(longBar);
+        ASSERT_EQ(stock->Count(), 42);
+        auto cutter = MakeContour(
+            "LineSeg( 18,-4, 22,-4, 1 );\nLineSeg( 22,-4, 22,5, 1 );\nLineSeg( 22,5, 18,5, 1 );\n"
+            "LineSeg( 18,5, 18,-4, 1 );\nLineSeg( 20,-7, 20,-4, 1 );\n");
+        const Snapshot before(*stock);
+        Result r = Subtract(*stock, *cutter, 20, -10);
+        EXPECT_EQ(r.crossings, 0);
+        EXPECT_EQ(Snapshot(*stock), before) << ContourScriptText(*stock);
+        EXPECT_EQ(r.removed.Count() + r.added.Count(), 0u);
+    }
+}
+
 TEST_F(SubtractRegionTest, UnitsSharingBothEndsAreToldApartAtTheTurn) {
     // A figure of a near-full arc with a short chord, whose ends lie on the
     // bar's top edge: the arc and the edge's piece between its ends leave a

@@ -65,6 +65,15 @@ protected:
         path.push_back(ToClipper(move.EndPoint.z, move.EndPoint.x));
         ClipperLib::Paths swept, result;
         ClipperLib::MinkowskiSum(Flatten(*outline, kChord), path, swept, false);
+        // The sum is the union of the edges' sweeps: where the outline is
+        // wider than the move, its middle is a hole, filled by the outline
+        // itself at the move's ends (turned the way the sum's outer paths run).
+        for (const Point3D& at : {move.StartPoint, move.EndPoint}) {
+            outline->MoveTo(at.z, at.x);
+            ClipperLib::Path placed = Flatten(*outline, kChord);
+            if (!ClipperLib::Orientation(placed)) ClipperLib::ReversePath(placed);
+            swept.push_back(std::move(placed));
+        }
         ClipperLib::Clipper clipper;
         clipper.AddPath(clipped, ClipperLib::ptSubject, true);
         clipper.AddPaths(swept, ClipperLib::ptClip, true);
@@ -132,6 +141,54 @@ TEST_F(ToolSweepTest, CutsWhatTheMinkowskiSumCutsAlongLinesAndArcs) {
         }
     }
     EXPECT_EQ(compared, 80);
+}
+
+// A boring bar's tip: a quarter nose of radius 0.4 about the base point, met
+// at its lowest point by a flank rising 1.4 in 4 (a corner, not a tangent).
+constexpr const char* kQuarterNose =
+    "LineSeg( -0.4,0, 0.2,7, 1 );\nLineSeg( 0.2,7, 6,7, 1 );\nLineSeg( 6,7, 6,1, 1 );\n"
+    "LineSeg( 6,1, 4,1, 1 );\nLineSeg( 4,1, 0,-0.4, 1 );\nArcByPoint( 0,0, 0.4, 0,-0.4, -0.4,0, -1, 1 );\n";
+
+// The tip sunk 2.4 mm into the bar and moved down and back near the line of
+// its flank: the nose's circle meets the line across the move off the
+// quarter, below the flank. That point's trace ran outside what the tip
+// covered, cutting a sliver too many or ending in the stock, where the walk
+// found no way round and the step cut nothing (in a run the next step then
+// began inside the stock). Along Z and straight down the points across lie
+// on the nose or inside the tip.
+TEST_F(ToolSweepTest, ANoseMeetingItsFlankAtACornerCutsWhatTheMinkowskiSumCuts) {
+    UseTool(kQuarterNose);
+    for (const auto& [dz, dx] : {std::pair{-2.0, -0.7}, {-3.0, -0.75}, {-2.0, -0.9}, {-2.0, 0.0}, {0.0, -1.5}}) {
+        const CLineUnit move(50, -2, 50 + dz, -2 + dx);
+        SCOPED_TRACE(move.GetScriptText());
+        const auto [ours, clipper] = CutAreas(move);
+        EXPECT_NEAR(ours, clipper, 5e-3);
+    }
+}
+
+// The same tip along arcs from the same point: the nose's centre runs on an
+// arc of the move's radius, and the rings at that radius plus and minus the
+// nose's bound what the nose sweeps only where the nose's circle meets them
+// on the quarter. Elsewhere a ring ran outside what the tip covered and ended
+// in the stock, and the step cut nothing; the arc's end bounds it there. Each
+// row: the move's centre, its sense (1 clockwise) and its sweep.
+TEST_F(ToolSweepTest, ANoseMeetingItsFlankAtACornerSweepsAlongArcsAsTheMinkowskiSum) {
+    UseTool(kQuarterNose);
+    struct Row {
+        double cz, cx;
+        int dir;
+        double sweep;
+    };
+    for (const Row& row :
+         {Row{50, -7, -1, 0.3}, Row{50, 3, -1, 0.8}, Row{47, -6, -1, 0.8}, Row{53, -6, 1, 0.3}, Row{53, -6, -1, 0.8},
+          Row{47, 2, 1, 0.3}, Row{53, 2, -1, 0.8}, Row{55, -2, -1, 0.8}, Row{45, -2, 1, 0.8}}) {
+        const double r = std::hypot(50 - row.cz, -2 - row.cx);
+        const double end = std::atan2(-2 - row.cx, 50 - row.cz) - row.dir * row.sweep;
+        const CArcUnit move(row.cz, row.cx, r, 50, -2, row.cz + r * std::cos(end), row.cx + r * std::sin(end), row.dir);
+        SCOPED_TRACE(move.GetScriptText());
+        const auto [ours, clipper] = CutAreas(move);
+        EXPECT_NEAR(ours, clipper, 5e-3);
+    }
 }
 
 TEST_F(ToolSweepTest, TheEquidistantOfAnArcFrameLiesAboutItsCentre) {
