@@ -688,7 +688,7 @@ std::string PathIntrusion::Describe() const {
 }
 
 std::string ClearanceMove::Block() const {
-    if (!block.empty() || line == nullptr) return block;
+    if (line == nullptr) return std::string();
     const std::size_t first = line->find_first_not_of(' ');
     return first == std::string::npos ? std::string() : line->substr(first);
 }

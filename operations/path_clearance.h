@@ -207,10 +207,8 @@ struct ClearanceMove {
     bool beforeFinishingData = true;
     int frame = -1;                     // index among the operation's frames
     const CCadreISO* source = nullptr;  // the frame that made the move, when known
-    std::string block;                  // the block it was read from, when read
-    // Or the line of the text it was read from (its leading blanks not
-    // part of the block), when `block` is left empty: a reading that
-    // names its lines copies a block only into a message.
+    // The line of the text it was read from (its leading blanks not part of
+    // the block), when read: the block is copied out of it only into a message.
     const std::string* line = nullptr;
 
     // The block the move was read from; empty when it was not read.
