@@ -188,12 +188,29 @@ ClearanceOutline::ClearanceOutline(const Contour& outline) : ClearanceOutline(Un
 
 ClearanceOutline::ClearanceOutline(const std::vector<Curve2D>& units) : ClearanceOutline(MonotonePieces(units)) {}
 
+ClearanceOutline::ClearanceOutline(std::vector<Curve2D>&& units) : ClearanceOutline(MonotonePieces(std::move(units))) {}
+
 ClearanceOutline::Monotone ClearanceOutline::MonotonePieces(const std::vector<Curve2D>& units) {
     Monotone monotone;
     if (units.empty()) return monotone;
     monotone.closed = Dist(units.back().b, units.front().a) <= kJoin;
     monotone.pieces.reserve(units.size());
     for (const Curve2D& c : units) AddMonotonePieces(c, monotone.pieces);
+    return monotone;
+}
+
+ClearanceOutline::Monotone ClearanceOutline::MonotonePieces(std::vector<Curve2D>&& units) {
+    // A line runs monotonically in y as it is (AddMonotonePieces keeps it whole).
+    const bool linesOnly =
+        std::none_of(units.begin(), units.end(), [](const Curve2D& c) { return c.arc && c.sweep != 0.0; });
+    if (!linesOnly || units.empty()) {
+        Monotone monotone = MonotonePieces(static_cast<const std::vector<Curve2D>&>(units));
+        std::vector<Curve2D>().swap(units);
+        return monotone;
+    }
+    Monotone monotone;
+    monotone.closed = Dist(units.back().b, units.front().a) <= kJoin;
+    monotone.pieces = std::move(units);
     return monotone;
 }
 

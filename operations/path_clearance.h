@@ -39,6 +39,8 @@ public:
     explicit ClearanceOutline(const Contour& outline);
     // The outline of these units (lines and arcs of some length, in order).
     explicit ClearanceOutline(const std::vector<Curve2D>& units);
+    // The same, the units let go of before the index is built.
+    explicit ClearanceOutline(std::vector<Curve2D>&& units);
     // The units of the contour an outline is made of.
     static std::vector<Curve2D> UnitsOf(const Contour& outline);
     // An outline's units cut into pieces that run monotonically in y (arcs at
@@ -48,6 +50,9 @@ public:
         bool closed = false;
     };
     static Monotone MonotonePieces(const std::vector<Curve2D>& units);
+    // The same, taking the units: lines alone are their own pieces, kept
+    // rather than copied; otherwise the units are let go of once cut.
+    static Monotone MonotonePieces(std::vector<Curve2D>&& units);
     explicit ClearanceOutline(Monotone monotone);
 
     bool Empty() const { return pieces_.empty(); }
