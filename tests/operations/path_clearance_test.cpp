@@ -482,6 +482,29 @@ TEST(ClearanceOutlineTest, ASharedOutlineIsIndexedAnewWhenItsContourChanges) {
     EXPECT_EQ(SharedOutline(*test::OperationRunner::Parse(kStepSection)), first);
 }
 
+// An outline of lines alone is known again by its pieces: the same lines
+// (a zero's sign aside, which makes the same pieces) find it, a line moved
+// or an arc between the same ends makes another.
+TEST(ClearanceOutlineTest, AnOutlineOfLinesIsKnownByItsPieces) {
+    const auto section = test::OperationRunner::Parse(kStepSection);
+    const std::shared_ptr<const ClearanceOutline> first = SharedOutline(*section);
+    const auto signed0 = test::OperationRunner::Parse(kStepSection);
+    CUnit* last = signed0->GetLastUnit();
+    ASSERT_EQ(last->EndPoint.x, 0.0);
+    last->EndPoint.x = -0.0;
+    EXPECT_EQ(SharedOutline(*signed0), first);
+    const auto moved = test::OperationRunner::Parse(kStepSection);
+    moved->GetUnit(2)->EndPoint.z += 1e-9;
+    EXPECT_NE(SharedOutline(*moved), first);
+    const std::string arced = std::string(kStepSection)
+                                  .replace(std::string(kStepSection).rfind("LineSeg"), std::string::npos,
+                                           "ArcByPoint( -26.5,0, 31.5, -58,0, 5,0, 1, 1 );\n");
+    const auto bowed = test::OperationRunner::Parse(arced.c_str());
+    ASSERT_EQ(bowed->GetLastUnit()->Kind, kUnitArc);
+    EXPECT_NE(SharedOutline(*bowed), first);
+    EXPECT_EQ(SharedOutline(*test::OperationRunner::Parse(kStepSection)), first);
+}
+
 // An arc turned the other way between the same ends about the same centre
 // is another outline: the other half of the circle.
 TEST(ClearanceOutlineTest, ASharedOutlineTellsAnArcTurnedTheOtherWay) {
