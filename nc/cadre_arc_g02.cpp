@@ -184,6 +184,7 @@ std::int32_t CCadre_ArcG02::SimulateStep(FrameSimulation& simulation) {
 
 PathStatistics CCadre_ArcG02::GetStatistics() {
     EnsurePathFigure();
+    const Contour& path = OwnPath();
     const double length = move3D ? path.GetLength3D() : path.GetLength();
     PathStatistics s = MoveStatistics(length);
     if (rapid || !ModalState.constantSpeed || path.Empty() || !(length > EPS) || !std::isfinite(length)) return s;

@@ -77,7 +77,8 @@ double* CCadreISO::GetVariable(std::string_view name) {
 void CCadreISO::AddPathUnits(StepArray<CUnit*>& list) {
     if (hidden) return;
     MakeDeferredPath();
-    for (int i = 0; i < path.Count(); ++i) list.Add(path.GetUnit(i));
+    if (PathEmpty()) return;
+    for (int i = 0; i < path_->Count(); ++i) list.Add(path_->GetUnit(i));
 }
 
 bool CCadreISO::DeferredLineX(double&, double&, bool&) const { return false; }
@@ -120,7 +121,7 @@ void CCadreISO::Move(double dx, double dy, double dz) {
     end.y += dy;
     start.z += dz;
     end.z += dz;
-    path.Move3D(dx, dy, dz);
+    if (path_) path_->Move3D(dx, dy, dz);
 }
 
 std::string CCadreISO::FormatFrameNumber(int number) {

@@ -146,7 +146,6 @@ public:
     // nothing) and, in toolEndZ and toolEndX, the point where the tool stood
     // at its end.
     std::shared_ptr<const Contour> simulatedStock;
-    Contour path;  // the frame's own geometry
 
 private:
     // Sub-frames: every frame owns its own through the list, made on the
@@ -161,10 +160,13 @@ private:
         std::vector<CCadreISO*> view;
     };
     std::unique_ptr<SubFrameLists> subFrames_;
+    // The frame's own geometry, made with its first unit: the many frames of
+    // a dense path whose paths are never made hold no more than a pointer.
+    std::unique_ptr<Contour> path_;
 
 public:
     // The small fields come last: a derived frame's own flag takes their
-    // padding, and a line of the path fits a heap block of 512 bytes.
+    // padding, and a line of the path fits a heap block of 448 bytes.
     std::int32_t toolNumber = -1;
     std::int32_t spindleState = 5;
     std::int32_t traceKind = 0;
@@ -199,18 +201,23 @@ public:
     // The path is made when it is first asked for, rather than now: a path
     // of thousands of moves keeps only their ends until its units are wanted.
     void DeferPathFigure() { pathDeferred_ = 1; }
-    // The frame's path, made first when it waits to be made; readers from
-    // outside take it here rather than from `path`.
+    // The frame's path, made first when it waits to be made (empty for a
+    // kind without a move).
     const Contour& Path() {
         MakeDeferredPath();
-        return path;
+        return OwnPath();
     }
+    // Whether the frame holds no path unit: its path is not made yet, or
+    // holds nothing.
+    bool PathEmpty() const { return !path_ || path_->Empty(); }
 
 protected:
     // Makes this frame's sub-frames those of the source, shared rather than
     // duplicated (a machine cycle and its copies show the same moves).
     void ShareSubFrames(const CCadreISO& source);
 
+    // The frame's path contour, made empty when the frame has none yet.
+    Contour& OwnPath();
     // The path contour emptied, back to the path colour, holding the one unit.
     void SetPathUnit(std::unique_ptr<CUnit> unit);
     // The path as one line from start to end, in space for a move with Y.

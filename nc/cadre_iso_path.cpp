@@ -73,29 +73,35 @@ bool SamePoint3D(const UnitPoint3D& a, const UnitPoint3D& b) { return IsEqualPoi
 void CCadreISO::MakeDeferredPath() {
     if (!pathDeferred_) return;
     pathDeferred_ = 0;
-    if (path.Empty()) CreatePathFigure();
+    if (PathEmpty()) CreatePathFigure();
+}
+
+Contour& CCadreISO::OwnPath() {
+    if (!path_) path_ = std::make_unique<Contour>();
+    return *path_;
 }
 
 void CCadreISO::DrawPath2D() {
     MakeDeferredPath();
-    if (!hidden) path.Draw2D(2);
+    if (!hidden) OwnPath().Draw2D(2);
 }
 
 void CCadreISO::DrawPath() {
     MakeDeferredPath();
-    path.CreateTessellationEdges(SettingsRecord::Global().Colour(kPathColour));
+    OwnPath().CreateTessellationEdges(SettingsRecord::Global().Colour(kPathColour));
 }
-void CCadreISO::ErasePath() { path.ClearTessellationEdges(); }
-void CCadreISO::ShowPath() { path.ShowTessellation(); }
-void CCadreISO::HidePath() { path.HideTessellation(); }
+void CCadreISO::ErasePath() { OwnPath().ClearTessellationEdges(); }
+void CCadreISO::ShowPath() { OwnPath().ShowTessellation(); }
+void CCadreISO::HidePath() { OwnPath().HideTessellation(); }
 void CCadreISO::SelectPath() {
     MakeDeferredPath();
-    path.SelectAll();
+    OwnPath().SelectAll();
 }
-void CCadreISO::DeselectPath() { path.DeselectAll(); }
+void CCadreISO::DeselectPath() { OwnPath().DeselectAll(); }
 
 void CCadreISO::SetPathUnit(std::unique_ptr<CUnit> unit) {
     pathDeferred_ = 0;
+    Contour& path = OwnPath();
     for (int guard = path.Count(); guard > 0 && path.Count() > 0; --guard) path.DeleteUnit(path.GetLastUnit());
     path.Colour = kDefaultContourColour;
     path.AddUnit(std::move(unit));
@@ -113,7 +119,8 @@ void CCadreISO::SetPathLine(bool rapidUnit) {
 void CCadreISO::GetSimulationPoints(SimulationPointList& points) {
     pointCount = 0;
     MakeDeferredPath();
-    if (path.Empty()) return;
+    if (PathEmpty()) return;
+    const Contour& path = *path_;
     const double t = SimulationTimeStep();
     const SettingsRecord& settings = SettingsRecord::Global();
     IntersectPointList sampled(1000);
@@ -152,7 +159,8 @@ void CCadreISO::GetSimulationPoints(SimulationPointList& points) {
 void CCadreISO::GetSimulationPoints3D(UnitPoint3DList& points) {
     pointCount = 0;
     MakeDeferredPath();
-    if (path.Empty()) return;
+    if (PathEmpty()) return;
+    const Contour& path = *path_;
     const double t = SimulationTimeStep();
     UnitPoint3DList sampled(1000);
     for (int i = 0; i < path.Count(); ++i) {
@@ -178,6 +186,8 @@ void CCadreISO::GetSimulationPoints3D(UnitPoint3DList& points) {
 void CCadreISO::GetTracePoints(UnitPoint3DList& points) {
     const SettingsRecord& settings = SettingsRecord::Global();
     MakeDeferredPath();
+    if (PathEmpty()) return;
+    const Contour& path = *path_;
     UnitPoint3DList sampled(16);
     for (int i = 0; i < path.Count(); ++i) {
         const CUnit& unit = *path.GetUnit(i);
@@ -211,7 +221,7 @@ PathStatistics CCadreISO::GetStatistics() { return PathStatistics{}; }
 
 void CCadreISO::EnsurePathFigure() {
     pathDeferred_ = 0;
-    if (path.Empty()) CreatePathFigure();
+    if (PathEmpty()) CreatePathFigure();
 }
 
 PathStatistics CCadreISO::MoveStatistics(double length) const {

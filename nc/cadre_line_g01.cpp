@@ -85,7 +85,7 @@ void CCadre_LineG01::CreatePathFigure() { SetPathLine(rapid != 0); }
 
 bool CCadre_LineG01::DeferredLineX(double& x1, double& x2, bool& isRapid) const {
     // The line SetPathLine would make in the plane.
-    if (!PathDeferred() || move3D || !path.Empty()) return false;
+    if (!PathDeferred() || move3D || !PathEmpty()) return false;
     x1 = start.x;
     x2 = end.x;
     isRapid = rapid != 0;
@@ -108,7 +108,7 @@ PathStatistics CCadre_LineG01::GetStatistics() {
         length = Distance(start.z, start.x, end.z, end.x);
     } else {
         EnsurePathFigure();
-        length = path.GetLength();
+        length = OwnPath().GetLength();
     }
     PathStatistics s = MoveStatistics(length);
     if (!rapid && ModalState.constantSpeed)

@@ -188,12 +188,29 @@ ClearanceOutline::ClearanceOutline(const Contour& outline) : ClearanceOutline(Un
 
 ClearanceOutline::ClearanceOutline(const std::vector<Curve2D>& units) : ClearanceOutline(MonotonePieces(units)) {}
 
+ClearanceOutline::ClearanceOutline(std::vector<Curve2D>&& units) : ClearanceOutline(MonotonePieces(std::move(units))) {}
+
 ClearanceOutline::Monotone ClearanceOutline::MonotonePieces(const std::vector<Curve2D>& units) {
     Monotone monotone;
     if (units.empty()) return monotone;
     monotone.closed = Dist(units.back().b, units.front().a) <= kJoin;
     monotone.pieces.reserve(units.size());
     for (const Curve2D& c : units) AddMonotonePieces(c, monotone.pieces);
+    return monotone;
+}
+
+ClearanceOutline::Monotone ClearanceOutline::MonotonePieces(std::vector<Curve2D>&& units) {
+    // A line runs monotonically in y as it is (AddMonotonePieces keeps it whole).
+    const bool linesOnly =
+        std::none_of(units.begin(), units.end(), [](const Curve2D& c) { return c.arc && c.sweep != 0.0; });
+    if (!linesOnly || units.empty()) {
+        Monotone monotone = MonotonePieces(static_cast<const std::vector<Curve2D>&>(units));
+        std::vector<Curve2D>().swap(units);
+        return monotone;
+    }
+    Monotone monotone;
+    monotone.closed = Dist(units.back().b, units.front().a) <= kJoin;
+    monotone.pieces = std::move(units);
     return monotone;
 }
 
@@ -607,19 +624,42 @@ bool HasKey(const CUnit& unit, const UnitKey& key) {
 // under the EPS that holds now), a unit with the next key's kind and ends
 // is taken as the unit that key was made of was: whether a line or an arc
 // has a length is a matter of its ends and EPS alone.
-bool HasKeys(const Contour& outline, const std::vector<UnitKey>& keys, bool sameEps) {
+template <class Matches>
+bool UnitsMatch(const Contour& outline, std::size_t count, bool sameEps, Matches matches) {
     std::size_t j = 0;
     for (int i = 0; i < outline.Count(); ++i) {
         const CUnit& unit = *outline.GetUnit(i);
-        if (sameEps && j < keys.size() && HasKey(unit, keys[j])) {
+        if (sameEps && j < count && matches(unit, j)) {
             ++j;
             continue;
         }
         if (!TakenAsPiece(unit)) continue;
-        if (j == keys.size() || !HasKey(unit, keys[j])) return false;
+        if (j == count || !matches(unit, j)) return false;
         ++j;
     }
-    return j == keys.size();
+    return j == count;
+}
+
+bool HasKeys(const Contour& outline, const std::vector<UnitKey>& keys, bool sameEps) {
+    return UnitsMatch(outline, keys.size(), sameEps,
+                      [&keys](const CUnit& unit, std::size_t j) { return HasKey(unit, keys[j]); });
+}
+
+// Whether the pieces are lines alone: each is then the piece of one unit,
+// in order, and stands for that unit's key.
+bool LinesOnly(const std::vector<Curve2D>& pieces) {
+    return std::none_of(pieces.begin(), pieces.end(), [](const Curve2D& c) { return c.arc; });
+}
+
+// The same as HasKeys for an outline of lines alone, told from its pieces:
+// a line unit whose piece is the next one (as the pieces' comparison below
+// would find it) makes the same outline.
+bool HasLinePieces(const Contour& outline, const std::vector<Curve2D>& pieces, bool sameEps) {
+    return UnitsMatch(outline, pieces.size(), sameEps, [&pieces](const CUnit& unit, std::size_t j) {
+        const Curve2D& piece = pieces[j];
+        return unit.Kind == kUnitLine && piece.a.x == unit.StartPoint.z + 0.0 && piece.a.y == unit.StartPoint.x + 0.0 &&
+               piece.b.x == unit.EndPoint.z + 0.0 && piece.b.y == unit.EndPoint.x + 0.0;
+    });
 }
 
 // The outlines indexed last, with the keys of the units each was made of,
@@ -629,8 +669,15 @@ bool HasKeys(const Contour& outline, const std::vector<UnitKey>& keys, bool same
 struct SharedEntry {
     int unitCount = 0;
     double eps = 0.0;  // the EPS the keys were made under
+    // None for an outline of lines alone: its pieces stand for the keys.
     std::vector<UnitKey> keys;
     std::shared_ptr<const ClearanceOutline> outline;
+
+    bool Knows(const Contour& contour) const {
+        const bool sameEps = SameBits(eps, EPS);
+        if (unitCount != contour.Count()) return false;
+        return keys.empty() ? HasLinePieces(contour, outline->Pieces(), sameEps) : HasKeys(contour, keys, sameEps);
+    }
 };
 constexpr std::size_t kSharedOutlines = 4;
 
@@ -653,8 +700,7 @@ std::shared_ptr<const ClearanceOutline> SharedOutline(const Contour& outline) {
     // Units the same bit for bit make the same pieces: no two entries hold
     // equal pieces, so this finds the one the pieces' comparison would.
     for (std::size_t k = 0; k < entries.size(); ++k)
-        if (entries[k].unitCount == outline.Count() && HasKeys(outline, entries[k].keys, SameBits(entries[k].eps, EPS)))
-            return take(k);
+        if (entries[k].Knows(outline)) return take(k);
     // An index is made of its pieces alone (whether they close follows from
     // their ends): equal pieces make the same index, and the entries keep
     // no copy of the units besides their own pieces.
@@ -668,7 +714,8 @@ std::shared_ptr<const ClearanceOutline> SharedOutline(const Contour& outline) {
     }
     auto made = std::make_shared<const ClearanceOutline>(std::move(monotone));
     if (entries.size() == kSharedOutlines) entries.pop_back();
-    entries.insert(entries.begin(), SharedEntry{outline.Count(), EPS, KeysOf(outline), made});
+    std::vector<UnitKey> keys = LinesOnly(made->Pieces()) ? std::vector<UnitKey>() : KeysOf(outline);
+    entries.insert(entries.begin(), SharedEntry{outline.Count(), EPS, std::move(keys), made});
     return made;
 }
 
@@ -688,7 +735,7 @@ std::string PathIntrusion::Describe() const {
 }
 
 std::string ClearanceMove::Block() const {
-    if (!block.empty() || line == nullptr) return block;
+    if (line == nullptr) return std::string();
     const std::size_t first = line->find_first_not_of(' ');
     return first == std::string::npos ? std::string() : line->substr(first);
 }

@@ -39,6 +39,8 @@ public:
     explicit ClearanceOutline(const Contour& outline);
     // The outline of these units (lines and arcs of some length, in order).
     explicit ClearanceOutline(const std::vector<Curve2D>& units);
+    // The same, the units let go of before the index is built.
+    explicit ClearanceOutline(std::vector<Curve2D>&& units);
     // The units of the contour an outline is made of.
     static std::vector<Curve2D> UnitsOf(const Contour& outline);
     // An outline's units cut into pieces that run monotonically in y (arcs at
@@ -48,6 +50,9 @@ public:
         bool closed = false;
     };
     static Monotone MonotonePieces(const std::vector<Curve2D>& units);
+    // The same, taking the units: lines alone are their own pieces, kept
+    // rather than copied; otherwise the units are let go of once cut.
+    static Monotone MonotonePieces(std::vector<Curve2D>&& units);
     explicit ClearanceOutline(Monotone monotone);
 
     bool Empty() const { return pieces_.empty(); }
@@ -207,10 +212,8 @@ struct ClearanceMove {
     bool beforeFinishingData = true;
     int frame = -1;                     // index among the operation's frames
     const CCadreISO* source = nullptr;  // the frame that made the move, when known
-    std::string block;                  // the block it was read from, when read
-    // Or the line of the text it was read from (its leading blanks not
-    // part of the block), when `block` is left empty: a reading that
-    // names its lines copies a block only into a message.
+    // The line of the text it was read from (its leading blanks not part of
+    // the block), when read: the block is copied out of it only into a message.
     const std::string* line = nullptr;
 
     // The block the move was read from; empty when it was not read.

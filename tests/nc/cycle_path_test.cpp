@@ -60,7 +60,10 @@ TEST_F(CyclePathTest, StatisticsAddTheSubFramesOrTheIncludedMembers) {
     EXPECT_DOUBLE_EQ(s.idleLength, 20);
     EXPECT_DOUBLE_EQ(s.workLength, 20);
     EXPECT_EQ(s.count, 0);
-    for (CCadreISO* f : cycle->SubFrames()) EXPECT_EQ(f->path.Count(), 1);  // figures made first
+    for (CCadreISO* f : cycle->SubFrames()) {  // figures made first
+        EXPECT_FALSE(f->PathEmpty());
+        EXPECT_EQ(f->Path().Count(), 1);
+    }
 
     SettingsRecord::Global().spindleTime = 6;
     cycle->AddSubFrame(std::make_unique<CCadre_G04>(3));
@@ -168,7 +171,7 @@ TEST_F(CyclePathTest, DrawingShowsTheWorkingContourAndItsRegionInTheCycleColours
     const View3DLog& log = View3DLog::Instance();
     EXPECT_EQ(log.Actions(), (Actions{"CreateLine", "CreateLine", "CreateRegion"}));
     EXPECT_EQ(log.Entries()[2].colour, 0x0D0D0Du);
-    for (CCadreISO* f : cycle->SubFrames()) EXPECT_TRUE(f->path.GetUnit(0)->Selected);
+    for (CCadreISO* f : cycle->SubFrames()) EXPECT_TRUE(f->Path().GetUnit(0)->Selected);
 
     cycle->SelectPath();
     EXPECT_EQ(cycle->selected, 1);

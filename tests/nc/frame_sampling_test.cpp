@@ -82,7 +82,7 @@ TEST_F(FrameSamplingTest, PointCountsAndStepsFollowTheFeedAndSpeedRules) {
         ASSERT_EQ(f->pointCount, c.points);
         ASSERT_EQ(points.Count(), static_cast<std::uint32_t>(c.points));
         EXPECT_EQ(points[0].frame, f.get());
-        EXPECT_EQ(points[0].unit, f->path.GetUnit(0));
+        EXPECT_EQ(points[0].unit, f->Path().GetUnit(0));
         EXPECT_NEAR(points[c.points - 1].z, -c.length, 1e-12);
         if (!c.feedIsStep)
             EXPECT_NEAR(points[0].z, 0.0, 1e-12);

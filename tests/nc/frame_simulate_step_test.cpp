@@ -132,15 +132,15 @@ TEST_F(FrameSimulateStepTest, PathFigureIsOneUnitByTheFrameKind) {
         home.CreatePathFigure();
         cw.CreatePathFigure();
     }
-    ASSERT_EQ(rapid.path.Count(), 1);
-    EXPECT_TRUE(rapid.path.GetUnit(0)->IsRapid);
-    ASSERT_EQ(home.path.Count(), 1);
-    EXPECT_TRUE(home.path.GetUnit(0)->IsRapid);  // rapid whatever the frame's flag
-    EXPECT_EQ(home.path.GetUnit(0)->EndPoint.z, 50);
-    ASSERT_EQ(cw.path.Count(), 1);
-    EXPECT_EQ(cw.path.GetUnit(0)->Kind, kUnitArc);
-    EXPECT_EQ(cw.path.GetUnit(0)->DirVector, 1);
-    EXPECT_EQ(cw.path.Colour, kDefaultContourColour);
+    ASSERT_EQ(rapid.Path().Count(), 1);
+    EXPECT_TRUE(rapid.Path().GetUnit(0)->IsRapid);
+    ASSERT_EQ(home.Path().Count(), 1);
+    EXPECT_TRUE(home.Path().GetUnit(0)->IsRapid);  // rapid whatever the frame's flag
+    EXPECT_EQ(home.Path().GetUnit(0)->EndPoint.z, 50);
+    ASSERT_EQ(cw.Path().Count(), 1);
+    EXPECT_EQ(cw.Path().GetUnit(0)->Kind, kUnitArc);
+    EXPECT_EQ(cw.Path().GetUnit(0)->DirVector, 1);
+    EXPECT_EQ(cw.Path().Colour, kDefaultContourColour);
 }
 
 TEST_F(FrameSimulateStepTest, PathIsDrawnInThePathColourAndHiddenFramesStayOutOfSketches) {
@@ -158,9 +158,9 @@ TEST_F(FrameSimulateStepTest, PathIsDrawnInThePathColourAndHiddenFramesStayOutOf
     cut.ShowPath();
     EXPECT_TRUE(View3DLog::Instance().IsVisible(item));
     cut.SelectPath();
-    EXPECT_TRUE(cut.path.GetUnit(0)->Selected);
+    EXPECT_TRUE(cut.Path().GetUnit(0)->Selected);
     cut.DeselectPath();
-    EXPECT_FALSE(cut.path.GetUnit(0)->Selected);
+    EXPECT_FALSE(cut.Path().GetUnit(0)->Selected);
     cut.ErasePath();
     EXPECT_FALSE(View3DLog::Instance().IsDrawn(item));
 

@@ -183,7 +183,7 @@ TEST_F(FrameStatisticsTest, ADeferredPathIsTheOneMadeAtOnce) {
         EXPECT_EQ(a.workLength, b.workLength);
         EXPECT_EQ(a.idleLength, b.idleLength);
         if (isLine) {
-            EXPECT_TRUE(deferred->path.Empty());
+            EXPECT_TRUE(deferred->PathEmpty());
         }
         // A line still to be made hands out its ends' X without being made.
         double x1 = 0, x2 = 0;
@@ -191,7 +191,7 @@ TEST_F(FrameStatisticsTest, ADeferredPathIsTheOneMadeAtOnce) {
         EXPECT_FALSE(made->DeferredLineX(x1, x2, isRapid));
         EXPECT_EQ(deferred->DeferredLineX(x1, x2, isRapid), isLine);
         if (isLine) {
-            const CUnit& first = *made->path.GetUnit(0);
+            const CUnit& first = *made->Path().GetUnit(0);
             EXPECT_EQ(x1, first.StartPoint.x);
             EXPECT_EQ(x2, first.EndPoint.x);
             EXPECT_EQ(isRapid, first.IsRapid);

@@ -431,6 +431,37 @@ TEST(ClearanceOutlineTest, TheBoxesNearABoxAreThoseWithinItsSlack) {
     EXPECT_FALSE(outline.BoxesNear(outline.Bounds(), 0.0, 1, outline.Pieces().size(), near));
 }
 
+// Units handed over are cut into the pieces a copy of them gives: lines
+// alone kept as they are, arcs cut at their top and bottom, and whether
+// they close told the same way.
+TEST(ClearanceOutlineTest, UnitsHandedOverMakeThePiecesTheirCopyMakes) {
+    const auto line = [](double z1, double x1, double z2, double x2) { return Curve2D::Line({z1, x1}, {z2, x2}); };
+    const std::vector<std::vector<Curve2D>> cases = {
+        {},
+        {line(0, 0, -5, -1)},
+        {line(0, -10, -20, -10), line(-20, -10, -20, -15), line(-20, -15, 0, -15), line(0, -15, 0, -10)},
+        {line(0, -10, -20, -10), line(-20, -10, -20, -15)},
+        {line(0, -10, -10, -10), Curve2D::Arc({-15, -10}, 5, 0.0, PI), line(-20, -10, -30, -10)},
+        {Curve2D::Arc({0, 0}, 3, 0.25, 2.0 * PI)},
+    };
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const ClearanceOutline::Monotone copied = ClearanceOutline::MonotonePieces(cases[k]);
+        std::vector<Curve2D> units = cases[k];
+        const ClearanceOutline::Monotone taken = ClearanceOutline::MonotonePieces(std::move(units));
+        EXPECT_EQ(taken.closed, copied.closed) << k;
+        ASSERT_EQ(taken.pieces.size(), copied.pieces.size()) << k;
+        for (std::size_t i = 0; i < copied.pieces.size(); ++i) {
+            const Curve2D &a = taken.pieces[i], &b = copied.pieces[i];
+            EXPECT_TRUE(a.arc == b.arc && a.a.x == b.a.x && a.a.y == b.a.y && a.b.x == b.b.x && a.b.y == b.b.y &&
+                        a.c.x == b.c.x && a.c.y == b.c.y && a.r == b.r && a.a0 == b.a0 && a.sweep == b.sweep)
+                << k << " " << i;
+        }
+        const ClearanceOutline outline(std::vector<Curve2D>(cases[k]));
+        EXPECT_EQ(outline.Pieces().size(), copied.pieces.size()) << k;
+        EXPECT_EQ(outline.Closed(), copied.closed) << k;
+    }
+}
+
 // The index of a contour is shared by callers asking for the same units,
 // whatever contour holds them, and made anew once the contour has moved:
 // the moved outline answers for where it stands now.
@@ -448,6 +479,29 @@ TEST(ClearanceOutlineTest, ASharedOutlineIsIndexedAnewWhenItsContourChanges) {
     EXPECT_NEAR(moved->Distance(probe, 10.0), 0.5, 1e-9);
     EXPECT_NEAR(moved->Bounds().ymin, first->Bounds().ymin - 1.5, 1e-9);
     // The first is still known for a contour that has its units.
+    EXPECT_EQ(SharedOutline(*test::OperationRunner::Parse(kStepSection)), first);
+}
+
+// An outline of lines alone is known again by its pieces: the same lines
+// (a zero's sign aside, which makes the same pieces) find it, a line moved
+// or an arc between the same ends makes another.
+TEST(ClearanceOutlineTest, AnOutlineOfLinesIsKnownByItsPieces) {
+    const auto section = test::OperationRunner::Parse(kStepSection);
+    const std::shared_ptr<const ClearanceOutline> first = SharedOutline(*section);
+    const auto signed0 = test::OperationRunner::Parse(kStepSection);
+    CUnit* last = signed0->GetLastUnit();
+    ASSERT_EQ(last->EndPoint.x, 0.0);
+    last->EndPoint.x = -0.0;
+    EXPECT_EQ(SharedOutline(*signed0), first);
+    const auto moved = test::OperationRunner::Parse(kStepSection);
+    moved->GetUnit(2)->EndPoint.z += 1e-9;
+    EXPECT_NE(SharedOutline(*moved), first);
+    const std::string arced = std::string(kStepSection)
+                                  .replace(std::string(kStepSection).rfind("LineSeg"), std::string::npos,
+                                           "ArcByPoint( -26.5,0, 31.5, -58,0, 5,0, 1, 1 );\n");
+    const auto bowed = test::OperationRunner::Parse(arced.c_str());
+    ASSERT_EQ(bowed->GetLastUnit()->Kind, kUnitArc);
+    EXPECT_NE(SharedOutline(*bowed), first);
     EXPECT_EQ(SharedOutline(*test::OperationRunner::Parse(kStepSection)), first);
 }
 
