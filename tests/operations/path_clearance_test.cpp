@@ -456,7 +456,7 @@ TEST(ClearanceOutlineTest, UnitsHandedOverMakeThePiecesTheirCopyMakes) {
                         a.c.x == b.c.x && a.c.y == b.c.y && a.r == b.r && a.a0 == b.a0 && a.sweep == b.sweep)
                 << k << " " << i;
         }
-        const ClearanceOutline outline(std::vector<Curve2D>(cases[k]));
+        const ClearanceOutline outline{std::vector<Curve2D>(cases[k])};
         EXPECT_EQ(outline.Pieces().size(), copied.pieces.size()) << k;
         EXPECT_EQ(outline.Closed(), copied.closed) << k;
     }
