@@ -105,10 +105,6 @@ bool Contour::Load(const std::string& recordName) {
     const std::int32_t cellCount = NextInteger(record);
     CreateRelationMatrix();
     const int n = std::min(Count(), RelationSize());
-    // Room for the stored cells at once rather than by rehashing as they come
-    // in; a count far past what the joins of n units hold asks no more.
-    const std::int64_t roomFor = std::clamp<std::int64_t>(cellCount, 0, 4 * static_cast<std::int64_t>(n) + 16);
-    if (roomFor > 0) Relations().reserve(static_cast<std::size_t>(roomFor));
     for (std::int32_t k = 0; k < cellCount; ++k) {
         std::int32_t cell[3];
         try {
