@@ -23,11 +23,6 @@ bool SameEnds(const CUnit& a, const CUnit& b) {
            IsEqualPoint(a.EndPoint.z, a.EndPoint.x, b.EndPoint.z, b.EndPoint.x);
 }
 
-// The key of a matrix cell: rows first, then cells, in key order.
-std::uint64_t CellKey(int i, int j) {
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(i)) << 32 | static_cast<std::uint32_t>(j);
-}
-
 // Calls one unit operation on every unit, in order.
 template <typename R, typename... Params, typename... Args>
 void ForEachUnit(std::vector<UnitPtr>& units, R (CUnit::*op)(Params...), Args... args) {
@@ -88,12 +83,10 @@ void Contour::CopyFields(const Contour& source) {
         CreateRelationMatrix();
         // The source matrix may be older than its units: only the cells it
         // really has are copied, the others stay 0.
-        const auto n = static_cast<std::uint64_t>(std::max(0, std::min(RelationSize(), source.RelationSize())));
-        if (source.relations_ && !source.relations_->empty()) {
-            Relations().reserve(source.relations_->size());
-            for (const auto& [key, gapType] : *source.relations_)
-                if ((key >> 32) < n && (key & 0xFFFFFFFFu) < n) relations_->emplace(key, gapType);
-        }
+        const int n = std::min(RelationSize(), source.RelationSize());
+        source.ForEachRelation([&](int i, int j, int gapType) {
+            if (i < n && j < n) Relations().Set(i, j, gapType);
+        });
         pairCount_ = source.pairCount_;
     }
     BasePoint = source.BasePoint;
@@ -143,46 +136,14 @@ void Contour::CreateRelationMatrix() {
     relations_.reset();
 }
 
-std::unordered_map<std::uint64_t, int>& Contour::Relations() {
-    if (!relations_) relations_ = std::make_unique<std::unordered_map<std::uint64_t, int>>();
-    return *relations_;
-}
-
-void Contour::CheckRelationCell(int i, int j) const {
-    if (i >= 0 && i < relationSize_ && j >= 0 && j < relationSize_) return;
+void Contour::RelationCellFault(int i, int j) const {
     // The matrix was rows of cells, and its index checks say so still: a row
-    // took 16 bytes, a cell 4.
-    for (const auto& [index, size] : {std::pair{i, 16}, std::pair{j, 4}}) {
-        if (index >= 0 && index < relationSize_) continue;
-        char text[128];
-        std::snprintf(text, sizeof text, "Invalid index of array\ni=%d N=%d\nSize of struct=%d", index, relationSize_,
-                      size);
-        throw Exception(text);
-    }
-}
-
-std::vector<std::pair<std::uint64_t, int>> Contour::SortedRelations() const {
-    if (!relations_) return {};
-    std::vector<std::pair<std::uint64_t, int>> cells(relations_->begin(), relations_->end());
-    std::sort(cells.begin(), cells.end());
-    return cells;
-}
-
-int Contour::GetRelation(int i, int j) const {
-    CheckRelationCell(i, j);
-    if (!relations_) return 0;
-    const auto cell = relations_->find(CellKey(i, j));
-    return cell == relations_->end() ? 0 : cell->second;
-}
-
-void Contour::SetRelation(int i, int j, int gapType) {
-    CheckRelationCell(i, j);
-    const std::uint64_t key = CellKey(i, j);
-    if (gapType == 0) {
-        if (relations_) relations_->erase(key);
-    } else {
-        Relations()[key] = gapType;
-    }
+    // took 16 bytes, a cell 4. The row is checked first.
+    const bool badRow = i < 0 || i >= relationSize_;
+    char text[128];
+    std::snprintf(text, sizeof text, "Invalid index of array\ni=%d N=%d\nSize of struct=%d", badRow ? i : j,
+                  relationSize_, badRow ? 16 : 4);
+    throw Exception(text);
 }
 
 int Contour::IndexOf(const CUnit* unit) const {

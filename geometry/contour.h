@@ -26,6 +26,7 @@
 #include "geometry/box_pairs.h"
 #include "geometry/checked_array.h"
 #include "geometry/intersect_point.h"
+#include "geometry/relation_cells.h"
 #include "geometry/unit.h"
 #include "platform/core/host_object.h"
 #include "platform/drawings/document_2d.h"
@@ -90,22 +91,29 @@ public:
 
     // --- the unit-relation matrix (gap types chosen per pair of units) ---
     // Count rows of Count cells, all 0; nothing on an empty contour. The
-    // matrix keeps its size when units are later added or removed. Only the
-    // cells that are not 0 are held, so the matrix costs what it holds.
+    // matrix keeps its size when units are later added or removed. It takes
+    // no room until a cell is set, then a few bytes a row (RelationCells).
     void CreateRelationMatrix();
     // The pairs of units the matrix has cells for, n (n - 1) / 2: past
     // 46,341 units more than an int holds.
     std::int64_t PairCount() const { return pairCount_; }
     // Rows (and cells per row) of the matrix as last built; 0 when none.
     int RelationSize() const { return relationSize_; }
-    // Cells outside the built size throw Exception.
-    int GetRelation(int i, int j) const;
-    void SetRelation(int i, int j, int gapType);
+    // Cells outside the built size throw Exception. Inline: the builder asks
+    // at every join.
+    int GetRelation(int i, int j) const {
+        CheckRelationCell(i, j);
+        return relations_ ? relations_->Get(i, j) : 0;
+    }
+    void SetRelation(int i, int j, int gapType) {
+        CheckRelationCell(i, j);
+        if (gapType == 0 && !relations_) return;
+        Relations().Set(i, j, gapType);
+    }
     // Calls visit(i, j, gapType) for every cell that is not 0, row by row.
     template <class Visit>
     void ForEachRelation(Visit&& visit) const {
-        for (const auto& [key, gapType] : SortedRelations())
-            visit(static_cast<int>(key >> 32), static_cast<int>(key & 0xFFFFFFFFu), gapType);
+        if (relations_) relations_->ForEach(visit);
     }
 
     // --- lookups ---
@@ -297,18 +305,22 @@ private:
     int SlotOf(const CUnit* unit) const;  // last slot holding the unit, -1 when none
 
     // Throws as an index check of the matrix's rows and cells does.
-    void CheckRelationCell(int i, int j) const;
-    // The cells that are not 0 in key order: rows first, then cells.
-    std::vector<std::pair<std::uint64_t, int>> SortedRelations() const;
+    void CheckRelationCell(int i, int j) const {
+        if (i < 0 || i >= relationSize_ || j < 0 || j >= relationSize_) RelationCellFault(i, j);
+    }
+    [[noreturn]] void RelationCellFault(int i, int j) const;
 
     // The cells of the matrix, made with the first cell that is not 0: most
     // contours (a frame's path, a piece of a region) never have one.
-    std::unordered_map<std::uint64_t, int>& Relations();
+    RelationCells& Relations() {
+        if (!relations_) relations_ = std::make_unique<RelationCells>(relationSize_);
+        return *relations_;
+    }
 
     std::vector<UnitPtr> units_;
-    // The cells that are not 0, keyed row then column (i << 32 | j); a cell
-    // is read and written far more often than the whole matrix is walked.
-    std::unique_ptr<std::unordered_map<std::uint64_t, int>> relations_;
+    // The cells that have been set; a cell is read and written far more
+    // often than the whole matrix is walked.
+    std::unique_ptr<RelationCells> relations_;
     int relationSize_ = 0;
     std::int64_t pairCount_ = 0;
 };

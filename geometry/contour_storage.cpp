@@ -17,22 +17,22 @@ namespace {
 constexpr std::int32_t kRecordEnd = 777;
 
 // The next positional value; Empty once the record has no more.
-Variant Next(StorageRecord& record) {
+Variant Next(StorageRecord::InOrder& values) {
     Variant v;
-    record.ReadValue(v);
+    values.ReadValue(v);
     return v;
 }
 
 // The next value as a number: taken as it is when it is one already (nearly
 // every value of the record), else changed as the host does.
-double NextReal(StorageRecord& record) {
+double NextReal(StorageRecord::InOrder& values) {
     double real = 0.0;
-    record.ReadReal(real);
+    values.ReadReal(real);
     return real;
 }
-std::int32_t NextInteger(StorageRecord& record) {
+std::int32_t NextInteger(StorageRecord::InOrder& values) {
     std::int32_t integer = 0;
-    record.ReadInteger(integer);
+    values.ReadInteger(integer);
     return integer;
 }
 
@@ -76,8 +76,10 @@ bool Contour::Save(const std::string& recordName) const {
 bool Contour::Load(const std::string& recordName) {
     StorageRecord record;
     if (!record.OpenRead(recordName)) return false;
-    Next(record);  // the unit count of the saved contour: units are matched by object
-    const std::int32_t selected = NextInteger(record);
+    // The values one after another, as they were written.
+    StorageRecord::InOrder values = record.ReadInOrder();
+    Next(values);  // the unit count of the saved contour: units are matched by object
+    const std::int32_t selected = NextInteger(values);
     // The index is made for the first stored object: a record that selects
     // nothing needs none.
     std::optional<UnitsByObject> units;
@@ -86,12 +88,12 @@ bool Contour::Load(const std::string& recordName) {
         // The stored object is taken as the record holds it: any value that
         // is no reference selects nothing.
         HostObjectPtr stored;
-        if (record.ReadObject(stored) == VarType::Empty) break;
+        if (values.ReadObject(stored) == VarType::Empty) break;
         HostObjectPtr object;
         if (stored) object = QueryHostInterfaceOrNull(stored, kStoredObjectInterface);
-        const double offset = NextReal(record);
-        const double startExtension = NextReal(record);
-        const double endExtension = NextReal(record);
+        const double offset = NextReal(values);
+        const double startExtension = NextReal(values);
+        const double endExtension = NextReal(values);
         const HostObjectPtr live = QueryHostInterfaceOrNull(TransferInterface(object, 3, 105), kLiveObjectInterface);
         if (!live) continue;
         if (!units) units.emplace(*this);
@@ -102,18 +104,14 @@ bool Contour::Load(const std::string& recordName) {
         unit->StartExtension = startExtension;
         unit->EndExtension = endExtension;
     }
-    const std::int32_t cellCount = NextInteger(record);
+    const std::int32_t cellCount = NextInteger(values);
     CreateRelationMatrix();
     const int n = std::min(Count(), RelationSize());
-    // Room for the stored cells at once rather than by rehashing as they come
-    // in; a count far past what the joins of n units hold asks no more.
-    const std::int64_t roomFor = std::clamp<std::int64_t>(cellCount, 0, 4 * static_cast<std::int64_t>(n) + 16);
-    if (roomFor > 0) Relations().reserve(static_cast<std::size_t>(roomFor));
     for (std::int32_t k = 0; k < cellCount; ++k) {
         std::int32_t cell[3];
         try {
             bool ended = false;
-            for (std::int32_t& c : cell) ended = !record.ReadInteger(c) || ended;
+            for (std::int32_t& c : cell) ended = !values.ReadInteger(c) || ended;
             if (ended) break;
         } catch (const HostError&) {
             break;  // a value that is no integer ends the cells
@@ -122,8 +120,8 @@ bool Contour::Load(const std::string& recordName) {
         if (i < 0 || j < 0 || i >= n || j >= n) continue;
         SetRelation(i, j, value);
     }
-    Next(record);
-    Next(record);
+    Next(values);
+    Next(values);
     return true;
 }
 

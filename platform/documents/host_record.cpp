@@ -125,46 +125,42 @@ std::vector<RecordEntry> HostRecord::Entries() const {
     return entries;
 }
 
-[[gnu::always_inline]] inline const HostRecord::Slot* HostRecord::PositionalSlot(std::int32_t position) const {
-    if (position < 0 || static_cast<std::size_t>(position) >= PositionalCount()) return nullptr;
-    const auto n = static_cast<std::size_t>(position);
-    return &slots_[n < leadingPositional_ ? n : positional_[n - leadingPositional_]];
+VarType HostRecord::OtherIn(const Slot* slot, Variant& other) const {
+    other = slot ? ValueOf(*slot) : Variant();
+    return slot ? slot->type : VarType::Empty;
 }
 
-bool HostRecord::ReadAt(std::int32_t position, Variant& value) const {
-    HostFaults::Check("HostRecord.Read");
-    const Slot* slot = PositionalSlot(position);
+VarType HostRecord::ObjectIn(const Slot* slot, HostObjectPtr& object) const {
+    if (slot && slot->type == VarType::Dispatch)
+        object = objects_[slot->value.at];
+    else
+        object.reset();
+    return slot ? slot->type : VarType::Empty;
+}
+
+bool HostRecord::ValueIn(const Slot* slot, Variant& value) const {
     value = slot ? ValueOf(*slot) : Variant();
     return slot != nullptr;
 }
 
+bool HostRecord::ReadAt(std::int32_t position, Variant& value) const {
+    HostFaults::Check("HostRecord.Read");
+    return ValueIn(PositionalSlot(position), value);
+}
+
 VarType HostRecord::ReadNumberAt(std::int32_t position, std::int32_t& integer, double& real, Variant& other) const {
     HostFaults::Check("HostRecord.Read");
-    const Slot* slot = PositionalSlot(position);
-    if (!slot) {
-        other = Variant();
-        return VarType::Empty;
-    }
-    switch (slot->type) {
-        case VarType::I4: integer = slot->value.integer; break;
-        case VarType::R8: real = slot->value.real; break;
-        default: other = ValueOf(*slot); break;
-    }
-    return slot->type;
+    return NumberIn(PositionalSlot(position), integer, real, other);
 }
 
 VarType HostRecord::ReadObjectAt(std::int32_t position, HostObjectPtr& object) const {
     HostFaults::Check("HostRecord.Read");
-    const Slot* slot = PositionalSlot(position);
-    if (!slot) {
-        object.reset();
-        return VarType::Empty;
-    }
-    if (slot->type == VarType::Dispatch)
-        object = objects_[slot->value.at];
-    else
-        object.reset();
-    return slot->type;
+    return ObjectIn(PositionalSlot(position), object);
+}
+
+HostRecord::Cursor HostRecord::ReadInOrder(std::int32_t position) const {
+    HostFaults::Check("HostRecord.Read");
+    return Cursor(*this, position);
 }
 
 Variant HostRecord::Read(const Variant& which, std::int32_t& flags, std::string& text) const {

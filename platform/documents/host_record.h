@@ -56,6 +56,29 @@ public:
     // Returns the type read (Empty past the last position).
     VarType ReadObjectAt(std::int32_t position, HostObjectPtr& object) const;
 
+    // Reads the positional values in order from one position on, each by a
+    // step from the one before: a long record read without a host call for
+    // each value (the host's check is made once, as the cursor is made). Each
+    // read gives what the read by position above gives. The record is not
+    // changed while a cursor reads it.
+    class Cursor {
+    public:
+        VarType NextNumber(std::int32_t& integer, double& real, Variant& other) {
+            return record_->NumberIn(record_->PositionalSlot(position_++), integer, real, other);
+        }
+        VarType NextObject(HostObjectPtr& object) {
+            return record_->ObjectIn(record_->PositionalSlot(position_++), object);
+        }
+        bool NextValue(Variant& value) { return record_->ValueIn(record_->PositionalSlot(position_++), value); }
+
+    private:
+        friend class HostRecord;
+        Cursor(const HostRecord& record, std::int32_t position) : record_(&record), position_(position) {}
+        const HostRecord* record_;
+        std::int32_t position_;
+    };
+    Cursor ReadInOrder(std::int32_t position) const;
+
     // Appends one entry at once; returns 1, or 0 when the record has left its
     // storage (the write then reaches no document).
     std::int32_t WriteOne(const std::string& libraryKey, const Variant& value, const std::string& name);
@@ -99,7 +122,28 @@ private:
     // caller sets its value and appends it at once.
     Slot NamedSlot(std::string_view name);
     // The slot of the position-th positional value; null past the last.
-    const Slot* PositionalSlot(std::int32_t position) const;
+    const Slot* PositionalSlot(std::int32_t position) const {
+        if (position < 0 || static_cast<std::size_t>(position) >= PositionalCount()) return nullptr;
+        const auto n = static_cast<std::size_t>(position);
+        return &slots_[n < leadingPositional_ ? n : positional_[n - leadingPositional_]];
+    }
+    // The reads of one positional value (null: past the last), as the reads
+    // by position give them.
+    VarType NumberIn(const Slot* slot, std::int32_t& integer, double& real, Variant& other) const {
+        if (slot && slot->type == VarType::I4) {
+            integer = slot->value.integer;
+            return VarType::I4;
+        }
+        if (slot && slot->type == VarType::R8) {
+            real = slot->value.real;
+            return VarType::R8;
+        }
+        return OtherIn(slot, other);
+    }
+    // A value neither I4 nor R8, whole into `other`.
+    VarType OtherIn(const Slot* slot, Variant& other) const;
+    VarType ObjectIn(const Slot* slot, HostObjectPtr& object) const;
+    bool ValueIn(const Slot* slot, Variant& value) const;
     const std::string& NameOf(const Slot& slot) const;
     Variant ValueOf(const Slot& slot) const;
     std::size_t PositionalCount() const { return leadingPositional_ + positional_.size(); }

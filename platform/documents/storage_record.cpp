@@ -94,27 +94,39 @@ Variant& StorageRecord::ReadValue(Variant& v) {
     return v;
 }
 
-bool StorageRecord::ReadReal(double& real) {
-    HostRecord& record = OpenRecord();
-    std::int32_t integer = 0;
-    Variant other;
-    switch (record.ReadNumberAt(readPosition_++, integer, real, other)) {
+bool StorageRecord::ChangedToReal(VarType type, std::int32_t integer, double& real, const Variant& other) {
+    switch (type) {
         case VarType::R8: return true;
         case VarType::I4: real = Variant::I4(integer).ToR8(); return true;
         default: real = other.ToR8(); return !other.IsEmpty();
     }
 }
 
-bool StorageRecord::ReadInteger(std::int32_t& integer) {
-    HostRecord& record = OpenRecord();
-    double real = 0.0;
-    Variant other;
-    switch (record.ReadNumberAt(readPosition_++, integer, real, other)) {
+bool StorageRecord::ChangedToInteger(VarType type, double real, std::int32_t& integer, const Variant& other) {
+    switch (type) {
         case VarType::I4: return true;
         case VarType::R8: integer = Variant::R8(real).ToI4(); return true;
         default: integer = other.ToI4(); return !other.IsEmpty();
     }
 }
+
+bool StorageRecord::ReadReal(double& real) {
+    HostRecord& record = OpenRecord();
+    std::int32_t integer = 0;
+    Variant other;
+    const VarType type = record.ReadNumberAt(readPosition_++, integer, real, other);
+    return ChangedToReal(type, integer, real, other);
+}
+
+bool StorageRecord::ReadInteger(std::int32_t& integer) {
+    HostRecord& record = OpenRecord();
+    double real = 0.0;
+    Variant other;
+    const VarType type = record.ReadNumberAt(readPosition_++, integer, real, other);
+    return ChangedToInteger(type, real, integer, other);
+}
+
+StorageRecord::InOrder StorageRecord::ReadInOrder() { return InOrder(OpenRecord().ReadInOrder(readPosition_)); }
 
 VarType StorageRecord::ReadObject(HostObjectPtr& object) {
     HostRecord& record = OpenRecord();

@@ -53,6 +53,37 @@ public:
     // other leaves `object` null. Returns the type of the value read (Empty
     // past the record's end); E_POINTER with no record open.
     VarType ReadObject(HostObjectPtr& object);
+    // The positional values from the read position on, read in order by one
+    // host read for them all, where each read above makes one of its own:
+    // what a reader of a long record takes. Its reads give what those above
+    // give. E_POINTER with no record open; the record's read position stays
+    // where it is, and the record must stay open while it reads.
+    class InOrder {
+    public:
+        Variant& ReadValue(Variant& v) {
+            cursor_.NextValue(v);
+            return v;
+        }
+        bool ReadReal(double& real) {
+            std::int32_t integer = 0;
+            const VarType type = cursor_.NextNumber(integer, real, other_);
+            return type == VarType::R8 || ChangedToReal(type, integer, real, other_);
+        }
+        bool ReadInteger(std::int32_t& integer) {
+            double real = 0.0;
+            const VarType type = cursor_.NextNumber(integer, real, other_);
+            return type == VarType::I4 || ChangedToInteger(type, real, integer, other_);
+        }
+        VarType ReadObject(HostObjectPtr& object) { return cursor_.NextObject(object); }
+
+    private:
+        friend class StorageRecord;
+        explicit InOrder(HostRecord::Cursor cursor) : cursor_(cursor) {}
+        HostRecord::Cursor cursor_;
+        Variant other_;
+    };
+    InOrder ReadInOrder();
+
     // The value stored under the key, into the read buffer (Empty when
     // absent); E_POINTER with no record open.
     void ReadNamedValue(const std::string& key);
@@ -79,6 +110,12 @@ public:
     const std::vector<std::string>& PendingNames() const { return pendingNames_; }
 
 private:
+    // A number read as a real (an integer), of the type given: as it is when
+    // held as one, an integer (a real) as Variant changes it, any other
+    // value as Variant's ToR8 (ToI4) changes it, Empty's own number past the
+    // record's end. False when the value read was Empty.
+    static bool ChangedToReal(VarType type, std::int32_t integer, double& real, const Variant& other);
+    static bool ChangedToInteger(VarType type, double real, std::int32_t& integer, const Variant& other);
     // Storage 0 of the active document; null when it does not exist and
     // `create` is false.
     static std::shared_ptr<HostStorage> ReachStorage(bool create);

@@ -75,7 +75,8 @@ TEST_F(StorageRecordTest, PositionalAndNamedValuesReadBackInAnyMix) {
 
 // Reading a value as a number or a reference answers as reading the value
 // and changing it: the same number to the bit, the same object, the same
-// error, the same end, one step on.
+// error, the same end, one step on; and so does reading the values in order
+// (a named value among them is passed over).
 TEST_F(StorageRecordTest, NumberReadsAnswerAsTheValueReadAndChanged) {
     auto lcs = doc->AddLocalCoordinateSystem("ЛСК:1", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
     const std::vector<Variant> stored = {
@@ -86,7 +87,11 @@ TEST_F(StorageRecordTest, NumberReadsAnswerAsTheValueReadAndChanged) {
     {
         StorageRecord r;
         ASSERT_TRUE(r.OpenWrite("Zarvento.N"));
-        for (Variant v : stored) r.AddValue(v);
+        for (std::size_t k = 0; k < stored.size(); ++k) {
+            Variant v = stored[k];
+            r.AddValue(v);
+            if (k == 4) r.AddNamedValue("between", Variant::I4(99));
+        }
     }
     struct Answer {
         std::optional<HRESULT> code;
@@ -101,13 +106,35 @@ TEST_F(StorageRecordTest, NumberReadsAnswerAsTheValueReadAndChanged) {
         SCOPED_TRACE(static_cast<int>(as));
         StorageRecord byVariant;
         StorageRecord byNumber;
+        StorageRecord inOrder;
         ASSERT_TRUE(byVariant.OpenRead("Zarvento.N"));
         ASSERT_TRUE(byNumber.OpenRead("Zarvento.N"));
+        ASSERT_TRUE(inOrder.OpenRead("Zarvento.N"));
+        StorageRecord::InOrder values = inOrder.ReadInOrder();
+        // The read as a number or a reference of either reader.
+        const auto readBy = [&](auto& reader) {
+            Answer got;
+            try {
+                double r = 0.0;
+                std::int32_t i = 0;
+                if (as == As::Object) {
+                    got.object = lcs;  // replaced by the read
+                    const VarType type = reader.ReadObject(got.object);
+                    got.present = type != VarType::Empty;
+                    got.bits = static_cast<std::uint64_t>(type);
+                } else {
+                    got.present = real ? reader.ReadReal(r) : reader.ReadInteger(i);
+                    got.bits = real ? std::bit_cast<std::uint64_t>(r) : static_cast<std::uint32_t>(i);
+                }
+            } catch (const HostError& e) {
+                got.code = e.Code();
+            }
+            return got;
+        };
         // Two reads past the end.
         for (std::size_t k = 0; k < stored.size() + 2; ++k) {
             SCOPED_TRACE(k);
             Answer expected;
-            Answer got;
             Variant v;
             try {
                 byVariant.ReadValue(v);
@@ -122,23 +149,13 @@ TEST_F(StorageRecordTest, NumberReadsAnswerAsTheValueReadAndChanged) {
             } catch (const HostError& e) {
                 expected.code = e.Code();
             }
-            try {
-                double r = 0.0;
-                std::int32_t i = 0;
-                if (as == As::Object) {
-                    got.object = lcs;  // replaced by the read
-                    const VarType type = byNumber.ReadObject(got.object);
-                    got.present = type != VarType::Empty;
-                    got.bits = static_cast<std::uint64_t>(type);
-                } else {
-                    got.present = real ? byNumber.ReadReal(r) : byNumber.ReadInteger(i);
-                    got.bits = real ? std::bit_cast<std::uint64_t>(r) : static_cast<std::uint32_t>(i);
-                }
-            } catch (const HostError& e) {
-                got.code = e.Code();
+            const std::pair<const char*, Answer> answers[] = {{"by number", readBy(byNumber)},
+                                                              {"in order", readBy(values)}};
+            for (auto [reader, got] : answers) {
+                SCOPED_TRACE(reader);
+                if (got.code) got.present = expected.present;  // not reached by a read that fails
+                EXPECT_EQ(got, expected) << (expected.code ? *expected.code : 0) << " " << expected.bits;
             }
-            if (got.code) got.present = expected.present;  // not reached by a read that fails
-            EXPECT_EQ(got, expected) << (expected.code ? *expected.code : 0) << " " << expected.bits;
             EXPECT_EQ(byNumber.ReadPosition(), byVariant.ReadPosition());
         }
     }
@@ -149,7 +166,16 @@ TEST_F(StorageRecordTest, NumberReadsAnswerAsTheValueReadAndChanged) {
     EXPECT_EQ(ErrorCodeOf([&] { closed.ReadInteger(i); }), E_POINTER_);
     HostObjectPtr object;
     EXPECT_EQ(ErrorCodeOf([&] { closed.ReadObject(object); }), E_POINTER_);
+    EXPECT_EQ(ErrorCodeOf([&] { closed.ReadInOrder(); }), E_POINTER_);
     EXPECT_EQ(closed.ReadPosition(), 0);
+    // Reading in order starts at the read position and leaves it there.
+    StorageRecord later;
+    ASSERT_TRUE(later.OpenRead("Zarvento.N"));
+    later.ReadReal(r);
+    StorageRecord::InOrder values = later.ReadInOrder();
+    values.ReadInteger(i);
+    EXPECT_EQ(i, -7);
+    EXPECT_EQ(later.ReadPosition(), 1);
 }
 
 TEST_F(StorageRecordTest, DumpListsRecordsWithPositionalNamesAndKinds) {
