@@ -1134,8 +1134,7 @@ NearWalkEnd RunWalk::Walk(const Vertex& start, int farStart, double refZ, double
         if (slot >= 0) {
             // A far run, entered at its first unit as it runs; a run taken
             // against its direction is left to the whole arrangement.
-            if (std::find(reversedNow.begin(), reversedNow.end(), chosen) != reversedNow.end())
-                return NearWalkEnd::Unsupported;
+            if (TurnedNow(chosen, reversedNow)) return NearWalkEnd::Unsupported;
             turnBackOthers(chosen);
             const NearWalkEnd end = TakeRun(slot, start);
             if (end != NearWalkEnd::Going) return end;
