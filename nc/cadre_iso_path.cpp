@@ -90,14 +90,23 @@ void CCadreISO::DrawPath() {
     MakeDeferredPath();
     OwnPath().CreateTessellationEdges(SettingsRecord::Global().Colour(kPathColour));
 }
-void CCadreISO::ErasePath() { OwnPath().ClearTessellationEdges(); }
-void CCadreISO::ShowPath() { OwnPath().ShowTessellation(); }
-void CCadreISO::HidePath() { OwnPath().HideTessellation(); }
+// A frame whose path was never made has nothing drawn to erase, show or hide.
+void CCadreISO::ErasePath() {
+    if (path_) path_->ClearTessellationEdges();
+}
+void CCadreISO::ShowPath() {
+    if (path_) path_->ShowTessellation();
+}
+void CCadreISO::HidePath() {
+    if (path_) path_->HideTessellation();
+}
 void CCadreISO::SelectPath() {
     MakeDeferredPath();
     OwnPath().SelectAll();
 }
-void CCadreISO::DeselectPath() { OwnPath().DeselectAll(); }
+void CCadreISO::DeselectPath() {
+    if (path_) path_->DeselectAll();
+}
 
 void CCadreISO::SetPathUnit(std::unique_ptr<CUnit> unit) {
     pathDeferred_ = 0;
