@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <system_error>
 
 #include "geometry/primitives.h"
@@ -916,12 +917,20 @@ Outcome Combine(const Program::Step& step, const Outcome* stack, std::size_t& to
     return out;
 }
 
-// A chain of parts under one logical operator, left to right.
+// A chain of parts under one logical operator (two or more), left to right.
+// Every part is asked, whatever the ones before gave, as the pairs it stands
+// for ask theirs: the chain fails when any part fails, and holds when every
+// part holds (&&) or any does (||).
 [[gnu::always_inline]] inline Outcome ChainValue(PARAMETERS& p, const Program::Step& step, const ProgramDepth& depth) {
-    Outcome out = SimpleValue(p, step.parts[0], depth);
-    for (std::uint8_t k = 1; k < step.count; ++k)
-        out = LogicalValue(step.logicalOp, out, SimpleValue(p, step.parts[k], depth));
-    return out;
+    bool ok = true;
+    std::uint8_t holding = 0;
+    for (const Program::Simple& part : std::span(step.parts, step.count)) {
+        const Outcome out = SimpleValue(p, part, depth);
+        ok = ok && out.ok;
+        if (out.value != 0.0) ++holding;
+    }
+    const bool holds = step.logicalOp == '&' ? holding == step.count : holding != 0;
+    return Outcome{holds ? 1.0 : 0.0, ok};
 }
 
 // A program that is one chain, as most of a template's conditions are: the
