@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "geometry/number_format.h"
@@ -150,16 +151,17 @@ struct PrintedDigits {
 };
 
 // The digits of the printed number without a sign, trailing decimal zeros
-// dropped and the point with them unless kept; into `text`, with the count
-// of digits before the point.
-std::size_t WriteDigits(PrintedDigits printed, bool keepPoint, char (&text)[32], std::size_t& intDigits) {
+// dropped and the point with them unless kept; into the kDigitsRoom
+// characters at `text`, with the count of digits before the point.
+constexpr std::size_t kDigitsRoom = 32;
+std::size_t WriteDigits(PrintedDigits printed, bool keepPoint, char* text, std::size_t& intDigits) {
     const bool point = printed.decimals > 0;
     while (printed.decimals > 0 && printed.fixed.digits % 10 == 0) {
         printed.fixed.digits /= 10;
         --printed.decimals;
     }
     const std::uint64_t power = kPowersOf10[printed.decimals];
-    const auto whole = std::to_chars(text, text + sizeof text, printed.fixed.digits / power);
+    const auto whole = std::to_chars(text, text + kDigitsRoom, printed.fixed.digits / power);
     std::size_t size = static_cast<std::size_t>(whole.ptr - text);
     intDigits = size;
     if (printed.decimals > 0) {
@@ -217,20 +219,32 @@ bool AppendTemplateNumber(std::string& out, std::string_view prefix, std::string
         if (leftOut != nullptr) *leftOut = leaveOut;
         if (leaveOut) return append(prefix.substr(0, static_cast<std::size_t>(start))), true;
     }
-    char text[32];
+    // The word is put together in `text` and goes onto the line in one
+    // piece: the digits at kDigitsAt, and before them, back to front, the
+    // zeros that pad the whole part to the field's width (at most nine), the
+    // sign, the prefix and the blank. A prefix too long to stand there goes
+    // onto the line first.
+    constexpr std::size_t kDigitsAt = 40;
+    char text[kDigitsAt + kDigitsRoom];
     std::size_t intDigits = 0;
-    const std::size_t size = WriteDigits(printed, field->keepPoint, text, intDigits);
+    const std::size_t size = WriteDigits(printed, field->keepPoint, text + kDigitsAt, intDigits);
     std::size_t padding = 0;
     if (field->zeroPad && intDigits < static_cast<std::size_t>(field->width))
         padding = static_cast<std::size_t>(field->width) - intDigits;
     // A value that prints as zero carries no sign ("-0" is no NC value).
     const bool sign = printed.fixed.negative && printed.fixed.digits != 0 && std::fabs(value) > 0.0001;
-    out.reserve(out.size() + 2 + prefix.size() + padding + size);
-    if (blankBefore) out += ' ';
-    out += prefix;
-    if (sign) out += '-';
-    out.append(padding, '0');
-    out.append(text, size);
+    std::size_t begin = kDigitsAt - padding;
+    std::memset(text + begin, '0', padding);
+    if (sign) text[--begin] = '-';
+    if (prefix.size() + 1 <= begin) {
+        begin -= prefix.size();
+        prefix.copy(text + begin, prefix.size());
+        if (blankBefore) text[--begin] = ' ';
+    } else {
+        if (blankBefore) out += ' ';
+        out += prefix;
+    }
+    out.append(text + begin, kDigitsAt + size - begin);
     return true;
 }
 

@@ -148,6 +148,32 @@ TEST_F(TemplateNumberTest, AppendedFieldsTakeTheirBlankOnlyWithText) {
     EXPECT_EQ(line, "G01 X12.5 Q?F0.3");
 }
 
+// A word goes onto the line whole after a text of any length before it:
+// the blank asked for, the prefix, the sign, the zeros that pad it and its
+// digits, in that order.
+TEST_F(TemplateNumberTest, WordsFollowPrefixesOfAnyLength) {
+    const struct {
+        const char* pattern;
+        double value;
+        const char* number;
+    } cases[] = {
+        {"%3.3f", 12.5, "12.5"},      {"%09.1f", -5.0, "-000000005"},
+        {"%04.1f", -5.26, "-0005.3"}, {"%9.9f", -987654321.987654321, "-987654321.987654328"},
+        {"%3.3.f", 7.0, "7."},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t length = 0; length <= 48; ++length) {
+            const std::string prefix = std::string(length, 'A');
+            for (const bool blank : {false, true}) {
+                std::string line = "G01";
+                EXPECT_TRUE(AppendTemplateNumber(line, prefix, c.pattern, c.value, nullptr, blank));
+                EXPECT_EQ(line, "G01" + std::string(blank ? " " : "") + prefix + c.number)
+                    << c.pattern << " after " << length << " characters";
+            }
+        }
+    }
+}
+
 TEST_F(TemplateNumberTest, ScaledWordsPrintAndRememberTheScaledValue) {
     AddressTable::Global().AddWord("X");
     AddressTable::Global().SetFormula("X", "2");
