@@ -287,7 +287,7 @@ private:
     bool WalkDown(std::array<int, 72>& stack, std::size_t top, Point2D p, double reach, Visit& visit) const {
         while (top > 0) {
             const Run& run = runs_[static_cast<std::size_t>(stack[--top])];
-            if (!(Distance(run, p) < reach)) continue;
+            if (!(SquaredDistance(run, p) < reach * reach)) continue;
             if (run.left < 0) {
                 for (int k = run.lo; k < run.hi; ++k)
                     if (visit(k)) return true;
@@ -315,12 +315,15 @@ private:
         run.tmax = std::max(run.tmax, t);
     }
 
-    static double Distance(const Run& run, Point2D p) {
+    // The square of a point's distance to a run's rectangle: the margin
+    // lies far above the rounding of either, so comparing squares with the
+    // square of the reach lets in every run a distance would.
+    static double SquaredDistance(const Run& run, Point2D p) {
         const double dx = p.x - run.origin.x, dy = p.y - run.origin.y;
         const double s = dx * run.axis.x + dy * run.axis.y, t = dy * run.axis.x - dx * run.axis.y;
         const double ds = std::max({run.smin - s, 0.0, s - run.smax});
         const double dt = std::max({run.tmin - t, 0.0, t - run.tmax});
-        return std::sqrt(ds * ds + dt * dt);
+        return ds * ds + dt * dt;
     }
 
     static Point2D Corner(const Run& run, double s, double t) {
