@@ -74,11 +74,14 @@ struct PassOver {
 void AddHit(const Curve2D& p, const Curve2D& q, Point2D x, double tol, const PassOver& pass,
             std::vector<CurveHit>& out) {
     if (pass.Holds(x)) return;
-    const auto t1 = ParamWithTol(p, x, tol);
-    if (!t1) return;
-    const auto t2 = ParamWithTol(q, x, tol);
-    if (!t2) return;
-    out.push_back({x, *t1, *t2});
+    // A point off either piece is no hit. A segment tells that without the
+    // angle an arc needs: of a segment and an arc, the segment is asked first.
+    const bool segmentFirst = p.arc && !q.arc;
+    const auto tFirst = ParamWithTol(segmentFirst ? q : p, x, tol);
+    if (!tFirst) return;
+    const auto tSecond = ParamWithTol(segmentFirst ? p : q, x, tol);
+    if (!tSecond) return;
+    out.push_back(segmentFirst ? CurveHit{x, *tSecond, *tFirst} : CurveHit{x, *tFirst, *tSecond});
 }
 
 // Ends of each piece lying on the other: the crossings of two pieces on one carrier.

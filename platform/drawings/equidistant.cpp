@@ -287,7 +287,7 @@ private:
     bool WalkDown(std::array<int, 72>& stack, std::size_t top, Point2D p, double reach, Visit& visit) const {
         while (top > 0) {
             const Run& run = runs_[static_cast<std::size_t>(stack[--top])];
-            if (!(Distance(run, p) < reach)) continue;
+            if (!(SquaredDistance(run, p) < reach * reach)) continue;
             if (run.left < 0) {
                 for (int k = run.lo; k < run.hi; ++k)
                     if (visit(k)) return true;
@@ -315,12 +315,15 @@ private:
         run.tmax = std::max(run.tmax, t);
     }
 
-    static double Distance(const Run& run, Point2D p) {
+    // The square of a point's distance to a run's rectangle: the margin
+    // lies far above the rounding of either, so comparing squares with the
+    // square of the reach lets in every run a distance would.
+    static double SquaredDistance(const Run& run, Point2D p) {
         const double dx = p.x - run.origin.x, dy = p.y - run.origin.y;
         const double s = dx * run.axis.x + dy * run.axis.y, t = dy * run.axis.x - dx * run.axis.y;
         const double ds = std::max({run.smin - s, 0.0, s - run.smax});
         const double dt = std::max({run.tmin - t, 0.0, t - run.tmax});
-        return std::sqrt(ds * ds + dt * dt);
+        return ds * ds + dt * dt;
     }
 
     static Point2D Corner(const Run& run, double s, double t) {
@@ -586,15 +589,14 @@ public:
     // Phase 2, the splitters of an open chain: where the raw offset can enter
     // the band of width d round the source other than by crossing itself
     // (caps at the free ends, the far sides of units the offset winds round).
-    // The raw offset comes first, so an index below its size is a raw piece.
-    std::vector<Curve2D> RawAndSplitters() const {
-        if (closed_) return raw_;
-        // Room for the raw offset and the most splitters there can be (two a
-        // unit and the end's cap) at once: grown by doubling, a dense chain's
-        // list took twice its size, and three times while it was copied.
-        std::vector<Curve2D> all;
-        all.reserve(raw_.size() + 2 * chain_.size() + 1);
-        all.assign(raw_.begin(), raw_.end());
+    // A closed chain has none. The crossing search numbers them after the
+    // raw pieces, whose list it reads as it is, without a copy.
+    std::vector<Curve2D> Splitters() const {
+        if (closed_) return {};
+        // Room for the most splitters there can be (two a unit and the end's
+        // cap) at once: grown by doubling, a dense chain's list took twice its size.
+        std::vector<Curve2D> splitters;
+        splitters.reserve(2 * chain_.size() + 1);
         // Between two units whose offsets on the far side exist and end at the
         // shared point's far normal (segments, and arcs that keep a radius
         // there), the band's edge about that point is only the arc on the far
@@ -607,22 +609,22 @@ public:
             const Curve2D& c = chain_[i];
             if (!c.arc) {
                 const Point2D nl = LeftNormal(startTangent_[i]);
-                all.push_back(Curve2D::Line(Along(c.a, nl, -dd_), Along(c.b, nl, -dd_)));
+                splitters.push_back(Curve2D::Line(Along(c.a, nl, -dd_), Along(c.b, nl, -dd_)));
             } else if (const double rr = c.r + c.Direction() * dd_; std::abs(rr) > tol_) {
-                all.push_back(rr > 0 ? Curve2D::Arc(c.c, rr, c.a0, c.sweep)
-                                     : Curve2D::Arc(c.c, -rr, c.a0 + PI, c.sweep));
+                splitters.push_back(rr > 0 ? Curve2D::Arc(c.c, rr, c.a0, c.sweep)
+                                           : Curve2D::Arc(c.c, -rr, c.a0 + PI, c.sweep));
             }
             if (i > 0 && farSideKept(c) && farSideKept(chain_[i - 1])) {
                 const Point2D t1 = endTangent_[i - 1];
                 const double turn = Turn(i);
                 if (turn * dd_ > 0.0)
-                    all.push_back(Curve2D::Arc(c.a, d_, Angle(c.a, Along(c.a, LeftNormal(t1), -dd_)), turn));
+                    splitters.push_back(Curve2D::Arc(c.a, d_, Angle(c.a, Along(c.a, LeftNormal(t1), -dd_)), turn));
                 continue;
             }
-            all.push_back(Curve2D::Arc(c.a, d_, 0.0, 2 * PI));
+            splitters.push_back(Curve2D::Arc(c.a, d_, 0.0, 2 * PI));
         }
-        all.push_back(Curve2D::Arc(chain_.back().b, d_, 0.0, 2 * PI));
-        return all;
+        splitters.push_back(Curve2D::Arc(chain_.back().b, d_, 0.0, 2 * PI));
+        return splitters;
     }
 
     // Phase 3: the crossings of each raw piece with the raw offset and the
@@ -634,11 +636,14 @@ public:
     // and the sorted tree's order is the one that holds (`sortedOrder` takes
     // it always). The chain-order tree is built in linear time; the sorted
     // one only for such a tie.
-    std::vector<std::vector<Split>> FindCrossings(const std::vector<Curve2D>& all, bool sortedOrder) const {
-        // The raw pieces come first in `all`: their boxes are the trees' own.
-        std::vector<Box2D> boxes = BoxesOf(all);
+    std::vector<std::vector<Split>> FindCrossings(const std::vector<Curve2D>& splitters, bool sortedOrder) const {
+        // The raw pieces' boxes come first, then the splitters'.
+        std::vector<Box2D> boxes(raw_.size() + splitters.size());
+        const auto boxOf = [](const Curve2D& c) { return c.Box(); };
+        const auto afterRaw = std::transform(raw_.begin(), raw_.end(), boxes.begin(), boxOf);
+        std::transform(splitters.begin(), splitters.end(), afterRaw, boxOf);
         const auto throughSorted = [&](const std::vector<Box2D>& inOrder) {
-            std::vector<std::vector<Split>> splits = CrossingsThrough(BoxTree(inOrder), all, inOrder);
+            std::vector<std::vector<Split>> splits = CrossingsThrough(BoxTree(inOrder), splitters, inOrder);
             SortAlongPieces(splits);
             return splits;
         };
@@ -646,7 +651,7 @@ public:
         // The chain-order tree takes the boxes over and keeps them in the
         // pieces' order: the walks read them from there.
         const BoxTree inChain = BoxTree::InChainOrder(std::move(boxes));
-        std::vector<std::vector<Split>> splits = CrossingsThrough(inChain, all, inChain.LeafBoxes());
+        std::vector<std::vector<Split>> splits = CrossingsThrough(inChain, splitters, inChain.LeafBoxes());
         if (SortAlongPieces(splits)) return splits;
         return throughSorted(inChain.LeafBoxes());
     }
@@ -667,24 +672,26 @@ public:
         return told;
     }
 
-    // The crossings found through one tree over the boxes of `all`.
-    std::vector<std::vector<Split>> CrossingsThrough(const BoxTree& tree, const std::vector<Curve2D>& all,
+    // The crossings found through one tree over the boxes of the raw pieces
+    // and the splitters, numbered in that order.
+    std::vector<std::vector<Split>> CrossingsThrough(const BoxTree& tree, const std::vector<Curve2D>& splitters,
                                                      const std::vector<Box2D>& boxes) const {
         const std::size_t nraw = raw_.size();
         std::vector<std::vector<Split>> splits(nraw);
         std::vector<CurveHit> hits;
         const auto cross = [&](std::size_t i, std::size_t j) {
             // A box of the tree is one of its pieces.
-            if (ZARVENTO_NEVER(j >= all.size())) return static_cast<void>(Break());
+            if (ZARVENTO_NEVER(j >= nraw + splitters.size())) return static_cast<void>(Break());
+            const Curve2D& other = j < nraw ? raw_[j] : splitters[j - nraw];
             hits.clear();
             const bool next = j == i + 1;
             const bool wrap = closed_ && i == 0 && j == nraw - 1;
             // The points where neighbours meet, dropped below, are not worked
             // out at all where there is one of them.
             if (next != wrap)
-                IntersectCurvesPassingOver(raw_[i], all[j], tol_, next ? raw_[i].b : raw_[i].a, 10 * tol_, hits);
+                IntersectCurvesPassingOver(raw_[i], other, tol_, next ? raw_[i].b : raw_[i].a, 10 * tol_, hits);
             else
-                IntersectCurves(raw_[i], all[j], tol_, hits);
+                IntersectCurves(raw_[i], other, tol_, hits);
             for (const CurveHit& h : hits) {
                 // Neighbours meet at their shared end; that is no crossing.
                 if (next && Dist(h.p, raw_[i].b) <= 10 * tol_) continue;
@@ -1164,7 +1171,7 @@ EquidistantResult Equidistant::Run(double distance, bool sortedOrder) const {
                             : Failed(EquidistantError::Vanished);
     };
     if (!run.BuildRawOffset()) return vanishedOrBroken();
-    const std::vector<std::vector<Split>> splits = run.FindCrossings(run.RawAndSplitters(), sortedOrder);
+    const std::vector<std::vector<Split>> splits = run.FindCrossings(run.Splitters(), sortedOrder);
     const std::vector<Kept> kept = run.KeepFarParts(splits);
     if (kept.empty() || run.Broken()) return vanishedOrBroken();
     run.CollectChains(kept, run.LinkKeptParts(kept), result.chains);
