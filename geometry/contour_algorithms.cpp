@@ -277,15 +277,54 @@ void ShortProbeScan(const std::vector<UnitBox>& mine, int count, UnitAt unitAt, 
     }
 }
 
+// A box that holds the unit's exact box (GetBoundBox's) whatever its values:
+// a line's is that box itself; an arc's is made of every value the exact box
+// may take (its ends, the centre, the centre a radius either way along each
+// axis, and the bounds GetBoundBox starts from), which GetBoundBox passes over
+// where NaN, as std::min and std::max do here with the bound first. Other
+// kinds give their exact box.
+UnitBox HoldingBox(const CUnit& unit) {
+    if (unit.Kind == kUnitLine)
+        return UnitBox::OfSegment(unit.StartPoint.z, unit.StartPoint.x, unit.EndPoint.z, unit.EndPoint.x);
+    BoundBox b;
+    if (unit.Kind != kUnitArc) {
+        unit.GetBoundBox(b);
+        return {b.zmin, b.xmin, b.zmax, b.xmax};
+    }
+    const double r = static_cast<const CArcUnit&>(unit).Radius;
+    const double zc = unit.CentrePoint.z, xc = unit.CentrePoint.x;
+    const double sz = unit.StartPoint.z, sx = unit.StartPoint.x, ez = unit.EndPoint.z, ex = unit.EndPoint.x;
+    return {std::min({1e6, sz, ez, zc, zc - r, zc + r}), std::min({1e6, sx, ex, xc, xc - r, xc + r}),
+            std::max({-1e6, sz, ez, zc, zc - r, zc + r}), std::max({-1e6, sx, ex, xc, xc - r, xc + r})};
+}
+
 // The pairs of a long contour's units with the few of the other whose boxes
-// pass BoxesOverlap, in the order of the units.
-void ShortPartnerPairs(const std::vector<UnitBox>& mine, const std::vector<UnitBox>& theirs,
-                       std::vector<UnitPairBoxes>& pairs) {
+// pass BoxesOverlap, in the order of the units. A unit's exact box is made
+// (into `mine`) only where the box holding it comes near a partner: most
+// units of a long contour lie far from a probe line or a short stock, and an
+// arc's exact box is dear. The other slots of `mine` are left as they are.
+void ShortPartnerPairs(const std::vector<UnitPtr>& units, const std::vector<UnitBox>& theirs,
+                       std::vector<UnitBox>& mine, std::vector<UnitPairBoxes>& pairs) {
     const double eps = EPS;
-    for (int i = 0; i < static_cast<int>(mine.size()); ++i)
-        for (int j = 0; j < static_cast<int>(theirs.size()); ++j)
-            if (BoxesOverlap(mine[static_cast<std::size_t>(i)], theirs[static_cast<std::size_t>(j)], eps))
+    const int partners = static_cast<int>(theirs.size());
+    for (int i = 0; i < static_cast<int>(units.size()); ++i) {
+        const CUnit& unit = *units[static_cast<std::size_t>(i)];
+        const UnitBox holding = HoldingBox(unit);
+        int j = 0;
+        while (j < partners && !MayOverlap(theirs[static_cast<std::size_t>(j)], holding, eps)) ++j;
+        if (j == partners) continue;
+        UnitBox& box = mine[static_cast<std::size_t>(i)];
+        if (unit.Kind == kUnitArc) {
+            BoundBox b;
+            unit.GetBoundBox(b);
+            box = {b.zmin, b.xmin, b.zmax, b.xmax};
+        } else {
+            box = holding;
+        }
+        for (; j < partners; ++j)
+            if (BoxesOverlap(box, theirs[static_cast<std::size_t>(j)], eps))
                 pairs.push_back({i, j, theirs[static_cast<std::size_t>(j)]});
+    }
 }
 
 // The pairs with every unit of the other contour, whose units are given.
@@ -350,10 +389,10 @@ void IntersectPairs(const Contour& self, const Contour& other, const std::vector
 }  // namespace
 
 void Contour::Intersect(const Contour& other, IntersectPointList& points, bool unique) const {
-    const std::vector<UnitBox> mine = GetUnitBoxes();
-    if (mine.size() <= kShortProbe) {
+    if (units_.size() <= kShortProbe) {
         // A probe of a unit or two against a long contour, as the point and
         // trimming tests make one per unit.
+        const std::vector<UnitBox> mine = GetUnitBoxes();
         IntersectPairs(*this, other, mine, ShortProbePairs(mine, other.units_), points, unique);
         return;
     }
@@ -362,12 +401,15 @@ void Contour::Intersect(const Contour& other, IntersectPointList& points, bool u
         // A long contour against a unit or two (a probe line, a short stock):
         // each pair is looked at, in the order the sweep hands them out,
         // without sorting the long contour's boxes. The sweep finds every pair
-        // the interval test accepts, and only those are intersected.
+        // the interval test accepts, and only those are intersected; only the
+        // boxes of the units paired are read.
+        std::vector<UnitBox> mine(units_.size());
         std::vector<UnitPairBoxes> pairs;
-        ShortPartnerPairs(mine, theirs, pairs);
+        ShortPartnerPairs(units_, theirs, mine, pairs);
         IntersectPairs(*this, other, mine, pairs, points, unique);
         return;
     }
+    const std::vector<UnitBox> mine = GetUnitBoxes();
     // The sweep widens by EPS on every side, which takes in every pair the
     // interval test below accepts; that test then decides exactly.
     const std::vector<BoxPair> found = OverlappingBoxPairs(mine, theirs, EPS);

@@ -253,6 +253,47 @@ TEST_F(ContourAlgorithmsTest, ShortProbesAndPartnersGiveTheResultsOfEveryPair) {
     EXPECT_GT(found, 0);
 }
 
+// Arcs of a long contour against a unit or a few: the partner passes through
+// an arc's circle but wide of the arc, touches the arc where it is farthest
+// along an axis (its box's edge) to within the slack, or crosses it; one
+// arc lies far out past the values GetBoundBox starts from.
+TEST_F(ContourAlgorithmsTest, ArcsAgainstAFewUnitsGiveTheResultsOfEveryPair) {
+    auto arcs = std::make_unique<Contour>();
+    // Arcs round (10k, -20), radius 4, from 30 to 150 degrees over their top
+    // at x = -16 (their ends lie lower), joined by lines; a short arc wide of
+    // its circle's box; a far arc.
+    const double c30 = 4.0 * std::cos(PI / 6.0), s30 = 4.0 * std::sin(PI / 6.0);
+    for (int k = 0; k < 8; ++k) {
+        const double zc = 10.0 * k, xc = -20.0;
+        arcs->AddUnit(std::make_unique<CArcUnit>(zc, xc, 4.0, zc + c30, xc + s30, zc - c30, xc + s30, -1));
+        arcs->AddUnit(std::make_unique<CLineUnit>(zc - c30, xc + s30, zc + 10.0 + c30, xc + s30));
+    }
+    const double a1 = 0.2, a2 = 0.4;
+    arcs->AddUnit(std::make_unique<CArcUnit>(100.0, -20.0, 6.0, 100.0 + 6.0 * std::cos(a1), -20.0 + 6.0 * std::sin(a1),
+                                             100.0 + 6.0 * std::cos(a2), -20.0 + 6.0 * std::sin(a2), -1));
+    arcs->AddUnit(std::make_unique<CArcUnit>(3.0e6, -20.0, 2.0, 3.0e6 + 2.0, -20.0, 3.0e6, -18.0, -1));
+    struct Case {
+        const char* what;
+        double z1, x1, z2, x2;
+    };
+    for (const Case c : {Case{"through the circle, wide of the short arc", 94.5, -30.0, 94.5, -10.0},
+                         Case{"on an arc's top", -10.0, -16.0 + 0.5 * EPS, 200.0, -16.0 + 0.5 * EPS},
+                         Case{"just over an arc's top", 25.0, -16.0 - 3.0 * EPS, 35.0, -16.0 - 3.0 * EPS},
+                         Case{"across the arcs", -10.0, -17.0, 200.0, -17.0},
+                         Case{"along the far arc's start", 2.5e6, -20.0, 3.5e6, -20.0},
+                         Case{"between the clamped box and the far arc", 1.5e6, -30.0, 1.5e6, -10.0}}) {
+        SCOPED_TRACE(c.what);
+        auto probe = MakeLineContour(c.z1, c.x1, c.z2, c.x2);
+        auto few = MakeLineContour(c.z1, c.x1, c.z2, c.x2);
+        few->AddUnit(std::make_unique<CLineUnit>(c.z2, c.x2, c.z2 + 1.0, c.x2 - 1.0));
+        for (const Contour* partner : {probe.get(), few.get()}) {
+            ExpectIntersectAsEveryPair(*arcs, *partner);
+            ExpectIntersectAsEveryPair(*partner, *arcs);
+        }
+    }
+    EXPECT_GT(ExpectIntersectAsEveryPair(*arcs, *MakeLineContour(-10.0, -17.0, 200.0, -17.0)), 8u);
+}
+
 // A zigzag of lines along Z in `stretches` stretches, each turning back half
 // a step short and a little nearer the axis, so that it crosses the one
 // before: its boxes come in the order of their Z, in the reverse one, or in a
