@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <unordered_map>
 
 #include "geometry/arc_unit.h"
@@ -89,6 +91,30 @@ inline UnitBox RoughBox(const CUnit& unit) {
         std::max({zc + r, unit.StartPoint.z, unit.EndPoint.z}), std::max({xc + r, unit.StartPoint.x, unit.EndPoint.x})};
 }
 
+// A box that holds the unit's exact box (GetBoundBox's) whatever its values:
+// an arc's is made of every value the exact box may take (its ends, the
+// centre, the centre a radius either way along each axis), from the bounds
+// GetBoundBox starts from and passing over NaN as it does. Other kinds give
+// their exact box, as RoughBox does.
+inline UnitBox HoldingBox(const CUnit& unit) {
+    if (unit.Kind != kUnitArc) return RoughBox(unit);
+    UnitBox box{1e6, 1e6, -1e6, -1e6};
+    const auto take = [&box](double z, double x) {
+        if (z < box.zmin) box.zmin = z;
+        if (z > box.zmax) box.zmax = z;
+        if (x < box.xmin) box.xmin = x;
+        if (x > box.xmax) box.xmax = x;
+    };
+    const double r = static_cast<const CArcUnit&>(unit).Radius;
+    const double zc = unit.CentrePoint.z, xc = unit.CentrePoint.x;
+    take(unit.StartPoint.z, unit.StartPoint.x);
+    take(unit.EndPoint.z, unit.EndPoint.x);
+    take(zc, xc);
+    take(zc - r, xc - r);
+    take(zc + r, xc + r);
+    return box;
+}
+
 // Probes of at most this many units skip the sweep.
 constexpr std::size_t kShortProbe = 4;
 
@@ -136,12 +162,50 @@ std::unique_ptr<Contour> SizedOrNull(std::vector<UnitPtr>& units) {
 
 // ---------------------------------------------------------------- boxes, lengths
 
+namespace {
+
+// The lines' part of the contour's box, folded as there: each bound is a
+// bound of a line's box, or infinite where no line gives one.
+UnitBox LinesBox(const std::vector<UnitPtr>& units) {
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    UnitBox box{kNone, kNone, -kNone, -kNone};
+    for (const UnitPtr& unit : units) {
+        if (unit->Kind != kUnitLine) continue;
+        const UnitBox line = RoughBox(*unit);
+        if (line.zmin < box.zmin) box.zmin = line.zmin;
+        if (line.zmax > box.zmax) box.zmax = line.zmax;
+        if (line.xmin < box.xmin) box.xmin = line.xmin;
+        if (line.xmax > box.xmax) box.xmax = line.xmax;
+    }
+    return box;
+}
+
+// Whether the arc's exact box can change no bound of the contour's: the box
+// holding it lies strictly within the lines' box. Its exact box then lies
+// there too (GetBoundBox takes at least its start, whose coordinates it has,
+// and no value outside the holding box), so none of its values is a least
+// or greatest one, nor ties with one.
+bool WithinLines(const CUnit& arc, const UnitBox& lines) {
+    if (std::isnan(arc.StartPoint.z) || std::isnan(arc.StartPoint.x)) return false;
+    const UnitBox h = HoldingBox(arc);
+    return lines.zmin < h.zmin && h.zmax < lines.zmax && lines.xmin < h.xmin && h.xmax < lines.xmax;
+}
+
+}  // namespace
+
 void Contour::GetBoundBox(double& zmin, double& xmin, double& zmax, double& xmax) const {
     // Folded in locals, written once; a line's box (as its GetBoundBox gives
-    // it) without the call.
+    // it) without the call. An arc's exact box (its sweep against the axes)
+    // is dear: arcs within the lines' box are passed over, that box made at
+    // the first arc.
     double z0 = 1e6, x0 = 1e6, z1 = -1e6, x1 = -1e6;
+    std::optional<UnitBox> lines;
     for (const UnitPtr& unit : units_) {
         BoundBox b;
+        if (unit->Kind == kUnitArc) {
+            if (!lines) lines = LinesBox(units_);
+            if (WithinLines(*unit, *lines)) continue;
+        }
         if (unit->Kind == kUnitLine) {
             // A line's box holds its least value below its greatest, or is
             // NaN at both (std::min and std::max hand on a NaN first end
@@ -275,27 +339,6 @@ void ShortProbeScan(const std::vector<UnitBox>& mine, int count, UnitAt unitAt, 
             pairs.push_back({i, j, {b.zmin, b.xmin, b.zmax, b.xmax}});
         }
     }
-}
-
-// A box that holds the unit's exact box (GetBoundBox's) whatever its values:
-// a line's is that box itself; an arc's is made of every value the exact box
-// may take (its ends, the centre, the centre a radius either way along each
-// axis, and the bounds GetBoundBox starts from), which GetBoundBox passes over
-// where NaN, as std::min and std::max do here with the bound first. Other
-// kinds give their exact box.
-UnitBox HoldingBox(const CUnit& unit) {
-    if (unit.Kind == kUnitLine)
-        return UnitBox::OfSegment(unit.StartPoint.z, unit.StartPoint.x, unit.EndPoint.z, unit.EndPoint.x);
-    BoundBox b;
-    if (unit.Kind != kUnitArc) {
-        unit.GetBoundBox(b);
-        return {b.zmin, b.xmin, b.zmax, b.xmax};
-    }
-    const double r = static_cast<const CArcUnit&>(unit).Radius;
-    const double zc = unit.CentrePoint.z, xc = unit.CentrePoint.x;
-    const double sz = unit.StartPoint.z, sx = unit.StartPoint.x, ez = unit.EndPoint.z, ex = unit.EndPoint.x;
-    return {std::min({1e6, sz, ez, zc, zc - r, zc + r}), std::min({1e6, sx, ex, xc, xc - r, xc + r}),
-            std::max({-1e6, sz, ez, zc, zc - r, zc + r}), std::max({-1e6, sx, ex, xc, xc - r, xc + r})};
 }
 
 // The pairs of a long contour's units with the few of the other whose boxes

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -140,6 +141,84 @@ std::unique_ptr<Contour> RandomContour(std::mt19937& rng, int n) {
         }
     }
     return c;
+}
+
+// GetBoundBox as written out: every unit's own box folded in.
+BoundBox EveryUnitBox(const Contour& c) {
+    BoundBox box{1e6, 1e6, -1e6, -1e6};
+    for (int i = 0; i < c.Count(); ++i) {
+        BoundBox b;
+        c.GetUnit(i)->GetBoundBox(b);
+        for (double z : {b.zmin, b.zmax}) {
+            if (z < box.zmin) box.zmin = z;
+            if (z > box.zmax) box.zmax = z;
+        }
+        for (double x : {b.xmin, b.xmax}) {
+            if (x < box.xmin) box.xmin = x;
+            if (x > box.xmax) box.xmax = x;
+        }
+    }
+    return box;
+}
+
+// Arcs within the lines' box are passed over by GetBoundBox: the box is the
+// one every unit's box makes, bit for bit (the sign of a zero included), for
+// arcs inside, arcs whose circle or sweep reaches past the lines, arcs alone,
+// arcs without coordinates and arcs far out.
+TEST_F(ContourAlgorithmsTest, BoxOfLinesAndArcsIsTheOneEveryUnitMakes) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto arc = [](double zc, double xc, double r, double a1, double a2, int dir) {
+        return std::make_unique<CArcUnit>(zc, xc, r, zc + r * std::cos(a1), xc + r * std::sin(a1),
+                                          zc + r * std::cos(a2), xc + r * std::sin(a2), dir);
+    };
+    std::vector<std::pair<const char*, std::unique_ptr<Contour>>> cases;
+    const auto add = [&cases](const char* what) {
+        return cases.emplace_back(what, std::make_unique<Contour>()).second.get();
+    };
+    Contour* inside = add("an arc inside the lines");
+    inside->AddUnit(std::make_unique<CLineUnit>(0.0, -10.0, 20.0, 0.0));
+    inside->AddUnit(arc(10.0, -5.0, 1.0, 0.3, 2.0, -1));
+    Contour* reaching = add("arcs whose sweep reaches past the lines");
+    reaching->AddUnit(std::make_unique<CLineUnit>(0.0, -10.0, 20.0, -2.0));
+    reaching->AddUnit(arc(10.0, -2.5, 1.0, 0.3, 2.8, -1));
+    reaching->AddUnit(arc(19.5, -5.0, 1.0, -1.0, 1.0, -1));
+    Contour* circleOnly = add("an arc whose circle, not its sweep, reaches past");
+    circleOnly->AddUnit(std::make_unique<CLineUnit>(0.0, -10.0, 20.0, -2.0));
+    circleOnly->AddUnit(arc(10.0, -2.5, 1.0, 3.5, 5.9, -1));
+    Contour* alone = add("arcs alone");
+    alone->AddUnit(arc(0.0, -5.0, 2.0, 0.1, 3.0, -1));
+    alone->AddUnit(arc(1.0, -4.0, 1.0, 4.0, 1.0, 1));
+    Contour* zeros = add("zeros of either sign");
+    zeros->AddUnit(arc(5.0, -5.0, 5.0, PI, 1.5 * PI, -1));
+    zeros->AddUnit(std::make_unique<CLineUnit>(-0.0, -10.0, 20.0, -0.0));
+    zeros->AddUnit(std::make_unique<CLineUnit>(0.0, -10.0, 20.0, 0.0));
+    Contour* noCoordinates = add("arcs without coordinates");
+    noCoordinates->AddUnit(std::make_unique<CLineUnit>(0.0, -10.0, 20.0, 0.0));
+    noCoordinates->AddUnit(std::make_unique<CArcUnit>(10.0, -5.0, 1.0, nan, nan, 11.0, -5.0, -1));
+    noCoordinates->AddUnit(std::make_unique<CArcUnit>(nan, nan, 1.0, 10.0, -5.0, 11.0, -5.0, -1));
+    noCoordinates->AddUnit(std::make_unique<CArcUnit>(10.0, -5.0, nan, 9.0, -5.0, 10.0, -4.0, -1));
+    Contour* noEnds = add("an arc without ends");
+    noEnds->AddUnit(std::make_unique<CLineUnit>(0.0, -10.0, 20.0, 0.0));
+    noEnds->AddUnit(std::make_unique<CArcUnit>(10.0, -5.0, 1.0, nan, nan, nan, nan, -1));
+    Contour* far = add("arcs past the bounds the box starts from");
+    far->AddUnit(std::make_unique<CLineUnit>(2.0e6, -10.0, 4.0e6, 0.0));
+    far->AddUnit(arc(3.0e6, -5.0, 1.0, 0.3, 2.0, -1));
+    far->AddUnit(std::make_unique<CLineUnit>(-4.0e6, -3.0e6, -2.0e6, -2.0e6));
+    far->AddUnit(arc(-3.0e6, -2.5e6, 1.0, 0.3, 2.0, 1));
+    std::mt19937 rng(5);
+    for (int k = 0; k < 10; ++k) cases.emplace_back("random", RandomContour(rng, 30 + k));
+    for (const auto& [what, contour] : cases) {
+        SCOPED_TRACE(what);
+        const BoundBox fast = contour->GetBoundBox(), slow = EveryUnitBox(*contour);
+        for (const auto& [a, b] : {std::pair{fast.zmin, slow.zmin}, std::pair{fast.xmin, slow.xmin},
+                                   std::pair{fast.zmax, slow.zmax}, std::pair{fast.xmax, slow.xmax}}) {
+            EXPECT_EQ(std::isnan(a), std::isnan(b));
+            if (!std::isnan(a)) {
+                EXPECT_EQ(a, b);
+                EXPECT_EQ(std::signbit(a), std::signbit(b));
+            }
+        }
+    }
 }
 
 // Intersect as written out without any pruning: every pair with the box test.
