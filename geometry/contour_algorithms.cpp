@@ -117,6 +117,11 @@ inline UnitBox HoldingBox(const CUnit& unit) {
 
 // Probes of at most this many units skip the sweep.
 constexpr std::size_t kShortProbe = 4;
+// A long contour meets a partner of at most this many units (a probe line, a
+// stock's outline with its corners rounded) pair by pair: its units are
+// passed over on the boxes holding them, which costs less than the sweep's
+// exact boxes and sorting.
+constexpr std::size_t kFewPartners = 8;
 
 // Every pair of boxes that passes BoxesOverlap passes this too, and so does
 // any pair with the second box grown: a necessary test on a rough box.
@@ -440,8 +445,8 @@ void Contour::Intersect(const Contour& other, IntersectPointList& points, bool u
         return;
     }
     const std::vector<UnitBox> theirs = other.GetUnitBoxes();
-    if (theirs.size() <= kShortProbe) {
-        // A long contour against a unit or two (a probe line, a short stock):
+    if (theirs.size() <= kFewPartners) {
+        // A long contour against a few units (a probe line, a short stock):
         // each pair is looked at, in the order the sweep hands them out,
         // without sorting the long contour's boxes. The sweep finds every pair
         // the interval test accepts, and only those are intersected; only the

@@ -371,6 +371,19 @@ TEST_F(ContourAlgorithmsTest, ArcsAgainstAFewUnitsGiveTheResultsOfEveryPair) {
         }
     }
     EXPECT_GT(ExpectIntersectAsEveryPair(*arcs, *MakeLineContour(-10.0, -17.0, 200.0, -17.0)), 8u);
+    // A stock's outline with rounded corners, eight units, across the arcs.
+    Contour stock;
+    const double z0 = -5.0, z1 = 95.0, x0 = -30.0, x1 = -17.0, r = 2.0;
+    stock.AddUnit(std::make_unique<CLineUnit>(z0 + r, x0, z1 - r, x0));
+    stock.AddUnit(std::make_unique<CArcUnit>(z1 - r, x0 + r, r, z1 - r, x0, z1, x0 + r, -1));
+    stock.AddUnit(std::make_unique<CLineUnit>(z1, x0 + r, z1, x1 - r));
+    stock.AddUnit(std::make_unique<CArcUnit>(z1 - r, x1 - r, r, z1, x1 - r, z1 - r, x1, -1));
+    stock.AddUnit(std::make_unique<CLineUnit>(z1 - r, x1, z0 + r, x1));
+    stock.AddUnit(std::make_unique<CArcUnit>(z0 + r, x1 - r, r, z0 + r, x1, z0, x1 - r, -1));
+    stock.AddUnit(std::make_unique<CLineUnit>(z0, x1 - r, z0, x0 + r));
+    stock.AddUnit(std::make_unique<CArcUnit>(z0 + r, x0 + r, r, z0, x0 + r, z0 + r, x0, -1));
+    EXPECT_GT(ExpectIntersectAsEveryPair(*arcs, stock), 8u);
+    EXPECT_GT(ExpectIntersectAsEveryPair(stock, *arcs), 8u);
 }
 
 // A zigzag of lines along Z in `stretches` stretches, each turning back half
