@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <unordered_map>
 
 #include "geometry/arc_unit.h"
@@ -89,8 +91,37 @@ inline UnitBox RoughBox(const CUnit& unit) {
         std::max({zc + r, unit.StartPoint.z, unit.EndPoint.z}), std::max({xc + r, unit.StartPoint.x, unit.EndPoint.x})};
 }
 
+// A box that holds the unit's exact box (GetBoundBox's) whatever its values:
+// an arc's is made of every value the exact box may take (its ends, the
+// centre, the centre a radius either way along each axis), from the bounds
+// GetBoundBox starts from and passing over NaN as it does. Other kinds give
+// their exact box, as RoughBox does.
+inline UnitBox HoldingBox(const CUnit& unit) {
+    if (unit.Kind != kUnitArc) return RoughBox(unit);
+    UnitBox box{1e6, 1e6, -1e6, -1e6};
+    const auto take = [&box](double z, double x) {
+        if (z < box.zmin) box.zmin = z;
+        if (z > box.zmax) box.zmax = z;
+        if (x < box.xmin) box.xmin = x;
+        if (x > box.xmax) box.xmax = x;
+    };
+    const double r = static_cast<const CArcUnit&>(unit).Radius;
+    const double zc = unit.CentrePoint.z, xc = unit.CentrePoint.x;
+    take(unit.StartPoint.z, unit.StartPoint.x);
+    take(unit.EndPoint.z, unit.EndPoint.x);
+    take(zc, xc);
+    take(zc - r, xc - r);
+    take(zc + r, xc + r);
+    return box;
+}
+
 // Probes of at most this many units skip the sweep.
 constexpr std::size_t kShortProbe = 4;
+// A long contour meets a partner of at most this many units (a probe line, a
+// stock's outline with its corners rounded) pair by pair: its units are
+// passed over on the boxes holding them, which costs less than the sweep's
+// exact boxes and sorting.
+constexpr std::size_t kFewPartners = 8;
 
 // Every pair of boxes that passes BoxesOverlap passes this too, and so does
 // any pair with the second box grown: a necessary test on a rough box.
@@ -136,12 +167,50 @@ std::unique_ptr<Contour> SizedOrNull(std::vector<UnitPtr>& units) {
 
 // ---------------------------------------------------------------- boxes, lengths
 
+namespace {
+
+// The lines' part of the contour's box, folded as there: each bound is a
+// bound of a line's box, or infinite where no line gives one.
+UnitBox LinesBox(const std::vector<UnitPtr>& units) {
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    UnitBox box{kNone, kNone, -kNone, -kNone};
+    for (const UnitPtr& unit : units) {
+        if (unit->Kind != kUnitLine) continue;
+        const UnitBox line = RoughBox(*unit);
+        if (line.zmin < box.zmin) box.zmin = line.zmin;
+        if (line.zmax > box.zmax) box.zmax = line.zmax;
+        if (line.xmin < box.xmin) box.xmin = line.xmin;
+        if (line.xmax > box.xmax) box.xmax = line.xmax;
+    }
+    return box;
+}
+
+// Whether the arc's exact box can change no bound of the contour's: the box
+// holding it lies strictly within the lines' box. Its exact box then lies
+// there too (GetBoundBox takes at least its start, whose coordinates it has,
+// and no value outside the holding box), so none of its values is a least
+// or greatest one, nor ties with one.
+bool WithinLines(const CUnit& arc, const UnitBox& lines) {
+    if (std::isnan(arc.StartPoint.z) || std::isnan(arc.StartPoint.x)) return false;
+    const UnitBox h = HoldingBox(arc);
+    return lines.zmin < h.zmin && h.zmax < lines.zmax && lines.xmin < h.xmin && h.xmax < lines.xmax;
+}
+
+}  // namespace
+
 void Contour::GetBoundBox(double& zmin, double& xmin, double& zmax, double& xmax) const {
     // Folded in locals, written once; a line's box (as its GetBoundBox gives
-    // it) without the call.
+    // it) without the call. An arc's exact box (its sweep against the axes)
+    // is dear: arcs within the lines' box are passed over, that box made at
+    // the first arc.
     double z0 = 1e6, x0 = 1e6, z1 = -1e6, x1 = -1e6;
+    std::optional<UnitBox> lines;
     for (const UnitPtr& unit : units_) {
         BoundBox b;
+        if (unit->Kind == kUnitArc) {
+            if (!lines) lines = LinesBox(units_);
+            if (WithinLines(*unit, *lines)) continue;
+        }
         if (unit->Kind == kUnitLine) {
             // A line's box holds its least value below its greatest, or is
             // NaN at both (std::min and std::max hand on a NaN first end
@@ -278,14 +347,32 @@ void ShortProbeScan(const std::vector<UnitBox>& mine, int count, UnitAt unitAt, 
 }
 
 // The pairs of a long contour's units with the few of the other whose boxes
-// pass BoxesOverlap, in the order of the units.
-void ShortPartnerPairs(const std::vector<UnitBox>& mine, const std::vector<UnitBox>& theirs,
-                       std::vector<UnitPairBoxes>& pairs) {
+// pass BoxesOverlap, in the order of the units. A unit's exact box is made
+// (into `mine`) only where the box holding it comes near a partner: most
+// units of a long contour lie far from a probe line or a short stock, and an
+// arc's exact box is dear. The other slots of `mine` are left as they are.
+void ShortPartnerPairs(const std::vector<UnitPtr>& units, const std::vector<UnitBox>& theirs,
+                       std::vector<UnitBox>& mine, std::vector<UnitPairBoxes>& pairs) {
     const double eps = EPS;
-    for (int i = 0; i < static_cast<int>(mine.size()); ++i)
-        for (int j = 0; j < static_cast<int>(theirs.size()); ++j)
-            if (BoxesOverlap(mine[static_cast<std::size_t>(i)], theirs[static_cast<std::size_t>(j)], eps))
+    const int partners = static_cast<int>(theirs.size());
+    for (int i = 0; i < static_cast<int>(units.size()); ++i) {
+        const CUnit& unit = *units[static_cast<std::size_t>(i)];
+        const UnitBox holding = HoldingBox(unit);
+        int j = 0;
+        while (j < partners && !MayOverlap(theirs[static_cast<std::size_t>(j)], holding, eps)) ++j;
+        if (j == partners) continue;
+        UnitBox& box = mine[static_cast<std::size_t>(i)];
+        if (unit.Kind == kUnitArc) {
+            BoundBox b;
+            unit.GetBoundBox(b);
+            box = {b.zmin, b.xmin, b.zmax, b.xmax};
+        } else {
+            box = holding;
+        }
+        for (; j < partners; ++j)
+            if (BoxesOverlap(box, theirs[static_cast<std::size_t>(j)], eps))
                 pairs.push_back({i, j, theirs[static_cast<std::size_t>(j)]});
+    }
 }
 
 // The pairs with every unit of the other contour, whose units are given.
@@ -350,24 +437,27 @@ void IntersectPairs(const Contour& self, const Contour& other, const std::vector
 }  // namespace
 
 void Contour::Intersect(const Contour& other, IntersectPointList& points, bool unique) const {
-    const std::vector<UnitBox> mine = GetUnitBoxes();
-    if (mine.size() <= kShortProbe) {
+    if (units_.size() <= kShortProbe) {
         // A probe of a unit or two against a long contour, as the point and
         // trimming tests make one per unit.
+        const std::vector<UnitBox> mine = GetUnitBoxes();
         IntersectPairs(*this, other, mine, ShortProbePairs(mine, other.units_), points, unique);
         return;
     }
     const std::vector<UnitBox> theirs = other.GetUnitBoxes();
-    if (theirs.size() <= kShortProbe) {
-        // A long contour against a unit or two (a probe line, a short stock):
+    if (theirs.size() <= kFewPartners) {
+        // A long contour against a few units (a probe line, a short stock):
         // each pair is looked at, in the order the sweep hands them out,
         // without sorting the long contour's boxes. The sweep finds every pair
-        // the interval test accepts, and only those are intersected.
+        // the interval test accepts, and only those are intersected; only the
+        // boxes of the units paired are read.
+        std::vector<UnitBox> mine(units_.size());
         std::vector<UnitPairBoxes> pairs;
-        ShortPartnerPairs(mine, theirs, pairs);
+        ShortPartnerPairs(units_, theirs, mine, pairs);
         IntersectPairs(*this, other, mine, pairs, points, unique);
         return;
     }
+    const std::vector<UnitBox> mine = GetUnitBoxes();
     // The sweep widens by EPS on every side, which takes in every pair the
     // interval test below accepts; that test then decides exactly.
     const std::vector<BoxPair> found = OverlappingBoxPairs(mine, theirs, EPS);

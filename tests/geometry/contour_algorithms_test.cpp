@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -142,6 +143,84 @@ std::unique_ptr<Contour> RandomContour(std::mt19937& rng, int n) {
     return c;
 }
 
+// GetBoundBox as written out: every unit's own box folded in.
+BoundBox EveryUnitBox(const Contour& c) {
+    BoundBox box{1e6, 1e6, -1e6, -1e6};
+    for (int i = 0; i < c.Count(); ++i) {
+        BoundBox b;
+        c.GetUnit(i)->GetBoundBox(b);
+        for (double z : {b.zmin, b.zmax}) {
+            if (z < box.zmin) box.zmin = z;
+            if (z > box.zmax) box.zmax = z;
+        }
+        for (double x : {b.xmin, b.xmax}) {
+            if (x < box.xmin) box.xmin = x;
+            if (x > box.xmax) box.xmax = x;
+        }
+    }
+    return box;
+}
+
+// Arcs within the lines' box are passed over by GetBoundBox: the box is the
+// one every unit's box makes, bit for bit (the sign of a zero included), for
+// arcs inside, arcs whose circle or sweep reaches past the lines, arcs alone,
+// arcs without coordinates and arcs far out.
+TEST_F(ContourAlgorithmsTest, BoxOfLinesAndArcsIsTheOneEveryUnitMakes) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto arc = [](double zc, double xc, double r, double a1, double a2, int dir) {
+        return std::make_unique<CArcUnit>(zc, xc, r, zc + r * std::cos(a1), xc + r * std::sin(a1),
+                                          zc + r * std::cos(a2), xc + r * std::sin(a2), dir);
+    };
+    std::vector<std::pair<const char*, std::unique_ptr<Contour>>> cases;
+    const auto add = [&cases](const char* what) {
+        return cases.emplace_back(what, std::make_unique<Contour>()).second.get();
+    };
+    Contour* inside = add("an arc inside the lines");
+    inside->AddUnit(std::make_unique<CLineUnit>(0.0, -10.0, 20.0, 0.0));
+    inside->AddUnit(arc(10.0, -5.0, 1.0, 0.3, 2.0, -1));
+    Contour* reaching = add("arcs whose sweep reaches past the lines");
+    reaching->AddUnit(std::make_unique<CLineUnit>(0.0, -10.0, 20.0, -2.0));
+    reaching->AddUnit(arc(10.0, -2.5, 1.0, 0.3, 2.8, -1));
+    reaching->AddUnit(arc(19.5, -5.0, 1.0, -1.0, 1.0, -1));
+    Contour* circleOnly = add("an arc whose circle, not its sweep, reaches past");
+    circleOnly->AddUnit(std::make_unique<CLineUnit>(0.0, -10.0, 20.0, -2.0));
+    circleOnly->AddUnit(arc(10.0, -2.5, 1.0, 3.5, 5.9, -1));
+    Contour* alone = add("arcs alone");
+    alone->AddUnit(arc(0.0, -5.0, 2.0, 0.1, 3.0, -1));
+    alone->AddUnit(arc(1.0, -4.0, 1.0, 4.0, 1.0, 1));
+    Contour* zeros = add("zeros of either sign");
+    zeros->AddUnit(arc(5.0, -5.0, 5.0, PI, 1.5 * PI, -1));
+    zeros->AddUnit(std::make_unique<CLineUnit>(-0.0, -10.0, 20.0, -0.0));
+    zeros->AddUnit(std::make_unique<CLineUnit>(0.0, -10.0, 20.0, 0.0));
+    Contour* noCoordinates = add("arcs without coordinates");
+    noCoordinates->AddUnit(std::make_unique<CLineUnit>(0.0, -10.0, 20.0, 0.0));
+    noCoordinates->AddUnit(std::make_unique<CArcUnit>(10.0, -5.0, 1.0, nan, nan, 11.0, -5.0, -1));
+    noCoordinates->AddUnit(std::make_unique<CArcUnit>(nan, nan, 1.0, 10.0, -5.0, 11.0, -5.0, -1));
+    noCoordinates->AddUnit(std::make_unique<CArcUnit>(10.0, -5.0, nan, 9.0, -5.0, 10.0, -4.0, -1));
+    Contour* noEnds = add("an arc without ends");
+    noEnds->AddUnit(std::make_unique<CLineUnit>(0.0, -10.0, 20.0, 0.0));
+    noEnds->AddUnit(std::make_unique<CArcUnit>(10.0, -5.0, 1.0, nan, nan, nan, nan, -1));
+    Contour* far = add("arcs past the bounds the box starts from");
+    far->AddUnit(std::make_unique<CLineUnit>(2.0e6, -10.0, 4.0e6, 0.0));
+    far->AddUnit(arc(3.0e6, -5.0, 1.0, 0.3, 2.0, -1));
+    far->AddUnit(std::make_unique<CLineUnit>(-4.0e6, -3.0e6, -2.0e6, -2.0e6));
+    far->AddUnit(arc(-3.0e6, -2.5e6, 1.0, 0.3, 2.0, 1));
+    std::mt19937 rng(5);
+    for (int k = 0; k < 10; ++k) cases.emplace_back("random", RandomContour(rng, 30 + k));
+    for (const auto& [what, contour] : cases) {
+        SCOPED_TRACE(what);
+        const BoundBox fast = contour->GetBoundBox(), slow = EveryUnitBox(*contour);
+        for (const auto& [a, b] : {std::pair{fast.zmin, slow.zmin}, std::pair{fast.xmin, slow.xmin},
+                                   std::pair{fast.zmax, slow.zmax}, std::pair{fast.xmax, slow.xmax}}) {
+            EXPECT_EQ(std::isnan(a), std::isnan(b));
+            if (!std::isnan(a)) {
+                EXPECT_EQ(a, b);
+                EXPECT_EQ(std::signbit(a), std::signbit(b));
+            }
+        }
+    }
+}
+
 // Intersect as written out without any pruning: every pair with the box test.
 void IntersectEveryPair(const Contour& a, const Contour& b, IntersectPointList& out) {
     auto overlap = [](double a1, double a2, double b1, double b2) {
@@ -251,6 +330,60 @@ TEST_F(ContourAlgorithmsTest, ShortProbesAndPartnersGiveTheResultsOfEveryPair) {
         }
     }
     EXPECT_GT(found, 0);
+}
+
+// Arcs of a long contour against a unit or a few: the partner passes through
+// an arc's circle but wide of the arc, touches the arc where it is farthest
+// along an axis (its box's edge) to within the slack, or crosses it; one
+// arc lies far out past the values GetBoundBox starts from.
+TEST_F(ContourAlgorithmsTest, ArcsAgainstAFewUnitsGiveTheResultsOfEveryPair) {
+    auto arcs = std::make_unique<Contour>();
+    // Arcs round (10k, -20), radius 4, from 30 to 150 degrees over their top
+    // at x = -16 (their ends lie lower), joined by lines; a short arc wide of
+    // its circle's box; a far arc.
+    const double c30 = 4.0 * std::cos(PI / 6.0), s30 = 4.0 * std::sin(PI / 6.0);
+    for (int k = 0; k < 8; ++k) {
+        const double zc = 10.0 * k, xc = -20.0;
+        arcs->AddUnit(std::make_unique<CArcUnit>(zc, xc, 4.0, zc + c30, xc + s30, zc - c30, xc + s30, -1));
+        arcs->AddUnit(std::make_unique<CLineUnit>(zc - c30, xc + s30, zc + 10.0 + c30, xc + s30));
+    }
+    const double a1 = 0.2, a2 = 0.4;
+    arcs->AddUnit(std::make_unique<CArcUnit>(100.0, -20.0, 6.0, 100.0 + 6.0 * std::cos(a1), -20.0 + 6.0 * std::sin(a1),
+                                             100.0 + 6.0 * std::cos(a2), -20.0 + 6.0 * std::sin(a2), -1));
+    arcs->AddUnit(std::make_unique<CArcUnit>(3.0e6, -20.0, 2.0, 3.0e6 + 2.0, -20.0, 3.0e6, -18.0, -1));
+    struct Case {
+        const char* what;
+        double z1, x1, z2, x2;
+    };
+    for (const Case c : {Case{"through the circle, wide of the short arc", 94.5, -30.0, 94.5, -10.0},
+                         Case{"on an arc's top", -10.0, -16.0 + 0.5 * EPS, 200.0, -16.0 + 0.5 * EPS},
+                         Case{"just over an arc's top", 25.0, -16.0 - 3.0 * EPS, 35.0, -16.0 - 3.0 * EPS},
+                         Case{"across the arcs", -10.0, -17.0, 200.0, -17.0},
+                         Case{"along the far arc's start", 2.5e6, -20.0, 3.5e6, -20.0},
+                         Case{"between the clamped box and the far arc", 1.5e6, -30.0, 1.5e6, -10.0}}) {
+        SCOPED_TRACE(c.what);
+        auto probe = MakeLineContour(c.z1, c.x1, c.z2, c.x2);
+        auto few = MakeLineContour(c.z1, c.x1, c.z2, c.x2);
+        few->AddUnit(std::make_unique<CLineUnit>(c.z2, c.x2, c.z2 + 1.0, c.x2 - 1.0));
+        for (const Contour* partner : {probe.get(), few.get()}) {
+            ExpectIntersectAsEveryPair(*arcs, *partner);
+            ExpectIntersectAsEveryPair(*partner, *arcs);
+        }
+    }
+    EXPECT_GT(ExpectIntersectAsEveryPair(*arcs, *MakeLineContour(-10.0, -17.0, 200.0, -17.0)), 8u);
+    // A stock's outline with rounded corners, eight units, across the arcs.
+    Contour stock;
+    const double z0 = -5.0, z1 = 95.0, x0 = -30.0, x1 = -17.0, r = 2.0;
+    stock.AddUnit(std::make_unique<CLineUnit>(z0 + r, x0, z1 - r, x0));
+    stock.AddUnit(std::make_unique<CArcUnit>(z1 - r, x0 + r, r, z1 - r, x0, z1, x0 + r, -1));
+    stock.AddUnit(std::make_unique<CLineUnit>(z1, x0 + r, z1, x1 - r));
+    stock.AddUnit(std::make_unique<CArcUnit>(z1 - r, x1 - r, r, z1, x1 - r, z1 - r, x1, -1));
+    stock.AddUnit(std::make_unique<CLineUnit>(z1 - r, x1, z0 + r, x1));
+    stock.AddUnit(std::make_unique<CArcUnit>(z0 + r, x1 - r, r, z0 + r, x1, z0, x1 - r, -1));
+    stock.AddUnit(std::make_unique<CLineUnit>(z0, x1 - r, z0, x0 + r));
+    stock.AddUnit(std::make_unique<CArcUnit>(z0 + r, x0 + r, r, z0, x0 + r, z0 + r, x0, -1));
+    EXPECT_GT(ExpectIntersectAsEveryPair(*arcs, stock), 8u);
+    EXPECT_GT(ExpectIntersectAsEveryPair(stock, *arcs), 8u);
 }
 
 // A zigzag of lines along Z in `stretches` stretches, each turning back half
