@@ -344,8 +344,8 @@ bool CheckWrittenProgram(const CPROGRAM& program, const SavedText& text, std::ve
             continue;
         }
         // A roughing whose passes stop short of its working contour leaves
-        // the next tool more than it can take.
-        if (!CheckRoughingReach(*op, moves, sectionIndex())) ok = false;
+        // the next tool more than it can take. The moves are not wanted after.
+        if (!CheckRoughingReach(*op, std::move(moves), sectionIndex())) ok = false;
     }
     return ok;
 }
