@@ -64,14 +64,14 @@ constexpr double kChordSagitta = 1e-3;
 // The lines are those an outline takes from a contour of them, without the
 // contour: the points as its units would give them back (+ 0.0 turns a -0
 // into 0 as there), none of no length.
-std::vector<Curve2D> FeedCentres(const std::vector<ClearanceMove>& moves, const ParamTool& tool) {
-    std::vector<Curve2D> centres;
+std::vector<FeedCentresNear::Line> FeedCentres(const std::vector<ClearanceMove>& moves, const ParamTool& tool) {
+    std::vector<FeedCentresNear::Line> centres;
     centres.reserve(moves.size());
     const double dz = tool.dNoseDx, dx = -tool.dNoseDy;
     const auto add = [&](Point2D a, Point2D b) {
         const Point2D from{a.x + dz + 0.0, a.y + dx + 0.0}, to{b.x + dz + 0.0, b.y + dx + 0.0};
         if (IsEqualPoint(a.x + dz, a.y + dx, b.x + dz, b.y + dx)) return;
-        centres.push_back(Curve2D::Line(from, to));
+        centres.push_back({from, to});
     };
     for (const ClearanceMove& m : moves) {
         if (m.rapid || m.cycleProfile) continue;
@@ -107,7 +107,7 @@ Point2D NearestOnLine(const Curve2D& line, Point2D p) {
 // nose's radius off the contour away from the part; else the side of the
 // nearest feed move. Nothing when none tells.
 std::optional<bool> PartOnTheLeft(const CTurn& op, const ParamTool& tool, const ClearanceOutline& section,
-                                  const std::vector<Curve2D>& cuts) {
+                                  const FeedCentresNear& cuts) {
     const Contour& work = *op.workContour;
     const CUnit* longest = nullptr;
     for (int i = 0; i < work.Count(); ++i) {
@@ -135,11 +135,12 @@ std::optional<bool> PartOnTheLeft(const CTurn& op, const ParamTool& tool, const 
         const double nearRight = PointDistance(machined, Offset(m, left, -0.5 * r), kWithin);
         if (std::fabs(nearLeft - nearRight) >= 0.5 * r) return nearLeft > nearRight;
     }
-    const Curve2D* nearest = nullptr;
+    std::optional<Curve2D> nearest;
     double best = 0.0;
-    for (const Curve2D& c : cuts) {
+    for (std::size_t k = 0; k < cuts.Count(); ++k) {
+        const Curve2D c = cuts.Piece(k);
         const double d = c.Distance(m);
-        if (!nearest || d < best) nearest = &c, best = d;
+        if (!nearest || d < best) nearest = c, best = d;
     }
     if (!nearest) return std::nullopt;
     const Point2D q = NearestOnLine(*nearest, m);
@@ -150,22 +151,26 @@ std::optional<bool> PartOnTheLeft(const CTurn& op, const ParamTool& tool, const 
 
 }  // namespace
 
-FeedCentresNear::FeedCentresNear(std::vector<Curve2D> centres) : centres_(std::move(centres)) {}
+FeedCentresNear::FeedCentresNear(std::vector<Line> lines) : lines_(std::move(lines)) {}
 
 FeedCentresNear::~FeedCentresNear() = default;
 
-const std::vector<Curve2D>& FeedCentresNear::Pieces() const { return outline_ ? outline_->Pieces() : centres_; }
-
 const ClearanceOutline& FeedCentresNear::Outline() {
     // Lines are the outline's pieces as they are: the indices stay the same.
-    if (!outline_) outline_ = std::make_unique<ClearanceOutline>(std::move(centres_));
+    if (!outline_) {
+        std::vector<Curve2D> pieces;
+        pieces.reserve(lines_.size());
+        for (std::size_t k = 0; k < lines_.size(); ++k) pieces.push_back(Piece(k));
+        outline_ = std::make_unique<ClearanceOutline>(std::move(pieces));
+    }
     return *outline_;
 }
 
 // Inline: the search one by one asks it of every centre.
-inline bool FeedCentresNear::PieceNearer(const Curve2D& c, Point2D p, double distance) {
-    const Box2D box{std::min(c.a.x, c.b.x), std::min(c.a.y, c.b.y), std::max(c.a.x, c.b.x), std::max(c.a.y, c.b.y)};
-    return box.Overlaps({p.x, p.y, p.x, p.y}, distance) && c.Distance(p) < distance;
+inline bool FeedCentresNear::PieceNearer(const Line& line, Point2D p, double distance) {
+    const Point2D a = line.a, b = line.b;
+    const Box2D box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    return box.Overlaps({p.x, p.y, p.x, p.y}, distance) && Curve2D::Line(a, b).Distance(p) < distance;
 }
 
 bool FeedCentresNear::Nearer(Point2D p, double distance) {
@@ -174,7 +179,7 @@ bool FeedCentresNear::Nearer(Point2D p, double distance) {
     // A centre that comes nearer answers whatever the search that finds it;
     // the index's search asks the same of the centres it visits, so a search
     // of them all that finds none answers as it does.
-    const std::vector<Curve2D>& centres = Pieces();
+    const std::vector<Line>& centres = lines_;
     // The last near centre first, then those on either side of it, nearest first.
     const auto tried = [&](std::size_t k) {
         if (k >= centres.size() || !PieceNearer(centres[k], p, distance)) return false;
@@ -216,15 +221,15 @@ std::optional<StockLeft> FindStockLeft(const CTurn& op, std::vector<ClearanceMov
     std::optional<ClearanceOutline> ownSection;
     if (!section) section = &ownSection.emplace(*part);
     // Without a feed move nothing is reached. The moves go once their nose
-    // centres are drawn; the centres' index is built only where walking
-    // them does not answer.
+    // centres are drawn (by their ends alone); the centres' index is built
+    // only where walking them does not answer.
     FeedCentresNear cuts(FeedCentres(moves, *tool));
     std::vector<ClearanceMove>().swap(moves);
     const ClearanceOutline stock(*op.sourceContour);
     // The working contour's index is wanted only at a point the passes leave
     // stock at, seldom: it is built then.
     std::optional<ClearanceOutline> working;
-    const std::optional<bool> partLeft = PartOnTheLeft(op, *tool, *section, cuts.Pieces());
+    const std::optional<bool> partLeft = PartOnTheLeft(op, *tool, *section, cuts);
     if (!partLeft) return std::nullopt;
 
     const double reach = r + depth + kSlack;

@@ -28,7 +28,13 @@ struct ClearanceMove;
 // after them through the outline's index, built then.
 class FeedCentresNear {
 public:
-    explicit FeedCentresNear(std::vector<Curve2D> centres);
+    // A line of the chain of centres, by its ends: the Curve2D::Line of
+    // them, in the third of its room.
+    struct Line {
+        Point2D a, b;
+    };
+
+    explicit FeedCentresNear(std::vector<Line> lines);
     ~FeedCentresNear();
     FeedCentresNear(const FeedCentresNear&) = delete;
     FeedCentresNear& operator=(const FeedCentresNear&) = delete;
@@ -36,17 +42,18 @@ public:
     bool Nearer(Point2D p, double distance);
     // ClearanceOutline::NearestDistance of their outline.
     double NearestDistance(Point2D p, double within);
-    // The centres, in order (the outline's pieces).
-    const std::vector<Curve2D>& Pieces() const;
+    // The centres, in order: the outline's pieces.
+    std::size_t Count() const { return lines_.size(); }
+    Curve2D Piece(std::size_t k) const { return Curve2D::Line(lines_[k].a, lines_[k].b); }
     // Whether the outline's index was built (for the tests).
     bool Indexed() const { return outline_ != nullptr; }
 
 private:
     // ComesNearer's own test of one piece.
-    static bool PieceNearer(const Curve2D& c, Point2D p, double distance);
+    static bool PieceNearer(const Line& line, Point2D p, double distance);
     const ClearanceOutline& Outline();
 
-    std::vector<Curve2D> centres_;  // until the index takes them
+    std::vector<Line> lines_;
     std::unique_ptr<ClearanceOutline> outline_;
     int hint_ = -1;  // the centre that came near the last point
     int scans_ = 0;  // points the centres were searched one by one for

@@ -203,7 +203,9 @@ TEST(FeedCentresNearTest, AnswersAsTheOutlineIndexDoes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FeedCentresNear walk(*c.centres);
+        std::vector<FeedCentresNear::Line> lines;
+        for (const Curve2D& piece : *c.centres) lines.push_back({piece.a, piece.b});
+        FeedCentresNear walk(lines);
         const ClearanceOutline outline(*c.centres);
         int asked = 0, near = 0;
         for (const Point2D& p : c.points)
@@ -214,11 +216,11 @@ TEST(FeedCentresNearTest, AnswersAsTheOutlineIndexDoes) {
                 near += expected ? 1 : 0;
             }
         EXPECT_EQ(walk.Indexed(), c.indexed) << near << " of " << asked << " near";
-        EXPECT_EQ(walk.Pieces().size(), outline.Pieces().size());
+        EXPECT_EQ(walk.Count(), outline.Pieces().size());
         for (const Point2D& p : c.points) EXPECT_EQ(walk.NearestDistance(p, 1e6), outline.NearestDistance(p, 1e6));
     }
     // The point exactly as far off a line as asked is not nearer.
-    FeedCentresNear flat({Curve2D::Line({0.0, 0.0}, {-10.0, 0.0})});
+    FeedCentresNear flat(std::vector<FeedCentresNear::Line>{{{0.0, 0.0}, {-10.0, 0.0}}});
     EXPECT_FALSE(flat.Nearer({-5.0, 0.5}, 0.5));
     EXPECT_TRUE(flat.Nearer({-5.0, 0.5}, 0.5000001));
 }
