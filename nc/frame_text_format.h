@@ -47,22 +47,27 @@ inline bool ReadPlainDecimalPrefix(const char*& at, const char* end, double& val
     const char* p = at;
     const bool negative = p != end && *p == '-';
     if (negative) ++p;
-    const char* point = nullptr;
+    // The digits before the point and those after it make one whole number;
+    // how many there are is told by where each run of them ends.
     std::uint64_t whole = 0;  // wraps past 19 digits, refused below
-    std::size_t digits = 0;
-    for (; p != end; ++p) {
-        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - static_cast<unsigned>('0');
-        if (digit < 10) {
+    const auto digitsFrom = [&whole, end](const char* q) {
+        for (; q != end; ++q) {
+            const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*q)) - static_cast<unsigned>('0');
+            if (digit >= 10) break;
             whole = whole * 10 + digit;
-            ++digits;
-        } else if (*p == '.' && point == nullptr) {
-            point = p;
-        } else {
-            break;
         }
+        return q;
+    };
+    const char* const first = p;
+    p = digitsFrom(p);
+    std::size_t digits = static_cast<std::size_t>(p - first), decimals = 0;
+    if (p != end && *p == '.') {
+        const char* const fraction = ++p;
+        p = digitsFrom(p);
+        decimals = static_cast<std::size_t>(p - fraction);
+        digits += decimals;
     }
     at = p;
-    const std::size_t decimals = point != nullptr ? static_cast<std::size_t>(p - point - 1) : 0;
     if (digits == 0 || digits > 15 || decimals > 9) return false;
     const double magnitude = static_cast<double>(whole) / kPowers[decimals];
     value = negative ? -magnitude : magnitude;

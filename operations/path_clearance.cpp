@@ -232,7 +232,6 @@ ClearanceOutline::ClearanceOutline(Monotone monotone) : pieces_(std::move(monoto
     columns_ = static_cast<int>(width / cell_) + 1;
     rows_ = static_cast<int>(height / cell_) + 1;
 
-    std::vector<int> counts(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_) + 1, 0);
     // Each piece's span of cells, worked out once for both passes below.
     struct Span {
         int firstRow, lastRow, firstColumn, lastColumn;
@@ -240,22 +239,27 @@ ClearanceOutline::ClearanceOutline(Monotone monotone) : pieces_(std::move(monoto
     std::vector<Span> spans;
     spans.reserve(boxes_.size());
     for (const Box2D& b : boxes_) spans.push_back({Row(b.ymin), Row(b.ymax), Column(b.xmin), Column(b.xmax)});
-    const auto spread = [&](auto&& add) {
-        for (std::size_t i = 0; i < spans.size(); ++i) {
-            const Span& span = spans[i];
-            for (int row = span.firstRow; row <= span.lastRow; ++row)
-                for (int column = span.firstColumn; column <= span.lastColumn; ++column)
-                    add(static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
-                            static_cast<std::size_t>(column),
-                        static_cast<int>(i));
+    // The cells of a piece's span, each named by its place in the index.
+    const auto forCells = [this](const Span& span, auto&& visit) {
+        for (int row = span.firstRow; row <= span.lastRow; ++row) {
+            const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
+            for (int column = span.firstColumn; column <= span.lastColumn; ++column)
+                visit(base + static_cast<std::size_t>(column));
         }
     };
-    spread([&](std::size_t cell, int) { ++counts[cell + 1]; });
-    for (std::size_t k = 1; k < counts.size(); ++k) counts[k] += counts[k - 1];
-    cellItems_.resize(static_cast<std::size_t>(counts.back()));
-    std::vector<int> fill(counts.begin(), counts.end() - 1);
-    spread([&](std::size_t cell, int item) { cellItems_[static_cast<std::size_t>(fill[cell]++)] = item; });
-    cellStart_ = std::move(counts);
+    // A counting sort of the pieces by cell: each cell's count, summed up to
+    // where the cell ends; the pieces then put in from the last, each into
+    // the place before its cells' ends, leave every cell's pieces in their
+    // order and the sums at where the cells start (the last, after all
+    // cells, at where they all end).
+    std::vector<int> starts(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_) + 1, 0);
+    for (const Span& span : spans) forCells(span, [&starts](std::size_t cell) { ++starts[cell]; });
+    for (std::size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
+    cellItems_.resize(static_cast<std::size_t>(starts.back()));
+    for (std::size_t i = spans.size(); i-- > 0;)
+        forCells(spans[i],
+                 [&](std::size_t cell) { cellItems_[static_cast<std::size_t>(--starts[cell])] = static_cast<int>(i); });
+    cellStart_ = std::move(starts);
     seen_.assign(pieces_.size(), 0);
 }
 

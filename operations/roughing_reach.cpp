@@ -29,6 +29,12 @@ constexpr double kSlack = 0.01;
 constexpr int kMaxSamplesPerUnit = 1000;
 // How far off the working contour its side towards the part is probed.
 constexpr double kSideProbe = 0.01;
+// The centres on either side of the last near one tried at the next point
+// (the passes' ends meet the contour one pass apart, a feed and its exit
+// between), and the points the centres are searched one by one for before
+// their index is built.
+constexpr std::size_t kWalkAround = 8;
+constexpr int kMostScans = 4;
 
 std::string Number(double v) {
     char text[32];
@@ -45,8 +51,8 @@ double PointDistance(const ClearanceOutline& outline, Point2D p, double within) 
 // Whether the outline comes nearer the point than `near` (searched within
 // `within`, as PointDistance(outline, p, within) < near answers), the search
 // ending at the first piece that does.
-bool Nearer(const ClearanceOutline& outline, Point2D p, double within, double near, int* hint = nullptr) {
-    if (within == near) return outline.ComesNearer(p, near, hint);
+bool Nearer(const ClearanceOutline& outline, Point2D p, double within, double near) {
+    if (within == near) return outline.ComesNearer(p, near);
     return outline.Distance(Curve2D::Line(p, p), within, near) < near;
 }
 
@@ -58,14 +64,14 @@ constexpr double kChordSagitta = 1e-3;
 // The lines are those an outline takes from a contour of them, without the
 // contour: the points as its units would give them back (+ 0.0 turns a -0
 // into 0 as there), none of no length.
-std::vector<Curve2D> FeedCentres(const std::vector<ClearanceMove>& moves, const ParamTool& tool) {
-    std::vector<Curve2D> centres;
+std::vector<FeedCentresNear::Line> FeedCentres(const std::vector<ClearanceMove>& moves, const ParamTool& tool) {
+    std::vector<FeedCentresNear::Line> centres;
     centres.reserve(moves.size());
     const double dz = tool.dNoseDx, dx = -tool.dNoseDy;
     const auto add = [&](Point2D a, Point2D b) {
         const Point2D from{a.x + dz + 0.0, a.y + dx + 0.0}, to{b.x + dz + 0.0, b.y + dx + 0.0};
         if (IsEqualPoint(a.x + dz, a.y + dx, b.x + dz, b.y + dx)) return;
-        centres.push_back(Curve2D::Line(from, to));
+        centres.push_back({from, to});
     };
     for (const ClearanceMove& m : moves) {
         if (m.rapid || m.cycleProfile) continue;
@@ -101,7 +107,7 @@ Point2D NearestOnLine(const Curve2D& line, Point2D p) {
 // nose's radius off the contour away from the part; else the side of the
 // nearest feed move. Nothing when none tells.
 std::optional<bool> PartOnTheLeft(const CTurn& op, const ParamTool& tool, const ClearanceOutline& section,
-                                  const ClearanceOutline& cuts) {
+                                  const FeedCentresNear& cuts) {
     const Contour& work = *op.workContour;
     const CUnit* longest = nullptr;
     for (int i = 0; i < work.Count(); ++i) {
@@ -129,11 +135,12 @@ std::optional<bool> PartOnTheLeft(const CTurn& op, const ParamTool& tool, const 
         const double nearRight = PointDistance(machined, Offset(m, left, -0.5 * r), kWithin);
         if (std::fabs(nearLeft - nearRight) >= 0.5 * r) return nearLeft > nearRight;
     }
-    const Curve2D* nearest = nullptr;
+    std::optional<Curve2D> nearest;
     double best = 0.0;
-    for (const Curve2D& c : cuts.Pieces()) {
+    for (std::size_t k = 0; k < cuts.Count(); ++k) {
+        const Curve2D c = cuts.Piece(k);
         const double d = c.Distance(m);
-        if (!nearest || d < best) nearest = &c, best = d;
+        if (!nearest || d < best) nearest = c, best = d;
     }
     if (!nearest) return std::nullopt;
     const Point2D q = NearestOnLine(*nearest, m);
@@ -144,13 +151,65 @@ std::optional<bool> PartOnTheLeft(const CTurn& op, const ParamTool& tool, const 
 
 }  // namespace
 
+FeedCentresNear::FeedCentresNear(std::vector<Line> lines) : lines_(std::move(lines)) {}
+
+FeedCentresNear::~FeedCentresNear() = default;
+
+const ClearanceOutline& FeedCentresNear::Outline() {
+    // Lines are the outline's pieces as they are: the indices stay the same.
+    if (!outline_) {
+        std::vector<Curve2D> pieces;
+        pieces.reserve(lines_.size());
+        for (std::size_t k = 0; k < lines_.size(); ++k) pieces.push_back(Piece(k));
+        outline_ = std::make_unique<ClearanceOutline>(std::move(pieces));
+    }
+    return *outline_;
+}
+
+// Inline: the search one by one asks it of every centre.
+inline bool FeedCentresNear::PieceNearer(const Line& line, Point2D p, double distance) {
+    const Point2D a = line.a, b = line.b;
+    const Box2D box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    return box.Overlaps({p.x, p.y, p.x, p.y}, distance) && Curve2D::Line(a, b).Distance(p) < distance;
+}
+
+bool FeedCentresNear::Nearer(Point2D p, double distance) {
+    if (!(distance > 0.0)) return false;
+    if (!(distance < 1e12)) return Outline().ComesNearer(p, distance, &hint_);
+    // A centre that comes nearer answers whatever the search that finds it;
+    // the index's search asks the same of the centres it visits, so a search
+    // of them all that finds none answers as it does.
+    const std::vector<Line>& centres = lines_;
+    // The last near centre first, then those on either side of it, nearest first.
+    const auto tried = [&](std::size_t k) {
+        if (k >= centres.size() || !PieceNearer(centres[k], p, distance)) return false;
+        hint_ = static_cast<int>(k);
+        return true;
+    };
+    const std::size_t at = hint_ >= 0 ? static_cast<std::size_t>(hint_) : 0;
+    for (std::size_t d = 0; d <= kWalkAround; ++d)
+        if (tried(at + d) || (d > 0 && d <= at && tried(at - d))) return true;
+    if (!outline_ && scans_ < kMostScans) {
+        ++scans_;
+        for (std::size_t k = 0; k < centres.size(); ++k)
+            if (PieceNearer(centres[k], p, distance)) {
+                hint_ = static_cast<int>(k);
+                return true;
+            }
+        return false;
+    }
+    return Outline().ComesNearer(p, distance, &hint_);
+}
+
+double FeedCentresNear::NearestDistance(Point2D p, double within) { return Outline().NearestDistance(p, within); }
+
 std::string StockLeft::Describe() const {
     // Internal X is the negated radius; the text gives the diameter as the program does.
     return "Проходы не доходят до рабочего контура: у точки Z" + Number(z) + " D" + Number(-2.0 * x) + " остается " +
            Number(left) + " мм при глубине резания " + Number(depth) + " мм";
 }
 
-std::optional<StockLeft> FindStockLeft(const CTurn& op, const std::vector<ClearanceMove>& moves, double depth,
+std::optional<StockLeft> FindStockLeft(const CTurn& op, std::vector<ClearanceMove> moves, double depth,
                                        const ClearanceOutline* section) {
     const ParamTool* tool = op.GetTool();
     const Contour* part = GetSPID()->GetDetailContour();
@@ -161,9 +220,12 @@ std::optional<StockLeft> FindStockLeft(const CTurn& op, const std::vector<Cleara
     const Contour& work = *op.workContour;
     std::optional<ClearanceOutline> ownSection;
     if (!section) section = &ownSection.emplace(*part);
-    // Without a feed move nothing is reached. The nose's centres go once
-    // their outline is made.
-    const ClearanceOutline cuts(FeedCentres(moves, *tool)), stock(*op.sourceContour);
+    // Without a feed move nothing is reached. The moves go once their nose
+    // centres are drawn (by their ends alone); the centres' index is built
+    // only where walking them does not answer.
+    FeedCentresNear cuts(FeedCentres(moves, *tool));
+    std::vector<ClearanceMove>().swap(moves);
+    const ClearanceOutline stock(*op.sourceContour);
     // The working contour's index is wanted only at a point the passes leave
     // stock at, seldom: it is built then.
     std::optional<ClearanceOutline> working;
@@ -171,8 +233,6 @@ std::optional<StockLeft> FindStockLeft(const CTurn& op, const std::vector<Cleara
     if (!partLeft) return std::nullopt;
 
     const double reach = r + depth + kSlack;
-    // The cut found near the last point, tried first at the next one.
-    int nearCut = -1;
     const double stockZmin = stock.Bounds().xmin;
     for (int i = 0; i < work.Count(); ++i) {
         const CUnit& unit = *work.GetUnit(i);
@@ -183,7 +243,7 @@ std::optional<StockLeft> FindStockLeft(const CTurn& op, const std::vector<Cleara
             // Inside the unit: at a corner the nose has no one side to stand on.
             const double at = (static_cast<double>(k) + 0.5) / n;
             const Point2D p = piece.At(at);
-            if (Nearer(cuts, p, reach, reach, &nearCut)) continue;
+            if (cuts.Nearer(p, reach)) continue;
             // No more than one depth of stock over the point, or none at all.
             if (!stock.Inside(p) || Nearer(stock, p, depth + kSlack, depth + kSlack)) continue;
             // Where the nose cannot touch the point (a valley narrower than
@@ -199,7 +259,7 @@ std::optional<StockLeft> FindStockLeft(const CTurn& op, const std::vector<Cleara
             StockLeft left;
             left.z = p.x;
             left.x = p.y;
-            left.left = PointDistance(cuts, p, 1e6) - r;
+            left.left = cuts.NearestDistance(p, 1e6) - r;
             left.depth = depth;
             return left;
         }
@@ -213,10 +273,10 @@ std::optional<double> RoughingReachDepth(const CTurn& op) {
     return roughing->DepthPass + std::max(0.0, roughing->calc.finishAllowance);
 }
 
-bool CheckRoughingReach(CTurn& op, const std::vector<ClearanceMove>& moves, const ClearanceOutline* section) {
+bool CheckRoughingReach(CTurn& op, std::vector<ClearanceMove> moves, const ClearanceOutline* section) {
     const std::optional<double> depth = RoughingReachDepth(op);
     if (!depth) return true;
-    const std::optional<StockLeft> left = FindStockLeft(op, moves, *depth, section);
+    const std::optional<StockLeft> left = FindStockLeft(op, std::move(moves), *depth, section);
     if (!left) return true;
     // Reported as the recalculation does: into the message, no box.
     const bool silent = std::exchange(op.isSilent, true);

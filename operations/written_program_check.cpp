@@ -97,14 +97,13 @@ struct LineOwner {
     const CCadreISO* frame = nullptr;
 };
 
-std::vector<LineOwner> FrameTextOwners(const CPROGRAM& program, std::size_t count) {
+// The owner of a line of the frame text: the frame that wrote it, asked
+// line by line rather than listed for the whole text.
+LineOwner FrameTextOwner(const CPROGRAM& program, std::size_t line) {
     const std::vector<std::uint32_t>& frames = program.LineFrames();
-    std::vector<LineOwner> owners(count);
-    for (std::size_t i = 0; i < count && i < frames.size(); ++i) {
-        const CCadreISO* frame = frames[i] < program.frames.Count() ? program.frames[frames[i]] : nullptr;
-        if (frame) owners[i] = {frame->operation, frame};
-    }
-    return owners;
+    if (line >= frames.size() || frames[line] >= program.frames.Count()) return {};
+    const CCadreISO* frame = program.frames[frames[line]];
+    return frame ? LineOwner{frame->operation, frame} : LineOwner{};
 }
 
 // An operation's heading as the frame text has it: the lines its comment
@@ -202,13 +201,14 @@ template <class Take>
 bool ReadEachMove(const CPROGRAM& program, const SavedText& text, std::vector<std::string>* faults, Take&& take) {
     const std::vector<std::string>& lines = text.Saved();
     std::vector<std::string> found;
-    std::vector<LineOwner> owners;
-    if (!text.scriptText) {
-        owners = FrameTextOwners(program, lines.size());
-    } else if (!ScriptTextOwners(program, text, owners, found)) {
+    std::vector<LineOwner> owners;  // a script's; the frame text's are asked line by line
+    if (text.scriptText && !ScriptTextOwners(program, text, owners, found)) {
         if (faults) *faults = std::move(found);
         return false;
     }
+    const auto ownerOf = [&](std::size_t line) {
+        return text.scriptText ? owners[line] : FrameTextOwner(program, line);
+    };
     WrittenProgramFormat format = text.scriptText ? ScriptTextFormat(program) : ProgramTextFormat();
     format.controlCycles = true;
     WrittenProgramReader reader(format);
@@ -218,7 +218,8 @@ bool ReadEachMove(const CPROGRAM& program, const SavedText& text, std::vector<st
     std::vector<WrittenMove> read;
     bool cycle = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const CCadreISO* frame = owners[i].frame;
+        const LineOwner own = ownerOf(i);
+        const CCadreISO* frame = own.frame;
         // A cycle the control's canned cycles do not cover is read as its profile.
         const auto* machineCycle =
             frame != nullptr && frame->kindLetter == 'U' ? dynamic_cast<const CCycle_Auto*>(frame) : nullptr;
@@ -232,7 +233,7 @@ bool ReadEachMove(const CPROGRAM& program, const SavedText& text, std::vector<st
             // A canned cycle's moves belong to the block that runs it.
             const std::size_t at =
                 m.line >= 0 && static_cast<std::size_t>(m.line) < lines.size() ? static_cast<std::size_t>(m.line) : i;
-            if (CTurn* op = owners[at].op) take(op, m, at, owners[at].frame);
+            if (const LineOwner owner = at == i ? own : ownerOf(at); owner.op) take(owner.op, m, at, owner.frame);
         }
     }
     reader.Finish();
@@ -344,8 +345,8 @@ bool CheckWrittenProgram(const CPROGRAM& program, const SavedText& text, std::ve
             continue;
         }
         // A roughing whose passes stop short of its working contour leaves
-        // the next tool more than it can take.
-        if (!CheckRoughingReach(*op, moves, sectionIndex())) ok = false;
+        // the next tool more than it can take. The moves are not wanted after.
+        if (!CheckRoughingReach(*op, std::move(moves), sectionIndex())) ok = false;
     }
     return ok;
 }

@@ -156,16 +156,19 @@ BlockWords ReadWords(std::string_view text, std::string_view block, double scale
             continue;
         }
         switch (letter) {
-            case 'G':
-                // The range is asked before the floor, a call of its own.
-                if (((value >= 0 && value <= 3) || value == 32) && value == std::floor(value))
-                    modal = static_cast<int>(value);
-                if (value == 28) b.reference = true;
-                if (value == 76) b.threadCycle = true;
-                if (value == 70 || value == 71 || value == 76 || value == 80 || value == 83 || value == 84)
-                    b.cycle = static_cast<int>(value);
-                if (value == 96 || value == 97 || value == 50) b.speedCode = static_cast<int>(value);
+            case 'G': {
+                // Only a whole code names anything: told by the code's own
+                // integer, with no call to round it, and then asked as one.
+                if (!(value >= 0.0 && value < 100.0)) break;
+                const int code = static_cast<int>(value);
+                if (static_cast<double>(code) != value) break;
+                if (code <= 3 || code == 32) modal = code;
+                if (code == 28) b.reference = true;
+                if (code == 76) b.threadCycle = true;
+                if (code == 70 || code == 71 || code == 76 || code == 80 || code == 83 || code == 84) b.cycle = code;
+                if (code == 96 || code == 97 || code == 50) b.speedCode = code;
                 break;
+            }
             case 'X': b.hasX = true, b.wx = value * scale; break;
             case 'Z': b.hasZ = true, b.wz = value * scale; break;
             case 'R': b.hasR = true, b.wr = value * scale; break;

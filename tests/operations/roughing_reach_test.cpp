@@ -4,6 +4,9 @@
 // stands thicker; passes cut short of it are found, with the place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -141,6 +144,85 @@ TEST_F(RoughingReachTest, PassesCutShortSayWhereAndHowMuchIsLeft) {
         EXPECT_EQ(text.rfind("Проходы не доходят до рабочего контура: у точки Z", 0), 0u) << text;
         EXPECT_NE(text.find(" мм при глубине резания 2.000 мм"), std::string::npos) << text;
     }
+}
+
+// The feed moves' centres asked point after point as the reach check asks
+// them (walked from the last near one, searched one by one, through the
+// index once the misses add up) answer as their outline's index does: for
+// points along the passes in their order and the reverse, for roughing
+// passes met one apart, for points none comes near and for scattered ones,
+// at distances to the hair and out of range.
+TEST(FeedCentresNearTest, AnswersAsTheOutlineIndexDoes) {
+    // A wavy chain of short lines (a dense contour pass).
+    std::vector<Curve2D> wavy;
+    for (int k = 0; k < 400; ++k) {
+        const auto at = [](int i) { return Point2D{-0.25 * i, -10.0 - 0.4 * std::sin(0.3 * i)}; };
+        wavy.push_back(Curve2D::Line(at(k), at(k + 1)));
+    }
+    // Roughing passes: a feed along Z and its exit at 45 degrees, each pass
+    // one deeper, then the rapid's way back left out.
+    std::vector<Curve2D> passes;
+    for (int k = 0; k < 30; ++k) {
+        const double x = -30.0 + k, end = -20.0 - 0.5 * k;
+        passes.push_back(Curve2D::Line({2.0, x}, {end, x}));
+        passes.push_back(Curve2D::Line({end, x}, {end + 0.5, x - 0.5}));
+    }
+    const auto along = [](const std::vector<Curve2D>& chain, double off, bool reversed) {
+        std::vector<Point2D> points;
+        for (const Curve2D& c : chain) points.push_back({0.5 * (c.a.x + c.b.x), 0.5 * (c.a.y + c.b.y) + off});
+        if (reversed) std::reverse(points.begin(), points.end());
+        return points;
+    };
+    std::vector<Point2D> passEnds;
+    for (int k = 29; k >= 0; --k) passEnds.push_back({-20.0 - 0.5 * k - 0.3, -30.0 + k + 0.2});
+    std::vector<Point2D> far(10, Point2D{50.0, 50.0});
+    for (std::size_t k = 0; k < far.size(); ++k) far[k].x += static_cast<double>(k);
+    std::mt19937 random(77);
+    std::uniform_real_distribution<double> z(-110.0, 5.0), x(-12.0, -8.0);
+    std::vector<Point2D> scattered;
+    for (int k = 0; k < 300; ++k) scattered.push_back({z(random), x(random)});
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+
+    struct Case {
+        const char* name;
+        const std::vector<Curve2D>* centres;
+        std::vector<Point2D> points;
+        std::vector<double> distances;  // each point asked at each
+        bool indexed;                   // whether the misses had the index built
+    };
+    const std::vector<Curve2D> none;
+    const std::vector<Case> cases = {
+        {"along the chain", &wavy, along(wavy, 0.3, false), {0.35, 0.5}, false},
+        {"along the chain the other way", &wavy, along(wavy, -0.3, true), {0.35, 0.5}, false},
+        {"at the distance to the hair", &wavy, along(wavy, 0.0, false), {0.0, -1.0, nan}, false},
+        {"passes met one apart", &passes, passEnds, {0.5, 1.0}, false},
+        {"far points", &wavy, far, {1.0}, true},
+        {"scattered points", &wavy, scattered, {0.2, 1.5}, true},
+        {"beyond any bound", &wavy, along(wavy, 0.3, false), {1e12, std::numeric_limits<double>::infinity()}, true},
+        {"no centres", &none, far, {1.0, 1e12}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<FeedCentresNear::Line> lines;
+        for (const Curve2D& piece : *c.centres) lines.push_back({piece.a, piece.b});
+        FeedCentresNear walk(lines);
+        const ClearanceOutline outline(*c.centres);
+        int asked = 0, near = 0;
+        for (const Point2D& p : c.points)
+            for (const double d : c.distances) {
+                const bool expected = outline.ComesNearer(p, d);
+                EXPECT_EQ(walk.Nearer(p, d), expected) << "(" << p.x << ", " << p.y << ") within " << d;
+                ++asked;
+                near += expected ? 1 : 0;
+            }
+        EXPECT_EQ(walk.Indexed(), c.indexed) << near << " of " << asked << " near";
+        EXPECT_EQ(walk.Count(), outline.Pieces().size());
+        for (const Point2D& p : c.points) EXPECT_EQ(walk.NearestDistance(p, 1e6), outline.NearestDistance(p, 1e6));
+    }
+    // The point exactly as far off a line as asked is not nearer.
+    FeedCentresNear flat(std::vector<FeedCentresNear::Line>{{{0.0, 0.0}, {-10.0, 0.0}}});
+    EXPECT_FALSE(flat.Nearer({-5.0, 0.5}, 0.5));
+    EXPECT_TRUE(flat.Nearer({-5.0, 0.5}, 0.5000001));
 }
 
 }  // namespace
