@@ -999,7 +999,8 @@ inline void PARAMETERS::FormulaStack::Push(std::string_view text) {
 inline void PARAMETERS::FormulaStack::Cut(std::size_t size) {
     if (size >= size_) return;
     size_ = size;
-    inner_.resize(size_ > 0 ? size_ - 1 : 0);
+    // Nearly always the outermost entry alone goes, with none above it.
+    if (!inner_.empty()) inner_.resize(size_ > 0 ? size_ - 1 : 0);
 }
 
 // Keeps one formula on its provider's stack for the time of one CalcFormula.
