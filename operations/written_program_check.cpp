@@ -40,16 +40,13 @@ std::string Trimmed(const std::string& line) {
 }
 
 // The written move as the clearance check takes it, set into a move just
-// made (in place, in the operation's list of moves).
+// made (in place, in the operation's list of moves): its piece, a line as
+// made, wants only its ends.
 void SetClearanceMove(const WrittenMove& m, ClearanceMove& c) {
     const Point2D a{m.z1, m.x1}, b{m.z2, m.x2};
-    if (m.Arc() && m.r > 0.0) {
-        c.piece = Curve2D::Arc({m.cz, m.cx}, m.r, std::atan2(m.x1 - m.cx, m.z1 - m.cz), m.sweep);
-        c.piece.a = a;
-        c.piece.b = b;
-    } else {
-        c.piece = Curve2D::Line(a, b);
-    }
+    if (m.Arc() && m.r > 0.0) c.piece = Curve2D::Arc({m.cz, m.cx}, m.r, std::atan2(m.x1 - m.cx, m.z1 - m.cz), m.sweep);
+    c.piece.a = a;
+    c.piece.b = b;
     c.rapid = m.Rapid();
     c.cycleProfile = m.inCycle;
     c.thread = m.g == 32;
@@ -296,17 +293,24 @@ bool CheckWrittenProgram(const CPROGRAM& program, const SavedText& text, std::ve
     // 20,000 segments twice the memory the moves themselves take).
     const std::vector<std::pair<CTurn*, std::size_t>> operations = FramesByOperation(program);
     std::vector<std::pair<CTurn*, std::vector<ClearanceMove>>> read;
+    // The list the last move went to: the next mostly goes there too.
+    CTurn* lastOp = nullptr;
+    std::vector<ClearanceMove>* last = nullptr;
     bool anyMove = false;
     const bool told = ReadEachMove(
         program, text, &faults, [&](CTurn* op, const WrittenMove& m, std::size_t at, const CCadreISO* frame) {
             anyMove = true;
             if (!m.fromKnownPoint || m.g == 4) return;
-            auto own = std::find_if(read.begin(), read.end(), [op](const auto& o) { return o.first == op; });
-            if (own == read.end()) {
-                own = read.insert(read.end(), {op, {}});
-                own->second.reserve(FrameCount(operations, op));
+            if (op != lastOp || !last) {
+                auto own = std::find_if(read.begin(), read.end(), [op](const auto& o) { return o.first == op; });
+                if (own == read.end()) {
+                    own = read.insert(read.end(), {op, {}});
+                    own->second.reserve(FrameCount(operations, op));
+                }
+                lastOp = op;
+                last = &own->second;
             }
-            ClearanceMove& taken = own->second.emplace_back();
+            ClearanceMove& taken = last->emplace_back();
             SetClearanceMove(m, taken);
             taken.line = &lines[at];
             taken.source = frame;
