@@ -929,5 +929,65 @@ TEST(Curve2DTest, PassingOverAPointLeavesOutOnlyTheHitsNearIt) {
     }
 }
 
+// A segment and an arc give the same hits whichever is named first, each
+// parameter on its own piece and the point there: crossings, a tangent, ends
+// met within the tolerance or missed by more, points off the arc or past the
+// segment's ends, and random pairs.
+TEST(Curve2DTest, SegmentAndArcCrossTheSameWhicheverComesFirst) {
+    const double tol = 1e-9;
+    // Hits of (segment, arc), checked against those of (arc, segment); their number.
+    const auto expectSymmetric = [tol](const Curve2D& segment, const Curve2D& arc,
+                                       const std::string& what) -> std::size_t {
+        std::vector<CurveHit> forward, backward;
+        IntersectCurves(segment, arc, tol, forward);
+        IntersectCurves(arc, segment, tol, backward);
+        EXPECT_EQ(forward.size(), backward.size()) << what;
+        if (forward.size() != backward.size()) return 0;
+        for (std::size_t k = 0; k < forward.size(); ++k) {
+            const CurveHit& f = forward[k];
+            const CurveHit& b = backward[k];
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(f.p.x), std::bit_cast<std::uint64_t>(b.p.x)) << what << " hit " << k;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(f.p.y), std::bit_cast<std::uint64_t>(b.p.y)) << what << " hit " << k;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(f.t1), std::bit_cast<std::uint64_t>(b.t2)) << what << " hit " << k;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(f.t2), std::bit_cast<std::uint64_t>(b.t1)) << what << " hit " << k;
+            EXPECT_LE(Dist(segment.At(f.t1), f.p), 4 * tol) << what << " hit " << k;
+            EXPECT_LE(Dist(arc.At(f.t2), f.p), 4 * tol) << what << " hit " << k;
+        }
+        return forward.size();
+    };
+    struct Case {
+        const char* what;
+        Curve2D segment, arc;
+        std::size_t hits;
+    };
+    const Curve2D upper = Curve2D::Arc({0, 0}, 1, 0, PI);
+    const Case cases[] = {
+        {"crossing twice", Curve2D::Line({-2, 0.5}, {2, 0.5}), upper, 2},
+        {"crossing once, the other point off the arc", Curve2D::Line({-2, -0.5}, {2, 0.5}), upper, 1},
+        {"tangent at the top", Curve2D::Line({-2, 1}, {2, 1}), upper, 1},
+        {"a clockwise arc", Curve2D::Line({-2, 0.5}, {2, 0.5}), Curve2D::Arc({0, 0}, 1, PI, -PI), 2},
+        {"segment ending on the arc", Curve2D::Line({0, 0}, {0, 1}), upper, 1},
+        {"segment ending short by less than the tolerance", Curve2D::Line({0, 0}, {0, 1 - 0.5e-9}), upper, 1},
+        {"segment ending short by more", Curve2D::Line({0, 0}, {0, 1 - 1e-6}), upper, 0},
+        {"arc ending past the segment by less than the tolerance", Curve2D::Line({1 + 0.5e-9, -1}, {1 + 0.5e-9, 1}),
+         upper, 1},
+        {"points on the circle off the arc", Curve2D::Line({-2, -0.5}, {2, -0.5}), upper, 0},
+        {"circle past the segment's ends", Curve2D::Line({-0.5, 0.5}, {0.5, 0.5}), upper, 0},
+        {"apart", Curve2D::Line({-2, 3}, {2, 3}), upper, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(expectSymmetric(c.segment, c.arc, c.what), c.hits) << c.what;
+
+    std::mt19937 rng(13);
+    std::uniform_real_distribution<double> u(-1, 1);
+    std::size_t found = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        const Curve2D segment = Curve2D::Line({2 * u(rng), 2 * u(rng)}, {2 * u(rng), 2 * u(rng)});
+        const Curve2D arc = Curve2D::Arc({u(rng), u(rng)}, 0.3 + std::abs(u(rng)), u(rng) * PI, u(rng) * 2 * PI);
+        found += expectSymmetric(segment, arc, "random pair " + std::to_string(trial));
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(found, 100u);  // the pairs cross often enough to tell
+}
+
 }  // namespace
 }  // namespace zarvento
