@@ -632,6 +632,24 @@ public:
         }
         Finished(rc);
         if (version >= 3) ReadEntityRuns(read);
+        // Ids that rise strictly, as every file this program writes has
+        // them, make the list the document's own as it stands.
+        if (!doc_.TakeEntitiesInOrder(read)) LoadEntitiesOneByOne(read);
+        // A sketch may be stored before the system it lies on.
+        for (auto& [sketch, placement] : sketchPlacements_) {
+            if (placement.systemId != 0) {
+                auto system = std::dynamic_pointer_cast<LocalCoordinateSystem>(doc_.FindEntity(placement.systemId));
+                if (!system) throw Damaged{"sketch \"" + sketch->Name() + "\" lies on a missing coordinate system"};
+                sketch->SetPlane(system, placement.planeNumber);
+            }
+            sketch->SetPlacement(placement.origin, placement.axisPoint);
+        }
+        sketchPlacements_.clear();
+    }
+
+    // The entities one after another, each id checked against those the
+    // document holds already.
+    void LoadEntitiesOneByOne(std::vector<HostObjectPtr>& read) {
         doc_.ReserveEntities(read.size());
         // The rows come by rising id, so an id above every one the document
         // holds is new without a look into the index; only one that is not
@@ -643,16 +661,6 @@ public:
             doc_.LoadEntity(std::move(obj));
         }
         read.clear();
-        // A sketch may be stored before the system it lies on.
-        for (auto& [sketch, placement] : sketchPlacements_) {
-            if (placement.systemId != 0) {
-                auto system = std::dynamic_pointer_cast<LocalCoordinateSystem>(doc_.FindEntity(placement.systemId));
-                if (!system) throw Damaged{"sketch \"" + sketch->Name() + "\" lies on a missing coordinate system"};
-                sketch->SetPlane(system, placement.planeNumber);
-            }
-            sketch->SetPlacement(placement.origin, placement.axisPoint);
-        }
-        sketchPlacements_.clear();
     }
 
     // The members of the entities' runs after the rows, all put in order of

@@ -106,6 +106,17 @@ void HostDocument::ReserveEntities(std::size_t count) {
     entities_.reserve(count + kAddedByARun);
 }
 
+bool HostDocument::TakeEntitiesInOrder(std::vector<HostObjectPtr>& entities) {
+    if (!entities_.empty()) return false;
+    for (std::size_t k = 1; k < entities.size(); ++k)
+        if (entities[k - 1]->PersistentId() >= entities[k]->PersistentId()) return false;
+    entities_ = std::move(entities);
+    entities.clear();
+    ReserveEntities(entities_.size());
+    if (!entities_.empty()) nextId_ = std::max(nextId_, entities_.back()->PersistentId() + 1);
+    return true;
+}
+
 std::shared_ptr<LocalCoordinateSystem> HostDocument::AddLocalCoordinateSystem(std::string name,
                                                                               std::array<double, 3> origin,
                                                                               std::array<double, 3> axisX,

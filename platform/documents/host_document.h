@@ -139,6 +139,11 @@ public:
     void LoadEntity(HostObjectPtr obj);
     // Room for that many entities, before a document file loads them.
     void ReserveEntities(std::size_t count);
+    // Takes a document file's entities whole, as the list they were read
+    // into, when the document holds none yet and their ids rise strictly:
+    // the list is then in the order LoadEntity would give it, and no entity
+    // is moved again. False, taking nothing, otherwise.
+    bool TakeEntitiesInOrder(std::vector<HostObjectPtr>& entities);
 
 private:
     // The first entity whose id is not below `id`.

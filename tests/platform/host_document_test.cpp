@@ -264,6 +264,52 @@ TEST_F(HostDocumentTest, EntitiesAreFoundByTheirIdsAcrossGapsRemovalsAndReopenin
     EXPECT_EQ(order.size(), 7u);
 }
 
+// A file's entities taken whole make the document that loading them one by
+// one makes; ids that do not rise strictly, or a document that holds
+// entities already, leave the list to that loading.
+TEST_F(HostDocumentTest, EntitiesTakenWholeMatchThoseLoadedOneByOne) {
+    const struct {
+        const char* what;
+        std::vector<std::int64_t> ids;
+        bool docHoldsOne;
+        bool taken;
+    } cases[] = {
+        {"rising ids", {1, 2, 3, 4}, false, true},
+        {"rising ids with gaps", {2, 5, 9, 40}, false, true},
+        {"no entities", {}, false, true},
+        {"one id twice", {1, 2, 2, 3}, false, false},
+        {"ids out of order", {3, 1, 2}, false, false},
+        {"a document holding one", {7, 8}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<HostObjectPtr> list;
+        for (std::int64_t id : c.ids) {
+            list.push_back(std::make_shared<HostNamedObject>(1, "o" + std::to_string(id)));
+            list.back()->SetPersistentId(id);
+        }
+        HostDocument whole(DocumentType::Part), oneByOne(DocumentType::Part);
+        if (c.docHoldsOne) {
+            whole.AddNamedObject(1, "there");
+            oneByOne.AddNamedObject(1, "there");
+        }
+        std::vector<HostObjectPtr> given = list;
+        EXPECT_EQ(whole.TakeEntitiesInOrder(given), c.taken);
+        if (!c.taken) {
+            EXPECT_EQ(given, list);  // left as it was
+            continue;
+        }
+        EXPECT_TRUE(given.empty());
+        for (const HostObjectPtr& obj : list) oneByOne.LoadEntity(obj);
+        EXPECT_EQ(whole.Entities(), oneByOne.Entities());
+        EXPECT_EQ(whole.NextId(), oneByOne.NextId());
+        for (const HostObjectPtr& obj : list) EXPECT_EQ(whole.FindEntity(obj->PersistentId()), obj);
+        // An entity added afterwards takes the next id, as after the loading.
+        EXPECT_EQ(whole.AddNamedObject(1, "added")->PersistentId(),
+                  oneByOne.AddNamedObject(1, "added")->PersistentId());
+    }
+}
+
 // A save that fails at any step leaves the previous file whole and readable,
 // the document's own file name unchanged and no temporary file behind.
 TEST_F(HostDocumentTest, AFailedSaveLeavesThePreviousFileIntact) {
