@@ -110,10 +110,12 @@ std::optional<bool> PartOnTheLeft(const CTurn& op, const ParamTool& tool, const 
                                   const FeedCentresNear& cuts) {
     const Contour& work = *op.workContour;
     const CUnit* longest = nullptr;
+    double longestLength = 0.0;
     for (int i = 0; i < work.Count(); ++i) {
         const CUnit* u = work.GetUnit(i);
         if (u->IsMarked || (u->Kind != kUnitLine && u->Kind != kUnitArc)) continue;
-        if (!longest || u->GetLength() > longest->GetLength()) longest = u;
+        if (const double length = u->GetLength(); !longest || length > longestLength)
+            longest = u, longestLength = length;
     }
     if (!longest || longest->IsZeroLength()) return std::nullopt;
     const Curve2D piece = PieceOf(*longest, 0.0, 0.0);
