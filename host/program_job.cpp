@@ -11,6 +11,7 @@
 #include "host/headless_session.h"
 #include "host/script_run.h"
 #include "host/verb_arguments.h"
+#include "model/section_cache.h"
 #include "operations/checked_program.h"
 #include "operations/finishing_engagement.h"
 #include "operations/turn.h"
@@ -102,6 +103,10 @@ int RunProgramJob(int argc, char** argv) {
         // The synchronisation rebuilds the plan from the document's records
         // and calculates every operation, once.
         plan.Synchronize();
+        // The command saves no document: the part's section kept in it for
+        // the next opening has served the synchronisation, and its bytes make
+        // room for the program and its check.
+        ForgetKeptSection(*doc);
         if (plan.GetTurnCount() == 0) {
             std::cerr << "zarvento: the plan of " << documentPath << " has no operations\n";
             return kExitCommandFailed;

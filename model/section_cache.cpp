@@ -324,4 +324,6 @@ bool KeepSection(HostDocument& document, const HostPart& part, const Contour& se
     return true;
 }
 
+void ForgetKeptSection(HostDocument& document) { document.SetDerivedResult(kSectionResult, std::string()); }
+
 }  // namespace zarvento

@@ -22,6 +22,12 @@ std::unique_ptr<Contour> KeptSection(const HostDocument& document, const HostPar
 // then nothing is kept.
 bool KeepSection(HostDocument& document, const HostPart& part, const Contour& section);
 
+// Drops the section kept with the document, and nothing else kept with it.
+// A caller that has taken the section and will not save the document frees
+// its bytes (a few megabytes on a long part) for the work that follows; the
+// section is made from the body again if it is asked for after all.
+void ForgetKeptSection(HostDocument& document);
+
 // The message of a section that broke an invariant of its own.
 inline constexpr const char* kBrokenSectionMessage = "Сечение детали не построено";
 

@@ -601,6 +601,27 @@ TEST_F(RotationContoursTest, AKeptSectionCutShortIsNotTaken) {
     EXPECT_TRUE(KeptSection(*part, *TopPart(part)));
 }
 
+// A forgotten section goes alone, whatever else the document keeps; the part
+// is sectioned anew when asked again, to the same profile, which is kept again.
+TEST_F(RotationContoursTest, AForgottenSectionIsMadeAgainFromTheBody) {
+    HostDocumentPtr part = Part(test::SteppedShaft());
+    auto taken = BuildRotationContours(part);
+    ASSERT_TRUE(taken);
+    part->SetDerivedResult("other", "kept");
+    ForgetKeptSection(*part);
+    EXPECT_FALSE(part->DerivedResult("section"));
+    EXPECT_FALSE(KeptSection(*part, *TopPart(part)));
+    ASSERT_TRUE(part->DerivedResult("other"));
+    EXPECT_EQ(*part->DerivedResult("other"), "kept");
+    HostFaults::Clear();
+    auto again = BuildRotationContours(part);
+    ASSERT_TRUE(again);
+    EXPECT_GT(HostFaults::Calls("HostFace.Project"), 0);
+    ExpectShaftSection(*again);
+    EXPECT_EQ(again->Count(), taken->Count());
+    EXPECT_TRUE(KeptSection(*part, *TopPart(part)));
+}
+
 // A section is always a closed profile; one that is not, in a user's build,
 // is refused: nothing is kept, and the kept one before goes too.
 TEST_F(RotationContoursTest, AnOpenSectionIsNotKept) {
