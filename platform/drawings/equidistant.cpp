@@ -835,7 +835,8 @@ private:
         parts.reserve(most);
         for (std::size_t i = 0; i < raw_.size(); ++i) {
             const auto& s = splits[i];
-            const double len = raw_[i].Length();
+            // The length is asked only where there are crossings to pass over.
+            const double len = s.empty() ? 0.0 : raw_[i].Length();
             double t0 = 0;
             Point2D p0 = raw_[i].a;
             const auto emit = [&](double t1, Point2D p1) {
@@ -1092,8 +1093,9 @@ private:
         // may pass the distance test beside the chain that goes through; such a
         // crumb is no part of the offset.
         const double crumb = 1e-4 * d_ + 1000 * tol_;
+        // The sum only grows: it is added up until it passes the crumb.
         double length = 0;
-        for (const Curve2D& c : chain.pieces) length += c.Length();
+        for (std::size_t k = 0; k < chain.pieces.size() && length <= crumb; ++k) length += chain.pieces[k].Length();
         if (chain.pieces.empty() || length <= crumb) return;
         if (isClosed) chain.pieces.back().b = chain.pieces.front().a;
         // An offset chain is continuous.
