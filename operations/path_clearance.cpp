@@ -869,7 +869,8 @@ public:
           inside_(MachinesInside(op)) {
         const Contour* outline = op.GetToolContour();
         if (!outline || outline->Empty()) return;
-        swept_.emplace(*outline);
+        // Only the mirrored outline asks what the moves took.
+        if (inside_) swept_.emplace(*outline);
         ToolSweep::Setup setup;
         setup.nose = nose;
         setup.r = r;
