@@ -785,11 +785,75 @@ std::vector<double> BladeCorners(const CTurn& op, double r) {
     return along;
 }
 
+// What an operation's moves so far took off the stock it began from: the
+// tool's outline swept along every move that removes material. The
+// simulation cuts that away before it mirrors the outline across the axis,
+// so the mirrored outline meets the stock as it stands at the move, not as
+// the operation leaves it.
+class SweptStock {
+public:
+    explicit SweptStock(const Contour& outline) : tool_(outline) {
+        // The outline's points a millimetre apart at most.
+        for (const Curve2D& piece : tool_.Pieces()) {
+            const int n = std::clamp(static_cast<int>(std::ceil(piece.Length())), 1, 1000);
+            for (int i = 0; i < n; ++i) points_.push_back(i == 0 ? piece.a : piece.At(static_cast<double>(i) / n));
+        }
+    }
+
+    void Take(const Curve2D& move) {
+        const Box2D path = move.Box();
+        const Box2D& tool = tool_.Bounds();
+        taken_.push_back(
+            {move, {tool.xmin + path.xmin, tool.ymin + path.ymin, tool.xmax + path.xmax, tool.ymax + path.ymax}});
+    }
+
+    // How far the point lies from what the moves took: 0 within it,
+    // infinity before any move.
+    double Beyond(Point2D p) const {
+        double best = std::numeric_limits<double>::infinity();
+        if (tool_.Empty()) return best;
+        // The latest moves first: what the last passes took holds most of
+        // what the outline reaches.
+        for (auto k = taken_.rbegin(); k != taken_.rend(); ++k) {
+            if (k->box.Distance(p) >= best) continue;
+            // The point as the tool placed along the move sees it.
+            const Curve2D seen = SeenFrom(k->move, p);
+            if (tool_.Inside(seen.a)) return 0.0;
+            best = std::min(best, tool_.Distance(seen, best));
+            if (best <= 0.0) return 0.0;
+        }
+        return best;
+    }
+
+    // The outline's points, a millimetre apart at most.
+    const std::vector<Point2D>& Points() const { return points_; }
+
+private:
+    struct Taken {
+        Curve2D move;
+        Box2D box;  // the box the tool sweeps along it
+    };
+    // The point less each point of the move: the move turned half a turn
+    // about the point.
+    static Curve2D SeenFrom(const Curve2D& move, Point2D p) {
+        const Point2D a{p.x - move.a.x, p.y - move.a.y}, b{p.x - move.b.x, p.y - move.b.y};
+        if (!move.arc) return Curve2D::Line(a, b);
+        return Curve2D::ArcWithEnds({p.x - move.c.x, p.y - move.c.y}, move.r, NormalizeAngle(move.a0 + PI), move.sweep,
+                                    a, b);
+    }
+
+    ClearanceOutline tool_;
+    std::vector<Point2D> points_;
+    std::vector<Taken> taken_;
+};
+
 // The tool's outline beyond its nose followed against the part and the
 // stock, as the simulation cuts with it: along every move but those of a
 // frame that removes nothing (a tap's or die's) and the thread passes held
 // to their groove; against the stock along rapids. Where a frame machines
-// inside, the outline mirrored across the axis too, along all its moves.
+// inside, the outline mirrored across the axis too, along all its moves:
+// against the stock the operation began from, less what its moves up to
+// and with the one at hand took.
 class OutlineCheck {
 public:
     struct Found {
@@ -805,6 +869,8 @@ public:
           inside_(MachinesInside(op)) {
         const Contour* outline = op.GetToolContour();
         if (!outline || outline->Empty()) return;
+        // Only the mirrored outline asks what the moves took.
+        if (inside_) swept_.emplace(*outline);
         ToolSweep::Setup setup;
         setup.nose = nose;
         setup.r = r;
@@ -817,6 +883,13 @@ public:
         setup.noseTolerance = limits.tolerance;
         direct_.emplace(*outline, setup);
         setup.acrossAxis = true;
+        acrossTolerance_ = setup.tolerance;
+        // Against the stock it began from, what the operation took is no material.
+        setup.beyondPlanned = [this](Point2D p) {
+            return excuseSwept_        ? Taken(p)
+                   : planned_->empty() ? std::numeric_limits<double>::infinity()
+                                       : OutsideThreadBands(*excused_, p);
+        };
         across_.emplace(*outline, setup);
     }
     // The sweeps ask the check what the move at hand may reach.
@@ -829,6 +902,7 @@ public:
             // Followed in the same order by both, so that the indices agree.
             part_ = (*sweep)->Follow(part);
             if (before) before_ = (*sweep)->Follow(*before);
+            beforeOutline_ = before;
             if (after) after_ = (*sweep)->Follow(*after);
         }
     }
@@ -867,12 +941,13 @@ private:
         // A move read from a script's text has no frame to ask: a tap's or
         // die's feed moves are its strokes, as their frames would say.
         const bool removes = m.source ? m.source->noMaterial == 0 : !(strokes_ && !rapid);
+        if (swept_ && removes) swept_->Take(m.piece);
         if (direct_ && removes && !threadPass)
             if (auto found = Reach(*direct_, m.piece, !rapid, fed)) return found;
         // So is whether it machines inside: its operation's frames say.
         const bool inside = m.source ? m.source->internalMachining != 0 : inside_;
         if (across_ && removes && inside)
-            if (auto found = Reach(*across_, m.piece, false, fed)) return found;
+            if (auto found = ReachAcross(m.piece)) return found;
         return std::nullopt;
     }
 
@@ -892,10 +967,55 @@ private:
         return std::nullopt;
     }
 
+    // The mirrored outline against the part, the stock as it stands at the
+    // move and the stock the operation leaves.
+    std::optional<Found> ReachAcross(const Curve2D& move) {
+        if (auto reach = across_->Reach(part_, move)) return Found{*reach, false};
+        if (before_ >= 0) {
+            excuseSwept_ = true;
+            const std::optional<OutlineReach> reach = across_->Reach(before_, move);
+            excuseSwept_ = false;
+            if (reach) return Found{*reach, true};
+            // Where the move ends, as the simulation looks at each point.
+            if (const double depth = DeepestAcross(*beforeOutline_, move.b); depth > acrossTolerance_)
+                return Found{{depth, ToolPart::AcrossAxis}, true};
+        }
+        if (after_ >= 0)
+            if (auto reach = across_->Reach(after_, move)) return Found{*reach, true};
+        return std::nullopt;
+    }
+
+    // How far the point lies beyond what the operation took off the stock it
+    // began from (a thread's groove as planned taken with it).
+    double Taken(Point2D p) const {
+        const double beyond = swept_->Beyond(p);
+        return planned_->empty() ? beyond : std::min(beyond, OutsideThreadBands(*excused_, p));
+    }
+
+    // How deep the outline, mirrored across the axis with the tool's point
+    // at `at`, stands in what the operation left of the stock, by its points:
+    // a point deep in solid stock, far from the stock's outline, is never
+    // come near by the sweep, which follows that outline.
+    double DeepestAcross(const ClearanceOutline& stock, Point2D at) const {
+        double deepest = 0.0;
+        for (const Point2D& v : swept_->Points()) {
+            const Point2D p{at.x + v.x, -(at.y + v.y)};
+            if (!stock.Inside(p)) continue;
+            const double beyond = Taken(p);
+            if (beyond > deepest) deepest = std::max(deepest, std::min(beyond, stock.NearestDistance(p, beyond)));
+        }
+        return deepest;
+    }
+
     // The thread's groove as planned, and what of it the move at hand may reach.
     const std::vector<ThreadBand>* planned_;
     const std::vector<ThreadBand>* excused_;
     std::optional<ToolSweep> direct_, across_;
+    std::optional<SweptStock> swept_;
+    // The mirrored outline is measured against the stock it began from.
+    bool excuseSwept_ = false;
+    const ClearanceOutline* beforeOutline_ = nullptr;
+    double acrossTolerance_ = 0.0;
     // The operation cuts with a tap or a die.
     bool strokes_ = false;
     // The operation machines inside.

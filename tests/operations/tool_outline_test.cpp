@@ -336,5 +336,69 @@ TEST_F(ToolOutlineTest, WhatOfABoringBarPassesTheAxisMeetsTheBoresOtherSide) {
     }
 }
 
+// A bar reaching 7 from its nose towards the axis bores a bar of radius 20,
+// 30 long, with a hole of radius 3 or solid, to radius 5, its nose centre
+// 4.6 off the axis, eases out of the cut by 1.5 and leaves it for the next
+// pass, which bores it to 7. Drawn back towards the axis before it leaves
+// the bore, what of it passes
+// the axis meets the wall the pass has just cut on the other side when it
+// is drawn nearer than 2 to the axis: against the stock as it stands, not
+// as the operation leaves it (bored to 7), nor as it began (which the pass
+// has bored away). In the solid bar it stands far from the stock's outline.
+TEST_F(ToolOutlineTest, WhatOfABoringBarPassesTheAxisMeetsTheBoreTheOperationHasCutSoFar) {
+    CTurn& op = Kinds()[1].make(*runner);
+    runner->Run();
+    ASSERT_EQ(op.messageText, "");
+    ParamTool& tool = *op.GetTool();
+    const double r = tool.r;
+    tool.pContour = OutlineDrawing(tool, -r, 0).Around(0, 0, 0, -r).To(8, -r).To(8, 7).To(-r, 7).Close();
+    tool.isNoContour = false;
+    const ClearanceOutline part{std::vector<Curve2D>{}};
+    const auto ring = [](const std::string& x) {
+        return ClearanceOutline(*test::OperationRunner::Parse(
+            "LineSeg( 0," + x + ", 0,-20, 1 );\nLineSeg( 0,-20, -30,-20, 1 );\n" + "LineSeg( -30,-20, -30," + x +
+            ", 1 );\nLineSeg( -30," + x + ", 0," + x + ", 1 );\n"));
+    };
+    const ClearanceOutline holed = ring("-3"), solid = ring("0"), after = ring("-7");
+    // The programmed point for the nose centre `radius` off the axis.
+    const auto at = [&tool](double z, double radius) { return Point2D{z - tool.dNoseDx, -radius + tool.dNoseDy}; };
+    struct Case {
+        const ClearanceOutline* before;
+        double pass;     // the nose centre's radius along the pass
+        double retract;  // and where the bar is drawn to before it leaves
+        bool meets;      // what passes the axis meets the wall the pass cut
+    };
+    for (const Case& c : {Case{&holed, 4.6, 1.0, true}, Case{&holed, 4.6, 2.6, false}, Case{&holed, 6.6, 1.0, false},
+                          Case{&solid, 4.6, 1.0, true}, Case{&solid, 4.6, 2.6, false}}) {
+        SCOPED_TRACE(testing::Message() << (c.before == &solid ? "solid" : "holed") << ", pass " << c.pass
+                                        << ", drawn to " << c.retract);
+        std::vector<ClearanceMove> moves;
+        const auto move = [&moves](Point2D from, Point2D to, bool rapid) {
+            ClearanceMove& m = moves.emplace_back();
+            m.piece = Curve2D::Line(from, to);
+            m.rapid = rapid;
+        };
+        move(at(5, c.retract), at(5, c.pass), true);
+        move(at(5, c.pass), at(-20, c.pass), false);
+        move(at(-20, c.pass), at(-18.5, c.pass - 1.5), false);
+        move(at(-18.5, c.pass - 1.5), at(-18.5, c.retract), true);
+        move(at(-18.5, c.retract), at(5, c.retract), true);
+        for (const auto& frame : op.Frames()) frame->internalMachining = 1;
+        const std::optional<PathIntrusion> found = FindMovesIntrusion(op, moves, part, c.before, &after);
+        for (const auto& frame : op.Frames()) frame->internalMachining = 0;
+        ASSERT_EQ(found.has_value(), c.meets) << (found ? found->Describe() : std::string());
+        if (!found) continue;
+        EXPECT_EQ(found->part, ToolPart::AcrossAxis);
+        EXPECT_TRUE(found->intoStock);
+        EXPECT_TRUE(found->rapid);
+        // The bar's back, 7 - retract off the axis on the other side, past
+        // the wall the nose cut.
+        EXPECT_NEAR(found->depth, 7.0 - c.retract - c.pass - r, 0.005) << found->Describe();
+        // The move that draws it in.
+        EXPECT_NEAR(found->z2, at(-18.5, c.retract).x, 1e-9) << found->Describe();
+        EXPECT_NEAR(found->x2, at(-18.5, c.retract).y, 1e-9) << found->Describe();
+    }
+}
+
 }  // namespace
 }  // namespace zarvento
