@@ -4,6 +4,7 @@
 // strategies that spread the depth over a counted number of equal passes.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,8 @@ namespace {
 
 constexpr double kFar = 100000.0;
 const double kDegree = PI / 180.0;
+// What a boring bar's body, mirrored across the axis, keeps off the bore.
+constexpr double kAcrossAxisGap = 0.1;
 
 // One straight cut of a pass, in the pass's own direction.
 struct PassSegment {
@@ -433,6 +436,12 @@ public:
             probe_ = op.sourceContour ? op.sourceContour->Clone() : std::make_unique<Contour>();
             op.ApplyToolOffsets(*probe_);
             probeByX_ = std::make_unique<UnitBands>(*probe_, true);
+            if (const Contour* outline = op.internalMachining ? op.ToolOutline() : nullptr;
+                outline && !outline->Empty()) {
+                BoundBox reach;
+                ContoursBoundingBox(*outline, *outline, reach);
+                acrossAxis_ = reach.xmax;
+            }
         }
     }
 
@@ -658,11 +667,22 @@ private:
         const bool facing = layout_.facing;
         const double out = layout_.step > 0 ? -1.0 : 1.0;
         const double here = facing ? op_.curZ : op_.curX;
-        const double level = ClearReturnLevel(here, seg.level, seg.level - layout_.step, out, layout_.clearance);
+        double level = ClearReturnLevel(here, seg.level, seg.level - layout_.step, out, layout_.clearance);
+        level = std::min(level, NearestToTheAxis(seg));
         if (out * (level - here) <= EPS) return;
         double z2 = facing ? level : op_.curZ, x2 = facing ? op_.curX : level;
         ClipRetract(workingAcross_, facing, op_.curZ, op_.curX, z2, x2);
         op_.MoveTo(x2, z2, true);
+    }
+
+    // How near the axis a boring bar's point may come on its way back along
+    // a pass that cut in from outside the stock: the bar's body stands
+    // across the axis, and mirrored there it keeps off the bore as that pass
+    // left it. No limit for any other pass or tool.
+    double NearestToTheAxis(const PassSegment& seg) const {
+        if (layout_.facing || !op_.internalMachining || !seg.startMark || !(acrossAxis_ > 0.0))
+            return std::numeric_limits<double>::infinity();
+        return -seg.level - acrossAxis_ - kAcrossAxisGap;
     }
 
     CTurnMnogoProhod& op_;
@@ -680,6 +700,9 @@ private:
     int firstPairs_ = -1;
     int previousCount_ = 0;
     double axisX_ = 0.0, chuckZ_ = 0.0;
+    // Inside: how far the tool's outline reaches from its point towards and
+    // past the axis (0 without an outline).
+    double acrossAxis_ = 0.0;
 };
 
 double CTurnMnogoProhod::ReturnClearance() const {

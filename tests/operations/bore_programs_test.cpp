@@ -51,6 +51,26 @@ std::string BoringBar(const char* radius, const char* feed) {
            "line -L W 0 0\narc 0 -10000 10000 0 0 0 0 1\nend\n";
 }
 
+// An inside bar's model: a solid shank `width` across from its point's
+// side to its back, 60 long, with a nose of 0.4.
+std::string SolidBar(const std::string& width) {
+    return "zarvento-tool-model 1\nvariable TYPE_ 12 \"Тип инструмента%\"\nvariable isInter 1 \"Внутренний "
+           "резец%\"\nvariable r 0.4 \"Радиус при вершине\"\nvariable nP 2 \"Положение вершины%\"\n"
+           "variable FEED1 0.12 \"Подача, мм/об\"\nvariable SPIN 900 \"Частота вращения, об/мин\"\n"
+           "variable W " +
+           width +
+           " \"Ширина\"\nsketch Contour\nline 0 -r -W -r+0.6\nline -W -r+0.6 -W 60\nline -W 60 -1 60\n"
+           "line -1 60 -1 4\nline -1 4 r 0\narc 0 0 r r 0 0 -r -1\nend\n";
+}
+
+// A bushing's section: a bore of radius `bore` through a part `length`
+// long, 17 in radius outside with a chamfer of 1 at the front.
+std::string Bushing(const std::string& bore, const std::string& length) {
+    return "LineSeg( -" + length + ",-" + bore + ", 0,-" + bore + ", 1 );\nLineSeg( 0,-" + bore +
+           ", 0,-16, 1 );\nLineSeg( 0,-16, -1,-17, 1 );\nLineSeg( -1,-17, -" + length + ",-17, 1 );\nLineSeg( -" +
+           length + ",-17, -" + length + ",-" + bore + ", 1 );\n";
+}
+
 // A twist drill's model of the diameter, its tip 118 degrees.
 std::string TwistDrill(double diameter) {
     const std::string d = FormatDouble(diameter);
@@ -706,15 +726,8 @@ TEST_F(BoreProgramsTest, AGrooveInTheBoreAfterTheFinishingPassIsPlungedWhole) {
 // gives it back, whose blocks name no frame that says the operation
 // machines inside.
 TEST_F(BoreProgramsTest, ABarPastTheAxisIsRefusedInTheFramesTextAndInAScriptsText) {
-    const std::string bushing =
-        "LineSeg( -21,-5, 0,-5, 1 );\nLineSeg( 0,-5, 0,-16, 1 );\nLineSeg( 0,-16, -1,-17, 1 );\n"
-        "LineSeg( -1,-17, -21,-17, 1 );\nLineSeg( -21,-17, -21,-5, 1 );\n";
-    std::ofstream(folder.Path() / "wide.txt")
-        << "zarvento-tool-model 1\nvariable TYPE_ 12 \"Тип инструмента%\"\nvariable isInter 1 \"Внутренний "
-           "резец%\"\nvariable r 0.4 \"Радиус при вершине\"\nvariable nP 2 \"Положение вершины%\"\n"
-           "variable FEED1 0.12 \"Подача, мм/об\"\nvariable SPIN 900 \"Частота вращения, об/мин\"\n"
-           "sketch Contour\nline 0 -r -7 -r+0.6\nline -7 -r+0.6 -7 60\nline -7 60 -1 60\nline -1 60 -1 4\n"
-           "line -1 4 r 0\narc 0 0 r r 0 0 -r -1\nend\n";
+    const std::string bushing = Bushing("5", "21");
+    std::ofstream(folder.Path() / "wide.txt") << SolidBar("7");
     ToolModelText::Convert((folder.Path() / "wide.txt").string(), (folder.Path() / "wide.rdp").string());
     // The bore's wall is unit 0.
     ASSERT_NE(MakePart(bushing, "ISO_Lathe", "L=41 D=38 d=6 Z=1", "finishing.rdp", "", "wide.rdp"), "");
@@ -730,6 +743,61 @@ TEST_F(BoreProgramsTest, ABarPastTheAxisIsRefusedInTheFramesTextAndInAScriptsTex
         EXPECT_FALSE(CheckWrittenProgram(program, SavedText{&lines, script ? &lines : nullptr}, faults));
         EXPECT_NE(op.messageText.find(" мм частью инструмента за осью шпинделя: "), std::string::npos)
             << op.messageText;
+    }
+}
+
+// A bore of 14 roughed from a hole of 6 by a bar 7.4 from its point to its
+// back (a shank of 7 and its nose), or by one of 5.4. After the first pass
+// the bore is only 9 across: the way back from it may not bring the point
+// nearer the axis than keeps the bar's back, past the axis, off the bore as
+// cut so far. The narrow bar returns out at the clearance from the hole's
+// old wall as before; the wide one stays at its retract, where the path
+// took it to the axis side of the hole's old wall and the program was
+// refused. Both programs are written and pass their check.
+TEST_F(BoreProgramsTest, ABarNearlyAsWideAsTheBoreReturnsWithItsBackOffTheWall) {
+    const std::string bushing = Bushing("7", "26");
+    struct Case {
+        const char* width;
+        double firstReturnX;  // where the way back from the first pass runs
+    };
+    for (const Case& c : {Case{"7", -3.0}, Case{"5", -1.5}}) {
+        SCOPED_TRACE(std::string("bar ") + c.width);
+        // From the point to the back: the plate and the nose's radius.
+        const double width = std::stod(c.width) + 0.4;
+        const std::string model = std::string("bar") + c.width;
+        std::ofstream(folder.Path() / (model + ".txt")) << SolidBar(c.width);
+        ToolModelText::Convert((folder.Path() / (model + ".txt")).string(),
+                               (folder.Path() / (model + ".rdp")).string());
+        ASSERT_NE(MakePart(bushing, "ISO_Python", "L=46 D=38 d=6 Z=1", "finishing.rdp", "", model + ".rdp"), "");
+        Plan({"name=Черновая tool=4 work=0 allowance=0.3 feed=0.15 spin=800\ncreate 1"});
+        CTurn& op = dynamic_cast<CTurn&>(*GetPLAN()->GetTurn(0));
+        ASSERT_EQ(op.messageText, "");
+        // Inside the bore every end keeps the bar's back, mirrored across
+        // the axis, off the widest cut made so far (the hole's wall at first).
+        double cut = -3.0;
+        bool firstReturnSeen = false;
+        for (std::size_t k = 0; k < op.Frames().size(); ++k) {
+            const auto& frame = op.Frames()[k];
+            if (frame->end.z < -0.5) {
+                EXPECT_LE(frame->end.x + width, -cut + 1e-6) << "frame " << k;
+            }
+            if (!frame->rapid) cut = std::min(cut, frame->end.x);
+            if (!firstReturnSeen && !frame->rapid && frame->end.z < -20.0) {
+                // The retract after it, then the way back.
+                ASSERT_LT(k + 2, op.Frames().size());
+                const auto& back = op.Frames()[k + 2];
+                const double x = back->rapid && back->end.z < -0.5 ? back->end.x : op.Frames()[k + 1]->end.x;
+                EXPECT_NEAR(x, c.firstReturnX, 1e-6);
+                firstReturnSeen = true;
+            }
+        }
+        EXPECT_TRUE(firstReturnSeen);
+        CPROGRAM program;
+        program.CreateProgram();
+        std::vector<std::string> lines, faults;
+        program.WriteProgramText(lines);
+        EXPECT_TRUE(CheckWrittenProgram(program, SavedText{&lines, nullptr}, faults)) << op.messageText;
+        EXPECT_EQ(op.messageText, "");
     }
 }
 
