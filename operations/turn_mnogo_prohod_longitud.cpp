@@ -437,11 +437,8 @@ public:
             op.ApplyToolOffsets(*probe_);
             probeByX_ = std::make_unique<UnitBands>(*probe_, true);
             if (const Contour* outline = op.internalMachining ? op.ToolOutline() : nullptr;
-                outline && !outline->Empty()) {
-                BoundBox reach;
-                ContoursBoundingBox(*outline, *outline, reach);
-                acrossAxis_ = reach.xmax;
-            }
+                outline && !outline->Empty())
+                acrossAxis_ = outline->GetBoundBox().xmax;
         }
     }
 
