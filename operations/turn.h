@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -279,8 +280,9 @@ public:
     // the chuck holds the bar (z down to chuckZ).
     void GetLatheReach(double& axisX, double& chuckZ) const;
     // Shortens the path's ends (a pass's approach and overrun) that run out
-    // of that reach.
-    void TrimToLatheReach(Contour& path) const;
+    // of that reach; its end also where it runs nearer the axis than
+    // `endAxisX` (no nearer than the reach allows: a bar's back past the axis).
+    void TrimToLatheReach(Contour& path, double endAxisX = std::numeric_limits<double>::infinity()) const;
     // The least Z the nose reaches in a machine cycle, which runs its profile
     // to its end whatever lies there: the part's back face and the overrun
     // past it, never the bar's back end.

@@ -22,8 +22,6 @@ namespace {
 
 constexpr double kFar = 100000.0;
 const double kDegree = PI / 180.0;
-// What a boring bar's body, mirrored across the axis, keeps off the bore.
-constexpr double kAcrossAxisGap = 0.1;
 
 // One straight cut of a pass, in the pass's own direction.
 struct PassSegment {
@@ -436,9 +434,7 @@ public:
             probe_ = op.sourceContour ? op.sourceContour->Clone() : std::make_unique<Contour>();
             op.ApplyToolOffsets(*probe_);
             probeByX_ = std::make_unique<UnitBands>(*probe_, true);
-            if (const Contour* outline = op.internalMachining ? op.ToolOutline() : nullptr;
-                outline && !outline->Empty())
-                acrossAxis_ = outline->GetBoundBox().xmax;
+            acrossAxis_ = op.AcrossAxisReach();
         }
     }
 
@@ -677,9 +673,8 @@ private:
     // across the axis, and mirrored there it keeps off the bore as that pass
     // left it. No limit for any other pass or tool.
     double NearestToTheAxis(const PassSegment& seg) const {
-        if (layout_.facing || !op_.internalMachining || !seg.startMark || !(acrossAxis_ > 0.0))
-            return std::numeric_limits<double>::infinity();
-        return -seg.level - acrossAxis_ - kAcrossAxisGap;
+        if (layout_.facing || !seg.startMark) return std::numeric_limits<double>::infinity();
+        return CTurnMnogoProhod::NearestToTheAxis(seg.level, acrossAxis_);
     }
 
     CTurnMnogoProhod& op_;
@@ -708,6 +703,15 @@ double CTurnMnogoProhod::ReturnClearance() const {
 
 double CTurnMnogoProhod::RapidClearance() const {
     return indCycleElementar == 1 ? kDefaultRapidClearance : ReturnClearance();
+}
+
+double CTurnMnogoProhod::AcrossAxisReach() {
+    const Contour* outline = internalMachining ? ToolOutline() : nullptr;
+    return outline && !outline->Empty() ? std::max(outline->GetBoundBox().xmax, 0.0) : 0.0;
+}
+
+double CTurnMnogoProhod::NearestToTheAxis(double cut, double reach) {
+    return reach > 0.0 ? -cut - reach - kAcrossAxisGap : std::numeric_limits<double>::infinity();
 }
 
 bool CTurnMnogoProhod::LongitudNew() {

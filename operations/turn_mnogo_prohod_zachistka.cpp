@@ -2,7 +2,9 @@
 // the clean-up pass after a region's roughing and each finishing pass, with
 // the approach (through a cut-in point where the start is tight), the cut,
 // the departure and the retract.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "catalogs/param_tool.h"
@@ -67,7 +69,8 @@ public:
             const double turn = subtract ? -135.0 : 135.0;
             c_->AppendLine(overrun > 0.0 ? overrun : 0.5, c_->GetLastUnit()->GetEndAngle() * 180.0 / PI + turn, false);
         }
-        op_.TrimToLatheReach(*c_);
+        nearest_ = NearestToTheAxisLeaving();
+        op_.TrimToLatheReach(*c_, nearest_);
         if (c_->Empty()) return false;
         xs_ = c_->GetFirstUnit()->StartPoint.x;
         zs_ = c_->GetFirstUnit()->StartPoint.z;
@@ -132,9 +135,14 @@ public:
         double oz = k2 > 0 ? op_.RetractDZ : 0.0, ox = k2 > 0 ? op_.RetractDX : 0.0;
         const double endAngle = c_->GetLastUnit()->GetEndAngle();
         if (rev_ && endAngle > 0.4 * PI && endAngle < 0.7 * PI) oz = -(R_ + op_.DepthPass + approach_);
-        op_.MoveTo(xe_ - ox, ze_ - oz, false);
+        op_.MoveTo(std::min(xe_ - ox, std::max(nearest_, xe_)), ze_ - oz, false);
         const bool outward = op_.internalMachining ? rx_ < op_.curX : rx_ > op_.curX;
-        if (tag_ == 1 && !outward) {
+        if (!outward && rx_ > nearest_ + EPS) {
+            // A boring bar goes out of the bore along it no nearer the axis
+            // than its back allows, and over to the retract point outside.
+            op_.RapidTo(std::max(nearest_, op_.curX), rz_, kXFirst);
+            op_.RapidTo(rx_, rz_, kXFirst);
+        } else if (tag_ == 1 && !outward) {
             op_.MoveTo(rx_, op_.curZ, true);
             op_.calc.retractZ = op_.curZ;
         } else {
@@ -143,6 +151,21 @@ public:
     }
 
 private:
+    // How near the axis a boring bar's point may come as the pass leaves the
+    // bore: its back, mirrored across the axis, keeps off the wall the pass
+    // leaves (where its last run towards the axis sets off, or its end). No
+    // limit for a face, outside, for a tool without an outline or for a bar
+    // too wide for that wall.
+    double NearestToTheAxisLeaving() {
+        constexpr double kNone = std::numeric_limits<double>::infinity();
+        if (!op_.internalMachining || op_.OnePieceAcrossPass) return kNone;
+        int first = c_->Count();
+        while (first > 0 && c_->GetUnit(first - 1)->EndPoint.x > c_->GetUnit(first - 1)->StartPoint.x + EPS) --first;
+        const double wall = first < c_->Count() ? c_->GetUnit(first)->StartPoint.x : c_->GetLastUnit()->EndPoint.x;
+        const double nearest = NearestToTheAxis(wall, op_.AcrossAxisReach());
+        return nearest >= wall ? nearest : kNone;
+    }
+
     // "Outside" the current point: towards the axis for a bore, away from it otherwise.
     bool Beyond(double x, double current) const { return op_.internalMachining ? !(x > current) : x > current; }
 
@@ -152,6 +175,8 @@ private:
     const double R_ = op_.Rtool;
     bool rev_ = false;
     double approach_ = 0.0;
+    // The nearest to the axis the point may come at the end (no limit: infinity).
+    double nearest_ = std::numeric_limits<double>::infinity();
     double xs_ = 0.0, zs_ = 0.0, xe_ = 0.0, ze_ = 0.0, rx_ = 0.0, rz_ = 0.0;
 };
 

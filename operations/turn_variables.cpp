@@ -185,9 +185,10 @@ void CTurn::GetLatheReach(double& axisX, double& chuckZ) const {
     if (sourceContour && !sourceContour->Empty()) chuckZ = sourceContour->GetBoundBox().zmin + Rtool + dz;
 }
 
-void CTurn::TrimToLatheReach(Contour& path) const {
-    double axisX = 0.0, chuckZ = 0.0;
-    GetLatheReach(axisX, chuckZ);
+void CTurn::TrimToLatheReach(Contour& path, double endAxisX) const {
+    double reachX = 0.0, chuckZ = 0.0;
+    GetLatheReach(reachX, chuckZ);
+    double axisX = reachX;
     const auto within = [&](double z, double x) { return x <= axisX + EPS && z >= chuckZ - EPS; };
     // The stretch [t0, t1] of a line that lies within the reach; false when none does.
     const auto stretch = [&](const CUnit& u, double& t0, double& t1) {
@@ -209,6 +210,7 @@ void CTurn::TrimToLatheReach(Contour& path) const {
     };
     // Only the ends: a pass runs out of the reach by what it is extended.
     for (bool atStart : {true, false}) {
+        axisX = atStart ? reachX : std::min(reachX, endAxisX);
         while (!path.Empty()) {
             CUnit* u = atStart ? path.GetFirstUnit() : path.GetLastUnit();
             const Point3D& end = atStart ? u->StartPoint : u->EndPoint;
