@@ -492,9 +492,11 @@ public:
                     (j + 1 == held.size() || !LiesUnder(Segment(held[j]), Segment(held[j + 1]), layout_.facing));
                 WriteSegment(Segment(held[j]), before, j == 0 && c > 0, lifts);
             }
-            op_.MoveTo(layout_.xs, op_.curZ - std::fabs(op_.curX - layout_.xs - layout_.dX) * layout_.kLift * liftSign,
-                       true);
+            const double x = LiftLevel();
+            op_.MoveTo(x, op_.curZ - std::fabs(op_.curX - x - layout_.dX) * layout_.kLift * liftSign, true);
         }
+        // A boring bar held off the axis by its back goes out along the bore first.
+        if (std::fabs(op_.curX - layout_.xs) > EPS) op_.MoveTo(op_.curX, layout_.zs, true);
         op_.MoveTo(layout_.xs, layout_.zs, true);
     }
 
@@ -597,11 +599,11 @@ private:
         const bool facing = layout_.facing;
         const double stepSign = layout_.step > 0 ? 1.0 : -1.0;
         const bool fromOutside = before != nullptr && !LiesUnder(*before, seg, facing);
-        if (fromOutside)
-            op_.MoveTo(
-                layout_.xs,
-                op_.curZ - std::fabs(op_.curX - layout_.xs - layout_.dX) * layout_.kLift * (op_.indNapr ? -1.0 : 1.0),
-                true);
+        if (fromOutside) {
+            const double x = LiftLevel();
+            op_.MoveTo(x, op_.curZ - std::fabs(op_.curX - x - layout_.dX) * layout_.kLift * (op_.indNapr ? -1.0 : 1.0),
+                       true);
+        }
         if (facing) {
             if (seg.startMark) seg.x1 -= layout_.lead;
             if (seg.endMark) seg.x2 += layout_.endExtension;
@@ -648,10 +650,16 @@ private:
             retractX2 = seg.x2;
         }
         op_.MoveTo(retractX2, retractZ2, false);
+        liftLimit_ = NearestToTheAxis(seg);
         // A retract the working side cut short stays where it is: straight
         // out from there the part may stand over it.
         if (!lifts && IsEqualPoint(retractZ2, retractX2, fullZ2, fullX2)) ClearTheReturn(seg);
     }
+
+    // The level a lift after the pass just cut goes back to: the start
+    // level, or for a boring bar no nearer the axis than its back allows
+    // (and never back towards the wall).
+    double LiftLevel() const { return std::min(layout_.xs, std::max(liftLimit_, op_.curX)); }
 
     // The return after a pass runs clear of the surface it cut and of the
     // level the stock stood at before it: the retract goes on straight out
@@ -695,6 +703,8 @@ private:
     // Inside: how far the tool's outline reaches from its point towards and
     // past the axis (0 without an outline).
     double acrossAxis_ = 0.0;
+    // How near the axis the point may come after the pass just cut.
+    double liftLimit_ = std::numeric_limits<double>::infinity();
 };
 
 double CTurnMnogoProhod::ReturnClearance() const {

@@ -239,6 +239,38 @@ protected:
         return first < 0 ? "" : "work=" + std::to_string(first) + "-" + std::to_string(last);
     }
 
+    // A solid inside bar's model (SolidBar) saved as `name`.rdp, whose file
+    // name it gives back for a part's fourth position.
+    std::string SolidBarModel(const std::string& name, const std::string& shank) {
+        std::ofstream(folder.Path() / (name + ".txt")) << SolidBar(shank);
+        ToolModelText::Convert((folder.Path() / (name + ".txt")).string(), (folder.Path() / (name + ".rdp")).string());
+        return name + ".rdp";
+    }
+
+    // Whether the plan's program, as written, passes the main job's check.
+    static bool WrittenProgramPasses() {
+        CPROGRAM program;
+        program.CreateProgram();
+        std::vector<std::string> lines, faults;
+        program.WriteProgramText(lines);
+        return CheckWrittenProgram(program, SavedText{&lines, nullptr}, faults);
+    }
+
+    // At every end inside the bore (behind z = -0.5) the back of a bar
+    // `back` from its point, mirrored across the axis, keeps 0.1 off the
+    // widest cut so far: a feed move cuts up to where it ends; the hole's
+    // wall at `hole` before any. Gives back the widest cut.
+    static double ExpectTheBackOffTheCut(const CTurn& op, double hole, double back) {
+        double cut = hole;
+        for (std::size_t k = 0; k < op.Frames().size(); ++k) {
+            const auto& frame = op.Frames()[k];
+            if (frame->end.z > -0.5) continue;
+            if (!frame->rapid) cut = std::min(cut, frame->end.x);
+            EXPECT_LE(frame->end.x + back, -cut - 0.1 + 1e-6) << "frame " << k;
+        }
+        return cut;
+    }
+
     // Plans the operations on the part made last, afresh.
     void Plan(const std::vector<std::string>& operations) {
         GetPLAN()->ClearTurns();
@@ -719,15 +751,14 @@ TEST_F(BoreProgramsTest, AGrooveInTheBoreAfterTheFinishingPassIsPlungedWhole) {
     }
 }
 
-// A bar 7 thick boring a bush's bore of diameter 10 from the bar's hole of
-// 6: its side towards the axis passes the axis, and as it leaves the bore's
-// bottom towards the axis it reaches the bore's other side. The program is
-// refused for it as the frames wrote it and as a post-processor's script
-// gives it back, whose blocks name no frame that says the operation
-// machines inside.
+// A bar 9 thick boring a bush's bore of diameter 10 from the bar's hole of
+// 6: its side towards the axis passes the axis and reaches the bore's other
+// side, no path can keep it off there. The program is refused for it as the
+// frames wrote it and as a post-processor's script gives it back, whose
+// blocks name no frame that says the operation machines inside.
 TEST_F(BoreProgramsTest, ABarPastTheAxisIsRefusedInTheFramesTextAndInAScriptsText) {
     const std::string bushing = Bushing("5", "21");
-    std::ofstream(folder.Path() / "wide.txt") << SolidBar("7");
+    std::ofstream(folder.Path() / "wide.txt") << SolidBar("9");
     ToolModelText::Convert((folder.Path() / "wide.txt").string(), (folder.Path() / "wide.rdp").string());
     // The bore's wall is unit 0.
     ASSERT_NE(MakePart(bushing, "ISO_Lathe", "L=41 D=38 d=6 Z=1", "finishing.rdp", "", "wide.rdp"), "");
@@ -764,11 +795,8 @@ TEST_F(BoreProgramsTest, ABarNearlyAsWideAsTheBoreReturnsWithItsBackOffTheWall) 
         SCOPED_TRACE(std::string("bar ") + c.width);
         // From the point to the back: the plate and the nose's radius.
         const double width = std::stod(c.width) + 0.4;
-        const std::string model = std::string("bar") + c.width;
-        std::ofstream(folder.Path() / (model + ".txt")) << SolidBar(c.width);
-        ToolModelText::Convert((folder.Path() / (model + ".txt")).string(),
-                               (folder.Path() / (model + ".rdp")).string());
-        ASSERT_NE(MakePart(bushing, "ISO_Python", "L=46 D=38 d=6 Z=1", "finishing.rdp", "", model + ".rdp"), "");
+        const std::string model = SolidBarModel(std::string("bar") + c.width, c.width);
+        ASSERT_NE(MakePart(bushing, "ISO_Python", "L=46 D=38 d=6 Z=1", "finishing.rdp", "", model), "");
         Plan({"name=Черновая tool=4 work=0 allowance=0.3 feed=0.15 spin=800\ncreate 1"});
         CTurn& op = dynamic_cast<CTurn&>(*GetPLAN()->GetTurn(0));
         ASSERT_EQ(op.messageText, "");
@@ -792,11 +820,44 @@ TEST_F(BoreProgramsTest, ABarNearlyAsWideAsTheBoreReturnsWithItsBackOffTheWall) 
             }
         }
         EXPECT_TRUE(firstReturnSeen);
-        CPROGRAM program;
-        program.CreateProgram();
-        std::vector<std::string> lines, faults;
-        program.WriteProgramText(lines);
-        EXPECT_TRUE(CheckWrittenProgram(program, SavedText{&lines, nullptr}, faults)) << op.messageText;
+        EXPECT_TRUE(WrittenProgramPasses()) << op.messageText;
+        EXPECT_EQ(op.messageText, "");
+    }
+}
+
+// A blind bore of 16, 16 deep, from the bar's hole of 12, roughed by a bar
+// 13.2 from its point to its back (a shank of 12.8 and its nose), or by one
+// of 9.4: one pass, then the clean-up pass along the wall and down the
+// bottom, on towards the axis by its overrun. For the wide bar both the lift
+// after the pass and the clean-up pass's way out went back to the start
+// level, which put its back, mirrored across the axis, into the wall just
+// cut, and the program was refused. Now both stop where the back keeps off
+// the widest cut and leave along the bore; the narrow bar's path is as before.
+TEST_F(BoreProgramsTest, TheCleanUpPassLeavesABlindBoreWithTheBarsBackOffTheWall) {
+    const std::string section =
+        "LineSeg( -16,-6, -16,-8, 1 );\nLineSeg( -16,-8, 0,-8, 1 );\nLineSeg( 0,-8, 0,-16, 1 );\n"
+        "LineSeg( 0,-16, -1,-17, 1 );\nLineSeg( -1,-17, -26,-17, 1 );\nLineSeg( -26,-17, -26,-6, 1 );\n"
+        "LineSeg( -26,-6, -16,-6, 1 );\n";
+    struct Case {
+        const char* shank;
+        double nearest;  // the nearest the point comes to the axis inside the bore
+    };
+    for (const Case& c : {Case{"12.8", -5.3}, Case{"9", -4.5}}) {
+        SCOPED_TRACE(std::string("shank ") + c.shank);
+        const double back = std::stod(c.shank) + 0.4;
+        const std::string model = SolidBarModel(std::string("blind") + c.shank, c.shank);
+        ASSERT_NE(MakePart(section, "ISO_Lathe", "L=31 D=38 d=12 Z=1", "finishing.rdp", "", model), "");
+        // The bottom and the wall.
+        Plan({"name=Черновая tool=4 work=0-1 allowance=0.3 feed=0.15 spin=800\ncreate 1"});
+        CTurn& op = dynamic_cast<CTurn&>(*GetPLAN()->GetTurn(0));
+        ASSERT_EQ(op.messageText, "");
+        // The widest cut is the wall of 16 the clean-up pass leaves.
+        EXPECT_NEAR(ExpectTheBackOffTheCut(op, -6.0, back), -8.0, 1e-6);
+        double nearest = -1e9;
+        for (const auto& frame : op.Frames())
+            if (frame->end.z < -0.5) nearest = std::max(nearest, frame->end.x);
+        EXPECT_NEAR(nearest, c.nearest, 1e-6);
+        EXPECT_TRUE(WrittenProgramPasses()) << op.messageText;
         EXPECT_EQ(op.messageText, "");
     }
 }
