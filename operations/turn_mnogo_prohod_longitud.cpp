@@ -21,6 +21,7 @@ namespace zarvento {
 namespace {
 
 constexpr double kFar = 100000.0;
+constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 const double kDegree = PI / 180.0;
 
 // One straight cut of a pass, in the pass's own direction.
@@ -800,6 +801,7 @@ bool CTurnMnogoProhod::LongitudOnePiece() {
     const int n = static_cast<int>(levels);
     double axisX = 0.0, chuckZ = 0.0;
     GetLatheReach(axisX, chuckZ);
+    const double acrossAxis = AcrossAxisReach();
     bool first = true;
     for (int k = 1; k <= n; ++k) {
         const double level = xs + h * k / n;
@@ -819,10 +821,14 @@ bool CTurnMnogoProhod::LongitudOnePiece() {
         MoveTo(level, zFrom, true);
         first = false;
         MoveTo(level, zTo, false);
-        MoveTo(level - s, zTo, isRapidIdle);
+        // A boring bar's back, mirrored across the axis, keeps off the bore
+        // a pass cut in from outside the stock: on the retract and the return.
+        const double nearest = from.onWorking ? kNoLimit : NearestToTheAxis(level, acrossAxis);
+        MoveTo(std::min(level - s, std::max(nearest, level)), zTo, isRapidIdle);
         // The return to the next pass runs clear of this level and of the one before it.
         const double out = h > 0.0 ? -1.0 : 1.0;
-        const double clear = ClearReturnLevel(curX, level, xs + h * (k - 1) / n, out, ReturnClearance());
+        const double clear =
+            std::min(ClearReturnLevel(curX, level, xs + h * (k - 1) / n, out, ReturnClearance()), nearest);
         if (k < n && out * (clear - curX) > EPS) MoveTo(clear, zTo, true);
     }
     MoveTo(xs, zs, true);

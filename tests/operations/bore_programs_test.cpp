@@ -19,6 +19,7 @@
 #include "geometry/arc_unit.h"
 #include "operations/headless_turn_panels.h"
 #include "operations/turn.h"
+#include "operations/turn_mnogo_prohod.h"
 #include "operations/written_program_check.h"
 #include "path_checks.h"
 #include "plan/command_script.h"
@@ -857,6 +858,44 @@ TEST_F(BoreProgramsTest, TheCleanUpPassLeavesABlindBoreWithTheBarsBackOffTheWall
         for (const auto& frame : op.Frames())
             if (frame->end.z < -0.5) nearest = std::max(nearest, frame->end.x);
         EXPECT_NEAR(nearest, c.nearest, 1e-6);
+        EXPECT_TRUE(WrittenProgramPasses()) << op.messageText;
+        EXPECT_EQ(op.messageText, "");
+    }
+}
+
+// The bore of 14 through a bushing whose bar is no longer than the part:
+// its wall alone is the working side, roughed in equal passes from the
+// hole of 6. A bar 7.4 from its point to its back retracts and returns from
+// each pass no nearer the axis than keeps its back, mirrored across the
+// axis, off the bore that pass cut (its retract put the back into that bore,
+// and the program was refused); one of 5.4 returns at the clearance as before.
+TEST_F(BoreProgramsTest, EqualPassesReturnWithTheBarsBackOffTheWall) {
+    struct Case {
+        const char* shank;
+        double firstReturnX;  // where the way back from the first pass runs
+    };
+    // The first of three passes of 3.7 / 3 cuts the bore to 3 + 1.2333.
+    for (const Case& c : {Case{"7", 3.0 + 3.7 / 3.0 - 7.5}, Case{"5", -1.5}}) {
+        SCOPED_TRACE(std::string("shank ") + c.shank);
+        const double back = std::stod(c.shank) + 0.4;
+        const std::string model = SolidBarModel(std::string("equal") + c.shank, c.shank);
+        ASSERT_NE(MakePart(Bushing("7", "26"), "ISO_Python", "L=27 D=38 d=6 Z=1", "finishing.rdp", "", model), "");
+        Plan({"name=Черновая tool=4 work=0 allowance=0.3 feed=0.15 spin=800\ncreate 1"});
+        auto& op = dynamic_cast<CTurnMnogoProhod&>(*GetPLAN()->GetTurn(0));
+        ASSERT_EQ(op.messageText, "");
+        EXPECT_TRUE(op.OnePieceAlongPass);
+        EXPECT_NEAR(ExpectTheBackOffTheCut(op, -3.0, back), -6.7, 1e-6);
+        // The first way out of the bore, after the first pass.
+        bool cutting = false;
+        double firstReturnX = 0.0;
+        for (const auto& frame : op.Frames()) {
+            cutting = cutting || (!frame->rapid && frame->end.z < -0.5);
+            if (cutting && frame->end.z > -0.5) {
+                firstReturnX = frame->end.x;
+                break;
+            }
+        }
+        EXPECT_NEAR(firstReturnX, c.firstReturnX, 1e-6);
         EXPECT_TRUE(WrittenProgramPasses()) << op.messageText;
         EXPECT_EQ(op.messageText, "");
     }
