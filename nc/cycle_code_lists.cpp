@@ -164,7 +164,7 @@ const std::vector<CodeLine::FieldSpan>& FieldSpans(const CodeLine& rec) {
             pos = pct + 1;
             continue;
         }
-        rec.fields.push_back(CodeLine::FieldSpan{pct, j});
+        rec.fields.push_back(CodeLine::FieldSpan{pct, j, {}});
         pos = j + 1;
     }
     rec.fieldsText = text;
@@ -213,7 +213,7 @@ void BuildLine(CCadreISO& frame, const CodeLine& rec, std::string& out, bool& un
             }
             bool left = false;
             // A malformed field stays as text and its argument serves the next one.
-            if (!AppendTemplateNumber(out, prefix, pattern, value, &left, blank)) continue;
+            if (!AppendTemplateNumber(out, prefix, pattern, value, &left, blank, &span.number)) continue;
             const bool feed = IsFeedWord(prefix);
             if (kind == 'm' && left && !feed) ++leftOut;
             ++argIndex;
@@ -289,7 +289,7 @@ void CycleCodeLists::WriteLines(const CycleCodeLists* templ, CCadreISO* frame, s
                 std::string head = ModalState.exportRun ? "" : " ";
                 if (numbered && number != -1) {
                     // A record without a usable number format is written unnumbered.
-                    if (AppendNumberWord(head, rec.numberFormat, number)) {
+                    if (AppendNumberWord(head, rec.numberFormat, number, &rec.numberWord)) {
                         head += ' ';
                         ++number;
                         if (frame->frameNumber == -1) frame->frameNumber = number;
