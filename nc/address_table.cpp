@@ -65,12 +65,19 @@ int AddressTable::Reset(int mode, const std::function<bool(const std::string&, d
 
 const std::string* AddressTable::FindWord(std::string_view line, int& start, double& value, char suffix,
                                           double& scaled) {
+    const WordPlace place = LocateWord(line, start);
+    if (place.index == std::string::npos) return nullptr;
+    start = place.start;
+    return TakeWord(place.index, value, suffix, scaled);
+}
+
+AddressTable::WordPlace AddressTable::LocateWord(std::string_view line, int start) const {
     while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-    if (line.empty()) return nullptr;
-    Word* best = nullptr;
+    if (line.empty()) return {};
+    const Word* best = nullptr;
     const auto last = static_cast<unsigned char>(line.back());
     for (std::uint32_t k = lastStart_[last]; k < lastStart_[last + 1u]; ++k) {
-        Word& w = words_[byLast_[k]];
+        const Word& w = words_[byLast_[k]];
         if (w.name.empty() || w.name.size() > line.size()) continue;
         const std::size_t at = line.size() - w.name.size();
         if (static_cast<long long>(at) <= start) continue;
@@ -79,14 +86,18 @@ const std::string* AddressTable::FindWord(std::string_view line, int& start, dou
         if (line.substr(at, rest) != std::string_view(w.name).substr(0, rest)) continue;
         if (best == nullptr || w.name.size() > best->name.size()) best = &w;
     }
-    if (best == nullptr) return nullptr;
-    lastFound_ = static_cast<std::size_t>(best - words_.data());
-    start = static_cast<int>(line.size() - best->name.size());
+    if (best == nullptr) return {};
+    return WordPlace{static_cast<std::size_t>(best - words_.data()), static_cast<int>(line.size() - best->name.size())};
+}
+
+const std::string* AddressTable::TakeWord(std::size_t index, double& value, char suffix, double& scaled) {
+    Word& word = words_[index];
+    lastFound_ = index;
     const double newValue = value;
-    value = best->lastValue;
-    scaled = newValue * best->factor;
-    best->lastValue = suffix == 'f' ? 100000.0 : scaled;
-    return &best->name;
+    value = word.lastValue;
+    scaled = newValue * word.factor;
+    word.lastValue = suffix == 'f' ? 100000.0 : scaled;
+    return &word.name;
 }
 
 const double* AddressTable::LastValue(std::string_view name) const {
@@ -145,6 +156,9 @@ unsigned char LastOf(const AddressTable::Word& w) {
 }  // namespace
 
 void AddressTable::IndexWords() {
+    // Shared by every table, so that a version is never met again.
+    static std::uint64_t lastVersion = 0;
+    namesVersion_ = ++lastVersion;
     lastStart_.fill(0);
     for (const Word& w : words_) ++lastStart_[LastOf(w) + 1u];
     for (std::size_t c = 1; c < lastStart_.size(); ++c) lastStart_[c] += lastStart_[c - 1];

@@ -49,6 +49,21 @@ public:
     // times its factor (100000.0 for suffix 'f') and gives the scaled value.
     // Null when no word ends the line.
     const std::string* FindWord(std::string_view line, int& start, double& value, char suffix, double& scaled);
+    // Where FindWord finds its word: the word's place in the table (npos:
+    // none ends the line) and where its name begins in the line.
+    struct WordPlace {
+        std::size_t index = std::string::npos;
+        int start = -1;
+    };
+    WordPlace LocateWord(std::string_view line, int start) const;
+    // What FindWord does with the word it found, for a place LocateWord gave
+    // while the names stood as they stand (NamesVersion unchanged).
+    const std::string* TakeWord(std::size_t index, double& value, char suffix, double& scaled);
+    // Changes whenever the words' names may have changed (a word added, the
+    // table replaced or cleared), so that a place located before stands while
+    // it is the same. Tables share a version only as a copy and its source,
+    // while their names are the same.
+    std::uint64_t NamesVersion() const { return namesVersion_; }
     // The last written value of the word with exactly that name, or null.
     const double* LastValue(std::string_view name) const;
     // What a word now stands at as written (a field decides what it wrote).
@@ -116,6 +131,7 @@ private:
     std::vector<Word> saved_;
     std::vector<FailedFormula> failedFormulas_;
     std::size_t lastFound_ = 0;  // where FindWord found its last word
+    std::uint64_t namesVersion_ = 0;
     ValueMark* mark_ = nullptr;  // the innermost live mark
     // The marks' last values, one buffer per depth of nesting.
     std::vector<std::vector<double>> markValues_;

@@ -1,7 +1,6 @@
 // Template expansion: conditions, repeats, fields, numbering and held lines.
 #include "nc/cycle_code_lists.h"
 
-#include <cmath>
 #include <optional>
 
 #include "geometry/contour.h"
@@ -57,13 +56,18 @@ void AppendError(std::string message, const CodeLine& rec) {
     ModalState.errorTexts.push_back(std::move(message) + "\n" + rec.text);
 }
 
+// A line or an arc: its text reads providers and changes none.
+bool Moves(const CCadreISO& frame) { return frame.kindLetter == 'L' || frame.kindLetter == 'A'; }
+
 // Whether the line is written. It stands in the expansion's loop without a
 // call of its own: every line's condition is asked for every frame. A
 // condition that cannot be evaluated writes nothing: a name some frames lack
-// is how a description says "not here".
+// is how a description says "not here". A move's condition spares the parts
+// of an && chain after one that does not hold (the alternatives of a move's
+// lines, "_THREAD==0 && _F>0.0005 && _INCH!=1", are such chains): its
+// providers change nothing when asked.
 [[gnu::always_inline]] inline bool ConditionHolds(CCadreISO& frame, const CodeLine& rec) {
-    double v = 0.0;
-    return Evaluate(frame, Parsed(rec, 0, rec.condition), v) && std::fabs(v) >= 1e-6;
+    return frame.codeParameters->HoldsCondition(Parsed(rec, 0, rec.condition), Moves(frame));
 }
 
 // The repetition count: the repeat formula's value + 0.5, truncated. A value
@@ -164,7 +168,7 @@ const std::vector<CodeLine::FieldSpan>& FieldSpans(const CodeLine& rec) {
             pos = pct + 1;
             continue;
         }
-        rec.fields.push_back(CodeLine::FieldSpan{pct, j});
+        rec.fields.push_back(CodeLine::FieldSpan{pct, j, {}});
         pos = j + 1;
     }
     rec.fieldsText = text;
@@ -213,7 +217,7 @@ void BuildLine(CCadreISO& frame, const CodeLine& rec, std::string& out, bool& un
             }
             bool left = false;
             // A malformed field stays as text and its argument serves the next one.
-            if (!AppendTemplateNumber(out, prefix, pattern, value, &left, blank)) continue;
+            if (!AppendTemplateNumber(out, prefix, pattern, value, &left, blank, &span.number)) continue;
             const bool feed = IsFeedWord(prefix);
             if (kind == 'm' && left && !feed) ++leftOut;
             ++argIndex;
@@ -246,10 +250,6 @@ void BuildLine(CCadreISO& frame, const CodeLine& rec, std::string& out, bool& un
     unchanged = fields > 0 && leftOut == fields;
 }
 
-// A move whose every word is unchanged moves nowhere as written: its block
-// would be an empty "G01".
-bool Moves(const CCadreISO& frame) { return frame.kindLetter == 'L' || frame.kindLetter == 'A'; }
-
 }  // namespace
 
 void CycleCodeLists::WriteLines(const CycleCodeLists* templ, CCadreISO* frame, std::vector<std::string>& lines,
@@ -270,6 +270,8 @@ void CycleCodeLists::WriteLines(const CycleCodeLists* templ, CCadreISO* frame, s
             for (std::int32_t i = 1; i <= count; ++i) {
                 ModalState.loopIndex = i;
                 if (!ConditionHolds(*frame, rec)) continue;
+                // A move whose every word is unchanged moves nowhere as
+                // written: its block would be an empty "G01".
                 bool unchanged = false;
                 // A move left unwritten leaves the words as they stood: its
                 // new feed is written by the next move that goes somewhere.
@@ -289,7 +291,7 @@ void CycleCodeLists::WriteLines(const CycleCodeLists* templ, CCadreISO* frame, s
                 std::string head = ModalState.exportRun ? "" : " ";
                 if (numbered && number != -1) {
                     // A record without a usable number format is written unnumbered.
-                    if (AppendNumberWord(head, rec.numberFormat, number)) {
+                    if (AppendNumberWord(head, rec.numberFormat, number, &rec.numberWord)) {
                         head += ' ';
                         ++number;
                         if (frame->frameNumber == -1) frame->frameNumber = number;

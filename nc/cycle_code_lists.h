@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "nc/frame_text_format.h"
 #include "nc/parameters.h"
 
 namespace zarvento {
@@ -34,9 +35,13 @@ struct CodeLine {
     struct FieldSpan {
         std::size_t percent = 0;
         std::size_t end = 0;
+        // A number field's pattern and address word as last written.
+        mutable NumberFieldMemo number;
     };
     mutable std::string fieldsText;
     mutable std::vector<FieldSpan> fields;
+    // The block number's pattern and address word as last written.
+    mutable NumberFieldMemo numberWord;
 };
 
 class CycleCodeLists {

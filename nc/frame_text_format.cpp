@@ -180,14 +180,58 @@ std::size_t WriteDigits(PrintedDigits printed, bool keepPoint, char* text, std::
 
 }  // namespace
 
+namespace {
+
+std::optional<NumberField> ParseNumberPattern(std::string_view pattern) {
+    if (pattern.size() < 2 || pattern.front() != '%') return std::nullopt;
+    return ParseNumberField(pattern.substr(1, pattern.size() - 2));
+}
+
+// The pattern's field, read again only when the pattern is not the memo's.
+std::optional<NumberField> MemoizedNumberField(std::string_view pattern, NumberFieldMemo& memo) {
+    if (memo.pattern != pattern) {
+        const std::optional<NumberField> field = ParseNumberPattern(pattern);
+        memo.pattern = pattern;
+        memo.wellFormed = field.has_value();
+        if (field) {
+            memo.width = field->width;
+            memo.decimals = field->decimals;
+            memo.keepPoint = field->keepPoint;
+            memo.zeroPad = field->zeroPad;
+        }
+    }
+    if (!memo.wellFormed) return std::nullopt;
+    return NumberField{memo.width, memo.decimals, memo.keepPoint, memo.zeroPad};
+}
+
+// AddressTable::FindWord of the prefix, located again only when the prefix
+// or the table's names are not the memo's.
+const std::string* FindPrefixWord(AddressTable& table, std::string_view prefix, int& start, double& value, char suffix,
+                                  double& scaled, NumberFieldMemo* memo) {
+    if (memo == nullptr) return table.FindWord(prefix, start, value, suffix, scaled);
+    if (!memo->located || memo->namesVersion != table.NamesVersion() || memo->prefix != prefix) {
+        const AddressTable::WordPlace place = table.LocateWord(prefix, -1);
+        memo->prefix = prefix;
+        memo->located = true;
+        memo->namesVersion = table.NamesVersion();
+        memo->word = place.index;
+        memo->start = place.start;
+    }
+    if (memo->word == std::string::npos) return nullptr;
+    start = memo->start;
+    return table.TakeWord(memo->word, value, suffix, scaled);
+}
+
+}  // namespace
+
 bool AppendTemplateNumber(std::string& out, std::string_view prefix, std::string_view pattern, double value,
-                          bool* leftOut, bool blankBefore) {
-    if (pattern.size() < 2 || pattern.front() != '%') return false;
-    const char kind = pattern.back();
+                          bool* leftOut, bool blankBefore, NumberFieldMemo* memo) {
     // The field is checked before the address table is touched, so a malformed
     // field leaves the word's last value alone.
-    const std::optional<NumberField> field = ParseNumberField(pattern.substr(1, pattern.size() - 2));
+    const std::optional<NumberField> field =
+        memo != nullptr ? MemoizedNumberField(pattern, *memo) : ParseNumberPattern(pattern);
     if (!field) return false;
+    const char kind = pattern.back();
     // The field's text, after the blank asked for when there is any text.
     const auto append = [&out, blankBefore](std::string_view text) {
         if (text.empty()) return;
@@ -199,7 +243,7 @@ bool AppendTemplateNumber(std::string& out, std::string_view prefix, std::string
     double last = value;
     double scaled = value;
     AddressTable& table = AddressTable::Global();
-    const std::string* word = table.FindWord(prefix, start, last, kind, scaled);
+    const std::string* word = FindPrefixWord(table, prefix, start, last, kind, scaled, memo);
     if (word != nullptr) value = scaled;
     if (!IsWordValue(value)) return append(RefuseWord(prefix, value)), true;
     PrintedDigits printed;
@@ -255,7 +299,7 @@ std::optional<std::string> FormatTemplateNumber(std::string_view prefix, std::st
     return out;
 }
 
-bool AppendNumberWord(std::string& out, std::string_view numberFormat, double number) {
+bool AppendNumberWord(std::string& out, std::string_view numberFormat, double number, NumberFieldMemo* memo) {
     const std::size_t pct = numberFormat.find('%');
     if (pct == std::string_view::npos) return false;
     // The first kind letter after the '%', found in one pass: the format is
@@ -266,7 +310,8 @@ bool AppendNumberWord(std::string& out, std::string_view numberFormat, double nu
         ++kind;
     if (kind == numberFormat.size()) return false;
     ModalState.frameCounter += 1;
-    return AppendTemplateNumber(out, numberFormat.substr(0, pct), numberFormat.substr(pct, kind - pct + 1), number);
+    return AppendTemplateNumber(out, numberFormat.substr(0, pct), numberFormat.substr(pct, kind - pct + 1), number,
+                                nullptr, false, memo);
 }
 
 std::optional<std::string> FormatNumberWord(std::string_view numberFormat, double number) {

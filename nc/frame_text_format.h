@@ -74,6 +74,26 @@ inline bool ReadPlainDecimalPrefix(const char*& at, const char* end, double& val
     return true;
 }
 
+// What a number field's pattern and prefix come to, kept by a caller that
+// writes the same field over and over (a template's line, once a frame):
+// the pattern is read again only when it differs from the last one, and the
+// address word that ends the prefix is looked up again only when the prefix
+// or the address table's names differ.
+struct NumberFieldMemo {
+    std::string pattern;
+    bool wellFormed = false;
+    int width = 0;
+    int decimals = 0;
+    bool keepPoint = false;
+    bool zeroPad = false;
+
+    std::string prefix;
+    bool located = false;
+    std::uint64_t namesVersion = 0;  // of the table the word was located in
+    std::size_t word = std::string::npos;
+    int start = -1;
+};
+
 // A numeric template field: pattern is '%', the field and the kind letter ('f'
 // plain, 'm' modal, 'n' non-zero). The address word that ends the prefix is
 // looked up in the address table, which remembers the value it printed; a
@@ -84,14 +104,15 @@ std::optional<std::string> FormatTemplateNumber(std::string_view prefix, std::st
                                                 bool* leftOut = nullptr);
 // The same text appended to `out`, after one blank when `blankBefore` and
 // the text is not empty; false, with nothing appended, for a malformed field.
+// A memo, when given, keeps what the pattern and the prefix came to.
 bool AppendTemplateNumber(std::string& out, std::string_view prefix, std::string_view pattern, double value,
-                          bool* leftOut = nullptr, bool blankBefore = false);
+                          bool* leftOut = nullptr, bool blankBefore = false, NumberFieldMemo* memo = nullptr);
 
 // The block number of a template line from the template's number format (a
 // prefix and one number field); advances ModalState.frameCounter.
 std::optional<std::string> FormatNumberWord(std::string_view numberFormat, double number);
 // The same word appended to `out`; false, with nothing appended, where it has none.
-bool AppendNumberWord(std::string& out, std::string_view numberFormat, double number);
+bool AppendNumberWord(std::string& out, std::string_view numberFormat, double number, NumberFieldMemo* memo = nullptr);
 
 // A text template field: pattern is '%', an optional width and the kind letter;
 // the text is left-justified in the width (counted in characters).

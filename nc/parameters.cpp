@@ -944,6 +944,17 @@ bool RunChain(PARAMETERS& p, const Program::Step& step, double& result) {
     return true;
 }
 
+// Whether every part of an && chain holds, asking no part after the first
+// that fails or gives zero: the chain cannot hold once one does not.
+bool AllPartsHold(PARAMETERS& p, const Program::Step& step) {
+    const ProgramDepth depth;
+    for (const Program::Simple& part : std::span(step.parts, step.count)) {
+        const Outcome out = SimpleValue(p, part, depth);
+        if (!out.ok || out.value == 0.0) return false;
+    }
+    return true;
+}
+
 bool RunProgram(PARAMETERS& p, const Program& program, double& result) {
     Outcome stack[kMaxProgramSteps];
     std::size_t top = 0;
@@ -1078,6 +1089,19 @@ bool PARAMETERS::CalcFormula(double& result, const ParsedFormula& formula, bool 
     const Node& root = *formula.root_;
     if (root.lone && root.pairs == 0) return EvaluateLoneRoot(*this, root, result);
     return EvaluateNode(*this, root, result, true);
+}
+
+bool PARAMETERS::HoldsCondition(const ParsedFormula& formula, bool sparing) {
+    if (sparing && formula.program_ && g_formulaDepth <= formula.program_->maxBase) {
+        const Program& program = *formula.program_;
+        const Program::Step& step = program.steps.front();
+        if (program.steps.size() == 1 && step.op == Program::Op::Chain && step.logicalOp == '&') {
+            const FormulaStackEntry entry(*this, formula.text_, true);
+            return entry.Open() && AllPartsHold(*this, step);
+        }
+    }
+    double value = 0.0;
+    return CalcFormula(value, formula, true) && std::fabs(value) >= kConditionZero;
 }
 
 bool PARAMETERS::EvaluateFormula(double& result, std::string_view text, bool logical) {

@@ -20,6 +20,9 @@ inline constexpr const char* kFormulaCyclicDependency = "Циклическая 
 // Ours: nesting beyond kMaxFormulaDepth would only exhaust the stack.
 inline constexpr const char* kFormulaTooDeep = "слишком глубокая вложенность формулы";
 
+// The least value of a condition that holds.
+inline constexpr double kConditionZero = 1e-6;
+
 // Nested evaluations (parentheses, logical parts, variables that are formulas
 // themselves) allowed at once, over all providers.
 inline constexpr int kMaxFormulaDepth = 200;
@@ -66,6 +69,12 @@ public:
     // formula met again while it is still being evaluated is a cycle.
     bool CalcFormula(double& result, std::string_view formula, bool reset);
     bool CalcFormula(double& result, const ParsedFormula& formula, bool reset);
+    // Whether a condition holds: its top-level CalcFormula succeeds with a
+    // value of at least kConditionZero. Sparing, an && chain of simple parts
+    // stops at the first part that fails or gives zero, where the whole
+    // chain would only go on to ask the rest; for a caller whose providers'
+    // answers change nothing, so that the parts not asked are not missed.
+    bool HoldsCondition(const ParsedFormula& formula, bool sparing);
     // The recursive evaluator; logical true runs the ?:, &&, || and comparison
     // layer before the arithmetic.
     bool EvaluateFormula(double& result, std::string_view text, bool logical);

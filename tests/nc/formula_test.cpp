@@ -458,6 +458,54 @@ TEST_F(FormulaTest, ParsedConditionsAnswerAsTextsUpToTheDepthLimit) {
     }
 }
 
+// A condition that spares the parts of an && chain after one that does not
+// hold holds just where its whole evaluation does, in every form a condition
+// takes; only a chain of simple parts is spared, and it asks no further.
+TEST_F(FormulaTest, SparedConditionsHoldWhereEvaluatedOnesDo) {
+    vars.formulas = {{"P", "a*(b+P)"}, {"Q", "b>2 && c"}};
+    const std::string conditions[] = {
+        "a==2 && b>1",
+        "a==3 && b>1",
+        "a && nosuch",
+        "nosuch && a",
+        "0 && nosuch",
+        "a>1 && b<2 && c",
+        "a && b && c && d",
+        "a && b && c && d && X",
+        "a<1 || b",
+        "a<1 || nosuch",
+        "a ? b : 0",
+        "a ? 0 : b",
+        "X==1.5",
+        "X!=1.5",
+        "a>1 && 1/0",
+        "(a>1) && (b>2)",
+        "-a<0 && -X>-2",
+        "a && P",
+        "Q && a",
+        "0.0000001 && a",
+        "a && b>1 || 0",
+        "",
+        "1",
+        "nosuch",
+        "a && (b || 0)",
+    };
+    for (const std::string& text : conditions) {
+        const ParsedFormula formula(text);
+        double value = 0.0;
+        const bool evaluated = vars.CalcFormula(value, formula, true) && std::fabs(value) >= kConditionZero;
+        EXPECT_EQ(vars.HoldsCondition(formula, false), evaluated) << text;
+        EXPECT_EQ(vars.HoldsCondition(formula, true), evaluated) << text;
+    }
+    const ParsedFormula chain("a==3 && b>1 && c");
+    vars.asked.clear();
+    EXPECT_FALSE(vars.HoldsCondition(chain, false));
+    EXPECT_EQ(vars.asked, (std::vector<std::string>{"a", "b", "c"}));
+    vars.asked.clear();
+    EXPECT_FALSE(vars.HoldsCondition(chain, true));
+    EXPECT_EQ(vars.asked, std::vector<std::string>{"a"});
+}
+
 // Random and truncated texts: every outcome is a clean true or false, a
 // failure leaves the result, and any message is one of the evaluator's.
 TEST_F(FormulaTest, RandomAndTruncatedTextsNeverCrash) {

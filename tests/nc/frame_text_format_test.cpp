@@ -368,6 +368,52 @@ TEST_F(AddressTableTest, LongestWordEndingTheLineWins) {
     EXPECT_EQ(t.LastValue("Q"), nullptr);
 }
 
+// A field written with a memo writes and remembers what it writes without:
+// the same text, the same words left out and the same last values, when its
+// pattern, its prefix or the table's words change between the calls.
+TEST_F(AddressTableTest, MemoizedFieldsWriteAsFieldsLookedUpAgain) {
+    struct Call {
+        const char* prefix;
+        const char* pattern;
+        double value;
+        bool addWord = false;  // "UX" enters the table before the call
+    };
+    const Call calls[] = {
+        {"X", "%6.3m", 12.5}, {"X", "%6.3m", 12.5},    {"X", "%6.3m", 12.5004},   {" G01 X", "%6.3m", 3.0},
+        {"Z", "%6.3m", -1.0}, {"X", "%7.4m", 3.00004}, {"UX", "%6.3m", 2.0},      {"UX", "%6.3m", 2.0, true},
+        {"UX", "%6.3m", 2.0}, {"X", "%6.3m", 2.0},     {"F", "%5.2f", 0.25},      {"F", "%5.2f", 0.25},
+        {"N", "%4f", 7.0},    {"X", "%6.3n", 0.0},     {"X", "%x", 1.0},          {"X", "%6.3m", 1e12},
+        {"Q", "%6.3m", 4.0},  {"", "%6.3m", 4.0},      {"X", "%06.3m", -0.00001},
+    };
+    const auto table = [] {
+        AddressTable& t = AddressTable::Global();
+        t.Clear();
+        for (const char* word : {"X", "Z", "F", "N"}) t.AddWord(word);
+        t.Reset(0);
+    };
+    // The calls once without a memo, then again with one memo for them all.
+    std::vector<std::string> texts[2];
+    std::vector<std::vector<double>> lastValues[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        table();
+        NumberFieldMemo memo;
+        for (const Call& c : calls) {
+            if (c.addWord) AddressTable::Global().AddWord("UX");
+            std::string out = "G01";
+            bool left = false;
+            const bool ok =
+                AppendTemplateNumber(out, c.prefix, c.pattern, c.value, &left, true, pass == 0 ? nullptr : &memo);
+            texts[pass].push_back(out + (ok ? "" : " refused") + (left ? " left out" : ""));
+            std::vector<double> values;
+            for (const AddressTable::Word& w : AddressTable::Global().Words()) values.push_back(w.lastValue);
+            lastValues[pass].push_back(values);
+        }
+    }
+    EXPECT_EQ(texts[1], texts[0]);
+    EXPECT_EQ(lastValues[1], lastValues[0]);
+    EXPECT_EQ(texts[0][1], "G01 left out");
+}
+
 // A mark puts back what SetWords(Words()) would: the last values while only
 // they changed, the whole table once a word, a formula or a factor changed
 // after it; an inner mark does not disturb the outer one.
