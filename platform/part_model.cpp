@@ -24,8 +24,7 @@ void HostFace::SetColour(std::uint32_t colour, const LightValues& light) {
     light_ = light;
 }
 
-HostEdge::HostEdge(std::shared_ptr<const Geometry> geometry, int index)
-    : geometry_(std::move(geometry)), index_(index) {}
+HostEdge::HostEdge(std::shared_ptr<const Geometry> geometry, int index) : source_(std::move(geometry)), index_(index) {}
 HostEdge::~HostEdge() = default;
 
 HostCurve::HostCurve(std::shared_ptr<const Geometry> geometry) : geometry_(std::move(geometry)) {}

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/core/host_object.h"
@@ -135,7 +136,10 @@ public:
 
     HostEdge(std::shared_ptr<const Geometry> geometry, int index);
     ~HostEdge() override;
-    void BindLater(std::shared_ptr<const StoredBodyParts> body) { pending_ = std::move(body); }
+    // As a face's BindLater; an edge that has its geometry keeps it.
+    void BindLater(std::shared_ptr<const StoredBodyParts> body) {
+        if (!Given()) source_ = std::move(body);
+    }
 
     int ObjectType() const override { return kObjectType; }
     void Vertices(Point3& first, Point3& last) const;
@@ -146,13 +150,24 @@ public:
     int Index() const { return index_; }
     std::int64_t PartId() const { return partId_; }
     void SetPartId(std::int64_t id) { partId_ = id; }
-    const Geometry& Get() const { return geometry_ ? *geometry_ : Bound(); }
+    const Geometry& Get() const {
+        const Geometry* given = Given();
+        return given ? *given : Bound();
+    }
 
 private:
+    using GeometryPtr = std::shared_ptr<const Geometry>;
+    using BodyPtr = std::shared_ptr<const StoredBodyParts>;
+    const Geometry* Given() const {
+        const GeometryPtr* geometry = std::get_if<GeometryPtr>(&source_);
+        return geometry ? geometry->get() : nullptr;
+    }
     const Geometry& Bound() const;
 
-    mutable std::shared_ptr<const Geometry> geometry_;
-    mutable std::shared_ptr<const StoredBodyParts> pending_;
+    // The geometry, or until it is first asked for, the body it is taken
+    // from: never both, so one place holds either. A dense part's edges are
+    // its document's most numerous entities, each in a block of its own.
+    mutable std::variant<GeometryPtr, BodyPtr> source_;
     int index_;
     std::int64_t partId_ = 0;
 };

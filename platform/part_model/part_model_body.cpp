@@ -142,11 +142,13 @@ const HostFace::Geometry& HostFace::Bound() const {
 }
 
 const HostEdge::Geometry& HostEdge::Bound() const {
-    if (!pending_) throw HostError(E_POINTER_, "the edge has no geometry");
-    pending_->Make();
-    geometry_ = GeometryAt(pending_->edges, static_cast<std::size_t>(index_) - 1);
-    pending_.reset();
-    return *geometry_;
+    const BodyPtr* body = std::get_if<BodyPtr>(&source_);
+    if (!body || !*body) throw HostError(E_POINTER_, "the edge has no geometry");
+    (*body)->Make();
+    GeometryPtr geometry = GeometryAt((*body)->edges, static_cast<std::size_t>(index_) - 1);
+    const Geometry& taken = *geometry;
+    source_ = std::move(geometry);
+    return taken;
 }
 
 std::shared_ptr<const std::vector<HostFace::Geometry>> MakeFaceGeometries(const TopTools_IndexedMapOfShape& faces) {
