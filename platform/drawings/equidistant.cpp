@@ -756,11 +756,14 @@ public:
     std::vector<long> LinkKeptParts(const std::vector<Kept>& kept) const {
         const std::size_t nk = kept.size();
         const double linkTol = LinkTolerance();
-        std::vector<std::size_t> byX(nk);
-        for (std::size_t k = 0; k < nk; ++k) byX[k] = k;
-        std::sort(byX.begin(), byX.end(), [&](std::size_t p, std::size_t q) { return kept[p].a.x < kept[q].a.x; });
         std::vector<long> succ(nk, -1);
         std::vector<bool> claimed(nk, false);
+        // The parts by the x of their starts, sorted for the search of the
+        // part that starts where another ends once a few searches have gone
+        // through all parts: an open offset without loops cut away makes
+        // one, for its last part.
+        std::vector<std::size_t> byX;
+        std::size_t searches = 0;
         for (std::size_t k = 0; k < nk; ++k) {
             const Point2D end = kept[k].b;
             const std::size_t natural = (k + 1) % nk;
@@ -769,19 +772,31 @@ public:
                 claimed[natural] = true;
                 continue;
             }
-            auto it = std::lower_bound(byX.begin(), byX.end(), end.x - linkTol,
-                                       [&](std::size_t q, double x) { return kept[q].a.x < x; });
+            // Of the parts that start at the end, the one soonest after k.
             std::size_t best = nk;
             std::size_t bestGap = nk;
-            for (; it != byX.end() && kept[*it].a.x <= end.x + linkTol; ++it) {
-                const std::size_t q = *it;
-                if (q == k && nk > 1) continue;
-                if (claimed[q] || Dist(kept[q].a, end) > linkTol) continue;
+            const auto consider = [&](std::size_t q) {
+                if (q == k && nk > 1) return;
+                if (claimed[q] || Dist(kept[q].a, end) > linkTol) return;
                 const std::size_t gap = (q + nk - k) % nk;
                 if (gap < bestGap) {
                     bestGap = gap;
                     best = q;
                 }
+            };
+            if (++searches <= kSearchesThroughAll) {
+                for (std::size_t q = 0; q < nk; ++q)
+                    if (kept[q].a.x >= end.x - linkTol && kept[q].a.x <= end.x + linkTol) consider(q);
+            } else {
+                if (byX.empty()) {
+                    byX.resize(nk);
+                    for (std::size_t q = 0; q < nk; ++q) byX[q] = q;
+                    std::sort(byX.begin(), byX.end(),
+                              [&](std::size_t p, std::size_t q) { return kept[p].a.x < kept[q].a.x; });
+                }
+                auto it = std::lower_bound(byX.begin(), byX.end(), end.x - linkTol,
+                                           [&](std::size_t q, double x) { return kept[q].a.x < x; });
+                for (; it != byX.end() && kept[*it].a.x <= end.x + linkTol; ++it) consider(*it);
             }
             if (best < nk) {
                 succ[k] = static_cast<long>(best);
@@ -821,6 +836,10 @@ private:
         Box2D box;
         std::size_t index = 0;
     };
+
+    // The searches for a part that starts where another ends that go through
+    // all parts before the parts are sorted by their starts' x.
+    static constexpr std::size_t kSearchesThroughAll = 4;
 
     // The most neighbours (raw pieces, or parts) that share one walk of a box tree.
     static constexpr std::size_t kRunParts = 8;

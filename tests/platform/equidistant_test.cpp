@@ -412,6 +412,29 @@ TEST_F(EquidistantTest, ANarrowNeckSplitsTheInsideIntoTwoClosedChains) {
     CheckResult(chain, true, 0.5, one, "neck 0.5");
 }
 
+// Twelve teeth 3 wide on a spine 0.5 thick, clockwise: inside, at more than
+// half the spine's thickness, each tooth keeps a closed chain of its own,
+// each linked up across the loops cut away between them.
+TEST_F(EquidistantTest, TeethOnAThinSpineEachKeepAnInsideOfTheirOwn) {
+    constexpr int kTeeth = 12;
+    std::vector<Point2D> pts = {{0, 0}, {4.0 * kTeeth, 0}, {4.0 * kTeeth, -0.5}};
+    for (int k = kTeeth - 1; k >= 0; --k)
+        for (const Point2D p :
+             {Point2D{4.0 * k + 3, -0.5}, Point2D{4.0 * k + 3, -5}, Point2D{4.0 * k, -5}, Point2D{4.0 * k, -0.5}})
+            pts.push_back(p);
+    const std::size_t n = pts.size();
+    const auto chain = BuildChain(pts, std::vector<double>(n, 0), std::vector<double>(n, 0), true);
+    const EquidistantResult r = Equidistant(chain).Execute(-0.4);
+    ASSERT_EQ(r.error, EquidistantError::None) << r.message;
+    ASSERT_EQ(r.chains.size(), static_cast<std::size_t>(kTeeth));
+    for (const EquidistantChain& tooth : r.chains) EXPECT_TRUE(tooth.closed);
+    CheckResult(chain, true, -0.4, r, "teeth inside");
+    // Outside, the offset goes round them all in one chain.
+    const EquidistantResult outside = Equidistant(chain).Execute(0.4);
+    EXPECT_EQ(outside.chains.size(), 1u);
+    CheckResult(chain, true, 0.4, outside, "teeth outside");
+}
+
 TEST_F(EquidistantTest, DistanceZeroGivesTheChainItself) {
     const DocRun run = RunThroughDocument(doc, FilletedStep(), 0, 0.0);
     ASSERT_EQ(run.reply.error, EquidistantError::None);
