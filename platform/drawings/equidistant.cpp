@@ -246,39 +246,72 @@ public:
         if (!chain.empty()) Build(0, static_cast<int>(chain.size()));
     }
 
-    // Calls visit(k) for the units in the runs nearer than `radius` (and the
-    // margin) to `p` until it returns true; whether it did. The walk starts
-    // at the run of unit `from`, where a point offset from that unit finds
-    // its nearest units, and goes out from there: at each level up, the
-    // other half of the run above (whose own rectangle the walk would take
-    // anyway, holding the first run) is walked down.
-    template <class Visit>
-    bool AnyNear(int from, Point2D p, double radius, Visit&& visit) const {
-        if (runs_.empty()) return false;
-        const double reach = radius + margin_;
-        // Halving keeps the depth under 33 for any int count: the way down
-        // leaves fewer than 33 halves on the stack, and a depth-first walk
-        // below the last of them adds at most one run a level.
-        std::array<int, 72> stack;
-        std::size_t top = 0;
+    // The way from the whole chain down to the run of one unit: that run and
+    // the other half at each level, the highest first. A point offset from
+    // that unit finds its nearest units in the run, then in the halves from
+    // the lowest level up.
+    struct Way {
+        int first = -1;  // the unit's run; -1 for a unit outside the chain
+        // Halving keeps the depth under 33 for any int count.
+        std::array<int, 33> halves{};
+        std::size_t count = 0;
+    };
+
+    Way WayTo(int from) const {
+        Way way;
+        if (runs_.empty()) return way;
         if (from < 0 || from >= runs_.front().hi) {
-            stack[top++] = 0;
-            return WalkDown(stack, top, p, reach, visit);
+            // The walk takes the whole tree.
+            way.halves[way.count++] = 0;
+            return way;
         }
-        // The way down to the run of `from` leaves the other half at each
-        // level on the stack, the lowest on top: the walk takes them back
-        // from the lowest level up.
         int at = 0;
         while (runs_[static_cast<std::size_t>(at)].left >= 0) {
             const Run& run = runs_[static_cast<std::size_t>(at)];
             const bool inLeft = from < runs_[static_cast<std::size_t>(run.left)].hi;
-            stack[top++] = inLeft ? run.right : run.left;
+            way.halves[way.count++] = inLeft ? run.right : run.left;
             at = inLeft ? run.left : run.right;
         }
-        const Run& first = runs_[static_cast<std::size_t>(at)];
-        for (int k = first.lo; k < first.hi; ++k)
-            if (visit(k)) return true;
-        return WalkDown(stack, top, p, reach, visit);
+        way.first = at;
+        return way;
+    }
+
+    // Whether unit k lies in the run a way leads to.
+    bool Ends(const Way& way, int k) const {
+        if (way.first < 0) return false;
+        const Run& run = runs_[static_cast<std::size_t>(way.first)];
+        return run.lo <= k && k < run.hi;
+    }
+
+    // Drops from a way the halves nearer than `radius` (and the margin) to
+    // no point within `spread` of `centre`: a walk along it for such a
+    // point leaves out only halves whose rectangle it would not go into.
+    // One margin more covers the rounding of the distances.
+    void Narrow(Way& way, Point2D centre, double spread, double radius) const {
+        const double reach = radius + spread + 2 * margin_;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < way.count; ++i)
+            if (SquaredDistance(runs_[static_cast<std::size_t>(way.halves[i])], centre) < reach * reach)
+                way.halves[kept++] = way.halves[i];
+        way.count = kept;
+    }
+
+    // Calls visit(k) for the units in the runs along a way nearer than
+    // `radius` (and the margin) to `p` until it returns true; whether it
+    // did. The run the way leads to is taken first, whole (the point is
+    // offset from one of its units), then the halves from the lowest level
+    // up, each walked down.
+    template <class Visit>
+    bool AnyNear(const Way& way, Point2D p, double radius, Visit&& visit) const {
+        if (way.first >= 0) {
+            const Run& first = runs_[static_cast<std::size_t>(way.first)];
+            for (int k = first.lo; k < first.hi; ++k)
+                if (visit(k)) return true;
+        }
+        // A depth-first walk below the last half adds at most one run a level.
+        std::array<int, 72> stack;
+        std::copy(way.halves.begin(), way.halves.begin() + static_cast<std::ptrdiff_t>(way.count), stack.begin());
+        return WalkDown(stack, way.count, p, radius + margin_, visit);
     }
 
 private:
@@ -733,7 +766,9 @@ public:
 
     // Phase 4: the raw pieces split at their crossings (sorted along each),
     // keeping the parts whose middle lies no nearer than d to the source.
-    std::vector<Kept> KeepFarParts(const std::vector<std::vector<Split>>& splits) const {
+    // Parts of a dense chain's offset share the ways down the runs' tree
+    // unless `alone` says each goes the whole way (see KeepFarPartsByRuns).
+    std::vector<Kept> KeepFarParts(const std::vector<std::vector<Split>>& splits, bool alone) const {
         const std::vector<Part> parts = SplitRawPieces(splits);
         std::vector<Box2D> boxes = BoxesOf(chain_);
         // Valid parts sit at d up to rounding; invalid ones near a crossing of
@@ -745,7 +780,7 @@ public:
         double length = 0;
         for (const Curve2D& c : chain_) length += c.Length();
         if (length < kDenseUnits * reach * static_cast<double>(chain_.size()))
-            return KeepFarPartsByRuns(parts, boxes, reach);
+            return KeepFarPartsByRuns(parts, boxes, reach, alone);
         return KeepFarPartsByBoxes(parts, std::move(boxes), reach);
     }
 
@@ -756,11 +791,14 @@ public:
     std::vector<long> LinkKeptParts(const std::vector<Kept>& kept) const {
         const std::size_t nk = kept.size();
         const double linkTol = LinkTolerance();
-        std::vector<std::size_t> byX(nk);
-        for (std::size_t k = 0; k < nk; ++k) byX[k] = k;
-        std::sort(byX.begin(), byX.end(), [&](std::size_t p, std::size_t q) { return kept[p].a.x < kept[q].a.x; });
         std::vector<long> succ(nk, -1);
         std::vector<bool> claimed(nk, false);
+        // The parts by the x of their starts, sorted for the search of the
+        // part that starts where another ends once a few searches have gone
+        // through all parts: an open offset without loops cut away makes
+        // one, for its last part.
+        std::vector<std::size_t> byX;
+        std::size_t searches = 0;
         for (std::size_t k = 0; k < nk; ++k) {
             const Point2D end = kept[k].b;
             const std::size_t natural = (k + 1) % nk;
@@ -769,19 +807,31 @@ public:
                 claimed[natural] = true;
                 continue;
             }
-            auto it = std::lower_bound(byX.begin(), byX.end(), end.x - linkTol,
-                                       [&](std::size_t q, double x) { return kept[q].a.x < x; });
+            // Of the parts that start at the end, the one soonest after k.
             std::size_t best = nk;
             std::size_t bestGap = nk;
-            for (; it != byX.end() && kept[*it].a.x <= end.x + linkTol; ++it) {
-                const std::size_t q = *it;
-                if (q == k && nk > 1) continue;
-                if (claimed[q] || Dist(kept[q].a, end) > linkTol) continue;
+            const auto consider = [&](std::size_t q) {
+                if (q == k && nk > 1) return;
+                if (claimed[q] || Dist(kept[q].a, end) > linkTol) return;
                 const std::size_t gap = (q + nk - k) % nk;
                 if (gap < bestGap) {
                     bestGap = gap;
                     best = q;
                 }
+            };
+            if (++searches <= kSearchesThroughAll) {
+                for (std::size_t q = 0; q < nk; ++q)
+                    if (kept[q].a.x >= end.x - linkTol && kept[q].a.x <= end.x + linkTol) consider(q);
+            } else {
+                if (byX.empty()) {
+                    byX.resize(nk);
+                    for (std::size_t q = 0; q < nk; ++q) byX[q] = q;
+                    std::sort(byX.begin(), byX.end(),
+                              [&](std::size_t p, std::size_t q) { return kept[p].a.x < kept[q].a.x; });
+                }
+                auto it = std::lower_bound(byX.begin(), byX.end(), end.x - linkTol,
+                                           [&](std::size_t q, double x) { return kept[q].a.x < x; });
+                for (; it != byX.end() && kept[*it].a.x <= end.x + linkTol; ++it) consider(*it);
             }
             if (best < nk) {
                 succ[k] = static_cast<long>(best);
@@ -822,6 +872,10 @@ private:
         std::size_t index = 0;
     };
 
+    // The searches for a part that starts where another ends that go through
+    // all parts before the parts are sorted by their starts' x.
+    static constexpr std::size_t kSearchesThroughAll = 4;
+
     // The most neighbours (raw pieces, or parts) that share one walk of a box tree.
     static constexpr std::size_t kRunParts = 8;
 
@@ -861,27 +915,50 @@ private:
 
     // The keeping test part by part through the runs' tree. A part is too
     // near when a unit's box and the unit itself are nearer than the reach.
-    std::vector<Kept> KeepFarPartsByRuns(const std::vector<Part>& parts, const std::vector<Box2D>& boxes,
-                                         double reach) const {
+    // Neighbouring parts offset from units of one run share the way down to
+    // it, left with the halves near the box round their middles: each part
+    // walks along it as along the whole way (as it does `alone`). The parts
+    // sharing a way stay close beside the reach, or it would keep most halves.
+    std::vector<Kept> KeepFarPartsByRuns(const std::vector<Part>& parts, const std::vector<Box2D>& boxes, double reach,
+                                         bool alone) const {
         const RunTree runs(chain_, boxes, tol_);
+        const double runSpan = 0.5 * reach;
         std::vector<Kept> kept;
         kept.reserve(parts.size());
+        const auto unitOf = [&](const Part& part) { return rawUnit_[static_cast<std::size_t>(part.kept.raw)]; };
         int lastNear = -1;
-        for (const Part& part : parts) {
-            const Point2D mid = part.mid;
-            const auto nearer = [&](int k) {
-                return boxes[static_cast<std::size_t>(k)].Distance(mid) < reach &&
-                       chain_[static_cast<std::size_t>(k)].Distance(mid) < reach;
-            };
-            // Parts cut away come in runs, mostly too near the same unit:
-            // the unit found last is asked first.
-            if (lastNear >= 0 && nearer(lastNear)) continue;
-            const bool near = runs.AnyNear(rawUnit_[static_cast<std::size_t>(part.kept.raw)], mid, reach, [&](int k) {
-                if (!nearer(k)) return false;
-                lastNear = k;
-                return true;
-            });
-            if (!near) kept.push_back(part.kept);
+        for (std::size_t first = 0, last = 0; first < parts.size(); first = last) {
+            RunTree::Way way = runs.WayTo(unitOf(parts[first]));
+            last = first + 1;
+            if (!alone) {
+                Box2D around{parts[first].mid.x, parts[first].mid.y, parts[first].mid.x, parts[first].mid.y};
+                for (; last < parts.size() && runs.Ends(way, unitOf(parts[last])); ++last) {
+                    Box2D wider = around;
+                    const Point2D m = parts[last].mid;
+                    wider.Add({m.x, m.y, m.x, m.y});
+                    if (!(wider.xmax - wider.xmin <= runSpan && wider.ymax - wider.ymin <= runSpan)) break;
+                    around = wider;
+                }
+                const double width = around.xmax - around.xmin, height = around.ymax - around.ymin;
+                runs.Narrow(way, {around.xmin + 0.5 * width, around.ymin + 0.5 * height},
+                            0.5 * std::sqrt(width * width + height * height), reach);
+            }
+            for (std::size_t k = first; k < last; ++k) {
+                const Point2D mid = parts[k].mid;
+                const auto nearer = [&](int unit) {
+                    return boxes[static_cast<std::size_t>(unit)].Distance(mid) < reach &&
+                           chain_[static_cast<std::size_t>(unit)].Distance(mid) < reach;
+                };
+                // Parts cut away come in runs, mostly too near the same unit:
+                // the unit found last is asked first.
+                if (lastNear >= 0 && nearer(lastNear)) continue;
+                const bool near = runs.AnyNear(way, mid, reach, [&](int unit) {
+                    if (!nearer(unit)) return false;
+                    lastNear = unit;
+                    return true;
+                });
+                if (!near) kept.push_back(parts[k].kept);
+            }
         }
         return kept;
     }
@@ -1174,7 +1251,7 @@ EquidistantResult Equidistant::Run(double distance, bool sortedOrder) const {
     };
     if (!run.BuildRawOffset()) return vanishedOrBroken();
     const std::vector<std::vector<Split>> splits = run.FindCrossings(run.Splitters(), sortedOrder);
-    const std::vector<Kept> kept = run.KeepFarParts(splits);
+    const std::vector<Kept> kept = run.KeepFarParts(splits, sortedOrder);
     if (kept.empty() || run.Broken()) return vanishedOrBroken();
     run.CollectChains(kept, run.LinkKeptParts(kept), result.chains);
     if (result.chains.empty() || run.Broken()) return vanishedOrBroken();

@@ -64,7 +64,9 @@ public:
     // distance offsets to the right. Distance 0 returns the chain itself.
     EquidistantResult Execute(double distance) const;
     // The same with every piece's crossings taken in the order a sorted box
-    // tree meets them, which Execute does only where that order tells: the
+    // tree meets them, which Execute does only where that order tells, and
+    // each part of a dense chain's offset measured along the whole way down
+    // the runs' tree rather than the way it shares with its neighbours: the
     // same offset to the last bit, for the tests that show it.
     EquidistantResult ExecuteInSortedOrder(double distance) const;
 

@@ -32,6 +32,20 @@ double SweepFromEnds(const Curve2D& c) {
     return c.Direction() < 0 ? -NormalizeAngle(a1 - a2) : NormalizeAngle(a2 - a1);
 }
 
+// Every number of a result, bit for bit.
+std::vector<std::uint64_t> Bits(const EquidistantResult& r) {
+    std::vector<std::uint64_t> out{static_cast<std::uint64_t>(r.error)};
+    const auto put = [&out](double v) { out.push_back(std::bit_cast<std::uint64_t>(v)); };
+    for (const EquidistantChain& chain : r.chains) {
+        out.push_back(chain.closed ? 1u : 0u);
+        for (const Curve2D& c : chain.pieces) {
+            out.push_back(c.arc ? 1u : 0u);
+            for (const double v : {c.a.x, c.a.y, c.b.x, c.b.y, c.c.x, c.c.y, c.r, c.a0, c.sweep}) put(v);
+        }
+    }
+    return out;
+}
+
 // Checks the properties every result must have; returns the number of pieces.
 std::size_t CheckResult(const std::vector<Curve2D>& source, bool sourceClosed, double distance,
                         const EquidistantResult& r, const std::string& what) {
@@ -412,6 +426,29 @@ TEST_F(EquidistantTest, ANarrowNeckSplitsTheInsideIntoTwoClosedChains) {
     CheckResult(chain, true, 0.5, one, "neck 0.5");
 }
 
+// Twelve teeth 3 wide on a spine 0.5 thick, clockwise: inside, at more than
+// half the spine's thickness, each tooth keeps a closed chain of its own,
+// each linked up across the loops cut away between them.
+TEST_F(EquidistantTest, TeethOnAThinSpineEachKeepAnInsideOfTheirOwn) {
+    constexpr int kTeeth = 12;
+    std::vector<Point2D> pts = {{0, 0}, {4.0 * kTeeth, 0}, {4.0 * kTeeth, -0.5}};
+    for (int k = kTeeth - 1; k >= 0; --k)
+        for (const Point2D p :
+             {Point2D{4.0 * k + 3, -0.5}, Point2D{4.0 * k + 3, -5}, Point2D{4.0 * k, -5}, Point2D{4.0 * k, -0.5}})
+            pts.push_back(p);
+    const std::size_t n = pts.size();
+    const auto chain = BuildChain(pts, std::vector<double>(n, 0), std::vector<double>(n, 0), true);
+    const EquidistantResult r = Equidistant(chain).Execute(-0.4);
+    ASSERT_EQ(r.error, EquidistantError::None) << r.message;
+    ASSERT_EQ(r.chains.size(), static_cast<std::size_t>(kTeeth));
+    for (const EquidistantChain& tooth : r.chains) EXPECT_TRUE(tooth.closed);
+    CheckResult(chain, true, -0.4, r, "teeth inside");
+    // Outside, the offset goes round them all in one chain.
+    const EquidistantResult outside = Equidistant(chain).Execute(0.4);
+    EXPECT_EQ(outside.chains.size(), 1u);
+    CheckResult(chain, true, 0.4, outside, "teeth outside");
+}
+
 TEST_F(EquidistantTest, DistanceZeroGivesTheChainItself) {
     const DocRun run = RunThroughDocument(doc, FilletedStep(), 0, 0.0);
     ASSERT_EQ(run.reply.error, EquidistantError::None);
@@ -612,18 +649,6 @@ TEST_F(EquidistantTest, RandomChainsKeepTheDistanceEverywhere) {
 // crossings taken in the sorted tree's order give, to the last bit: random
 // closed chains, profiles and walks with sharp turns, at distances either way.
 TEST_F(EquidistantTest, CrossingsInChainOrderGiveTheOffsetOfTheSortedOrder) {
-    const auto bits = [](const EquidistantResult& r) {
-        std::vector<std::uint64_t> out{static_cast<std::uint64_t>(r.error)};
-        const auto put = [&out](double v) { out.push_back(std::bit_cast<std::uint64_t>(v)); };
-        for (const EquidistantChain& chain : r.chains) {
-            out.push_back(chain.closed ? 1u : 0u);
-            for (const Curve2D& c : chain.pieces) {
-                out.push_back(c.arc ? 1u : 0u);
-                for (const double v : {c.a.x, c.a.y, c.b.x, c.b.y, c.c.x, c.c.y, c.r, c.a0, c.sweep}) put(v);
-            }
-        }
-        return out;
-    };
     std::mt19937 rng(20261212);
     std::uniform_real_distribution<double> u(0, 1);
     int made = 0;
@@ -637,7 +662,7 @@ TEST_F(EquidistantTest, CrossingsInChainOrderGiveTheOffsetOfTheSortedOrder) {
         for (const double sign : {1.0, -1.0}) {
             const double d = sign * (0.02 + 4 * u(rng) * u(rng));
             const EquidistantResult r = engine.Execute(d);
-            EXPECT_EQ(bits(r), bits(engine.ExecuteInSortedOrder(d))) << "trial " << trial << " d " << d;
+            EXPECT_EQ(Bits(r), Bits(engine.ExecuteInSortedOrder(d))) << "trial " << trial << " d " << d;
             made += r.chains.empty() ? 0 : 1;
         }
     }
@@ -720,7 +745,59 @@ TEST_F(EquidistantTest, DenseWavyProfilesKeepTheDistanceEverywhere) {
             if (w.ring && d >= w.length && r.error == EquidistantError::Vanished) continue;  // nothing inside
             ASSERT_EQ(r.error, EquidistantError::None) << what << ": " << r.message;
             EXPECT_GT(CheckResult(chain, w.ring, d, r, what), 0u) << what;
+            // Parts that share their way down the runs' tree are kept as each
+            // alone would be.
+            EXPECT_EQ(Bits(r), Bits(engine.ExecuteInSortedOrder(d))) << what;
             if (HasFailure()) return;
+        }
+    }
+}
+
+// Dense chains of short arcs and segments, far shorter than the distance:
+// neighbouring parts of the offset share their way down the runs' tree, and
+// each is kept or cut away as it would be alone, to the last bit. Arcs that
+// turn back and forth meet tangent, some with a crumb of a segment between
+// them; their offsets run through their centres and loop, and the loops are
+// cut off.
+TEST_F(EquidistantTest, DenseArcsKeepThePartsEachWouldKeepAlone) {
+    struct Case {
+        const char* what;
+        double radius, sweep, crumb;  // the arcs', and the segment between two (0: none)
+        int arcs;
+    };
+    const Case cases[] = {
+        {"tangent arcs turning back and forth", 0.05, 0.6, 0, 300},
+        {"arcs with crumbs between them", 0.03, 1.2, 1e-4, 300},
+        {"tight arcs turning nearly round", 0.02, 2.8, 0.002, 200},
+    };
+    for (const Case& k : cases) {
+        std::vector<Curve2D> chain;
+        Point2D p{0, 0};
+        double heading = 0;
+        for (int i = 0; i < k.arcs; ++i) {
+            // Two arcs turn one way by half the sweep, the third back by all of it.
+            const double sweep = i % 3 == 2 ? -k.sweep : 0.5 * k.sweep;
+            const double s = sweep > 0 ? 1.0 : -1.0;
+            const Point2D c{p.x - s * k.radius * std::sin(heading), p.y + s * k.radius * std::cos(heading)};
+            const double a0 = std::atan2(p.y - c.y, p.x - c.x);
+            Curve2D arc = Curve2D::Arc(c, k.radius, a0, sweep);
+            arc.a = p;
+            chain.push_back(arc);
+            p = arc.b;
+            heading += sweep;
+            if (k.crumb > 0 && i % 2 == 1) {
+                const Point2D q{p.x + k.crumb * std::cos(heading), p.y + k.crumb * std::sin(heading)};
+                chain.push_back(Curve2D::Line(p, q));
+                p = q;
+            }
+        }
+        const Equidistant engine(chain);
+        ASSERT_EQ(engine.Error(), EquidistantError::None) << k.what << ": " << engine.Message();
+        for (const double d : {2.5, -2.5, 4.0, -4.0}) {
+            const std::string what = std::string(k.what) + " d " + std::to_string(d);
+            const EquidistantResult r = engine.Execute(d);
+            ASSERT_EQ(r.error, EquidistantError::None) << what << ": " << r.message;
+            EXPECT_EQ(Bits(r), Bits(engine.ExecuteInSortedOrder(d))) << what;
         }
     }
 }
