@@ -50,7 +50,7 @@ const std::vector<CodeLine>* SelectList(const CycleCodeLists& t, char selector) 
 // What the frame's EvaluateFormula gives, without a call of its own on the
 // way: a template's formulas are evaluated thousands of times a program.
 inline bool Evaluate(CCadreISO& frame, const ParsedFormula& formula, double& value) {
-    return frame.codeParameters->CalcFormula(value, formula, true);
+    return frame.CodeParameters()->CalcFormula(value, formula, true);
 }
 
 void AppendError(std::string message, const CodeLine& rec) {
@@ -118,7 +118,7 @@ void WriteContour(CCadreISO& frame, const CodeLine& rec, std::vector<std::string
     for (int i = 0; i < output.Count(); ++i) {
         CadrePtr unitFrame = output.GetUnit(i)->CreateCadre();
         if (!unitFrame) continue;
-        unitFrame->codeParameters->parent = frame.codeParameters->parent;
+        unitFrame->CodeParameters()->parent = frame.CodeParameters()->parent;
         unitFrame->inheritNumbering = 1;
         unitFrame->SetOutputCoordinates();
         unitFrame->outF = 100000.0;
@@ -257,7 +257,7 @@ void CycleCodeLists::WriteLines(const CycleCodeLists* templ, CCadreISO* frame, s
     if (!ModalState.templatesEnabled || frame == nullptr || templ == nullptr) return;
     const std::vector<CodeLine>* list = SelectList(*templ, selector);
     TemplateActiveGuard active;
-    const auto units = frame->codeParameters->KeepUnits();
+    const auto units = frame->CodeParameters()->KeepUnits();
     const std::size_t before = lines.size();
     const bool moves = Moves(*frame);
     if (list != nullptr) {
