@@ -191,11 +191,11 @@ bool CArcUnit::IsSameCarrier(const CUnit& other) const {
 }
 
 UnitPtr CArcUnit::GetOffsetUnit(bool useGiven, double distance) const {
-    const double d = useGiven ? distance : OffsetDistance;
+    const double d = useGiven ? distance : OffsetDistance();
     const double r = Radius + DirVector * d;
     if (r < EPS) return nullptr;
-    const double as = GetStartPolarAngle() + DirVector * StartExtension / Radius;
-    const double ae = GetEndPolarAngle() - DirVector * EndExtension / Radius;
+    const double as = GetStartPolarAngle() + DirVector * StartExtension() / Radius;
+    const double ae = GetEndPolarAngle() - DirVector * EndExtension() / Radius;
     std::unique_ptr<CArcUnit> arc(new CArcUnit());
     arc->CentrePoint.z = CentrePoint.z;
     arc->CentrePoint.x = CentrePoint.x;

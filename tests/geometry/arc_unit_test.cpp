@@ -119,7 +119,7 @@ TEST_F(ArcUnitTest, SurfaceNamesAndCopies) {
     EXPECT_EQ(CArcUnit(5, -4, 3, 2, -4, 8, -4, 1).SurfaceName, "Тор");
     auto arc = CArcUnit::CArcUnitXYZ(0, 0, 10, 0, 10, 10, 0, -1, true, 2, 3.0, 4.0);
     arc->IsMarked = true;
-    arc->OffsetDistance = 1.5;
+    arc->SetOffsetDistance(1.5);
     arc->CreateTessellationEdge(0x123456);
     ASSERT_GT(arc->Polyline.Count(), 0u);
     auto clone = arc->Clone();
@@ -130,7 +130,7 @@ TEST_F(ArcUnitTest, SurfaceNamesAndCopies) {
     EXPECT_EQ(c->DirVector, -1);
     EXPECT_TRUE(c->IsRapid);
     EXPECT_TRUE(c->IsMarked);
-    EXPECT_EQ(c->OffsetDistance, 1.5);
+    EXPECT_EQ(c->OffsetDistance(), 1.5);
     EXPECT_EQ(c->StartPoint.y, 3.0);
     EXPECT_EQ(c->EndPoint.y, 4.0);
     EXPECT_EQ(c->Polyline.Count(), 0u);
@@ -178,8 +178,9 @@ TEST_F(ArcUnitTest, OffsetsWithExtensionsAndThroughZeroRadius) {
 
     // Extensions are lengths on the source arc: an eighth of its circle each.
     CArcUnit arc = Quarter(1);
-    arc.StartExtension = arc.EndExtension = 10 * PI / 4;
-    arc.OffsetDistance = 10;
+    arc.SetStartExtension(10 * PI / 4);
+    arc.SetEndExtension(10 * PI / 4);
+    arc.SetOffsetDistance(10);
     auto offset = arc.GetOffsetUnit(false, 0);
     const auto* o = static_cast<const CArcUnit*>(offset.get());
     EXPECT_NEAR(o->Radius, 20, 1e-12);
