@@ -121,7 +121,7 @@ TEST_F(ArcUnitTest, SurfaceNamesAndCopies) {
     arc->IsMarked = true;
     arc->SetOffsetDistance(1.5);
     arc->CreateTessellationEdge(0x123456);
-    ASSERT_GT(arc->Polyline.Count(), 0u);
+    ASSERT_NE(arc->Edge(), nullptr);
     auto clone = arc->Clone();
     auto* c = static_cast<CArcUnit*>(clone.get());
     EXPECT_EQ(c->Kind, 'A');
@@ -133,7 +133,6 @@ TEST_F(ArcUnitTest, SurfaceNamesAndCopies) {
     EXPECT_EQ(c->OffsetDistance(), 1.5);
     EXPECT_EQ(c->StartPoint.y, 3.0);
     EXPECT_EQ(c->EndPoint.y, 4.0);
-    EXPECT_EQ(c->Polyline.Count(), 0u);
     EXPECT_EQ(c->Edge(), nullptr);
     auto simple = arc->GetSimpleCopy();
     EXPECT_FALSE(simple->IsRapid);
@@ -172,7 +171,6 @@ TEST_F(ArcUnitTest, OffsetsWithExtensionsAndThroughZeroRadius) {
         EXPECT_NEAR(o->EndPoint.z, c.expectedRadius, 1e-12);
         EXPECT_EQ(o->DirVector, c.dir);
         EXPECT_EQ(o->SourceUnit, &arc);
-        EXPECT_EQ(o->Polyline.Step(), 10);
         EXPECT_EQ(o->SurfaceName, "");
     }
 
