@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         frames.push_back(std::make_unique<CCadre_M30>());
         frames.push_back(std::make_unique<CCadre_End>());
         for (auto& frame : frames) {
-            frame->codeParameters->parent = &plan;
+            frame->CodeParameters()->parent = &plan;
             frame->SetModalState();
             frame->SetOutputCoordinates();
         }

@@ -63,6 +63,10 @@ std::unique_ptr<CArcUnit> CArcUnit::CArcUnitXYZ(double zc, double xc, double rad
     return arc;
 }
 
+// Contours hold arcs by the thousand: an arc stays within the heap's block
+// of 160 bytes.
+static_assert(sizeof(CArcUnit) <= 160);
+
 std::unique_ptr<CArcUnit> CArcUnit::CArcUnitCopy(const CArcUnit& other) {
     std::unique_ptr<CArcUnit> arc(new CArcUnit());
     arc->CopyArcFields(other);
@@ -191,11 +195,11 @@ bool CArcUnit::IsSameCarrier(const CUnit& other) const {
 }
 
 UnitPtr CArcUnit::GetOffsetUnit(bool useGiven, double distance) const {
-    const double d = useGiven ? distance : OffsetDistance;
+    const double d = useGiven ? distance : OffsetDistance();
     const double r = Radius + DirVector * d;
     if (r < EPS) return nullptr;
-    const double as = GetStartPolarAngle() + DirVector * StartExtension / Radius;
-    const double ae = GetEndPolarAngle() - DirVector * EndExtension / Radius;
+    const double as = GetStartPolarAngle() + DirVector * StartExtension() / Radius;
+    const double ae = GetEndPolarAngle() - DirVector * EndExtension() / Radius;
     std::unique_ptr<CArcUnit> arc(new CArcUnit());
     arc->CentrePoint.z = CentrePoint.z;
     arc->CentrePoint.x = CentrePoint.x;
@@ -203,7 +207,6 @@ UnitPtr CArcUnit::GetOffsetUnit(bool useGiven, double distance) const {
     arc->DirVector = DirVector;
     arc->PointAtPolar(as, arc->StartPoint.z, arc->StartPoint.x);
     arc->PointAtPolar(ae, arc->EndPoint.z, arc->EndPoint.x);
-    arc->Polyline = IntersectPointList(10);
     arc->SourceUnit = this;
     return arc;
 }
@@ -227,9 +230,9 @@ void CArcUnit::CreateTessellationEdge(std::uint32_t colour) {
     UnitEdgeDrawable& edge = EdgeDrawable();
     edge.SetKind(1);
     const std::uint32_t c = EdgeColour(colour);
-    Polyline.SetCountZero();
-    GetPolyline(Polyline, 1.0);
-    edge.CreatePolyline(Polyline, c);
+    IntersectPointList points;
+    GetPolyline(points, 1.0);
+    edge.CreatePolyline(points, c);
 }
 
 void CArcUnit::CreateTessellationFace(std::uint32_t colour) {

@@ -24,7 +24,7 @@ public:
     static std::unique_ptr<CArcUnit> CArcUnitXYZ(double zc, double xc, double radius, double z1, double x1, double z2,
                                                  double x2, int dirVector, bool rapid, int arcType, double yStartCentre,
                                                  double yEnd);
-    // Common fields plus the arc's own; an empty polyline.
+    // Common fields plus the arc's own.
     static std::unique_ptr<CArcUnit> CArcUnitCopy(const CArcUnit& other);
     void CopyArcFields(const CArcUnit& other);
 
@@ -75,8 +75,6 @@ public:
 
     double Radius = 0.0;
     int ArcType = 1;
-    // The points the edge was last drawn with.
-    IntersectPointList Polyline{1};
 
 private:
     CArcUnit();

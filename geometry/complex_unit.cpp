@@ -343,9 +343,9 @@ UnitPtr CComplexUnit::GetOffsetUnit(bool useGiven, double distance) const {
     auto result = std::make_unique<CComplexUnit>();
     result->CopyFrom(*this);
     result->SourceUnit = this;
-    const double d = useGiven ? distance : OffsetDistance;
+    const double d = useGiven ? distance : OffsetDistance();
 
-    double e1 = StartExtension, e2 = EndExtension;
+    double e1 = StartExtension(), e2 = EndExtension();
     const double t1 = e1 < -kOffsetSlack ? -e1 : 0.0, t2 = e2 < -kOffsetSlack ? -e2 : 0.0;
     int first = 0, last = SubUnitCount() - 1;
     if (t1 + t2 < GetLength()) {

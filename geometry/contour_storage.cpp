@@ -48,9 +48,9 @@ bool Contour::Save(const std::string& recordName) const {
         if (!unit->Selected) continue;
         const HostObjectPtr storable = TransferInterface(unit->GetSourceObject(0), 2, 0);
         values.push_back(Variant::Dispatch(QueryHostInterfaceOrNull(storable, kStoredObjectInterface)));
-        values.push_back(Variant::R8(unit->OffsetDistance));
-        values.push_back(Variant::R8(unit->StartExtension));
-        values.push_back(Variant::R8(unit->EndExtension));
+        values.push_back(Variant::R8(unit->OffsetDistance()));
+        values.push_back(Variant::R8(unit->StartExtension()));
+        values.push_back(Variant::R8(unit->EndExtension()));
     }
     // Cells past the contour (units removed since the matrix was built) are
     // not written; they come row by row.
@@ -100,9 +100,9 @@ bool Contour::Load(const std::string& recordName) {
         CUnit* unit = units->Find(live);
         if (!unit) continue;  // the object no longer belongs to this contour
         unit->Selected = true;
-        unit->OffsetDistance = offset;
-        unit->StartExtension = startExtension;
-        unit->EndExtension = endExtension;
+        unit->SetOffsetDistance(offset);
+        unit->SetStartExtension(startExtension);
+        unit->SetEndExtension(endExtension);
     }
     const std::int32_t cellCount = NextInteger(values);
     CreateRelationMatrix();

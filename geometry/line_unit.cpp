@@ -79,8 +79,8 @@ bool QuadrantOfDirection(double dz, double dx, double& lo, double& hi) {
 }  // namespace
 
 // Contours hold lines by the ten thousand: a line stays within the heap's
-// block of 160 bytes.
-static_assert(sizeof(CLineUnit) <= 160);
+// block of 128 bytes.
+static_assert(sizeof(CLineUnit) <= 128);
 
 CLineUnit::CLineUnit() : CUnit(kUnitLine) {}
 
@@ -135,15 +135,15 @@ bool CLineUnit::IsSameCarrier(const CUnit& other) const {
 }
 
 UnitPtr CLineUnit::GetOffsetUnit(bool useGiven, double distance) const {
-    const double d = useGiven ? distance : OffsetDistance;
+    const double d = useGiven ? distance : OffsetDistance();
     const double theta = GetAngle();
     const double c = std::cos(theta), s = std::sin(theta);
     const double oz = -d * s, ox = d * c;
     std::unique_ptr<CLineUnit> line(new CLineUnit());
-    line->StartPoint.z = StartPoint.z + oz - StartExtension * c;
-    line->StartPoint.x = StartPoint.x + ox - StartExtension * s;
-    line->EndPoint.z = EndPoint.z + oz + EndExtension * c;
-    line->EndPoint.x = EndPoint.x + ox + EndExtension * s;
+    line->StartPoint.z = StartPoint.z + oz - StartExtension() * c;
+    line->StartPoint.x = StartPoint.x + ox - StartExtension() * s;
+    line->EndPoint.z = EndPoint.z + oz + EndExtension() * c;
+    line->EndPoint.x = EndPoint.x + ox + EndExtension() * s;
     line->DirVector = DirVector;
     line->SourceUnit = this;
     return line;

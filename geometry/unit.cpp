@@ -60,9 +60,6 @@ CUnit::CUnit(CopyOf copy)
       StartPoint(copy.unit.StartPoint),
       EndPoint(copy.unit.EndPoint),
       CentrePoint(copy.unit.CentrePoint),
-      OffsetDistance(copy.unit.OffsetDistance),
-      StartExtension(copy.unit.StartExtension),
-      EndExtension(copy.unit.EndExtension),
       SourceUnit(copy.unit.SourceUnit),
       HostObjects(copy.unit.HostObjects),
       DirVector(copy.unit.DirVector),
@@ -71,15 +68,16 @@ CUnit::CUnit(CopyOf copy)
       IsMarked(copy.unit.IsMarked),
       FromComplex(copy.unit.FromComplex),
       Kind(copy.unit.Kind),
-      reference_(copy.unit.ReferenceCopy()) {}
+      rare_(copy.unit.CopiedValues()) {}
 
 CUnit::~CUnit() = default;
 
 void CUnit::InitFields() {
     StartPoint = EndPoint = CentrePoint = Point3D{};
-    reference_.reset();
-    OffsetDistance = StartExtension = EndExtension = 0.0;
-    if (drawn_) drawn_->hostObjectId = 0;
+    if (rare_) {
+        rare_->ClearValues();
+        rare_->drawn.hostObjectId = 0;
+    }
     SourceUnit = nullptr;
     Selected = false;
     DirVector = 1;
@@ -97,11 +95,11 @@ void CUnit::CopyFrom(const CUnit& other) {
     StartPoint = other.StartPoint;
     EndPoint = other.EndPoint;
     CentrePoint = other.CentrePoint;
-    reference_ = other.ReferenceCopy();
+    if (other.rare_ && other.rare_->copied)
+        Rare().TakeValues(*other.rare_);
+    else if (rare_)
+        rare_->ClearValues();
     DirVector = other.DirVector;
-    OffsetDistance = other.OffsetDistance;
-    StartExtension = other.StartExtension;
-    EndExtension = other.EndExtension;
     SurfaceName = other.SurfaceName;
     Kind = other.Kind;
     IsRapid = other.IsRapid;
@@ -112,23 +110,26 @@ void CUnit::CopyFrom(const CUnit& other) {
 bool CUnit::ClonesExactly() const { return false; }
 
 bool CUnit::HoldsDrawnState() const {
-    return drawn_ && (drawn_->hostObjectId != 0 || drawn_->sourceObject || drawn_->edge || drawn_->face ||
-                      drawn_->faceColour != 0);
+    if (!rare_) return false;
+    const DrawnState& drawn = rare_->drawn;
+    return drawn.hostObjectId != 0 || drawn.sourceObject || drawn.edge || drawn.face || drawn.faceColour != 0;
 }
 
 const HostObjectPtr CUnit::kNoObject;
 
-CUnit::DrawnState& CUnit::Drawn() {
-    if (!drawn_) drawn_ = std::make_unique<DrawnState>();
-    return *drawn_;
+CUnit::RareState& CUnit::Rare() {
+    if (!rare_) rare_ = std::make_unique<RareState>();
+    return *rare_;
 }
 
+CUnit::DrawnState& CUnit::Drawn() { return Rare().drawn; }
+
 void CUnit::SetHostObjectId(Ref2D id) {
-    if (id != 0 || drawn_) Drawn().hostObjectId = id;
+    if (id != 0 || rare_) Drawn().hostObjectId = id;
 }
 
 void CUnit::SetFaceColour(std::uint32_t colour) {
-    if (colour != 0 || drawn_) Drawn().faceColour = colour;
+    if (colour != 0 || rare_) Drawn().faceColour = colour;
 }
 
 UnitPtr CUnit::CloneWithEnds(double z1, double x1, double z2, double x2) const {
@@ -221,13 +222,34 @@ void CUnit::SetEndPoint(double z, double x) {
 bool CUnit::IsZeroLength() const { return IsEqualPoint(StartPoint.z, StartPoint.x, EndPoint.z, EndPoint.x); }
 
 CUnit::Reference& CUnit::Referenced() {
-    if (!reference_) reference_ = std::make_unique<Reference>();
-    return *reference_;
+    RareState& rare = Rare();
+    rare.copied = true;
+    return rare.reference;
 }
 
-std::unique_ptr<CUnit::Reference> CUnit::ReferenceCopy() const {
-    return reference_ ? std::make_unique<Reference>(*reference_) : nullptr;
+void CUnit::SetCopiedValue(double RareState::*field, double value) {
+    if (!rare_ && value == 0.0 && !std::signbit(value)) return;
+    RareState& rare = Rare();
+    rare.*field = value;
+    rare.copied = true;
 }
+
+std::unique_ptr<CUnit::RareState> CUnit::CopiedValues() const {
+    if (!rare_ || !rare_->copied) return nullptr;
+    auto copy = std::make_unique<RareState>();
+    copy->TakeValues(*rare_);
+    return copy;
+}
+
+void CUnit::RareState::TakeValues(const RareState& other) {
+    offsetDistance = other.offsetDistance;
+    startExtension = other.startExtension;
+    endExtension = other.endExtension;
+    reference = other.reference;
+    copied = other.copied;
+}
+
+void CUnit::RareState::ClearValues() { TakeValues(RareState{}); }
 
 void CUnit::SetRefVector(const Point3D& vector) { Referenced().vector = vector; }
 
@@ -326,13 +348,13 @@ int CUnit::DrawStyle(int style) const { return IsRapid && style < 4 ? 4 : style;
 void CUnit::CreateTessellationEdge(std::uint32_t) {}
 
 void CUnit::ClearTessellationEdge() {
-    if (drawn_ && drawn_->edge) drawn_->edge->Erase();
+    if (rare_ && rare_->drawn.edge) rare_->drawn.edge->Erase();
 }
 
 void CUnit::CreateTessellationFace(std::uint32_t) {}
 
 void CUnit::ClearTessellationFace() {
-    if (drawn_ && drawn_->face) drawn_->face->Erase();
+    if (rare_ && rare_->drawn.face) rare_->drawn.face->Erase();
 }
 
 Ref2D CUnit::Draw2D(int) { return 0; }
@@ -393,15 +415,15 @@ void CUnit::Deselect() {
 }
 
 void CUnit::ShowTessellation() {
-    if (!drawn_) return;
-    if (drawn_->edge) drawn_->edge->Show();
-    if (drawn_->face) drawn_->face->Show();
+    if (!rare_) return;
+    if (rare_->drawn.edge) rare_->drawn.edge->Show();
+    if (rare_->drawn.face) rare_->drawn.face->Show();
 }
 
 void CUnit::HideTessellation() {
-    if (!drawn_) return;
-    if (drawn_->edge) drawn_->edge->Hide();
-    if (drawn_->face) drawn_->face->Hide();
+    if (!rare_) return;
+    if (rare_->drawn.edge) rare_->drawn.edge->Hide();
+    if (rare_->drawn.face) rare_->drawn.face->Hide();
 }
 
 void CUnit::ShowSelection() {

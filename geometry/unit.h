@@ -170,9 +170,9 @@ public:
 
     void SetSourceObject(const HostObjectPtr& object);
     // The host curve the unit was made from (null when none).
-    const HostObjectPtr& GetSourceInterface() const { return drawn_ ? drawn_->sourceObject : kNoObject; }
+    const HostObjectPtr& GetSourceInterface() const { return rare_ ? rare_->drawn.sourceObject : kNoObject; }
     // Lets go of the host curve, handing it to the caller.
-    HostObjectPtr TakeSourceObject() { return drawn_ ? std::move(drawn_->sourceObject) : nullptr; }
+    HostObjectPtr TakeSourceObject() { return rare_ ? std::move(rare_->drawn.sourceObject) : nullptr; }
     void AddObject(const HostObjectPtr& object);
     bool HasObject(const HostObjectPtr& object) const;
     void CopyObjectsTo(CUnit& other) const;
@@ -188,8 +188,8 @@ public:
 
     // The reference vector and point taken over from the host object the
     // unit was built from; zero unless set.
-    const Point3D& RefVector() const { return reference_ ? reference_->vector : kNoReference.vector; }
-    const Point3D& RefPoint() const { return reference_ ? reference_->point : kNoReference.point; }
+    const Point3D& RefVector() const { return rare_ ? rare_->reference.vector : kNoReference.vector; }
+    const Point3D& RefPoint() const { return rare_ ? rare_->reference.point : kNoReference.point; }
     void SetRefVector(const Point3D& vector);
     void SetRefPoint(const Point3D& point);
 
@@ -198,23 +198,30 @@ public:
     // 2D object Draw2D made (0 when none), the colour last given to a face
     // while the unit was not selected, and the drawables of the 3D view,
     // made on first drawing.
-    Ref2D HostObjectId() const { return drawn_ ? drawn_->hostObjectId : 0; }
+    Ref2D HostObjectId() const { return rare_ ? rare_->drawn.hostObjectId : 0; }
     void SetHostObjectId(Ref2D id);
-    std::uint32_t FaceColour() const { return drawn_ ? drawn_->faceColour : 0; }
+    std::uint32_t FaceColour() const { return rare_ ? rare_->drawn.faceColour : 0; }
     void SetFaceColour(std::uint32_t colour);
-    const UnitEdgeDrawable* Edge() const { return drawn_ ? drawn_->edge.get() : nullptr; }
-    const UnitFaceDrawable* Face() const { return drawn_ ? drawn_->face.get() : nullptr; }
+    const UnitEdgeDrawable* Edge() const { return rare_ ? rare_->drawn.edge.get() : nullptr; }
+    const UnitFaceDrawable* Face() const { return rare_ ? rare_->drawn.face.get() : nullptr; }
+
+    // The unit's own allowance, the offset distance GetOffsetUnit takes when
+    // given none, and how far its offset is prolonged past the start and the
+    // end; zero unless set. A copy takes them.
+    double OffsetDistance() const { return rare_ ? rare_->offsetDistance : 0.0; }
+    double StartExtension() const { return rare_ ? rare_->startExtension : 0.0; }
+    double EndExtension() const { return rare_ ? rare_->endExtension : 0.0; }
+    void SetOffsetDistance(double distance) { SetCopiedValue(&RareState::offsetDistance, distance); }
+    void SetStartExtension(double extension) { SetCopiedValue(&RareState::startExtension, extension); }
+    void SetEndExtension(double extension) { SetCopiedValue(&RareState::endExtension, extension); }
 
     // The small fields come last, side by side, so that a unit carries no
     // padding between them: contours hold many thousands of units, and a
-    // unit of 160 bytes or less takes a smaller block of the heap.
+    // unit of 128 bytes or less takes a smaller block of the heap.
     SharedName SurfaceName;
     Point3D StartPoint;
     Point3D EndPoint;
     Point3D CentrePoint;
-    double OffsetDistance = 0.0;
-    double StartExtension = 0.0;
-    double EndExtension = 0.0;
     const CUnit* SourceUnit = nullptr;
     CheckedArray<HostObjectPtr> HostObjects;
     std::int16_t DirVector = 1;
@@ -254,8 +261,6 @@ protected:
     void FilterNewPoints(const CUnit& other, IntersectPointList& list, std::uint32_t before) const;
 
 private:
-    // Units are rarely given a reference or drawn: both live apart, made
-    // when first set.
     struct Reference {
         Point3D vector;
         Point3D point;
@@ -268,13 +273,33 @@ private:
         Ref2D hostObjectId = 0;
         std::uint32_t faceColour = 0;
     };
+    // What few units are given: an allowance, prolongations or a
+    // reference, which a copy takes, and the drawn state, which it does not.
+    // It lives apart, made when first set, so that the many units of a
+    // contour hold no more than a pointer for it.
+    struct RareState {
+        double offsetDistance = 0.0;
+        double startExtension = 0.0;
+        double endExtension = 0.0;
+        Reference reference;
+        bool copied = false;  // a value above was set: a copy takes them
+        DrawnState drawn;
+
+        // The values a copy takes, from the other state or back to none.
+        void TakeValues(const RareState& other);
+        void ClearValues();
+    };
     static const HostObjectPtr kNoObject;
+    RareState& Rare();
     Reference& Referenced();
-    std::unique_ptr<Reference> ReferenceCopy() const;
+    // Sets a value a copy takes; a zero given to a unit that holds none is
+    // there already.
+    void SetCopiedValue(double RareState::*field, double value);
+    // The values a copy takes, without the drawn state; null when none was set.
+    std::unique_ptr<RareState> CopiedValues() const;
     DrawnState& Drawn();
 
-    std::unique_ptr<Reference> reference_;
-    std::unique_ptr<DrawnState> drawn_;
+    std::unique_ptr<RareState> rare_;
 };
 
 // Whether two units touch at an end point and lie on one carrier. Given two

@@ -186,7 +186,7 @@ bool PutUnit(std::string& out, const HostPart& part, const CUnit& unit) {
     out += unit.SurfaceName;
     for (const Point3D* p : {&unit.StartPoint, &unit.EndPoint, &unit.CentrePoint, &unit.RefVector(), &unit.RefPoint()})
         PutPoint(out, *p);
-    for (double v : {unit.OffsetDistance, unit.StartExtension, unit.EndExtension}) PutDouble(out, v);
+    for (double v : {unit.OffsetDistance(), unit.StartExtension(), unit.EndExtension()}) PutDouble(out, v);
     PutU32(out, unit.FaceColour());
     PutU32(out, static_cast<std::uint32_t>(static_cast<std::uint16_t>(unit.DirVector)));
     out += static_cast<char>((unit.Selected ? 1 : 0) | (unit.IsRapid ? 2 : 0) | (unit.IsMarked ? 4 : 0) |
@@ -241,9 +241,9 @@ UnitPtr ReadUnit(Reader& in, const PartLists& part, SharedName& lastName) {
     fields.Point(unit->CentrePoint);
     fields.Point(refVector);
     fields.Point(refPoint);
-    unit->OffsetDistance = fields.Double();
-    unit->StartExtension = fields.Double();
-    unit->EndExtension = fields.Double();
+    unit->SetOffsetDistance(fields.Double());
+    unit->SetStartExtension(fields.Double());
+    unit->SetEndExtension(fields.Double());
     const std::uint32_t colour = fields.U32();
     const std::uint32_t direction = fields.U32();
     const char flags = fields.Byte();

@@ -14,6 +14,10 @@
 
 namespace zarvento {
 
+// A path along a curved contour holds arcs by the thousand: an arc stays
+// within the heap's block of 512 bytes.
+static_assert(sizeof(CCadre_ArcG02) <= 512);
+
 CCadre_ArcG02::CCadre_ArcG02(double centreXValue, double centreZValue, double radiusValue, double startX, double startZ,
                              double endX, double endZ, double feedValue, bool isRapid) {
     centreX = centreXValue;
@@ -24,10 +28,8 @@ CCadre_ArcG02::CCadre_ArcG02(double centreXValue, double centreZValue, double ra
     if (feedValue > 0.0) feed = feedValue;
     rapid = isRapid ? 1 : 0;
     kindLetter = 'A';
-    aux = end;
     TakeOutputValues();
     outCentreX = start.x;
-    startZCopy = start.z;
     ModalState.position[0] = end.x;
     ModalState.position[2] = end.z;
 }
@@ -77,7 +79,7 @@ void CCadre_ArcG02::ComputeValues() {
     computed = 1;
 }
 
-double* CCadre_ArcG02::GetVariable(std::string_view name) {
+const double* CCadre_ArcG02::GetVariable(std::string_view name) {
     if (name == "_R") {
         valueR = SignedRadius();
         return &valueR;

@@ -15,7 +15,7 @@ public:
                   double endX, double endZ, double feedValue, bool isRapid);
 
     void SetOutputCoordinates() override;
-    double* GetVariable(std::string_view name) override;
+    const double* GetVariable(std::string_view name) override;
     int WriteText(std::vector<std::string>& lines, int number) override;
     void Move(double dx, double dy, double dz) override;
     void CreatePathFigure() override;
@@ -40,7 +40,6 @@ public:
     std::int32_t plane = 1;  // for a 3D arc: 0 (Y, X), 1 (Z, X), 2 (Y, Z)
     char arcLetter = '2';
     double outCentreX = 0.0;
-    double startZCopy = 0.0;
     double valueANG = 0.0, valueX3 = 0.0, valueY3 = 0.0, valueZ3 = 0.0;
     std::uint8_t computed = 0;
     // The tool centre's path, made once during the simulation's pre-calculation.

@@ -5,7 +5,7 @@
 
 namespace zarvento {
 
-double* CCadre_G04::GetVariable(std::string_view name) {
+const double* CCadre_G04::GetVariable(std::string_view name) {
     if (name == "_P") return &dwell;
     return CCadreISO::GetVariable(name);
 }

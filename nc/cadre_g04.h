@@ -9,7 +9,7 @@ class CCadre_G04 : public CCadreISO {
 public:
     explicit CCadre_G04(double seconds) : dwell(seconds) {}
 
-    double* GetVariable(std::string_view name) override;
+    const double* GetVariable(std::string_view name) override;
     int WriteText(std::vector<std::string>& lines, int number) override;
     // The dwell as auxiliary time.
     PathStatistics GetStatistics() override;

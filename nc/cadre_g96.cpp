@@ -30,7 +30,7 @@ void CCadre_G96::PutInForce() const {
     ModalState.constantSpeed = 1;
 }
 
-double* CCadre_G96::GetVariable(std::string_view name) {
+const double* CCadre_G96::GetVariable(std::string_view name) {
     if (name == "_V") return &spindleSpeed;
     return CCadreISO::GetVariable(name);
 }

@@ -13,7 +13,7 @@ public:
     // the frame keeps its own limits, and the moves after it take them.
     void SetModalState() override;
 
-    double* GetVariable(std::string_view name) override;
+    const double* GetVariable(std::string_view name) override;
     int WriteText(std::vector<std::string>& lines, int number) override;
 
 private:

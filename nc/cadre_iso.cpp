@@ -18,7 +18,7 @@ const double* CCadreISO::OwnParameters::GetVariable(std::string_view name) { ret
 CCadreISO::CCadreISO() {
     feed = ModalState.feed;
     spindleSpeed = ModalState.spindleSpeed;
-    start = end = aux = FramePoint{ModalState.position[0], ModalState.position[1], ModalState.position[2]};
+    start = end = FramePoint{ModalState.position[0], ModalState.position[1], ModalState.position[2]};
     TakeOutputValues();
 }
 
@@ -61,7 +61,15 @@ void CCadreISO::SetOutputCoordinates() {
     outF = feed;
 }
 
-double* CCadreISO::GetVariable(std::string_view name) {
+namespace {
+
+// The spindle's M word a frame gives its template: the one for a stopped
+// spindle, whatever the frame's spindle state.
+constexpr double kFrameSpindleWord = 5.0;
+
+}  // namespace
+
+const double* CCadreISO::GetVariable(std::string_view name) {
     if (name == "_X1") return &outX1;
     if (name == "_Y1") return &start.y;
     if (name == "_Z1") return &outZ1;
@@ -70,7 +78,7 @@ double* CCadreISO::GetVariable(std::string_view name) {
     if (name == "_Z2") return &outZ2;
     if (name == "_S") return &spindleSpeed;
     if (name == "_F") return &outF;
-    if (name == "_M345") return &m345;
+    if (name == "_M345") return &kFrameSpindleWord;
     return nullptr;
 }
 
@@ -144,16 +152,16 @@ void CCadreISO::AddTextLine(std::vector<std::string>& lines, std::string text) {
 }
 
 bool CCadreISO::EvaluateFormula(const std::string& formula, double& value) {
-    return codeParameters->CalcFormula(value, formula, true);
+    return CodeParameters()->CalcFormula(value, formula, true);
 }
 
 bool CCadreISO::EvaluateFormula(const ParsedFormula& formula, double& value) {
-    return codeParameters->CalcFormula(value, formula, true);
+    return CodeParameters()->CalcFormula(value, formula, true);
 }
 
 const std::string* CCadreISO::FindTextVariable(const std::string& name) {
     if (const std::string* own = GetTextVariable(name)) return own;
-    return codeParameters->GetStringParameter(name);
+    return CodeParameters()->GetStringParameter(name);
 }
 
 bool CCadreISO::WriteByTemplate(std::string_view kind, std::vector<std::string>& lines, int& number) {

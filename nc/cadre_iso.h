@@ -39,8 +39,9 @@ public:
     virtual void SetModalState();
     // Output values by the settings' X convention (0 diameter, 1 as is, else radius).
     virtual void SetOutputCoordinates();
-    // The address of a double frame variable, or null.
-    virtual double* GetVariable(std::string_view name);
+    // The address of a double frame variable, or null. Template formulas
+    // only read through it.
+    virtual const double* GetVariable(std::string_view name);
     // The number of program lines the frame took.
     virtual int GetPositionCount() const;
     // Makes the path contour from the frame's move; kinds without a move keep it empty.
@@ -110,10 +111,8 @@ public:
     double minSpindleSpeed = 0.0;
     double maxSpindleSpeed = 0.0;
     double outX1 = 0.0, outX2 = 0.0, outZ1 = 0.0, outZ2 = 0.0, outF = 0.0;
-    double m345 = 5.0;
     FramePoint start;
     FramePoint end;
-    FramePoint aux;
     double feedStep = 0.0;
     double rapidStep = 0.0;
     double speedFactor = 1.0;
@@ -139,7 +138,8 @@ private:
 public:
     // The frame's variable provider; its own variables are the frame's.
     // Never null: it is the frame's own for the frame's life.
-    CODE_PARAMETERS* const codeParameters = &ownParameters_;
+    CODE_PARAMETERS* CodeParameters() { return &ownParameters_; }
+    const CODE_PARAMETERS* CodeParameters() const { return &ownParameters_; }
     const CycleCodeLists* usedTemplate = nullptr;
     // What the simulation's pre-calculation keeps for a jump to the frame:
     // the stock after it (shared with the frames before it that changed
@@ -166,7 +166,7 @@ private:
 
 public:
     // The small fields come last: a derived frame's own flag takes their
-    // padding, and a line of the path fits a heap block of 448 bytes.
+    // padding, and a line of the path fits a heap block of 384 bytes.
     std::int32_t toolNumber = -1;
     std::int32_t spindleState = 5;
     std::int32_t traceKind = 0;
@@ -186,8 +186,7 @@ public:
     std::uint8_t option1 = 0;
     std::uint8_t feedIsStep = 0;  // the feed is itself the simulation step
     std::uint8_t internalMachining = 0;
-    std::uint8_t noMaterial = 0;  // simulated without removing material
-    std::uint8_t option5 = 0;
+    std::uint8_t noMaterial = 0;        // simulated without removing material
     std::uint8_t inheritNumbering = 0;  // template lines numbered like the previous line
     // A machine cycle's move whose spindle speed (and its mode) the cycle's
     // own blocks set, as a finishing pass's G97 S... F...: it runs at that

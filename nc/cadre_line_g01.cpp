@@ -11,8 +11,8 @@
 namespace zarvento {
 
 // A dense path holds lines by the ten thousand: a line stays within the
-// heap's block of 512 bytes.
-static_assert(sizeof(CCadre_LineG01) <= 512);
+// heap's block of 384 bytes.
+static_assert(sizeof(CCadre_LineG01) <= 384);
 
 CCadre_LineG01::CCadre_LineG01(double startX, double startZ, double endX, double endZ, double feedValue, bool isRapid,
                                bool forceAllWords, bool isHidden)
@@ -31,18 +31,15 @@ CCadre_LineG01::CCadre_LineG01(const FramePoint& from, const FramePoint& to, dou
     forceAll = forceAllWords ? 1 : 0;
     hidden = isHidden ? 1 : 0;
     kindLetter = 'L';
-    aux = end;
     TakeOutputValues();
     ModalState.position[0] = end.x;
     ModalState.position[1] = end.y;
     ModalState.position[2] = end.z;
 }
 
-double* CCadre_LineG01::GetVariable(std::string_view name) {
-    if (name == "_THREAD") {
-        threadMove_ = feedIsStep && !rapid ? 1.0 : 0.0;
-        return &threadMove_;
-    }
+const double* CCadre_LineG01::GetVariable(std::string_view name) {
+    static constexpr double kThreadMove = 1.0, kPlainMove = 0.0;
+    if (name == "_THREAD") return feedIsStep && !rapid ? &kThreadMove : &kPlainMove;
     return CCadreISO::GetVariable(name);
 }
 

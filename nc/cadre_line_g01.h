@@ -17,7 +17,7 @@ public:
     // The base names, and "_THREAD": 1 for a move that cuts a thread in step
     // with the spindle, so that a template can write the control's thread
     // move (G32) for it, else 0.
-    double* GetVariable(std::string_view name) override;
+    const double* GetVariable(std::string_view name) override;
     int WriteText(std::vector<std::string>& lines, int number) override;
     void CreatePathFigure() override;
     bool DeferredLineX(double& x1, double& x2, bool& isRapid) const override;
@@ -26,9 +26,6 @@ public:
     PathStatistics GetStatistics() override;
 
     std::uint8_t forceAll = 0;  // write every address even when unchanged
-
-private:
-    double threadMove_ = 0.0;  // the value behind "_THREAD"
 };
 
 }  // namespace zarvento

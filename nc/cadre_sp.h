@@ -10,7 +10,7 @@ class CCadre_SP : public CCadreCode {
 public:
     explicit CCadre_SP(double stop) : CCadreCode("SP", nullptr), stopValue(stop) {}
 
-    double* GetVariable(std::string_view name) override {
+    const double* GetVariable(std::string_view name) override {
         if (name == "_Tstop") return &stopValue;
         return CCadreCode::GetVariable(name);
     }

@@ -32,7 +32,7 @@ void CCadre_T::SetModalState() {
     ModalState.spindleState = spindleState;
 }
 
-double* CCadre_T::GetVariable(std::string_view name) {
+const double* CCadre_T::GetVariable(std::string_view name) {
     if (name == "_T") return &toolValue;
     if (name == "_T0") return &previousToolValue;
     return CCadreISO::GetVariable(name);

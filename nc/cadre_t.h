@@ -14,7 +14,7 @@ public:
     CCadre_T(std::int32_t toolPosition, double tNumber, double previousTNumber, bool isFirstTool);
 
     void SetModalState() override;
-    double* GetVariable(std::string_view name) override;
+    const double* GetVariable(std::string_view name) override;
     int WriteText(std::vector<std::string>& lines, int number) override;
     std::int32_t SimulateStep(FrameSimulation& simulation) override;
     // The turret's travel from the previous tool position as auxiliary time.

@@ -61,12 +61,12 @@ void CCycle_Auto::SetParentParameters(PARAMETERS* parent) {
     // the plan (the operation's name, the tool of a tool change).
     if (groupFlag) {
         for (auto& m : members) m->SetParentParameters(parent);
-        codeParameters->parent = parent;
+        CodeParameters()->parent = parent;
         return;
     }
     parentProvider = parent;
     provider = std::make_unique<MANUFACTUR_FEATURE>(this, parent);
-    codeParameters->parent = provider.get();
+    CodeParameters()->parent = provider.get();
 }
 
 bool CCycle_Auto::EvaluateSlot(CycleParameter& p, const std::string& formula, double& result) {
@@ -306,15 +306,14 @@ void CCycle_Auto::SetModalState() {
     for (CCadreISO* f : SubFrames()) f->SetModalState();
 }
 
-double* CCycle_Auto::GetVariable(std::string_view name) {
+const double* CCycle_Auto::GetVariable(std::string_view name) {
     if (name == "_C_NP") {
         printUnitCount_ = printContour ? printContour->Count() : 0;
         return &printUnitCount_;
     }
     if (!provider) return nullptr;
-    // Template formulas only read through the pointer; the storage behind it
-    // is the cycle's slots, its feature record or an outer provider's value.
-    return const_cast<double*>(provider->GetParameter(name));
+    // The cycle's slots, its feature record or an outer provider's value.
+    return provider->GetParameter(name);
 }
 
 void CCycle_Auto::AddToList(std::vector<CCadreISO*>& list) {

@@ -104,7 +104,7 @@ public:
     // The provider's names, and "_C_NP", the number of units of the contour
     // the template prints: a control whose roughing cycle names the blocks
     // of its profile (G71 P.. Q..) needs it before the profile is written.
-    double* GetVariable(std::string_view name) override;
+    const double* GetVariable(std::string_view name) override;
     int GetPositionCount() const override;
     void CreatePathFigure() override;
     void AddPathUnits(StepArray<CUnit*>&) override {}

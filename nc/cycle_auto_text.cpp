@@ -172,7 +172,7 @@ int CCycle_Auto::WriteWithTemplate(std::vector<std::string>& lines, int number) 
             frame->toolNumber = toolNumber;
             frame->spindleState = spindleState;
             frame->inheritNumbering = 1;
-            frame->codeParameters->parent = provider.get();
+            frame->CodeParameters()->parent = provider.get();
             frame->SetOutputCoordinates();
             frame->WriteText(lines, n);
             if (n != -1) ++n;  // whatever the frame returned; -1 keeps numbering off

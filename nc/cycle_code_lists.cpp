@@ -49,7 +49,7 @@ const std::vector<CodeLine>* SelectList(const CycleCodeLists& t, char selector) 
 // What the frame's EvaluateFormula gives, without a call of its own on the
 // way: a template's formulas are evaluated thousands of times a program.
 inline bool Evaluate(CCadreISO& frame, const ParsedFormula& formula, double& value) {
-    return frame.codeParameters->CalcFormula(value, formula, true);
+    return frame.CodeParameters()->CalcFormula(value, formula, true);
 }
 
 void AppendError(std::string message, const CodeLine& rec) {
@@ -67,7 +67,7 @@ bool Moves(const CCadreISO& frame) { return frame.kindLetter == 'L' || frame.kin
 // lines, "_THREAD==0 && _F>0.0005 && _INCH!=1", are such chains): its
 // providers change nothing when asked.
 [[gnu::always_inline]] inline bool ConditionHolds(CCadreISO& frame, const CodeLine& rec) {
-    return frame.codeParameters->HoldsCondition(Parsed(rec, 0, rec.condition), Moves(frame));
+    return frame.CodeParameters()->HoldsCondition(Parsed(rec, 0, rec.condition), Moves(frame));
 }
 
 // The repetition count: the repeat formula's value + 0.5, truncated. A value
@@ -122,7 +122,7 @@ void WriteContour(CCadreISO& frame, const CodeLine& rec, std::vector<std::string
     for (int i = 0; i < output.Count(); ++i) {
         CadrePtr unitFrame = output.GetUnit(i)->CreateCadre();
         if (!unitFrame) continue;
-        unitFrame->codeParameters->parent = frame.codeParameters->parent;
+        unitFrame->CodeParameters()->parent = frame.CodeParameters()->parent;
         unitFrame->inheritNumbering = 1;
         unitFrame->SetOutputCoordinates();
         unitFrame->outF = 100000.0;
@@ -257,7 +257,7 @@ void CycleCodeLists::WriteLines(const CycleCodeLists* templ, CCadreISO* frame, s
     if (!ModalState.templatesEnabled || frame == nullptr || templ == nullptr) return;
     const std::vector<CodeLine>* list = SelectList(*templ, selector);
     TemplateActiveGuard active;
-    const auto units = frame->codeParameters->KeepUnits();
+    const auto units = frame->CodeParameters()->KeepUnits();
     const std::size_t before = lines.size();
     const bool moves = Moves(*frame);
     if (list != nullptr) {

@@ -90,8 +90,7 @@ void CTurnPanel::ShowProgramPreview() {
             CCadre_Head head;
             CCadre_Safe safe;
             for (CCadreISO* frame : {static_cast<CCadreISO*>(&head), static_cast<CCadreISO*>(&safe)}) {
-                if (provider && frame->codeParameters && !frame->codeParameters->parent)
-                    frame->codeParameters->parent = provider;
+                if (provider && !frame->CodeParameters()->parent) frame->CodeParameters()->parent = provider;
                 previewNumber = frame->WriteText(thrownAway, previewNumber);
             }
         }

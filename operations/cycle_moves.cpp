@@ -64,7 +64,7 @@ std::vector<std::string> CycleBlocks(CCycle_Auto& cycle, const FramePoint& from)
     std::vector<std::string> lines;
     std::vector<std::string> before;
     CCadre_LineG01 to(from.x, from.z, from.x, from.z, -1.0, true, true);
-    to.codeParameters->parent = cycle.parentProvider;
+    to.CodeParameters()->parent = cycle.parentProvider;
     to.SetModalState();
     to.SetOutputCoordinates();
     to.WriteText(before, 1);

@@ -510,7 +510,7 @@ void CTurn::ReturnToHome(double x, double z) {
         g28->end = frames[k]->end;
         g28->CreatePathFigure();
         g28->operation = this;
-        if (g28->codeParameters) g28->codeParameters->parent = FrameParent();
+        g28->CodeParameters()->parent = FrameParent();
         frames[k] = std::move(g28);
     }
 }

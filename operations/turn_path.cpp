@@ -268,12 +268,12 @@ void CTurn::InsertToolLifeStop() {
 void CTurn::AddFrame(std::unique_ptr<CCadreISO> frame) {
     if (!frame) return;
     frame->operation = this;
-    if (frame->codeParameters) frame->codeParameters->parent = FrameParent();
+    frame->CodeParameters()->parent = FrameParent();
     frames.push_back(std::move(frame));
 }
 
 PARAMETERS* CTurn::FrameParent() const {
-    if (currentCycle && currentCycle->codeParameters) return currentCycle->codeParameters;
+    if (currentCycle) return currentCycle->CodeParameters();
     return parameters.get();
 }
 
@@ -281,7 +281,7 @@ void CTurn::LinkFrames() {
     PARAMETERS* parent = FrameParent();
     for (const auto& frame : frames) {
         frame->operation = this;
-        if (frame->codeParameters) frame->codeParameters->parent = parent;
+        frame->CodeParameters()->parent = parent;
     }
 }
 
@@ -420,7 +420,7 @@ void CTurn::AddDocFrame(std::vector<CCadreISO*>& program, std::vector<std::uniqu
     if (isExclude) return;
     auto doc = std::make_unique<CCadre_Doc1>();
     doc->operation = this;
-    doc->codeParameters->parent = FrameParent();
+    doc->CodeParameters()->parent = FrameParent();
     program.push_back(doc.get());
     owned.push_back(std::move(doc));
 }

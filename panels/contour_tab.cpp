@@ -476,9 +476,9 @@ void CContourTAB::FillElementList() {
     for (int r = 1; r <= n; ++r) {
         const CUnit* u = selectionContour_->GetSelectedUnit(r - 1);
         grid.SetCellText(r, 0, u->SurfaceName);
-        grid.SetCellText(r, 1, FormatValue(common ? contourBuilder_->PripuskZ : u->OffsetDistance));
-        grid.SetCellText(r, 2, FormatValue(u->StartExtension));
-        grid.SetCellText(r, 3, FormatValue(u->EndExtension));
+        grid.SetCellText(r, 1, FormatValue(common ? contourBuilder_->PripuskZ : u->OffsetDistance()));
+        grid.SetCellText(r, 2, FormatValue(u->StartExtension()));
+        grid.SetCellText(r, 3, FormatValue(u->EndExtension()));
     }
     grid.Redraw();
     if (commonAllowanceField) commonAllowanceField->SetEnabled(common);

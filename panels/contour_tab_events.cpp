@@ -231,33 +231,33 @@ void CContourTAB::OnTableValue() {
     const std::optional<double> v = ReadCellNumber(surfaceTable->Grid().CellText(r, c));
     if (c == 1) {
         if (!v || *v <= -EPS || *v >= kMaxAllowance)
-            RefuseCell(r, c, u->OffsetDistance, kAllowanceMessage);
+            RefuseCell(r, c, u->OffsetDistance(), kAllowanceMessage);
         else
-            u->OffsetDistance = *v;
+            u->SetOffsetDistance(*v);
     } else {
-        const double old = c == 2 ? u->StartExtension : u->EndExtension;
+        const double old = c == 2 ? u->StartExtension() : u->EndExtension();
         if (!v) {
             RefuseCell(r, c, old, nullptr);
         } else {
-            const double s1 = c == 2 ? *v : u->StartExtension;
-            const double s2 = c == 3 ? *v : u->EndExtension;
+            const double s1 = c == 2 ? *v : u->StartExtension();
+            const double s2 = c == 3 ? *v : u->EndExtension();
             if (s1 + u->GetLength() + s2 < EPS) {
                 RefuseCell(r, c, old, kDegenerateMessage);
             } else if (u->Kind == kUnitLine) {
                 UnitPtr clone = u->Clone();
-                clone->StartExtension = s1;
-                clone->EndExtension = s2;
+                clone->SetStartExtension(s1);
+                clone->SetEndExtension(s2);
                 const UnitPtr offset = clone->GetOffsetUnit(contourBuilder_ && contourBuilder_->isPripuskZ,
                                                             contourBuilder_ ? contourBuilder_->PripuskZ : 0.0);
                 if (!offset || AngleBetween(u->GetStartAngle(), offset->GetStartAngle()) > PI / 2) {
                     RefuseCell(r, c, old, kDirectionMessage);
                 } else {
-                    u->StartExtension = s1;
-                    u->EndExtension = s2;
+                    u->SetStartExtension(s1);
+                    u->SetEndExtension(s2);
                 }
             } else if (u->Kind == kUnitArc || u->Kind == kUnitComplex) {
-                u->StartExtension = s1;
-                u->EndExtension = s2;
+                u->SetStartExtension(s1);
+                u->SetEndExtension(s2);
             } else {
                 RefuseCell(r, c, old, nullptr);
             }

@@ -114,8 +114,7 @@ void CPROGRAM::CreateProgram(ProgramOperation* edited, int editedIndex, int* fir
     if (HasHeadAndEnd()) {
         own(std::make_unique<CCadre_End>());
         for (CCadreISO* frame : list)
-            if (frame->codeParameters && frame->codeParameters->parent == nullptr)
-                frame->codeParameters->parent = planProvider;
+            if (frame->CodeParameters()->parent == nullptr) frame->CodeParameters()->parent = planProvider;
     }
     // Room for exactly these frames: a whole step is some 270 KB to clear,
     // most of a small program's list never used.

@@ -58,7 +58,7 @@ bool IsPlainMove(const CCadreISO& frame) { return frame.kindLetter == 'L' || fra
 // The provider that answers above a plain move's own variables, when it is
 // a frame's provider; null for any other frame.
 CODE_PARAMETERS* MoveParent(const CCadreISO& frame) {
-    return IsPlainMove(frame) ? dynamic_cast<CODE_PARAMETERS*>(frame.codeParameters->parent) : nullptr;
+    return IsPlainMove(frame) ? dynamic_cast<CODE_PARAMETERS*>(frame.CodeParameters()->parent) : nullptr;
 }
 
 }  // namespace
@@ -114,7 +114,7 @@ void CPROGRAM::WriteProgramText(std::vector<std::string>& lines) {
         // template asks for, go down that provider's chain once.
         const auto units = parent->KeepUnits();
         do write(i++);
-        while (i < frames.Count() && IsPlainMove(*frames[i]) && frames[i]->codeParameters->parent == parent);
+        while (i < frames.Count() && IsPlainMove(*frames[i]) && frames[i]->CodeParameters()->parent == parent);
     }
     NameCycleMoves(lines);
     std::int32_t position = 0;

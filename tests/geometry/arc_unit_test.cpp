@@ -119,9 +119,9 @@ TEST_F(ArcUnitTest, SurfaceNamesAndCopies) {
     EXPECT_EQ(CArcUnit(5, -4, 3, 2, -4, 8, -4, 1).SurfaceName, "Тор");
     auto arc = CArcUnit::CArcUnitXYZ(0, 0, 10, 0, 10, 10, 0, -1, true, 2, 3.0, 4.0);
     arc->IsMarked = true;
-    arc->OffsetDistance = 1.5;
+    arc->SetOffsetDistance(1.5);
     arc->CreateTessellationEdge(0x123456);
-    ASSERT_GT(arc->Polyline.Count(), 0u);
+    ASSERT_NE(arc->Edge(), nullptr);
     auto clone = arc->Clone();
     auto* c = static_cast<CArcUnit*>(clone.get());
     EXPECT_EQ(c->Kind, 'A');
@@ -130,10 +130,9 @@ TEST_F(ArcUnitTest, SurfaceNamesAndCopies) {
     EXPECT_EQ(c->DirVector, -1);
     EXPECT_TRUE(c->IsRapid);
     EXPECT_TRUE(c->IsMarked);
-    EXPECT_EQ(c->OffsetDistance, 1.5);
+    EXPECT_EQ(c->OffsetDistance(), 1.5);
     EXPECT_EQ(c->StartPoint.y, 3.0);
     EXPECT_EQ(c->EndPoint.y, 4.0);
-    EXPECT_EQ(c->Polyline.Count(), 0u);
     EXPECT_EQ(c->Edge(), nullptr);
     auto simple = arc->GetSimpleCopy();
     EXPECT_FALSE(simple->IsRapid);
@@ -172,14 +171,14 @@ TEST_F(ArcUnitTest, OffsetsWithExtensionsAndThroughZeroRadius) {
         EXPECT_NEAR(o->EndPoint.z, c.expectedRadius, 1e-12);
         EXPECT_EQ(o->DirVector, c.dir);
         EXPECT_EQ(o->SourceUnit, &arc);
-        EXPECT_EQ(o->Polyline.Step(), 10);
         EXPECT_EQ(o->SurfaceName, "");
     }
 
     // Extensions are lengths on the source arc: an eighth of its circle each.
     CArcUnit arc = Quarter(1);
-    arc.StartExtension = arc.EndExtension = 10 * PI / 4;
-    arc.OffsetDistance = 10;
+    arc.SetStartExtension(10 * PI / 4);
+    arc.SetEndExtension(10 * PI / 4);
+    arc.SetOffsetDistance(10);
     auto offset = arc.GetOffsetUnit(false, 0);
     const auto* o = static_cast<const CArcUnit*>(offset.get());
     EXPECT_NEAR(o->Radius, 20, 1e-12);

@@ -211,8 +211,8 @@ TEST_F(ComplexUnitTest, CrossingsWithPlainAndComplexPartners) {
 
 TEST_F(ComplexUnitTest, TrimsSkipWholePiecesAndShortenTheNextOne) {
     auto unit = Staircase();
-    unit->StartExtension = -1.5;
-    unit->EndExtension = -1.5;
+    unit->SetStartExtension(-1.5);
+    unit->SetEndExtension(-1.5);
     const UnitPtr result = unit->GetOffsetUnit(true, 0.0);
     const auto& trimmed = static_cast<const CComplexUnit&>(*result);
     EXPECT_EQ(trimmed.SourceUnit, unit.get());
@@ -225,8 +225,8 @@ TEST_F(ComplexUnitTest, TrimsSkipWholePiecesAndShortenTheNextOne) {
     ExpectPoint(unit->StartPoint, 0, 0);
 
     // Trims that reach the whole length drop nothing and apply as given.
-    unit->StartExtension = -2.5;
-    unit->EndExtension = -2.5;
+    unit->SetStartExtension(-2.5);
+    unit->SetEndExtension(-2.5);
     const UnitPtr whole = unit->GetOffsetUnit(true, 0.0);
     const auto& all = static_cast<const CComplexUnit&>(*whole);
     EXPECT_EQ(all.SubUnitCount(), 5);
@@ -234,8 +234,8 @@ TEST_F(ComplexUnitTest, TrimsSkipWholePiecesAndShortenTheNextOne) {
     ExpectPoint(all.EndPoint, 0.5, 2);
 
     // A positive extension prolongs along the chord.
-    unit->StartExtension = 2;
-    unit->EndExtension = 0;
+    unit->SetStartExtension(2);
+    unit->SetEndExtension(0);
     const UnitPtr longer = unit->GetOffsetUnit(true, 0.0);
     ExpectPoint(longer->StartPoint, -2, 0);
 }
@@ -244,7 +244,7 @@ TEST_F(ComplexUnitTest, OffsetGoesThroughTheWorkDocumentAndGivesItBack) {
     Document2D sketch;
     SetActiveDocument2D(&sketch);
     auto unit = Chain({{0, 0, 10, 0}, {10, 0, 10, 10}});
-    unit->OffsetDistance = 1;
+    unit->SetOffsetDistance(1);
     const UnitPtr result = unit->GetOffsetUnit(false, 0.0);
     const auto& offset = static_cast<const CComplexUnit&>(*result);
     // Left of travel; the inner corner is trimmed.

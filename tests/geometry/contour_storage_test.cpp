@@ -62,17 +62,17 @@ protected:
     static void Choose(Contour& c, int i, double offset, double e1, double e2) {
         CUnit& u = *c.GetUnit(i);
         u.Selected = true;
-        u.OffsetDistance = offset;
-        u.StartExtension = e1;
-        u.EndExtension = e2;
+        u.SetOffsetDistance(offset);
+        u.SetStartExtension(e1);
+        u.SetEndExtension(e2);
     }
 
     static void ExpectChoice(const Contour& c, int i, double offset, double e1, double e2) {
         const CUnit& u = *c.GetUnit(i);
         EXPECT_TRUE(u.Selected) << i;
-        EXPECT_DOUBLE_EQ(u.OffsetDistance, offset);
-        EXPECT_DOUBLE_EQ(u.StartExtension, e1);
-        EXPECT_DOUBLE_EQ(u.EndExtension, e2);
+        EXPECT_DOUBLE_EQ(u.OffsetDistance(), offset);
+        EXPECT_DOUBLE_EQ(u.StartExtension(), e1);
+        EXPECT_DOUBLE_EQ(u.EndExtension(), e2);
     }
 
     HostDocumentPtr doc;

@@ -261,9 +261,9 @@ TEST_F(LineUnitTest, OffsetLiesLeftOfTravelWithExtensions) {
     EXPECT_EQ(offset->DirVector, -1);
     EXPECT_EQ(offset->SurfaceName, "");
 
-    line.OffsetDistance = -3;
-    line.StartExtension = 1;
-    line.EndExtension = 4;
+    line.SetOffsetDistance(-3);
+    line.SetStartExtension(1);
+    line.SetEndExtension(4);
     offset = line.GetOffsetUnit(false, 2);
     EXPECT_NEAR(offset->StartPoint.z, -1, 1e-12);
     EXPECT_NEAR(offset->StartPoint.x, -3, 1e-12);

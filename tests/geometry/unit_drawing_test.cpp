@@ -86,7 +86,6 @@ TEST_F(UnitDrawingTest, ArcEdgeIsItsPolyline) {
     EXPECT_EQ(e.kind, 1);
     EXPECT_EQ(e.colour, 0xFFFF00u);
     ASSERT_EQ(e.args.size(), 30u);
-    EXPECT_EQ(arc.Polyline.Count(), 15u);
     EXPECT_EQ(e.args[0], 0);
     EXPECT_EQ(e.args[1], 10);
     EXPECT_EQ(e.args[28], 10);

@@ -220,9 +220,9 @@ TEST_F(UnitTest, ALineCloneHoldsWhatCopyFromCopies) {
     line.CentrePoint = {7, 8, 9};
     line.SetRefVector({10, 11, 12});
     line.SetRefPoint({13, 14, 15});
-    line.OffsetDistance = 16;
-    line.StartExtension = 17;
-    line.EndExtension = 18;
+    line.SetOffsetDistance(16);
+    line.SetStartExtension(17);
+    line.SetEndExtension(18);
     line.SourceUnit = &part;
     line.AddObject(std::make_shared<HostObject>());
     line.SetHostObjectId(19);
@@ -243,9 +243,9 @@ TEST_F(UnitTest, ALineCloneHoldsWhatCopyFromCopies) {
         EXPECT_TRUE(same(u->CentrePoint, line.CentrePoint));
         EXPECT_TRUE(same(u->RefVector(), line.RefVector()));
         EXPECT_TRUE(same(u->RefPoint(), line.RefPoint()));
-        EXPECT_EQ(u->OffsetDistance, 16);
-        EXPECT_EQ(u->StartExtension, 17);
-        EXPECT_EQ(u->EndExtension, 18);
+        EXPECT_EQ(u->OffsetDistance(), 16);
+        EXPECT_EQ(u->StartExtension(), 17);
+        EXPECT_EQ(u->EndExtension(), 18);
         EXPECT_EQ(u->SourceUnit, &part);
         ASSERT_EQ(u->HostObjectCount(), 1);
         EXPECT_EQ(u->GetSourceObject(0), line.GetSourceObject(0));
@@ -271,6 +271,40 @@ TEST_F(UnitTest, ALineCloneHoldsWhatCopyFromCopies) {
     copied.InitFields();
     EXPECT_TRUE(copied.SurfaceName.empty());
     EXPECT_EQ(copied.RefVector().x, 0);
+}
+
+// The allowance, prolongations and reference live beside the drawn state:
+// copying a plain unit over one that holds them clears them and leaves its
+// drawn state, a drawn unit's clone holds none of either, and a negative
+// zero given as a value stays one.
+TEST_F(UnitTest, CopiedValuesAndTheDrawnStateStayApart) {
+    const CLineUnit plain(0, 0, 1, 1);
+    CLineUnit line(1, 2, 3, 4);
+    line.SetOffsetDistance(1.5);
+    line.SetStartExtension(2.5);
+    line.SetRefPoint({1, 2, 3});
+    line.SetHostObjectId(7);
+    line.SetFaceColour(9);
+    line.CopyFrom(plain);
+    EXPECT_EQ(line.OffsetDistance(), 0.0);
+    EXPECT_EQ(line.StartExtension(), 0.0);
+    EXPECT_EQ(line.RefPoint().z, 0.0);
+    EXPECT_EQ(line.HostObjectId(), 7);
+
+    line.SetEndExtension(4.5);
+    line.InitFields();
+    EXPECT_EQ(line.EndExtension(), 0.0);
+    EXPECT_EQ(line.HostObjectId(), 0);
+    EXPECT_EQ(line.FaceColour(), 9u) << "the colour a face was last given stays";
+
+    const UnitPtr clone = line.Clone();
+    EXPECT_EQ(clone->FaceColour(), 0u);
+    EXPECT_EQ(clone->OffsetDistance(), 0.0);
+
+    CLineUnit signedZero(0, 0, 1, 0);
+    signedZero.SetOffsetDistance(-0.0);
+    EXPECT_TRUE(std::signbit(signedZero.OffsetDistance()));
+    EXPECT_TRUE(std::signbit(signedZero.Clone()->OffsetDistance()));
 }
 
 TEST_F(UnitTest, HostObjectsAreSharedByClones) {

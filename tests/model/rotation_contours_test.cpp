@@ -540,8 +540,8 @@ TEST_F(RotationContoursTest, KeptSectionServesOnlyTheSameBodyAndSystem) {
                                 {&u.RefVector(), &v.RefVector()},
                                 {&u.RefPoint(), &v.RefPoint()}})
                 EXPECT_TRUE(p->x == q->x && p->y == q->y && p->z == q->z);
-            EXPECT_TRUE(u.OffsetDistance == v.OffsetDistance && u.StartExtension == v.StartExtension &&
-                        u.EndExtension == v.EndExtension);
+            EXPECT_TRUE(u.OffsetDistance() == v.OffsetDistance() && u.StartExtension() == v.StartExtension() &&
+                        u.EndExtension() == v.EndExtension());
             EXPECT_EQ(u.FaceColour(), v.FaceColour());
             EXPECT_EQ(u.DirVector, v.DirVector);
             EXPECT_TRUE(u.Selected == v.Selected && u.IsRapid == v.IsRapid && u.IsMarked == v.IsMarked &&

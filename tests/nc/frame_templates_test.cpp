@@ -64,7 +64,7 @@ protected:
     // A dwell frame whose formulas see the plan stand-in.
     CCadre_G04& Dwell(double seconds = 0.5) {
         dwell = std::make_unique<CCadre_G04>(seconds);
-        dwell->codeParameters->parent = &plan;
+        dwell->CodeParameters()->parent = &plan;
         return *dwell;
     }
 

@@ -137,8 +137,8 @@ TEST_F(ProgramTest, VersionEighteenAddsHeadAndEndBlocksWithThePlanAsTheirParent)
     EXPECT_NE(dynamic_cast<CCadre_Safe*>(program.frames[2]), nullptr);
     CCadreISO* end = program.frames[program.frames.Count() - 1];
     ASSERT_NE(dynamic_cast<CCadre_End*>(end), nullptr);
-    EXPECT_EQ(end->codeParameters->parent, &GetPLAN()->PlanParameters());
-    EXPECT_EQ(program.frames[0]->codeParameters->parent, &GetPLAN()->PlanParameters());
+    EXPECT_EQ(end->CodeParameters()->parent, &GetPLAN()->PlanParameters());
+    EXPECT_EQ(program.frames[0]->CodeParameters()->parent, &GetPLAN()->PlanParameters());
     // Without a description the template-only blocks write nothing: the
     // lines are those of VERSION "17" apart from the operations' named blocks.
     EXPECT_EQ(Text(program), kGolden);

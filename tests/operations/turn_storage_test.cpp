@@ -333,9 +333,9 @@ TEST_F(TurnStorageTest, ContourChoicesKindRowsCycleValuesAndPostProcessorCopyRou
     op->SetPostProcessorData(machine.get());
     CUnit& w = *op->workChoice->GetUnit(1);
     w.Selected = true;
-    w.OffsetDistance = 0.5;
-    w.StartExtension = 1.5;
-    w.EndExtension = 2.5;
+    w.SetOffsetDistance(0.5);
+    w.SetStartExtension(1.5);
+    w.SetEndExtension(2.5);
     op->sourceChoice->GetUnit(3)->Selected = true;
     op->Glubina = 12.5;
     op->cycleP1 = 3.25;
@@ -351,9 +351,9 @@ TEST_F(TurnStorageTest, ContourChoicesKindRowsCycleValuesAndPostProcessorCopyRou
     ASSERT_TRUE(loaded->LoadTurn(3));
     const CUnit& lw = *loaded->workChoice->GetUnit(1);
     EXPECT_TRUE(lw.Selected);
-    EXPECT_DOUBLE_EQ(lw.OffsetDistance, 0.5);
-    EXPECT_DOUBLE_EQ(lw.StartExtension, 1.5);
-    EXPECT_DOUBLE_EQ(lw.EndExtension, 2.5);
+    EXPECT_DOUBLE_EQ(lw.OffsetDistance(), 0.5);
+    EXPECT_DOUBLE_EQ(lw.StartExtension(), 1.5);
+    EXPECT_DOUBLE_EQ(lw.EndExtension(), 2.5);
     EXPECT_EQ(loaded->workChoice->GetSelectedCount(), 1);
     EXPECT_TRUE(loaded->sourceChoice->GetUnit(3)->Selected);
     EXPECT_EQ(loaded->sourceChoice->GetSelectedCount(), 1);

@@ -115,13 +115,13 @@ TEST_F(TurnVariablesTest, FramesOfAPathMadeFromCycleValuesStillReachTheOperation
     ASSERT_EQ(op.messageText, "");
     ASSERT_FALSE(op.Frames().empty());
     for (const auto& frame : op.Frames()) {
-        const std::string* name = frame->codeParameters->GetStringParameter("_sNAMEOPER");
+        const std::string* name = frame->CodeParameters()->GetStringParameter("_sNAMEOPER");
         ASSERT_NE(name, nullptr);
         EXPECT_EQ(*name, "Обдирка");
         double position = -1, depth = -1;
-        EXPECT_TRUE(frame->codeParameters->CalcFormula(position, "_TPOS+0", true));
+        EXPECT_TRUE(frame->CodeParameters()->CalcFormula(position, "_TPOS+0", true));
         EXPECT_EQ(position, 1);
-        EXPECT_TRUE(frame->codeParameters->CalcFormula(depth, "I+0", true));  // the cycle's own value first
+        EXPECT_TRUE(frame->CodeParameters()->CalcFormula(depth, "I+0", true));  // the cycle's own value first
         EXPECT_EQ(depth, 1.5);
     }
 }

@@ -61,7 +61,7 @@ protected:
     // A cut to x (its output value as it stands) under the operation's provider.
     CCadre_LineG01& Cut(double x, CODE_PARAMETERS& operation) {
         moves.push_back(std::make_unique<CCadre_LineG01>(0.0, 0.0, x, -5.0, 0.2, false));
-        moves.back()->codeParameters->parent = &operation;
+        moves.back()->CodeParameters()->parent = &operation;
         return *moves.back();
     }
 

@@ -110,7 +110,7 @@ protected:
         f.push_back(std::make_unique<CCadre_M30>());
         f.push_back(std::make_unique<CCadre_Doc1>());
         f.push_back(std::make_unique<ProgramEndFrame>());
-        for (auto& frame : f) frame->codeParameters->parent = &plan;
+        for (auto& frame : f) frame->CodeParameters()->parent = &plan;
         return f;
     }
 
@@ -193,7 +193,7 @@ TEST_F(TemplateProgramTest, NamesInsideCommentsNeverCloseThemNorBreakTheBlock) {
     frames.push_back(std::make_unique<CCadre_Head>());
     frames.push_back(std::make_unique<CCadre_Comment>("part) M30 (\nN1 G00 X0"));
     frames.push_back(std::make_unique<CCadre_NameOper>());
-    for (auto& frame : frames) frame->codeParameters->parent = &plan;
+    for (auto& frame : frames) frame->CodeParameters()->parent = &plan;
     ResetAddressWords(0, &plan);
     std::vector<std::string> lines;
     test::WriteFrames(frames, lines, 1);
