@@ -37,6 +37,8 @@ public:
     void SetupTool() override;
     bool SaveKindValues(StorageRecord& record) override;
     bool LoadKindValues(StorageRecord& record) override;
+    // Whether the pass machines inside: its tool is an inside one (a boring bar).
+    bool MachinesInside() const;
     // The trajectory read from the sketch; null without one.
     std::unique_ptr<Contour> GetSketchContour();
 
