@@ -274,23 +274,27 @@ bool CTurnKONTUR::CreateContourPath() {
     c->AppendLine(lengthOut, angleOut, false);
     c->MergeOverlappingUnits();
     if (Perebeg < -1e-6 && c->Count() > 1) c->DeleteUnit(c->GetLastUnit());
+    return AddPass(*c);
+}
+
+bool CTurnKONTUR::AddPass(Contour& c) {
     // A boring bar's run towards the axis at the bore's end (its bottom, the
     // lead-out) stops where its back, mirrored across the axis, keeps off
     // the wall the pass leaves; what lies nearer the axis it cannot reach.
     const bool inside = MachinesInside();
-    const double nearest = inside ? NearestToTheAxisLeaving(*c, AcrossAxisReach(true)) : kNoLimit;
+    const double nearest = inside ? NearestToTheAxisLeaving(c, AcrossAxisReach(true)) : kNoLimit;
     double ex = 0, ez = 0, sx = 0, sz = 0, reachX = 0, chuckZ = 0;
-    c->GetEndPoint(ex, ez);
+    c.GetEndPoint(ex, ez);
     GetLatheReach(reachX, chuckZ);
     const bool heldOff = nearest < reachX - EPS && ex > nearest + EPS;
-    TrimToLatheReach(*c, nearest);
-    if (c->Empty()) return FailPath();
+    TrimToLatheReach(c, nearest);
+    if (c.Empty()) return FailPath();
 
-    c->GetEndPoint(ex, ez);
-    c->GetStartPoint(sx, sz);
+    c.GetEndPoint(ex, ez);
+    c.GetStartPoint(sx, sz);
     MoveToStart(sx, sz);
-    for (int i = 0; i < c->Count(); ++i) {
-        const CUnit& unit = *c->GetUnit(i);
+    for (int i = 0; i < c.Count(); ++i) {
+        const CUnit& unit = *c.GetUnit(i);
         AddUnitFrame(unit, unit.IsRapid);
     }
     // Held off the axis there, it goes out of the bore along it first, to

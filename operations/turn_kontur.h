@@ -45,6 +45,11 @@ public:
     // false: along the working contour; true: along the sketch pEskiz.
     bool SposobTrajectory = false;
     std::shared_ptr<HostSketch> pEskiz;
+
+private:
+    // The pass along the path with its leads, from the approach to its start
+    // to the return from its end; false where nothing of it is left.
+    bool AddPass(Contour& c);
 };
 
 }  // namespace zarvento
