@@ -283,6 +283,21 @@ public:
     // of that reach; its end also where it runs nearer the axis than
     // `endAxisX` (no nearer than the reach allows: a bar's back past the axis).
     void TrimToLatheReach(Contour& path, double endAxisX = std::numeric_limits<double>::infinity()) const;
+    // What a boring bar's body, mirrored across the axis, keeps off the bore.
+    static constexpr double kAcrossAxisGap = 0.1;
+    // Machining inside (`inside`): how far the tool's outline reaches from
+    // its point towards the axis and past it; 0 outside or for a tool
+    // without an outline.
+    double AcrossAxisReach(bool inside);
+    // How near the axis a boring bar's point may come beside the wall its
+    // point cut at `cut`: its body, reaching `reach` across the axis,
+    // mirrored there keeps kAcrossAxisGap off that wall. No limit without a reach.
+    static double NearestToTheAxis(double cut, double reach);
+    // How near the axis a boring bar's point may come as a pass along the
+    // path leaves the bore: its back keeps off the wall the pass leaves
+    // (where its last run towards the axis sets off, or its end). No limit
+    // without a reach or for a bar too wide for that wall.
+    static double NearestToTheAxisLeaving(const Contour& path, double reach);
     // The least Z the nose reaches in a machine cycle, which runs its profile
     // to its end whatever lies there: the part's back face and the overrun
     // past it, never the bar's back end.

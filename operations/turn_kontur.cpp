@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "catalogs/param_tool.h"
 #include "geometry/arc_unit.h"
+#include "geometry/primitives.h"
 #include "model/contour_builder.h"
 #include "operations/path_clearance.h"
 #include "operations/plan_angle_trim.h"
@@ -33,6 +35,8 @@ double LeadAngle(std::int32_t mode, double tangentRadians, double given) {
         default: return given;
     }
 }
+
+constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 
 // How near a lead line may bring the nose to the part: the clearance
 // check's resolution, well under it.
@@ -270,20 +274,45 @@ bool CTurnKONTUR::CreateContourPath() {
     c->AppendLine(lengthOut, angleOut, false);
     c->MergeOverlappingUnits();
     if (Perebeg < -1e-6 && c->Count() > 1) c->DeleteUnit(c->GetLastUnit());
-    TrimToLatheReach(*c);
-    if (c->Empty()) return FailPath();
+    return AddPass(*c);
+}
 
-    double ex = 0, ez = 0, sx = 0, sz = 0;
-    c->GetEndPoint(ex, ez);
-    c->GetStartPoint(sx, sz);
+bool CTurnKONTUR::AddPass(Contour& c) {
+    // A boring bar's run towards the axis at the bore's end (its bottom, the
+    // lead-out) stops where its back, mirrored across the axis, keeps off
+    // the wall the pass leaves; what lies nearer the axis it cannot reach.
+    const bool inside = MachinesInside();
+    const double nearest = inside ? NearestToTheAxisLeaving(c, AcrossAxisReach(true)) : kNoLimit;
+    double ex = 0, ez = 0, sx = 0, sz = 0, reachX = 0, chuckZ = 0;
+    c.GetEndPoint(ex, ez);
+    GetLatheReach(reachX, chuckZ);
+    const bool heldOff = nearest < reachX - EPS && ex > nearest + EPS;
+    TrimToLatheReach(c, nearest);
+    if (c.Empty()) return FailPath();
+
+    c.GetEndPoint(ex, ez);
+    c.GetStartPoint(sx, sz);
     MoveToStart(sx, sz);
-    for (int i = 0; i < c->Count(); ++i) {
-        const CUnit& unit = *c->GetUnit(i);
+    for (int i = 0; i < c.Count(); ++i) {
+        const CUnit& unit = *c.GetUnit(i);
         AddUnitFrame(unit, unit.IsRapid);
     }
+    // Held off the axis there, it goes out of the bore along it first, to
+    // the level the pass came in at.
+    if (heldOff && sz > ez + EPS) {
+        AddRapidRoute(ex, ez, ex, sz, kZFirst);
+        ez = sz;
+    }
     ReturnToHome(ex, ez);
+    // The checks follow a boring bar's body past the axis along every move.
+    for (const auto& frame : frames) frame->internalMachining = inside ? 1 : 0;
     FinishContourPath();
     return true;
+}
+
+bool CTurnKONTUR::MachinesInside() const {
+    const ParamTool* tool = GetTool();
+    return tool && tool->isInter;
 }
 
 bool CTurnKONTUR::SaveKindValues(StorageRecord& record) {

@@ -37,12 +37,19 @@ public:
     void SetupTool() override;
     bool SaveKindValues(StorageRecord& record) override;
     bool LoadKindValues(StorageRecord& record) override;
+    // Whether the pass machines inside: its tool is an inside one (a boring bar).
+    bool MachinesInside() const;
     // The trajectory read from the sketch; null without one.
     std::unique_ptr<Contour> GetSketchContour();
 
     // false: along the working contour; true: along the sketch pEskiz.
     bool SposobTrajectory = false;
     std::shared_ptr<HostSketch> pEskiz;
+
+private:
+    // The pass along the path with its leads, from the approach to its start
+    // to the return from its end; false where nothing of it is left.
+    bool AddPass(Contour& c);
 };
 
 }  // namespace zarvento

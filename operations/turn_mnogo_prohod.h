@@ -39,8 +39,6 @@ public:
     // How far the passes' returns keep off the stock where no retract
     // distance is given: a hot-rolled bar is often some tenths oversize.
     static constexpr double kDefaultReturnClearance = kDefaultRapidClearance;
-    // What a boring bar's body, mirrored across the axis, keeps off the bore.
-    static constexpr double kAcrossAxisGap = 0.1;
 
     CTurnMnogoProhod();
     ~CTurnMnogoProhod() override = default;
@@ -96,13 +94,6 @@ public:
     double ReturnClearance() const;
     // The returns' clearance for turning; a groove's plunges keep the default.
     double RapidClearance() const override;
-    // Inside: how far the tool's outline reaches from its point towards the
-    // axis and past it; 0 outside or for a tool without an outline.
-    double AcrossAxisReach();
-    // How near the axis a boring bar's point may come beside the wall its
-    // point cut at `cut`: its body, reaching `reach` across the axis,
-    // mirrored there keeps kAcrossAxisGap off that wall. No limit without a reach.
-    static double NearestToTheAxis(double cut, double reach);
     // One pass along a piece of the part contour: approach, cut, retract.
     // The piece is taken: the pass works on it in place of a copy.
     void DoZachistkaContourNew(std::unique_ptr<Contour> piece);

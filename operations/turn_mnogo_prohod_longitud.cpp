@@ -435,7 +435,7 @@ public:
             probe_ = op.sourceContour ? op.sourceContour->Clone() : std::make_unique<Contour>();
             op.ApplyToolOffsets(*probe_);
             probeByX_ = std::make_unique<UnitBands>(*probe_, true);
-            acrossAxis_ = op.AcrossAxisReach();
+            acrossAxis_ = op.AcrossAxisReach(op.internalMachining);
         }
     }
 
@@ -683,7 +683,7 @@ private:
     // left it. No limit for any other pass or tool.
     double NearestToTheAxis(const PassSegment& seg) const {
         if (layout_.facing || !seg.startMark) return std::numeric_limits<double>::infinity();
-        return CTurnMnogoProhod::NearestToTheAxis(seg.level, acrossAxis_);
+        return CTurn::NearestToTheAxis(seg.level, acrossAxis_);
     }
 
     CTurnMnogoProhod& op_;
@@ -714,15 +714,6 @@ double CTurnMnogoProhod::ReturnClearance() const {
 
 double CTurnMnogoProhod::RapidClearance() const {
     return indCycleElementar == 1 ? kDefaultRapidClearance : ReturnClearance();
-}
-
-double CTurnMnogoProhod::AcrossAxisReach() {
-    const Contour* outline = internalMachining ? ToolOutline() : nullptr;
-    return outline && !outline->Empty() ? std::max(outline->GetBoundBox().xmax, 0.0) : 0.0;
-}
-
-double CTurnMnogoProhod::NearestToTheAxis(double cut, double reach) {
-    return reach > 0.0 ? -cut - reach - kAcrossAxisGap : std::numeric_limits<double>::infinity();
 }
 
 bool CTurnMnogoProhod::LongitudNew() {
@@ -801,7 +792,7 @@ bool CTurnMnogoProhod::LongitudOnePiece() {
     const int n = static_cast<int>(levels);
     double axisX = 0.0, chuckZ = 0.0;
     GetLatheReach(axisX, chuckZ);
-    const double acrossAxis = AcrossAxisReach();
+    const double acrossAxis = AcrossAxisReach(internalMachining);
     bool first = true;
     for (int k = 1; k <= n; ++k) {
         const double level = xs + h * k / n;

@@ -153,17 +153,10 @@ public:
 private:
     // How near the axis a boring bar's point may come as the pass leaves the
     // bore: its back, mirrored across the axis, keeps off the wall the pass
-    // leaves (where its last run towards the axis sets off, or its end). No
-    // limit for a face, outside, for a tool without an outline or for a bar
-    // too wide for that wall.
+    // leaves. No limit for a face, outside or for a tool without an outline.
     double NearestToTheAxisLeaving() {
-        constexpr double kNone = std::numeric_limits<double>::infinity();
-        if (!op_.internalMachining || op_.OnePieceAcrossPass) return kNone;
-        int first = c_->Count();
-        while (first > 0 && c_->GetUnit(first - 1)->EndPoint.x > c_->GetUnit(first - 1)->StartPoint.x + EPS) --first;
-        const double wall = first < c_->Count() ? c_->GetUnit(first)->StartPoint.x : c_->GetLastUnit()->EndPoint.x;
-        const double nearest = NearestToTheAxis(wall, op_.AcrossAxisReach());
-        return nearest >= wall ? nearest : kNone;
+        if (!op_.internalMachining || op_.OnePieceAcrossPass) return std::numeric_limits<double>::infinity();
+        return CTurn::NearestToTheAxisLeaving(*c_, op_.AcrossAxisReach(true));
     }
 
     // "Outside" the current point: towards the axis for a bore, away from it otherwise.

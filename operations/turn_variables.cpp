@@ -231,6 +231,25 @@ void CTurn::TrimToLatheReach(Contour& path, double endAxisX) const {
     }
 }
 
+double CTurn::AcrossAxisReach(bool inside) {
+    const Contour* outline = inside ? ToolOutline() : nullptr;
+    return outline && !outline->Empty() ? std::max(outline->GetBoundBox().xmax, 0.0) : 0.0;
+}
+
+double CTurn::NearestToTheAxis(double cut, double reach) {
+    return reach > 0.0 ? -cut - reach - kAcrossAxisGap : std::numeric_limits<double>::infinity();
+}
+
+double CTurn::NearestToTheAxisLeaving(const Contour& path, double reach) {
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    if (path.Empty()) return kNone;
+    int first = path.Count();
+    while (first > 0 && path.GetUnit(first - 1)->EndPoint.x > path.GetUnit(first - 1)->StartPoint.x + EPS) --first;
+    const double wall = first < path.Count() ? path.GetUnit(first)->StartPoint.x : path.GetLastUnit()->EndPoint.x;
+    const double nearest = NearestToTheAxis(wall, reach);
+    return nearest >= wall ? nearest : kNone;
+}
+
 void CTurn::CalcMeanDiameter() {
     if (kind == kTurnDRILL || kind == kTurnPLASHKA) {
         meanDiameter = *GetNumericVariable("_DIAM");

@@ -119,6 +119,13 @@ std::string Kind(const std::string& message) {
 constexpr double kBackZ = -50.0;
 constexpr const char* kBar = "L=60 D=50 d=12 Z=2";
 
+// A blind bore of 16, 16 deep, from a bar's hole of 12 up to the part's
+// front face at z = 0.
+constexpr const char* kBlindBore16 =
+    "LineSeg( -16,-6, -16,-8, 1 );\nLineSeg( -16,-8, 0,-8, 1 );\nLineSeg( 0,-8, 0,-16, 1 );\n"
+    "LineSeg( 0,-16, -1,-17, 1 );\nLineSeg( -1,-17, -26,-17, 1 );\nLineSeg( -26,-17, -26,-6, 1 );\n"
+    "LineSeg( -26,-6, -16,-6, 1 );\n";
+
 struct BorePart {
     std::string section;  // the part's closed section in the units' script form
     bool through = false;
@@ -246,6 +253,15 @@ protected:
         std::ofstream(folder.Path() / (name + ".txt")) << SolidBar(shank);
         ToolModelText::Convert((folder.Path() / (name + ".txt")).string(), (folder.Path() / (name + ".rdp")).string());
         return name + ".rdp";
+    }
+
+    // The blind bore of 16 in a bar flush with its front face, a solid
+    // inside bar of the shank (saved as `name` and the shank) in the fourth
+    // position; its working contour's front face, wall and bottom are the
+    // part's units 1 to 3.
+    void MakeBlindBore(const std::string& name, const std::string& shank) {
+        const std::string model = SolidBarModel(name + shank, shank);
+        ASSERT_EQ(MakePart(kBlindBore16, "ISO_Lathe", "L=30 D=38 d=12 Z=0", "finishing.rdp", "", model), "work=1-3");
     }
 
     // Whether the plan's program, as written, passes the main job's check.
@@ -860,6 +876,70 @@ TEST_F(BoreProgramsTest, TheCleanUpPassLeavesABlindBoreWithTheBarsBackOffTheWall
         EXPECT_NEAR(nearest, c.nearest, 1e-6);
         EXPECT_TRUE(WrittenProgramPasses()) << op.messageText;
         EXPECT_EQ(op.messageText, "");
+    }
+}
+
+// The blind bore of 16 above, roughed and then finished by a contour pass
+// with the same bar: along the wall and down the bottom towards the axis,
+// on by its lead-out. The wide bar's run down the bottom went on to the
+// lead-out's end, which put its back, mirrored across the axis, 1.5 into the
+// wall just finished, and the return dragged it out through the wall; the
+// check passed it, as it followed the mirrored bar for roughing alone. Now
+// the run stops where the back keeps 0.1 off the wall, and the bar leaves
+// along the bore from there; the narrow bar's path is as before.
+TEST_F(BoreProgramsTest, TheFinishingPassLeavesABlindBoreWithTheBarsBackOffTheWall) {
+    struct Case {
+        const char* shank;
+        double nearest;  // the nearest the point comes to the axis inside the bore
+    };
+    for (const Case& c : {Case{"12.8", -5.3}, Case{"9", -4.9}}) {
+        SCOPED_TRACE(std::string("shank ") + c.shank);
+        ASSERT_NO_FATAL_FAILURE(MakeBlindBore("finish", c.shank));
+        // The roughing takes the wall and the bottom, the pass finishes them.
+        Plan({"name=Черновая tool=4 work=0-1 allowance=0.3 feed=0.15 spin=800\ncreate 1",
+              "name=Чистовая tool=4 work=2-3\ncreate 2"});
+        CTurn& op = dynamic_cast<CTurn&>(*GetPLAN()->GetTurn(1));
+        ASSERT_EQ(op.messageText, "");
+        // From the roughed bore of 15.4 to the wall of 16, with the bar's
+        // back, from its point the shank and its nose.
+        EXPECT_NEAR(ExpectTheBackOffTheCut(op, -7.7, std::stod(c.shank) + 0.4), -8.0, 1e-6);
+        double nearest = -1e9;
+        std::size_t last = 0;
+        for (std::size_t k = 0; k < op.Frames().size(); ++k) {
+            const auto& frame = op.Frames()[k];
+            if (frame->end.z < -0.5) nearest = std::max(nearest, frame->end.x);
+            if (!frame->rapid && frame->end.z < -0.5) last = k;
+        }
+        EXPECT_NEAR(nearest, c.nearest, 1e-6);
+        // Out of the bore along its axis first.
+        ASSERT_LT(last + 1, op.Frames().size());
+        EXPECT_NEAR(op.Frames()[last + 1]->end.x, op.Frames()[last]->end.x, 1e-6);
+        EXPECT_GT(op.Frames()[last + 1]->end.z, -0.5);
+        EXPECT_TRUE(WrittenProgramPasses()) << op.messageText;
+        EXPECT_EQ(op.messageText, "");
+    }
+}
+
+// The blind bore of 16 above finished from the bar's hole of 12 by a
+// contour pass alone: a bar 16.4 from its point to its back stands past the
+// axis in the wall of 16 along the whole bore, no path keeps it off there
+// and its run down the bottom is not held back; the program check refuses
+// the pass for its part past the axis, which it did not follow for a
+// contour pass. One of 9.4 passes.
+TEST_F(BoreProgramsTest, AFinishingPassWithTheBarPastTheAxisInTheWallIsRefused) {
+    struct Case {
+        const char* shank;
+        bool passes;
+    };
+    for (const Case& c : {Case{"16", false}, Case{"9", true}}) {
+        SCOPED_TRACE(std::string("shank ") + c.shank);
+        ASSERT_NO_FATAL_FAILURE(MakeBlindBore("across", c.shank));
+        Plan({"name=Чистовая tool=4 work=2-3\ncreate 2"});
+        CTurn& op = dynamic_cast<CTurn&>(*GetPLAN()->GetTurn(0));
+        ASSERT_EQ(op.messageText, "");
+        EXPECT_EQ(WrittenProgramPasses(), c.passes) << op.messageText;
+        EXPECT_EQ(op.messageText.find(" мм частью инструмента за осью шпинделя: ") != std::string::npos, !c.passes)
+            << op.messageText;
     }
 }
 

@@ -656,18 +656,20 @@ TEST_F(LatheProgramTest, ABoringBarDrivesThePointItsTipPositionNames) {
     // A bore of diameter 20 finished by a bar of corner radius 0.4 whose
     // model gives tip position 2 (or is of the boring kind 12): the program
     // drives that point, along the bore itself; the outer tool's point would
-    // make the bore 1.6 small.
+    // make the bore 1.6 small. Its plate, 10.4 from its point to its rounded
+    // end, keeps short of the axis: mirrored across it, it keeps off the
+    // bore and the bar's hole behind the part as the lead-out runs on
+    // towards the axis.
     for (const char* model : {"variable TYPE_ 11 \"Тип\"\nvariable nP 2 \"Положение%\"\n",
                               "variable TYPE_ 12 \"Тип\"\nvariable nP 3 \"Положение%\"\n"}) {
         SCOPED_TRACE(model);
-        const std::vector<Block> blocks =
-            Program({"LineSeg( 0,-10, 0,-20, 1 );\nLineSeg( 0,-20, -40,-20, 1 );\nLineSeg( -40,-20, -40,-10, 1 );\n"
-                     "LineSeg( -40,-10, 0,-10, 1 );\n",
-                     "L=42 D=44 d=18 Z=0",
-                     std::string(model) +
-                         "variable r 0.4 \"Радиус\"\nsketch Contour\nline 0 0 -16 0\narc -16 2 2 -16 0 -16 4 -1\n"
-                         "line -16 4 0 0\narc 0 -10000 10000 0 0 0 0 1\nend\n",
-                     "answer turn ok name=\"Bore\" tool=1 work=0\ncreate 2\n"});
+        const std::vector<Block> blocks = Program(
+            {"LineSeg( 0,-10, 0,-20, 1 );\nLineSeg( 0,-20, -40,-20, 1 );\nLineSeg( -40,-20, -40,-10, 1 );\n"
+             "LineSeg( -40,-10, 0,-10, 1 );\n",
+             "L=42 D=44 d=18 Z=0",
+             std::string(model) + "variable r 0.4 \"Радиус\"\nsketch Contour\nline 0 0 -8 0\narc -8 2 2 -8 0 -8 4 -1\n"
+                                  "line -8 4 0 0\narc 0 -10000 10000 0 0 0 0 1\nend\n",
+             "answer turn ok name=\"Bore\" tool=1 work=0\ncreate 2\n"});
         ASSERT_FALSE(Operation(0).HasMessage()) << Operation(0).messageText;
         // The cut along the bore, with X as the control holds it then.
         std::optional<double> boreX;

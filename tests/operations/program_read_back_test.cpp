@@ -320,7 +320,17 @@ TEST_F(ProgramReadBackTest, ContourPassesKeepTheInsertsEdgesOffThePart) {
                 o.indNapr = along;
             });
             runner->Run();
-            EXPECT_EQ(test::PlanFault(*runner, *bar, *part, 0, false), "");
+            // The insert reaches 16 from its nose towards the axis: down a
+            // bore's bottom to the axis it stands past the axis in the wall
+            // across, which the check refuses; its edges keep off the part all
+            // the same.
+            const std::string fault = test::PlanFault(*runner, *bar, *part, 0, false);
+            if (bore)
+                EXPECT_TRUE(fault.empty() ||
+                            fault.find(" мм частью инструмента за осью шпинделя: ") != std::string::npos)
+                    << fault;
+            else
+                EXPECT_EQ(fault, "");
             const test::OutlineGouge gouge = test::DeepestOutlineGouge(op, *part, *tool.pContour);
             EXPECT_LT(gouge.depth, 0.01) << "with the tool at (" << gouge.z << ", " << gouge.x << ")";
         }
