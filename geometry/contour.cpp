@@ -78,6 +78,15 @@ void Contour::Copy(const Contour& source) {
     CopyFields(source);
 }
 
+void Contour::CopyInPlace(const Contour& source) {
+    if (&source == this) return;
+    units_.clear();
+    relations_.reset();
+    relationSize_ = 0;
+    pairCount_ = 0;
+    Copy(source);
+}
+
 void Contour::CopyFields(const Contour& source) {
     if (source.pairCount_ != 0) {
         CreateRelationMatrix();

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -63,6 +64,10 @@ public:
     // Hands every unit over, each one that a clone would give equal as it
     // is and any other as its clone, and leaves the contour empty.
     std::vector<UnitPtr> TakeUnits();
+    // Makes this contour, still as a new one is, a copy of the source where
+    // it stands: what the copy constructor gives, at an address others may
+    // already hold.
+    void CopyInPlace(const Contour& source);
     // Appends clones of the other's units (a contour appended to itself stays as it was).
     void AppendCopy(const Contour& other);
 
@@ -292,6 +297,14 @@ public:
     // (the flag only) and get its offsets; the matrix is rebuilt and the
     // stored cells that fit it are set. False when there is no such record.
     bool Load(const std::string& recordName);
+    // The same for a contour that need not exist yet: `target` gives it the
+    // first time the record names a live object or holds a cell. A record
+    // that does neither only rebuilds the matrix, and then `rebuildMatrix`
+    // is called instead and the contour never asked for; the contour that
+    // `target` gives later must come with its matrix rebuilt. Without
+    // `rebuildMatrix` the contour is asked for at once.
+    static bool LoadChoice(const std::string& recordName, const std::function<Contour&()>& target,
+                           const std::function<void()>& rebuildMatrix);
 
     std::uint32_t Colour = kDefaultContourColour;
     Point3D BasePoint;

@@ -1,6 +1,7 @@
 // Contour storage: the user's choice over a contour (selected units with their
 // offsets, gap types of the relation matrix) as one document record.
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -74,8 +75,21 @@ bool Contour::Save(const std::string& recordName) const {
 }
 
 bool Contour::Load(const std::string& recordName) {
+    return LoadChoice(
+        recordName, [this]() -> Contour& { return *this; }, nullptr);
+}
+
+bool Contour::LoadChoice(const std::string& recordName, const std::function<Contour&()>& target,
+                         const std::function<void()>& rebuildMatrix) {
     StorageRecord record;
     if (!record.OpenRead(recordName)) return false;
+    // Asked for once the record needs it, or at once when the matrix cannot
+    // be rebuilt without it.
+    Contour* contour = rebuildMatrix ? nullptr : &target();
+    auto reached = [&]() -> Contour& {
+        if (!contour) contour = &target();
+        return *contour;
+    };
     // The values one after another, as they were written.
     StorageRecord::InOrder values = record.ReadInOrder();
     Next(values);  // the unit count of the saved contour: units are matched by object
@@ -96,7 +110,7 @@ bool Contour::Load(const std::string& recordName) {
         const double endExtension = NextReal(values);
         const HostObjectPtr live = QueryHostInterfaceOrNull(TransferInterface(object, 3, 105), kLiveObjectInterface);
         if (!live) continue;
-        if (!units) units.emplace(*this);
+        if (!units) units.emplace(reached());
         CUnit* unit = units->Find(live);
         if (!unit) continue;  // the object no longer belongs to this contour
         unit->Selected = true;
@@ -105,8 +119,13 @@ bool Contour::Load(const std::string& recordName) {
         unit->SetEndExtension(endExtension);
     }
     const std::int32_t cellCount = NextInteger(values);
-    CreateRelationMatrix();
-    const int n = std::min(Count(), RelationSize());
+    int n = 0;
+    if (contour) {
+        contour->CreateRelationMatrix();
+        n = std::min(contour->Count(), contour->RelationSize());
+    } else {
+        rebuildMatrix();
+    }
     for (std::int32_t k = 0; k < cellCount; ++k) {
         std::int32_t cell[3];
         try {
@@ -116,9 +135,14 @@ bool Contour::Load(const std::string& recordName) {
         } catch (const HostError&) {
             break;  // a value that is no integer ends the cells
         }
+        // The contour asked for now gets the matrix it would have had.
+        if (!contour) {
+            reached();
+            n = std::min(contour->Count(), contour->RelationSize());
+        }
         const auto [i, j, value] = cell;
         if (i < 0 || j < 0 || i >= n || j >= n) continue;
-        SetRelation(i, j, value);
+        contour->SetRelation(i, j, value);
     }
     Next(values);
     Next(values);

@@ -155,7 +155,7 @@ void CTurnPanel::CreateSourceTab() {
     PropertyTab& tab = *HostTab(kSourceTab);
     const char* text = "Использовать в качестве исходного контур, полученный на предыдущей обработке";
     usePrevBox = &Check(tab, text, text, isUsePrevContour);
-    sourceTab.CreateTab(pDetailContour, sourceChoice.get(), &sourceContour, sourceBuilder.get(), &workContour,
+    sourceTab.CreateTab(pDetailContour, sourceChoice.Made(), &sourceContour, sourceBuilder.get(), &workContour,
                         pSourSketch, &tab, CContourTAB::kSourceTab, StepBezieS, LibraryEntryText(), nullptr);
 }
 

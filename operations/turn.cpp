@@ -72,7 +72,7 @@ CTurn::CTurn() {
     pDetailContour = spid->GetDetailContour();
     if (pDetailContour) {
         workChoice = std::make_unique<Contour>(*pDetailContour);
-        sourceChoice = std::make_unique<Contour>(*pDetailContour);
+        sourceChoice = DeferredChoice::Of(spid->SharedDetailContour());
     }
     sourceBuilder = std::make_unique<CContourBuilderZagotovka>();
     workBuilder = std::make_unique<CContourBuilder>();
@@ -115,7 +115,7 @@ void CTurn::Copy(const CTurn& other) {
     SposobBuildWork = other.SposobBuildWork;
     SposobBuildSour = other.SposobBuildSour;
     workChoice = Contour::ContourCopy(other.workChoice.get());
-    sourceChoice = Contour::ContourCopy(other.sourceChoice.get());
+    sourceChoice = other.sourceChoice.Copy();
     prevFinalContour = CopyOrNull(other.prevFinalContour.get());
     finalContour = CopyOrNull(other.finalContour.get());
     pWorkSketch = other.pWorkSketch;

@@ -19,6 +19,7 @@
 #include "nc/cadre_iso.h"
 #include "nc/operation_parameters.h"
 #include "nc/path_statistics.h"
+#include "operations/deferred_choice.h"
 #include "plan/plan_turn.h"
 #include "platform/documents/host_document.h"
 #include "platform/drawings/host_sketch.h"
@@ -349,7 +350,8 @@ public:
     // ---- contour channels ----
     const Contour* pDetailContour = nullptr;
     std::unique_ptr<Contour> workChoice;
-    std::unique_ptr<Contour> sourceChoice;
+    // Copied from the part's contour once needed: a bar stock never needs it.
+    DeferredChoice sourceChoice;
     std::int32_t SposobBuildWork = 1, SposobBuildSour = 1;
     std::shared_ptr<HostSketch> pWorkSketch, pSourSketch;
     std::int32_t naprSketchW = 0, naprSketchS = 0;

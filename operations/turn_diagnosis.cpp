@@ -111,7 +111,7 @@ void CTurn::DiagnosticRaschetPath(int position) {
 
     if (workChoice && workChoice->HasSelectedUnitWithoutObject())
         messageText = "Потеряна связь контура обработки с опорной поверхностью";
-    if (sourceChoice && sourceChoice->HasSelectedUnitWithoutObject())
+    if (sourceChoice.HasSelectedUnitWithoutObject())
         messageText = "Потеряна связь исходного контура с опорной поверхностью";
     if (!prevFinalContour && !sourceContour) {
         messageText = "Не определен контур предыдущей обработки." + std::string("\n") +
@@ -141,6 +141,8 @@ void CTurn::BuildContours() {
     if (isUsePrevContour && prevFinalContour) {
         sourceContour = prevFinalContour->Clone();
     } else {
+        // A bar is drawn from its sizes; the other ways read the choice.
+        if (sourceBuilder->buildMethod != CContourBuilderZagotovka::kBar) sourceChoice.Made();
         sourceContour = sourceBuilder->Build();
     }
     workBuilder->sourceContour = sourceContour.get();

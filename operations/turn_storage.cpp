@@ -158,7 +158,7 @@ bool CTurn::LoadTurn(int position) {
     SposobBuildWork = ReadStoredI4(record, "SposobBuildWork");
     SposobBuildSour = ReadStoredI4(record, "SposobBuildSour");
     if (workChoice) workChoice->Load(name + ".W");
-    if (sourceChoice) sourceChoice->Load(name + ".S");
+    sourceChoice.Load(name + ".S");
     ReadStoredSketch(record, "isWorkSketch", "pWorkSketch", pWorkSketch);
     ReadStoredSketch(record, "isSourSketch", "pSourSketch", pSourSketch);
     for (const TurnSetting& v : TurnSettings()) ReadInto(*this, v, record);

@@ -44,6 +44,7 @@ public:
 
     // --- accessors ---
     Contour* GetDetailContour() const { return pDetailContour.get(); }
+    std::shared_ptr<const Contour> SharedDetailContour() const { return pDetailContour; }
     // Null for an index outside the positions (fixtures) in use.
     ParamTool* GetTool(int i);
     ParamGadget* GetGadget(int i);
@@ -149,7 +150,9 @@ public:
     std::shared_ptr<LocalCoordinateSystem> pLSC;
     std::int32_t SposobBuildSource = CContourBuilderZagotovka::kBar;
     std::int32_t nSposobStock = 0;
-    std::unique_ptr<Contour> pDetailContour;
+    // Shared with the operations' choices that have not copied it yet; it is
+    // replaced, never changed, once made.
+    std::shared_ptr<Contour> pDetailContour;
     std::unique_ptr<Contour> pContourSourDetail;
     std::unique_ptr<Contour> pSourceContour;
     std::shared_ptr<HostSketch> pSourceSketch;

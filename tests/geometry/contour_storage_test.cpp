@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "geometry/contour.h"
@@ -40,23 +41,9 @@ protected:
         return contour;
     }
 
-    // Every positional value of the record, up to the first Empty.
-    static std::vector<Variant> Values(const std::string& name) {
-        StorageRecord record;
-        EXPECT_TRUE(record.OpenRead(name));
-        std::vector<Variant> values;
-        for (int k = 0; k < 1000; ++k) {
-            Variant v;
-            if (record.ReadValue(v).IsEmpty()) break;
-            values.push_back(v);
-        }
-        return values;
-    }
-
+    static std::vector<Variant> Values(const std::string& name) { return test::RecordValues(name); }
     static void WriteRecord(const std::string& name, std::vector<Variant> values) {
-        StorageRecord record;
-        ASSERT_TRUE(record.OpenWrite(name));
-        for (Variant& v : values) record.AddValue(v);
+        test::WriteRecordValues(name, std::move(values));
     }
 
     static void Choose(Contour& c, int i, double offset, double e1, double e2) {

@@ -706,7 +706,7 @@ inline std::string PlanFault(OperationRunner& runner, const Contour& bar, const 
     }
     // The main job judges against the part's section: the part as closed.
     CSPID& spid = *GetSPID();
-    std::unique_ptr<Contour> section = part.Clone();
+    std::shared_ptr<Contour> section = part.Clone();
     std::swap(spid.pDetailContour, section);
     for (int i = 0; i < plan.GetTurnCount(); ++i) {
         CTurn& op = runner.Operation(i);

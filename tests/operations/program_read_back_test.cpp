@@ -153,7 +153,7 @@ protected:
         CPLAN& plan = *GetPLAN();
         // The main job's spindle-axis and stock checks read the sections it reads.
         CSPID& spid = *GetSPID();
-        std::unique_ptr<Contour> section = r.part->Clone();
+        std::shared_ptr<Contour> section = r.part->Clone();
         std::swap(spid.pDetailContour, section);
         const test::WrittenPlan w = test::WritePlan();
         std::swap(spid.pDetailContour, section);

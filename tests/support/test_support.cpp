@@ -87,4 +87,22 @@ void WriteNamedRecord(const std::string& name, const std::vector<std::pair<std::
     record.Flush();
 }
 
+void WriteRecordValues(const std::string& name, std::vector<Variant> values) {
+    StorageRecord record;
+    ASSERT_TRUE(record.OpenWrite(name));
+    for (Variant& v : values) record.AddValue(v);
+}
+
+std::vector<Variant> RecordValues(const std::string& name) {
+    StorageRecord record;
+    EXPECT_TRUE(record.OpenRead(name));
+    std::vector<Variant> values;
+    for (int k = 0; k < 1000; ++k) {
+        Variant v;
+        if (record.ReadValue(v).IsEmpty()) break;
+        values.push_back(v);
+    }
+    return values;
+}
+
 }  // namespace zarvento::test

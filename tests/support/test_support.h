@@ -124,5 +124,9 @@ std::shared_ptr<HostRecord> StoredRecord(HostDocument& doc, const std::string& n
 std::vector<std::string> StoredEntryNames(HostDocument& doc, const std::string& name);
 // Writes a record of named values straight into the active document.
 void WriteNamedRecord(const std::string& name, const std::vector<std::pair<std::string, Variant>>& values);
+// Writes a record of positional values straight into the active document.
+void WriteRecordValues(const std::string& name, std::vector<Variant> values);
+// Every positional value of a record of the active document, up to the first Empty.
+std::vector<Variant> RecordValues(const std::string& name);
 
 }  // namespace zarvento::test
