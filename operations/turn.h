@@ -5,6 +5,7 @@
 // path statistics.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -283,7 +284,14 @@ public:
     // Shortens the path's ends (a pass's approach and overrun) that run out
     // of that reach; its end also where it runs nearer the axis than
     // `endAxisX` (no nearer than the reach allows: a bar's back past the axis).
-    void TrimToLatheReach(Contour& path, double endAxisX = std::numeric_limits<double>::infinity()) const;
+    void TrimToLatheReach(Contour& path, double endAxisX = kNoAxisLimit) const;
+    // No limit on how near the axis a tool's point may come.
+    static constexpr double kNoAxisLimit = std::numeric_limits<double>::infinity();
+    // Where a move from `from` towards `to`, nearer the axis, ends when the
+    // point may come no nearer than `nearest`: never back from `from`.
+    static double HeldOffTheAxis(double from, double to, double nearest) {
+        return std::min(to, std::max(nearest, from));
+    }
     // What a boring bar's body, mirrored across the axis, keeps off the bore.
     static constexpr double kAcrossAxisGap = 0.1;
     // Machining inside (`inside`): how far the tool's outline reaches from

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <optional>
 
 #include "catalogs/param_tool.h"
@@ -35,8 +34,6 @@ double LeadAngle(std::int32_t mode, double tangentRadians, double given) {
         default: return given;
     }
 }
-
-constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 
 // How near a lead line may bring the nose to the part: the clearance
 // check's resolution, well under it.
@@ -282,7 +279,7 @@ bool CTurnKONTUR::AddPass(Contour& c) {
     // lead-out) stops where its back, mirrored across the axis, keeps off
     // the wall the pass leaves; what lies nearer the axis it cannot reach.
     const bool inside = MachinesInside();
-    const double nearest = inside ? NearestToTheAxisLeaving(c, AcrossAxisReach(true)) : kNoLimit;
+    const double nearest = inside ? NearestToTheAxisLeaving(c, AcrossAxisReach(true)) : kNoAxisLimit;
     double ex = 0, ez = 0, sx = 0, sz = 0, reachX = 0, chuckZ = 0;
     c.GetEndPoint(ex, ez);
     GetLatheReach(reachX, chuckZ);

@@ -4,7 +4,6 @@
 // strategies that spread the depth over a counted number of equal passes.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -21,7 +20,6 @@ namespace zarvento {
 namespace {
 
 constexpr double kFar = 100000.0;
-constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 const double kDegree = PI / 180.0;
 
 // One straight cut of a pass, in the pass's own direction.
@@ -660,7 +658,7 @@ private:
     // The level a lift after the pass just cut goes back to: the start
     // level, or for a boring bar no nearer the axis than its back allows
     // (and never back towards the wall).
-    double LiftLevel() const { return std::min(layout_.xs, std::max(liftLimit_, op_.curX)); }
+    double LiftLevel() const { return CTurn::HeldOffTheAxis(op_.curX, layout_.xs, liftLimit_); }
 
     // The return after a pass runs clear of the surface it cut and of the
     // level the stock stood at before it: the retract goes on straight out
@@ -682,7 +680,7 @@ private:
     // across the axis, and mirrored there it keeps off the bore as that pass
     // left it. No limit for any other pass or tool.
     double NearestToTheAxis(const PassSegment& seg) const {
-        if (layout_.facing || !seg.startMark) return std::numeric_limits<double>::infinity();
+        if (layout_.facing || !seg.startMark) return CTurn::kNoAxisLimit;
         return CTurn::NearestToTheAxis(seg.level, acrossAxis_);
     }
 
@@ -705,7 +703,7 @@ private:
     // past the axis (0 without an outline).
     double acrossAxis_ = 0.0;
     // How near the axis the point may come after the pass just cut.
-    double liftLimit_ = std::numeric_limits<double>::infinity();
+    double liftLimit_ = CTurn::kNoAxisLimit;
 };
 
 double CTurnMnogoProhod::ReturnClearance() const {
@@ -814,8 +812,8 @@ bool CTurnMnogoProhod::LongitudOnePiece() {
         MoveTo(level, zTo, false);
         // A boring bar's back, mirrored across the axis, keeps off the bore
         // a pass cut in from outside the stock: on the retract and the return.
-        const double nearest = from.onWorking ? kNoLimit : NearestToTheAxis(level, acrossAxis);
-        MoveTo(std::min(level - s, std::max(nearest, level)), zTo, isRapidIdle);
+        const double nearest = from.onWorking ? kNoAxisLimit : NearestToTheAxis(level, acrossAxis);
+        MoveTo(HeldOffTheAxis(level, level - s, nearest), zTo, isRapidIdle);
         // The return to the next pass runs clear of this level and of the one before it.
         const double out = h > 0.0 ? -1.0 : 1.0;
         const double clear =

@@ -4,7 +4,6 @@
 // the departure and the retract.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <memory>
 
 #include "catalogs/param_tool.h"
@@ -135,7 +134,7 @@ public:
         double oz = k2 > 0 ? op_.RetractDZ : 0.0, ox = k2 > 0 ? op_.RetractDX : 0.0;
         const double endAngle = c_->GetLastUnit()->GetEndAngle();
         if (rev_ && endAngle > 0.4 * PI && endAngle < 0.7 * PI) oz = -(R_ + op_.DepthPass + approach_);
-        op_.MoveTo(std::min(xe_ - ox, std::max(nearest_, xe_)), ze_ - oz, false);
+        op_.MoveTo(CTurn::HeldOffTheAxis(xe_, xe_ - ox, nearest_), ze_ - oz, false);
         const bool outward = op_.internalMachining ? rx_ < op_.curX : rx_ > op_.curX;
         if (!outward && rx_ > nearest_ + EPS) {
             // A boring bar goes out of the bore along it no nearer the axis
@@ -155,7 +154,7 @@ private:
     // bore: its back, mirrored across the axis, keeps off the wall the pass
     // leaves. No limit for a face, outside or for a tool without an outline.
     double NearestToTheAxisLeaving() {
-        if (!op_.internalMachining || op_.OnePieceAcrossPass) return std::numeric_limits<double>::infinity();
+        if (!op_.internalMachining || op_.OnePieceAcrossPass) return CTurn::kNoAxisLimit;
         return CTurn::NearestToTheAxisLeaving(*c_, op_.AcrossAxisReach(true));
     }
 
@@ -169,7 +168,7 @@ private:
     bool rev_ = false;
     double approach_ = 0.0;
     // The nearest to the axis the point may come at the end (no limit: infinity).
-    double nearest_ = std::numeric_limits<double>::infinity();
+    double nearest_ = CTurn::kNoAxisLimit;
     double xs_ = 0.0, zs_ = 0.0, xe_ = 0.0, ze_ = 0.0, rx_ = 0.0, rz_ = 0.0;
 };
 

@@ -237,17 +237,16 @@ double CTurn::AcrossAxisReach(bool inside) {
 }
 
 double CTurn::NearestToTheAxis(double cut, double reach) {
-    return reach > 0.0 ? -cut - reach - kAcrossAxisGap : std::numeric_limits<double>::infinity();
+    return reach > 0.0 ? -cut - reach - kAcrossAxisGap : kNoAxisLimit;
 }
 
 double CTurn::NearestToTheAxisLeaving(const Contour& path, double reach) {
-    constexpr double kNone = std::numeric_limits<double>::infinity();
-    if (path.Empty()) return kNone;
+    if (path.Empty()) return kNoAxisLimit;
     int first = path.Count();
     while (first > 0 && path.GetUnit(first - 1)->EndPoint.x > path.GetUnit(first - 1)->StartPoint.x + EPS) --first;
     const double wall = first < path.Count() ? path.GetUnit(first)->StartPoint.x : path.GetLastUnit()->EndPoint.x;
     const double nearest = NearestToTheAxis(wall, reach);
-    return nearest >= wall ? nearest : kNone;
+    return nearest >= wall ? nearest : kNoAxisLimit;
 }
 
 void CTurn::CalcMeanDiameter() {
