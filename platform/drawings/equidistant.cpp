@@ -625,68 +625,41 @@ public:
     // A closed chain has none. The crossing search numbers them after the
     // raw pieces, whose list it reads as it is, without a copy.
     std::vector<Curve2D> Splitters() const {
-        if (closed_) return {};
         // Room for the most splitters there can be (two a unit and the end's
         // cap) at once: grown by doubling, a dense chain's list took twice its size.
         std::vector<Curve2D> splitters;
-        splitters.reserve(2 * chain_.size() + 1);
-        // Between two units whose offsets on the far side exist and end at the
-        // shared point's far normal (segments, and arcs that keep a radius
-        // there), the band's edge about that point is only the arc on the far
-        // side when that side is convex (the near side's is the raw offset's
-        // own join). The whole circle would do as well, but on a dense
-        // polyline (or an offset of one, with a round at every corner) every
-        // raw piece would meet hundreds of them.
-        const auto farSideKept = [&](const Curve2D& u) { return !u.arc || u.r + u.Direction() * dd_ > tol_; };
-        for (std::size_t i = 0; i < chain_.size(); ++i) {
-            const Curve2D& c = chain_[i];
-            if (!c.arc) {
-                const Point2D nl = LeftNormal(startTangent_[i]);
-                splitters.push_back(Curve2D::Line(Along(c.a, nl, -dd_), Along(c.b, nl, -dd_)));
-            } else if (const double rr = c.r + c.Direction() * dd_; std::abs(rr) > tol_) {
-                splitters.push_back(rr > 0 ? Curve2D::Arc(c.c, rr, c.a0, c.sweep)
-                                           : Curve2D::Arc(c.c, -rr, c.a0 + PI, c.sweep));
-            }
-            if (i > 0 && farSideKept(c) && farSideKept(chain_[i - 1])) {
-                const Point2D t1 = endTangent_[i - 1];
-                const double turn = Turn(i);
-                if (turn * dd_ > 0.0)
-                    splitters.push_back(Curve2D::Arc(c.a, d_, Angle(c.a, Along(c.a, LeftNormal(t1), -dd_)), turn));
-                continue;
-            }
-            splitters.push_back(Curve2D::Arc(c.a, d_, 0.0, 2 * PI));
-        }
-        splitters.push_back(Curve2D::Arc(chain_.back().b, d_, 0.0, 2 * PI));
+        if (!closed_) splitters.reserve(2 * chain_.size() + 1);
+        ForEachSplitter([&](const Curve2D& c) { splitters.push_back(c); },
+                        [&](std::size_t i) { splitters.push_back(CornerSplitter(i)); });
         return splitters;
     }
 
     // Phase 3: the crossings of each raw piece with the raw offset and the
-    // splitters, as parameters along it, sorted. Every tree over the boxes
-    // gives each piece the same crossings (those of the pieces whose boxes
-    // meet its own), only in the order its walks meet them. Sorted along the
-    // piece they are then the same, unless two of them lie at one parameter
-    // and differ: there the order they came in decides which comes first,
-    // and the sorted tree's order is the one that holds (`sortedOrder` takes
-    // it always). The chain-order tree is built in linear time; the sorted
-    // one only for such a tie.
-    std::vector<std::vector<Split>> FindCrossings(const std::vector<Curve2D>& splitters, bool sortedOrder) const {
-        // The raw pieces' boxes come first, then the splitters'.
-        std::vector<Box2D> boxes(raw_.size() + splitters.size());
-        const auto boxOf = [](const Curve2D& c) { return c.Box(); };
-        const auto afterRaw = std::transform(raw_.begin(), raw_.end(), boxes.begin(), boxOf);
-        std::transform(splitters.begin(), splitters.end(), afterRaw, boxOf);
-        const auto throughSorted = [&](const std::vector<Box2D>& inOrder) {
-            std::vector<std::vector<Split>> splits = CrossingsThrough(BoxTree(inOrder), splitters, inOrder);
+    // splitters, as parameters along it, sorted. Every search gives each
+    // piece the same crossings (those of the pieces whose boxes meet its
+    // own), only in another order. Sorted along the piece they are then the
+    // same, unless two of them lie at one parameter and differ: there the
+    // order they came in decides which comes first, and the order a sorted
+    // box tree over the raw pieces and the splitters meets them in is the one
+    // that holds (`sortedOrder` takes it always). The search through trees
+    // in the chain's order is built in linear time; the sorted tree only for
+    // such a tie.
+    std::vector<std::vector<Split>> FindCrossings(bool sortedOrder) const {
+        const auto throughSorted = [&] {
+            // The raw pieces' boxes come first, then the splitters'.
+            const std::vector<Curve2D> splitters = Splitters();
+            std::vector<Box2D> boxes(raw_.size() + splitters.size());
+            const auto boxOf = [](const Curve2D& c) { return c.Box(); };
+            const auto afterRaw = std::transform(raw_.begin(), raw_.end(), boxes.begin(), boxOf);
+            std::transform(splitters.begin(), splitters.end(), afterRaw, boxOf);
+            std::vector<std::vector<Split>> splits = CrossingsThrough(BoxTree(boxes), splitters, boxes);
             SortAlongPieces(splits);
             return splits;
         };
-        if (sortedOrder) return throughSorted(boxes);
-        // The chain-order tree takes the boxes over and keeps them in the
-        // pieces' order: the walks read them from there.
-        const BoxTree inChain = BoxTree::InChainOrder(std::move(boxes));
-        std::vector<std::vector<Split>> splits = CrossingsThrough(inChain, splitters, inChain.LeafBoxes());
+        if (sortedOrder) return throughSorted();
+        std::vector<std::vector<Split>> splits = CrossingsInChainOrder();
         if (SortAlongPieces(splits)) return splits;
-        return throughSorted(inChain.LeafBoxes());
+        return throughSorted();
     }
 
     // Sorts each piece's crossings by their parameter; false when two at one
@@ -712,44 +685,12 @@ public:
         const std::size_t nraw = raw_.size();
         std::vector<std::vector<Split>> splits(nraw);
         std::vector<CurveHit> hits;
-        const auto cross = [&](std::size_t i, std::size_t j) {
-            // A box of the tree is one of its pieces.
-            if (ZARVENTO_NEVER(j >= nraw + splitters.size())) return static_cast<void>(Break());
-            const Curve2D& other = j < nraw ? raw_[j] : splitters[j - nraw];
-            hits.clear();
-            const bool next = j == i + 1;
-            const bool wrap = closed_ && i == 0 && j == nraw - 1;
-            // The points where neighbours meet, dropped below, are not worked
-            // out at all where there is one of them.
-            if (next != wrap)
-                IntersectCurvesPassingOver(raw_[i], other, tol_, next ? raw_[i].b : raw_[i].a, 10 * tol_, hits);
-            else
-                IntersectCurves(raw_[i], other, tol_, hits);
-            for (const CurveHit& h : hits) {
-                // Neighbours meet at their shared end; that is no crossing.
-                if (next && Dist(h.p, raw_[i].b) <= 10 * tol_) continue;
-                if (wrap && Dist(h.p, raw_[i].a) <= 10 * tol_) continue;
-                splits[i].push_back({h.t1, h.p});
-                if (j < nraw) splits[j].push_back({h.t2, h.p});
-            }
-        };
-        // Neighbouring raw pieces share one walk of the tree: it collects the
-        // boxes that meet the box round them all, in the order a walk meets
-        // them; each piece then takes those that meet its own box, in that
-        // order, which is the order a walk for it alone would meet them in.
+        // A raw piece crosses only the raw pieces after it (the ones before
+        // it have crossed it already): the index tells those apart before the
+        // box does, and the ones up to the run's first piece are passed over
+        // for all of the run at once.
         std::vector<Candidate> met;
-        for (std::size_t first = 0, last = 0; first < nraw; first = last) {
-            Box2D around = boxes[first];
-            for (last = first + 1; last < nraw && last - first < kRunParts; ++last) {
-                Box2D wider = around;
-                wider.Add(boxes[last]);
-                if (!(wider.xmax - wider.xmin <= d_ && wider.ymax - wider.ymin <= d_)) break;
-                around = wider;
-            }
-            // A raw piece crosses only the raw pieces after it (the ones
-            // before it have crossed it already): the index tells those
-            // apart before the box does, and the ones up to the run's first
-            // piece are passed over for all of the run at once.
+        ForEachRun(boxes, 0, nraw, [&](std::size_t first, std::size_t last, const Box2D& around) {
             met.clear();
             tree.VisitMeeting(around, tol_, [&](int slot) {
                 const auto j = static_cast<std::size_t>(tree.Index(slot));
@@ -758,10 +699,171 @@ public:
             for (std::size_t i = first; i < last; ++i)
                 for (const Candidate& m : met) {
                     if (m.index < nraw && m.index <= i) continue;
-                    if (m.box.Overlaps(boxes[i], tol_)) cross(i, m.index);
+                    // A box of the tree is one of its pieces.
+                    if (ZARVENTO_NEVER(m.index >= nraw + splitters.size())) return static_cast<void>(Break());
+                    if (m.box.Overlaps(boxes[i], tol_))
+                        Cross(i, m.index, m.index < nraw ? raw_[m.index] : splitters[m.index - nraw], splits, hits);
                 }
-        }
+        });
         return splits;
+    }
+
+    // The same crossings searched for in two trees in the chain's order: the
+    // raw pieces' crossings with each other through the tree of their boxes,
+    // then the splitters' with the raw pieces through the same tree. A
+    // splitter rarely meets the raw offset: the arcs about the corners are
+    // looked for by a box that holds them and made only where that box meets
+    // a raw piece's.
+    std::vector<std::vector<Split>> CrossingsInChainOrder() const {
+        const std::size_t nraw = raw_.size();
+        std::vector<std::vector<Split>> splits(nraw);
+        std::vector<CurveHit> hits;
+        // The tree takes the boxes over and keeps them in the pieces' order.
+        const BoxTree tree = BoxTree::InChainOrder(BoxesOf(raw_));
+        const std::vector<Box2D>& rawBoxes = tree.LeafBoxes();
+        std::vector<std::size_t> met;
+        ForEachRun(rawBoxes, 0, nraw, [&](std::size_t first, std::size_t last, const Box2D& around) {
+            met.clear();
+            tree.VisitMeeting(around, tol_, [&](int slot) {
+                if (const auto j = static_cast<std::size_t>(tree.Index(slot)); j > first) met.push_back(j);
+            });
+            for (std::size_t i = first; i < last; ++i)
+                for (const std::size_t j : met)
+                    if (j > i && rawBoxes[j].Overlaps(rawBoxes[i], tol_)) Cross(i, j, raw_[j], splits, hits);
+        });
+        if (closed_) return splits;
+        // The splitters in their order, each with a box that holds it (its
+        // own once it is made); a corner's arc is made when its box meets a
+        // raw piece's.
+        std::vector<Curve2D> splitters;
+        std::vector<Box2D> bounds;
+        std::vector<std::size_t> cornerOf;  // the unit of a corner's arc not made yet, or none
+        splitters.reserve(2 * chain_.size() + 1);
+        bounds.reserve(2 * chain_.size() + 1);
+        cornerOf.reserve(2 * chain_.size() + 1);
+        const std::size_t none = chain_.size();
+        ForEachSplitter(
+            [&](const Curve2D& c) {
+                splitters.push_back(c);
+                bounds.push_back(c.Box());
+                cornerOf.push_back(none);
+            },
+            [&](std::size_t i) {
+                splitters.emplace_back();
+                bounds.push_back(CornerSplitterBound(i));
+                cornerOf.push_back(i);
+            });
+        ForEachRun(bounds, 0, bounds.size(), [&](std::size_t first, std::size_t last, const Box2D& around) {
+            met.clear();
+            tree.VisitMeeting(around, tol_,
+                              [&](int slot) { met.push_back(static_cast<std::size_t>(tree.Index(slot))); });
+            for (std::size_t k = first; k < last && !met.empty(); ++k)
+                for (const std::size_t i : met) {
+                    if (!bounds[k].Overlaps(rawBoxes[i], tol_)) continue;
+                    if (cornerOf[k] != none) {
+                        splitters[k] = CornerSplitter(cornerOf[k]);
+                        bounds[k] = splitters[k].Box();
+                        cornerOf[k] = none;
+                        if (!bounds[k].Overlaps(rawBoxes[i], tol_)) continue;
+                    }
+                    Cross(i, nraw + k, splitters[k], splits, hits);
+                }
+        });
+        return splits;
+    }
+
+    // The crossings of raw piece i with piece j (a raw piece after it, or a
+    // splitter numbered after the raw pieces), added to both raw pieces'.
+    void Cross(std::size_t i, std::size_t j, const Curve2D& other, std::vector<std::vector<Split>>& splits,
+               std::vector<CurveHit>& hits) const {
+        const std::size_t nraw = raw_.size();
+        hits.clear();
+        const bool next = j == i + 1;
+        const bool wrap = closed_ && i == 0 && j == nraw - 1;
+        // The points where neighbours meet, dropped below, are not worked
+        // out at all where there is one of them.
+        if (next != wrap)
+            IntersectCurvesPassingOver(raw_[i], other, tol_, next ? raw_[i].b : raw_[i].a, 10 * tol_, hits);
+        else
+            IntersectCurves(raw_[i], other, tol_, hits);
+        for (const CurveHit& h : hits) {
+            // Neighbours meet at their shared end; that is no crossing.
+            if (next && Dist(h.p, raw_[i].b) <= 10 * tol_) continue;
+            if (wrap && Dist(h.p, raw_[i].a) <= 10 * tol_) continue;
+            splits[i].push_back({h.t1, h.p});
+            if (j < nraw) splits[j].push_back({h.t2, h.p});
+        }
+    }
+
+    // Calls meet(first, last, around) for the runs of neighbouring boxes
+    // from `from` to `to` that share one walk of a box tree, `around` the box
+    // round each run: at most kRunParts, spanning no more than the distance.
+    template <class Meet>
+    void ForEachRun(const std::vector<Box2D>& boxes, std::size_t from, std::size_t to, Meet&& meet) const {
+        for (std::size_t first = from, last = from; first < to; first = last) {
+            Box2D around = boxes[first];
+            for (last = first + 1; last < to && last - first < kRunParts; ++last) {
+                Box2D wider = around;
+                wider.Add(boxes[last]);
+                if (!(wider.xmax - wider.xmin <= d_ && wider.ymax - wider.ymin <= d_)) break;
+                around = wider;
+            }
+            meet(first, last, around);
+        }
+    }
+
+    // The splitters in their order: made(curve) for each, but corner(i) for
+    // the arc about the corner where unit i starts, which CornerSplitter makes.
+    template <class Made, class Corner>
+    void ForEachSplitter(Made&& made, Corner&& corner) const {
+        if (closed_) return;
+        // Between two units whose offsets on the far side exist and end at the
+        // shared point's far normal (segments, and arcs that keep a radius
+        // there), the band's edge about that point is only the arc on the far
+        // side when that side is convex (the near side's is the raw offset's
+        // own join). The whole circle would do as well, but on a dense
+        // polyline (or an offset of one, with a round at every corner) every
+        // raw piece would meet hundreds of them.
+        const auto farSideKept = [&](const Curve2D& u) { return !u.arc || u.r + u.Direction() * dd_ > tol_; };
+        for (std::size_t i = 0; i < chain_.size(); ++i) {
+            const Curve2D& c = chain_[i];
+            if (!c.arc) {
+                const Point2D nl = LeftNormal(startTangent_[i]);
+                made(Curve2D::Line(Along(c.a, nl, -dd_), Along(c.b, nl, -dd_)));
+            } else if (const double rr = c.r + c.Direction() * dd_; std::abs(rr) > tol_) {
+                made(rr > 0 ? Curve2D::Arc(c.c, rr, c.a0, c.sweep) : Curve2D::Arc(c.c, -rr, c.a0 + PI, c.sweep));
+            }
+            if (i > 0 && farSideKept(c) && farSideKept(chain_[i - 1])) {
+                if (Turn(i) * dd_ > 0.0) corner(i);
+                continue;
+            }
+            made(Curve2D::Arc(c.a, d_, 0.0, 2 * PI));
+        }
+        made(Curve2D::Arc(chain_.back().b, d_, 0.0, 2 * PI));
+    }
+
+    // The arc on the far side about the corner where unit i starts.
+    Curve2D CornerSplitter(std::size_t i) const {
+        const Point2D v = chain_[i].a;
+        return Curve2D::Arc(v, d_, Angle(v, Along(v, LeftNormal(endTangent_[i - 1]), -dd_)), Turn(i));
+    }
+
+    // A box that holds CornerSplitter(i), worked out without angles: the
+    // box of the far normals' ends, widened by the height of the arc over
+    // its chord where the turn is within a quarter (the arc then keeps
+    // within that height of its chord), else the whole circle's box. The
+    // slack is far above the rounding of the arc's ends and of its box.
+    Box2D CornerSplitterBound(std::size_t i) const {
+        const Point2D v = chain_[i].a;
+        const double turn = Turn(i);
+        const double slack = 1e-9 * (1.0 + d_ + std::abs(v.x) + std::abs(v.y));
+        if (!(std::abs(turn) <= 0.5 * PI))
+            return {v.x - d_ - slack, v.y - d_ - slack, v.x + d_ + slack, v.y + d_ + slack};
+        const Point2D p = Along(v, LeftNormal(endTangent_[i - 1]), -dd_);
+        const Point2D q = Along(v, LeftNormal(startTangent_[i]), -dd_);
+        const double grow = d_ * turn * turn / 8 + slack;
+        return {std::min(p.x, q.x) - grow, std::min(p.y, q.y) - grow, std::max(p.x, q.x) + grow,
+                std::max(p.y, q.y) + grow};
     }
 
     // Phase 4: the raw pieces split at their crossings (sorted along each),
@@ -1250,7 +1352,7 @@ EquidistantResult Equidistant::Run(double distance, bool sortedOrder) const {
                             : Failed(EquidistantError::Vanished);
     };
     if (!run.BuildRawOffset()) return vanishedOrBroken();
-    const std::vector<std::vector<Split>> splits = run.FindCrossings(run.Splitters(), sortedOrder);
+    const std::vector<std::vector<Split>> splits = run.FindCrossings(sortedOrder);
     const std::vector<Kept> kept = run.KeepFarParts(splits, sortedOrder);
     if (kept.empty() || run.Broken()) return vanishedOrBroken();
     run.CollectChains(kept, run.LinkKeptParts(kept), result.chains);
