@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "platform/core/check.h"
 #include "platform/core/numbers.h"
@@ -425,6 +426,34 @@ struct Split {
     Point2D p;
 };
 
+// A crossing found on a raw piece, in the order found.
+struct FoundSplit {
+    std::size_t piece;
+    Split split;
+};
+
+// The crossings of every raw piece in one list: piece i's are at[from[i]]
+// up to at[from[i + 1]], in the order they were found (then sorted).
+struct Crossings {
+    std::vector<std::size_t> from;
+    std::vector<Split> at;
+
+    // The crossings found, gathered piece by piece in the order found.
+    static Crossings Gather(const std::vector<FoundSplit>& found, std::size_t pieces) {
+        Crossings c;
+        c.from.assign(pieces + 1, 0);
+        for (const FoundSplit& f : found) ++c.from[f.piece + 1];
+        for (std::size_t i = 0; i < pieces; ++i) c.from[i + 1] += c.from[i];
+        c.at.resize(found.size());
+        std::vector<std::size_t> next(c.from.begin(), c.from.end() - 1);
+        for (const FoundSplit& f : found) c.at[next[f.piece]++] = f.split;
+        return c;
+    }
+    std::size_t Count(std::size_t piece) const { return from[piece + 1] - from[piece]; }
+    const Split* Begin(std::size_t piece) const { return at.data() + from[piece]; }
+    const Split* End(std::size_t piece) const { return at.data() + from[piece + 1]; }
+};
+
 // A piece of the raw offset that survived: the raw piece it comes from,
 // between parameters t1 and t2, from a to b. Its curve is made when the
 // chains are (see OffsetRun::CurveOf): the parts cut away need none.
@@ -555,7 +584,8 @@ void Equidistant::Check(double scale) {
                 Dist(exact.a, c.a) > 2 * slack || Dist(exact.b, c.b) > 2 * slack)
                 return Fail(EquidistantError::ArcOffCircle, UnitName(i));
         }
-        if (Dist(c.a, c.b) <= zeroTol || c.Length() <= zeroTol)
+        // A segment's length is the distance of its ends.
+        if (Dist(c.a, c.b) <= zeroTol || (c.arc && c.Length() <= zeroTol))
             return Fail(EquidistantError::ZeroLengthUnit, UnitName(i));
     }
     // Travel order: a unit drawn the other way round is turned to follow its neighbour.
@@ -564,9 +594,12 @@ void Equidistant::Check(double scale) {
         (meets(chain_[0].a, chain_[1].a) || meets(chain_[0].a, chain_[1].b)))
         chain_[0] = Reversed(chain_[0]);
     for (std::size_t i = 1; i < chain_.size(); ++i) {
-        if (!meets(chain_[i - 1].b, chain_[i].a) && meets(chain_[i - 1].b, chain_[i].b))
+        bool joined = meets(chain_[i - 1].b, chain_[i].a);
+        if (!joined && meets(chain_[i - 1].b, chain_[i].b)) {
             chain_[i] = Reversed(chain_[i]);
-        if (!meets(chain_[i - 1].b, chain_[i].a))
+            joined = meets(chain_[i - 1].b, chain_[i].a);
+        }
+        if (!joined)
             return Fail(EquidistantError::DisconnectedChain,
                         "unit " + std::to_string(i + 1) + " does not start where unit " + std::to_string(i) + " ends");
         chain_[i].a = chain_[i - 1].b;
@@ -629,8 +662,7 @@ public:
         // cap) at once: grown by doubling, a dense chain's list took twice its size.
         std::vector<Curve2D> splitters;
         if (!closed_) splitters.reserve(2 * chain_.size() + 1);
-        ForEachSplitter([&](const Curve2D& c) { splitters.push_back(c); },
-                        [&](std::size_t i) { splitters.push_back(CornerSplitter(i)); });
+        ForEachSplitter([&](Splitter splitter) { splitters.push_back(Made(splitter)); });
         return splitters;
     }
 
@@ -644,7 +676,7 @@ public:
     // that holds (`sortedOrder` takes it always). The search through trees
     // in the chain's order is built in linear time; the sorted tree only for
     // such a tie.
-    std::vector<std::vector<Split>> FindCrossings(bool sortedOrder) const {
+    Crossings FindCrossings(bool sortedOrder) const {
         const auto throughSorted = [&] {
             // The raw pieces' boxes come first, then the splitters'.
             const std::vector<Curve2D> splitters = Splitters();
@@ -652,59 +684,64 @@ public:
             const auto boxOf = [](const Curve2D& c) { return c.Box(); };
             const auto afterRaw = std::transform(raw_.begin(), raw_.end(), boxes.begin(), boxOf);
             std::transform(splitters.begin(), splitters.end(), afterRaw, boxOf);
-            std::vector<std::vector<Split>> splits = CrossingsThrough(BoxTree(boxes), splitters, boxes);
+            Crossings splits = Crossings::Gather(CrossingsThrough(BoxTree(boxes), splitters, boxes), raw_.size());
             SortAlongPieces(splits);
             return splits;
         };
         if (sortedOrder) return throughSorted();
-        std::vector<std::vector<Split>> splits = CrossingsInChainOrder();
+        Crossings splits = Crossings::Gather(CrossingsInChainOrder(), raw_.size());
         if (SortAlongPieces(splits)) return splits;
         return throughSorted();
     }
 
     // Sorts each piece's crossings by their parameter; false when two at one
     // parameter differ.
-    static bool SortAlongPieces(std::vector<std::vector<Split>>& splits) {
+    static bool SortAlongPieces(Crossings& splits) {
         const auto same = [](const Split& p, const Split& q) {
             return std::bit_cast<std::uint64_t>(p.t) == std::bit_cast<std::uint64_t>(q.t) &&
                    std::bit_cast<std::uint64_t>(p.p.x) == std::bit_cast<std::uint64_t>(q.p.x) &&
                    std::bit_cast<std::uint64_t>(p.p.y) == std::bit_cast<std::uint64_t>(q.p.y);
         };
         bool told = true;
-        for (std::vector<Split>& s : splits) {
-            std::sort(s.begin(), s.end(), [](const Split& p, const Split& q) { return p.t < q.t; });
-            for (std::size_t k = 1; told && k < s.size(); ++k) told = s[k - 1].t < s[k].t || same(s[k - 1], s[k]);
+        for (std::size_t i = 0; i + 1 < splits.from.size(); ++i) {
+            if (splits.Count(i) < 2) continue;  // most pieces cross nothing
+            const auto s = splits.at.begin() + static_cast<std::ptrdiff_t>(splits.from[i]);
+            const auto e = splits.at.begin() + static_cast<std::ptrdiff_t>(splits.from[i + 1]);
+            std::sort(s, e, [](const Split& p, const Split& q) { return p.t < q.t; });
+            for (auto k = s + 1; told && k != e; ++k) told = (k - 1)->t < k->t || same(*(k - 1), *k);
         }
         return told;
     }
 
     // The crossings found through one tree over the boxes of the raw pieces
     // and the splitters, numbered in that order.
-    std::vector<std::vector<Split>> CrossingsThrough(const BoxTree& tree, const std::vector<Curve2D>& splitters,
-                                                     const std::vector<Box2D>& boxes) const {
+    std::vector<FoundSplit> CrossingsThrough(const BoxTree& tree, const std::vector<Curve2D>& splitters,
+                                             const std::vector<Box2D>& boxes) const {
         const std::size_t nraw = raw_.size();
-        std::vector<std::vector<Split>> splits(nraw);
+        std::vector<FoundSplit> splits;
         std::vector<CurveHit> hits;
         // A raw piece crosses only the raw pieces after it (the ones before
         // it have crossed it already): the index tells those apart before the
         // box does, and the ones up to the run's first piece are passed over
         // for all of the run at once.
         std::vector<Candidate> met;
-        ForEachRun(boxes, 0, nraw, [&](std::size_t first, std::size_t last, const Box2D& around) {
-            met.clear();
-            tree.VisitMeeting(around, tol_, [&](int slot) {
-                const auto j = static_cast<std::size_t>(tree.Index(slot));
-                if (j >= nraw || j > first) met.push_back({tree.LeafBox(slot), j});
+        ForEachRun(
+            nraw, [&](std::size_t k) -> const Box2D& { return boxes[k]; },
+            [&](std::size_t first, std::size_t last, const Box2D& around) {
+                met.clear();
+                tree.VisitMeeting(around, tol_, [&](int slot) {
+                    const auto j = static_cast<std::size_t>(tree.Index(slot));
+                    if (j >= nraw || j > first) met.push_back({tree.LeafBox(slot), j});
+                });
+                for (std::size_t i = first; i < last; ++i)
+                    for (const Candidate& m : met) {
+                        if (m.index < nraw && m.index <= i) continue;
+                        // A box of the tree is one of its pieces.
+                        if (ZARVENTO_NEVER(m.index >= nraw + splitters.size())) return static_cast<void>(Break());
+                        if (m.box.Overlaps(boxes[i], tol_))
+                            Cross(i, m.index, m.index < nraw ? raw_[m.index] : splitters[m.index - nraw], splits, hits);
+                    }
             });
-            for (std::size_t i = first; i < last; ++i)
-                for (const Candidate& m : met) {
-                    if (m.index < nraw && m.index <= i) continue;
-                    // A box of the tree is one of its pieces.
-                    if (ZARVENTO_NEVER(m.index >= nraw + splitters.size())) return static_cast<void>(Break());
-                    if (m.box.Overlaps(boxes[i], tol_))
-                        Cross(i, m.index, m.index < nraw ? raw_[m.index] : splitters[m.index - nraw], splits, hits);
-                }
-        });
         return splits;
     }
 
@@ -714,59 +751,44 @@ public:
     // splitter rarely meets the raw offset: the arcs about the corners are
     // looked for by a box that holds them and made only where that box meets
     // a raw piece's.
-    std::vector<std::vector<Split>> CrossingsInChainOrder() const {
+    std::vector<FoundSplit> CrossingsInChainOrder() const {
         const std::size_t nraw = raw_.size();
-        std::vector<std::vector<Split>> splits(nraw);
+        std::vector<FoundSplit> splits;
         std::vector<CurveHit> hits;
         // The tree takes the boxes over and keeps them in the pieces' order.
         const BoxTree tree = BoxTree::InChainOrder(BoxesOf(raw_));
         const std::vector<Box2D>& rawBoxes = tree.LeafBoxes();
         std::vector<std::size_t> met;
-        ForEachRun(rawBoxes, 0, nraw, [&](std::size_t first, std::size_t last, const Box2D& around) {
-            met.clear();
-            tree.VisitMeeting(around, tol_, [&](int slot) {
-                if (const auto j = static_cast<std::size_t>(tree.Index(slot)); j > first) met.push_back(j);
+        ForEachRun(
+            nraw, [&](std::size_t k) -> const Box2D& { return rawBoxes[k]; },
+            [&](std::size_t first, std::size_t last, const Box2D& around) {
+                met.clear();
+                tree.VisitMeeting(around, tol_, [&](int slot) {
+                    if (const auto j = static_cast<std::size_t>(tree.Index(slot)); j > first) met.push_back(j);
+                });
+                for (std::size_t i = first; i < last; ++i)
+                    for (const std::size_t j : met)
+                        if (j > i && rawBoxes[j].Overlaps(rawBoxes[i], tol_)) Cross(i, j, raw_[j], splits, hits);
             });
-            for (std::size_t i = first; i < last; ++i)
-                for (const std::size_t j : met)
-                    if (j > i && rawBoxes[j].Overlaps(rawBoxes[i], tol_)) Cross(i, j, raw_[j], splits, hits);
-        });
         if (closed_) return splits;
-        // The splitters in their order, each with a box that holds it (its
-        // own once it is made); a corner's arc is made when its box meets a
-        // raw piece's.
-        std::vector<Curve2D> splitters;
-        std::vector<Box2D> bounds;
-        std::vector<std::size_t> cornerOf;  // the unit of a corner's arc not made yet, or none
+        // The splitters in their order, each with a box that holds it: its
+        // own, but for the arc about a corner a box worked out without
+        // angles. A splitter is made only where that box meets a raw piece's.
+        std::vector<std::pair<Splitter, Box2D>> splitters;
         splitters.reserve(2 * chain_.size() + 1);
-        bounds.reserve(2 * chain_.size() + 1);
-        cornerOf.reserve(2 * chain_.size() + 1);
-        const std::size_t none = chain_.size();
-        ForEachSplitter(
-            [&](const Curve2D& c) {
-                splitters.push_back(c);
-                bounds.push_back(c.Box());
-                cornerOf.push_back(none);
-            },
-            [&](std::size_t i) {
-                splitters.emplace_back();
-                bounds.push_back(CornerSplitterBound(i));
-                cornerOf.push_back(i);
-            });
-        ForEachRun(bounds, 0, bounds.size(), [&](std::size_t first, std::size_t last, const Box2D& around) {
+        ForEachSplitter([&](Splitter splitter) { splitters.push_back({splitter, Bound(splitter)}); });
+        const auto boundOf = [&](std::size_t k) -> const Box2D& { return splitters[k].second; };
+        ForEachRun(splitters.size(), boundOf, [&](std::size_t first, std::size_t last, const Box2D& around) {
             met.clear();
             tree.VisitMeeting(around, tol_,
                               [&](int slot) { met.push_back(static_cast<std::size_t>(tree.Index(slot))); });
             for (std::size_t k = first; k < last && !met.empty(); ++k)
                 for (const std::size_t i : met) {
-                    if (!bounds[k].Overlaps(rawBoxes[i], tol_)) continue;
-                    if (cornerOf[k] != none) {
-                        splitters[k] = CornerSplitter(cornerOf[k]);
-                        bounds[k] = splitters[k].Box();
-                        cornerOf[k] = none;
-                        if (!bounds[k].Overlaps(rawBoxes[i], tol_)) continue;
-                    }
-                    Cross(i, nraw + k, splitters[k], splits, hits);
+                    if (!splitters[k].second.Overlaps(rawBoxes[i], tol_)) continue;
+                    const Curve2D splitter = Made(splitters[k].first);
+                    if (splitters[k].first.kind == SplitterKind::Corner && !splitter.Box().Overlaps(rawBoxes[i], tol_))
+                        continue;
+                    Cross(i, nraw + k, splitter, splits, hits);
                 }
         });
         return splits;
@@ -774,7 +796,7 @@ public:
 
     // The crossings of raw piece i with piece j (a raw piece after it, or a
     // splitter numbered after the raw pieces), added to both raw pieces'.
-    void Cross(std::size_t i, std::size_t j, const Curve2D& other, std::vector<std::vector<Split>>& splits,
+    void Cross(std::size_t i, std::size_t j, const Curve2D& other, std::vector<FoundSplit>& splits,
                std::vector<CurveHit>& hits) const {
         const std::size_t nraw = raw_.size();
         hits.clear();
@@ -790,21 +812,22 @@ public:
             // Neighbours meet at their shared end; that is no crossing.
             if (next && Dist(h.p, raw_[i].b) <= 10 * tol_) continue;
             if (wrap && Dist(h.p, raw_[i].a) <= 10 * tol_) continue;
-            splits[i].push_back({h.t1, h.p});
-            if (j < nraw) splits[j].push_back({h.t2, h.p});
+            splits.push_back({i, {h.t1, h.p}});
+            if (j < nraw) splits.push_back({j, {h.t2, h.p}});
         }
     }
 
     // Calls meet(first, last, around) for the runs of neighbouring boxes
-    // from `from` to `to` that share one walk of a box tree, `around` the box
-    // round each run: at most kRunParts, spanning no more than the distance.
-    template <class Meet>
-    void ForEachRun(const std::vector<Box2D>& boxes, std::size_t from, std::size_t to, Meet&& meet) const {
-        for (std::size_t first = from, last = from; first < to; first = last) {
-            Box2D around = boxes[first];
-            for (last = first + 1; last < to && last - first < kRunParts; ++last) {
+    // (boxOf(k) for k below `count`) that share one walk of a box tree,
+    // `around` the box round each run: at most kRunParts, spanning no more
+    // than the distance.
+    template <class BoxOf, class Meet>
+    void ForEachRun(std::size_t count, BoxOf&& boxOf, Meet&& meet) const {
+        for (std::size_t first = 0, last = 0; first < count; first = last) {
+            Box2D around = boxOf(first);
+            for (last = first + 1; last < count && last - first < kRunParts; ++last) {
                 Box2D wider = around;
-                wider.Add(boxes[last]);
+                wider.Add(boxOf(last));
                 if (!(wider.xmax - wider.xmin <= d_ && wider.ymax - wider.ymin <= d_)) break;
                 around = wider;
             }
@@ -812,10 +835,20 @@ public:
         }
     }
 
-    // The splitters in their order: made(curve) for each, but corner(i) for
-    // the arc about the corner where unit i starts, which CornerSplitter makes.
-    template <class Made, class Corner>
-    void ForEachSplitter(Made&& made, Corner&& corner) const {
+    // The kinds of splitters: a unit's offset on the far side, the arc on
+    // the far side about the corner where a unit starts, the circle about
+    // where a unit starts, and the circle about the chain's end.
+    enum class SplitterKind : std::uint8_t { FarSide, Corner, Circle, EndCap };
+
+    // A splitter as the unit it is made from.
+    struct Splitter {
+        SplitterKind kind = SplitterKind::FarSide;
+        std::size_t unit = 0;
+    };
+
+    // Calls visit(splitter) for the splitters in their order.
+    template <class Visit>
+    void ForEachSplitter(Visit&& visit) const {
         if (closed_) return;
         // Between two units whose offsets on the far side exist and end at the
         // shared point's far normal (segments, and arcs that keep a radius
@@ -827,41 +860,67 @@ public:
         const auto farSideKept = [&](const Curve2D& u) { return !u.arc || u.r + u.Direction() * dd_ > tol_; };
         for (std::size_t i = 0; i < chain_.size(); ++i) {
             const Curve2D& c = chain_[i];
-            if (!c.arc) {
-                const Point2D nl = LeftNormal(startTangent_[i]);
-                made(Curve2D::Line(Along(c.a, nl, -dd_), Along(c.b, nl, -dd_)));
-            } else if (const double rr = c.r + c.Direction() * dd_; std::abs(rr) > tol_) {
-                made(rr > 0 ? Curve2D::Arc(c.c, rr, c.a0, c.sweep) : Curve2D::Arc(c.c, -rr, c.a0 + PI, c.sweep));
-            }
+            if (!c.arc || std::abs(c.r + c.Direction() * dd_) > tol_) visit({SplitterKind::FarSide, i});
             if (i > 0 && farSideKept(c) && farSideKept(chain_[i - 1])) {
-                if (Turn(i) * dd_ > 0.0) corner(i);
+                if (TurnsTowards(i)) visit({SplitterKind::Corner, i});
                 continue;
             }
-            made(Curve2D::Arc(c.a, d_, 0.0, 2 * PI));
+            visit({SplitterKind::Circle, i});
         }
-        made(Curve2D::Arc(chain_.back().b, d_, 0.0, 2 * PI));
+        visit({SplitterKind::EndCap, chain_.size() - 1});
     }
 
-    // The arc on the far side about the corner where unit i starts.
-    Curve2D CornerSplitter(std::size_t i) const {
-        const Point2D v = chain_[i].a;
-        return Curve2D::Arc(v, d_, Angle(v, Along(v, LeftNormal(endTangent_[i - 1]), -dd_)), Turn(i));
+    Curve2D Made(Splitter splitter) const {
+        const Curve2D& c = chain_[splitter.unit];
+        switch (splitter.kind) {
+            case SplitterKind::FarSide: {
+                if (!c.arc) {
+                    const Point2D nl = LeftNormal(startTangent_[splitter.unit]);
+                    return Curve2D::Line(Along(c.a, nl, -dd_), Along(c.b, nl, -dd_));
+                }
+                const double rr = c.r + c.Direction() * dd_;
+                return rr > 0 ? Curve2D::Arc(c.c, rr, c.a0, c.sweep) : Curve2D::Arc(c.c, -rr, c.a0 + PI, c.sweep);
+            }
+            case SplitterKind::Corner:
+                return Curve2D::Arc(c.a, d_, Angle(c.a, Along(c.a, LeftNormal(endTangent_[splitter.unit - 1]), -dd_)),
+                                    Turn(splitter.unit));
+            case SplitterKind::Circle: return Curve2D::Arc(c.a, d_, 0.0, 2 * PI);
+            case SplitterKind::EndCap: break;
+        }
+        return Curve2D::Arc(c.b, d_, 0.0, 2 * PI);
     }
 
-    // A box that holds CornerSplitter(i), worked out without angles: the
-    // box of the far normals' ends, widened by the height of the arc over
-    // its chord where the turn is within a quarter (the arc then keeps
-    // within that height of its chord), else the whole circle's box. The
-    // slack is far above the rounding of the arc's ends and of its box.
-    Box2D CornerSplitterBound(std::size_t i) const {
+    // Whether the chain turns towards the offset side where unit i starts
+    // (Turn(i) * dd_ > 0): the cross product of the tangents tells it
+    // without the angle, whose sign it has, where neither it nor the
+    // distance is so small that the product could round to nothing.
+    bool TurnsTowards(std::size_t i) const {
+        const Point2D t1 = endTangent_[i - 1], t2 = startTangent_[i];
+        const double cross = t1.x * t2.y - t1.y * t2.x;
+        if (std::abs(cross) >= 1e-150 && std::abs(dd_) >= 1e-150) return (cross > 0) == (dd_ > 0);
+        return Turn(i) * dd_ > 0.0;
+    }
+
+    // A box that holds a splitter: its own, but for the arc about a corner
+    // one worked out without angles: where the tangents turn by less than
+    // a quarter, the box of the far normals' ends widened by the height of
+    // the arc over its chord (the arc keeps within that height of its
+    // chord; for such a turn it is at most pi^2/32 of the distance times
+    // the square of the tangents' cross product, the turn's sine), else
+    // the whole circle's box. The slack is far above the rounding of the
+    // arc's ends and of its box.
+    Box2D Bound(Splitter splitter) const {
+        if (splitter.kind != SplitterKind::Corner) return Made(splitter).Box();
+        const std::size_t i = splitter.unit;
         const Point2D v = chain_[i].a;
-        const double turn = Turn(i);
+        const Point2D t1 = endTangent_[i - 1], t2 = startTangent_[i];
         const double slack = 1e-9 * (1.0 + d_ + std::abs(v.x) + std::abs(v.y));
-        if (!(std::abs(turn) <= 0.5 * PI))
+        if (!(t1.x * t2.x + t1.y * t2.y > 0.0))
             return {v.x - d_ - slack, v.y - d_ - slack, v.x + d_ + slack, v.y + d_ + slack};
-        const Point2D p = Along(v, LeftNormal(endTangent_[i - 1]), -dd_);
-        const Point2D q = Along(v, LeftNormal(startTangent_[i]), -dd_);
-        const double grow = d_ * turn * turn / 8 + slack;
+        const double sine = t1.x * t2.y - t1.y * t2.x;
+        const Point2D p = Along(v, LeftNormal(t1), -dd_);
+        const Point2D q = Along(v, LeftNormal(t2), -dd_);
+        const double grow = d_ * (PI * PI / 32) * sine * sine + slack;
         return {std::min(p.x, q.x) - grow, std::min(p.y, q.y) - grow, std::max(p.x, q.x) + grow,
                 std::max(p.y, q.y) + grow};
     }
@@ -870,7 +929,7 @@ public:
     // keeping the parts whose middle lies no nearer than d to the source.
     // Parts of a dense chain's offset share the ways down the runs' tree
     // unless `alone` says each goes the whole way (see KeepFarPartsByRuns).
-    std::vector<Kept> KeepFarParts(const std::vector<std::vector<Split>>& splits, bool alone) const {
+    std::vector<Kept> KeepFarParts(const Crossings& splits, bool alone) const {
         const std::vector<Part> parts = SplitRawPieces(splits);
         std::vector<Box2D> boxes = BoxesOf(chain_);
         // Valid parts sit at d up to rounding; invalid ones near a crossing of
@@ -983,16 +1042,13 @@ private:
 
     // The raw pieces split at their crossings, in raw order; crossings nearer
     // than the tolerance to a part's start or the piece's end are passed over.
-    std::vector<Part> SplitRawPieces(const std::vector<std::vector<Split>>& splits) const {
+    std::vector<Part> SplitRawPieces(const Crossings& splits) const {
         // Room for a part a piece and one more a crossing, the most there can be.
-        std::size_t most = raw_.size();
-        for (const std::vector<Split>& s : splits) most += s.size();
         std::vector<Part> parts;
-        parts.reserve(most);
+        parts.reserve(raw_.size() + splits.at.size());
         for (std::size_t i = 0; i < raw_.size(); ++i) {
-            const auto& s = splits[i];
             // The length is asked only where there are crossings to pass over.
-            const double len = s.empty() ? 0.0 : raw_[i].Length();
+            const double len = splits.Count(i) == 0 ? 0.0 : raw_[i].Length();
             double t0 = 0;
             Point2D p0 = raw_[i].a;
             const auto emit = [&](double t1, Point2D p1) {
@@ -1003,9 +1059,9 @@ private:
                 t0 = t1;
                 p0 = p1;
             };
-            for (const Split& sp : s) {
-                if ((sp.t - t0) * len <= tol_ || (1.0 - sp.t) * len <= tol_) continue;
-                emit(sp.t, sp.p);
+            for (const Split* sp = splits.Begin(i); sp != splits.End(i); ++sp) {
+                if ((sp->t - t0) * len <= tol_ || (1.0 - sp->t) * len <= tol_) continue;
+                emit(sp->t, sp->p);
             }
             emit(1.0, raw_[i].b);
         }
@@ -1352,7 +1408,7 @@ EquidistantResult Equidistant::Run(double distance, bool sortedOrder) const {
                             : Failed(EquidistantError::Vanished);
     };
     if (!run.BuildRawOffset()) return vanishedOrBroken();
-    const std::vector<std::vector<Split>> splits = run.FindCrossings(sortedOrder);
+    const Crossings splits = run.FindCrossings(sortedOrder);
     const std::vector<Kept> kept = run.KeepFarParts(splits, sortedOrder);
     if (kept.empty() || run.Broken()) return vanishedOrBroken();
     run.CollectChains(kept, run.LinkKeptParts(kept), result.chains);
