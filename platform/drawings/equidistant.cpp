@@ -644,6 +644,7 @@ public:
         UnitOffsets units = OffsetUnits();
         CutConcaveCorners(units);
         JoinUnitOffsets(units);
+        unitOffsets_ = std::move(units.pieces);
         if (raw_.empty()) return false;
         if (closed_) raw_.back().b = raw_.front().a;
         // The raw offset is one continuous chain.
@@ -1053,8 +1054,10 @@ private:
             Point2D p0 = raw_[i].a;
             const auto emit = [&](double t1, Point2D p1) {
                 // A segment is judged where it was offset, not where its
-                // ends were moved onto its neighbours' (see ideal_).
-                const Point2D mid = raw_[i].arc ? raw_[i].Sub(t0, t1, p0, p1).At(0.5) : ideal_[i].At(0.5 * (t0 + t1));
+                // ends were moved onto its neighbours' (see unitOffsets_).
+                const Point2D mid = raw_[i].arc
+                                        ? raw_[i].Sub(t0, t1, p0, p1).At(0.5)
+                                        : unitOffsets_[static_cast<std::size_t>(rawUnit_[i])].At(0.5 * (t0 + t1));
                 parts.push_back({{static_cast<int>(i), t0, t1, p0, p1}, mid});
                 t0 = t1;
                 p0 = p1;
@@ -1103,9 +1106,12 @@ private:
             }
             for (std::size_t k = first; k < last; ++k) {
                 const Point2D mid = parts[k].mid;
+                // Units this short are about as near as their boxes (most
+                // boxes a walk meets are nearer than the reach): the unit is
+                // asked first.
                 const auto nearer = [&](int unit) {
-                    return boxes[static_cast<std::size_t>(unit)].Distance(mid) < reach &&
-                           chain_[static_cast<std::size_t>(unit)].Distance(mid) < reach;
+                    return chain_[static_cast<std::size_t>(unit)].Distance(mid) < reach &&
+                           boxes[static_cast<std::size_t>(unit)].Distance(mid) < reach;
                 };
                 // Parts cut away come in runs, mostly too near the same unit:
                 // the unit found last is asked first.
@@ -1181,15 +1187,17 @@ private:
 
     UnitOffsets OffsetUnits() const {
         const std::size_t n = chain_.size();
-        UnitOffsets u{std::vector<Point2D>(n), std::vector<Point2D>(n), std::vector<Curve2D>(n),
-                      std::vector<bool>(n, false)};
+        UnitOffsets u{std::vector<Point2D>(n), std::vector<Point2D>(n), {}, std::vector<bool>(n, false)};
+        // Each piece is made once, in its place (an arc shrunk to its centre
+        // holds an empty one).
+        u.pieces.reserve(n);
         for (std::size_t i = 0; i < n; ++i) {
             const Curve2D& c = chain_[i];
             if (!c.arc) {
                 const Point2D nl = LeftNormal(startTangent_[i]);
                 u.start[i] = Along(c.a, nl, dd_);
                 u.end[i] = Along(c.b, nl, dd_);
-                u.pieces[i] = Curve2D::Line(u.start[i], u.end[i]);
+                u.pieces.push_back(Curve2D::Line(u.start[i], u.end[i]));
                 u.hasPiece[i] = true;
                 continue;
             }
@@ -1199,12 +1207,13 @@ private:
             u.end[i] = Along(c.c, {std::cos(c.a0 + c.sweep), std::sin(c.a0 + c.sweep)}, rr);
             if (std::abs(rr) <= tol_) {
                 u.start[i] = u.end[i] = c.c;  // the arc shrinks to its centre: no piece
+                u.pieces.emplace_back();
                 continue;
             }
             // A negative radius runs through the centre onto the far side; the
             // trimming takes it away again.
-            u.pieces[i] = rr > 0 ? Curve2D::ArcWithEnds(c.c, rr, c.a0, c.sweep, u.start[i], u.end[i])
-                                 : Curve2D::ArcWithEnds(c.c, -rr, c.a0 + PI, c.sweep, u.start[i], u.end[i]);
+            u.pieces.push_back(rr > 0 ? Curve2D::ArcWithEnds(c.c, rr, c.a0, c.sweep, u.start[i], u.end[i])
+                                      : Curve2D::ArcWithEnds(c.c, -rr, c.a0 + PI, c.sweep, u.start[i], u.end[i]));
             u.hasPiece[i] = true;
         }
         return u;
@@ -1242,7 +1251,6 @@ private:
         const std::size_t n = chain_.size();
         raw_.reserve(2 * n + 1);
         rawUnit_.reserve(2 * n + 1);
-        ideal_.reserve(2 * n + 1);
         const auto addJoin = [&](std::size_t i, std::size_t j) {
             const Point2D e = u.end[i], s = u.start[j];
             if (Dist(e, s) <= joinTol_) return false;
@@ -1253,14 +1261,12 @@ private:
             const Curve2D join = Curve2D::ArcWithEnds(v, d_, Angle(v, e), turn, raw_.empty() ? e : raw_.back().b, s);
             raw_.push_back(join);
             rawUnit_.push_back(static_cast<int>(i));
-            ideal_.push_back(join);
             return true;
         };
         for (std::size_t i = 0; i < n; ++i) {
             if (u.hasPiece[i]) {
-                ideal_.push_back(u.pieces[i]);
-                if (!raw_.empty()) u.pieces[i].a = raw_.back().b;
                 raw_.push_back(u.pieces[i]);
+                if (raw_.size() > 1) raw_.back().a = raw_[raw_.size() - 2].b;
                 rawUnit_.push_back(static_cast<int>(i));
             }
             if (i + 1 < n) addJoin(i, i + 1);
@@ -1366,14 +1372,15 @@ private:
     mutable std::vector<double> turn_;  // NaN until worked out
     std::vector<Curve2D> raw_;
     std::vector<int> rawUnit_;  // the unit each raw piece offsets, or whose end it goes round
-    // The raw pieces as offset, before each was made to start where the one
+    // The units' own offsets (cut at the concave corners between segments),
+    // as offset, before each raw piece was made to start where the one
     // before it ends. The ends of neighbouring offsets differ as much as the
     // chain's own data do (an arc's end a few nanometres off its circle, as a
     // section of a model gives it); a segment moved that much at one end
     // would have its middle judged nearer than the distance by half of it,
     // far past the keeping margin, and would be lost from the offset. An
     // arc is judged on its own circle already.
-    std::vector<Curve2D> ideal_;
+    std::vector<Curve2D> unitOffsets_;
 };
 
 EquidistantResult Failed(EquidistantError error, const std::string& what = {}) {
