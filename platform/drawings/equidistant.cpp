@@ -59,6 +59,18 @@ void FitArcToEnds(Curve2D& c) {
     c.a0 = a0;
 }
 
+// A unit's distance to a point, as Curve2D::Distance works it out to the
+// last bit; a segment's here, inline, for the inner loop of the keeping
+// test of dense chains.
+inline double DistanceTo(const Curve2D& c, Point2D p) {
+    if (c.arc) return c.Distance(p);
+    const double dx = c.b.x - c.a.x, dy = c.b.y - c.a.y;
+    const double len2 = dx * dx + dy * dy;
+    const double s = len2 > 0 ? std::clamp(((p.x - c.a.x) * dx + (p.y - c.a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+    const double ex = p.x - (c.a.x + s * dx), ey = p.y - (c.a.y + s * dy);
+    return std::sqrt(ex * ex + ey * ey);
+}
+
 Curve2D Reversed(const Curve2D& c) {
     if (!c.arc) return Curve2D::Line(c.b, c.a);
     Curve2D r = c;
@@ -1071,8 +1083,9 @@ private:
         return parts;
     }
 
-    // Units shorter on average than this share of the distance count as dense.
-    static constexpr double kDenseUnits = 1.0 / 64;
+    // Units shorter on average than this share of the distance count as
+    // dense: the keeping test walks the runs' tree for their offsets.
+    static constexpr double kDenseUnits = 1.0 / 16;
 
     // The keeping test part by part through the runs' tree. A part is too
     // near when a unit's box and the unit itself are nearer than the reach.
@@ -1110,7 +1123,7 @@ private:
                 // boxes a walk meets are nearer than the reach): the unit is
                 // asked first.
                 const auto nearer = [&](int unit) {
-                    return chain_[static_cast<std::size_t>(unit)].Distance(mid) < reach &&
+                    return DistanceTo(chain_[static_cast<std::size_t>(unit)], mid) < reach &&
                            boxes[static_cast<std::size_t>(unit)].Distance(mid) < reach;
                 };
                 // Parts cut away come in runs, mostly too near the same unit:
