@@ -388,7 +388,7 @@ private:
         // A chord too short to give a direction (a closed run) takes any.
         run.axis = len > 1e-150 ? Point2D{dx / len, dy / len} : Point2D{1, 0};
         // Every run holds its chord's start: the bounds start there.
-        if (hi - lo <= 4) {
+        if (hi - lo <= kLeafUnits) {
             for (int k = lo; k < hi; ++k) {
                 const Curve2D& c = chain_[static_cast<std::size_t>(k)];
                 if (!c.arc) {
@@ -419,6 +419,11 @@ private:
         runs_[static_cast<std::size_t>(id)] = run;
         return id;
     }
+
+    // The most units a run at the bottom holds. The parts offset from the
+    // units of one such run share their way down; a few units more a run
+    // share it among more parts, at a few more units asked by each.
+    static constexpr int kLeafUnits = 8;
 
     const std::vector<Curve2D>& chain_;
     const std::vector<Box2D>& boxes_;
