@@ -71,6 +71,13 @@ inline double DistanceTo(const Curve2D& c, Point2D p) {
     return std::sqrt(ex * ex + ey * ey);
 }
 
+// The middle of an arc's part between parameters t1 and t2, worked out as
+// arc.Sub(t1, t2, ...).At(0.5) works it out, without making the part.
+Point2D ArcMiddle(const Curve2D& arc, double t1, double t2) {
+    const double phi = (arc.a0 + t1 * arc.sweep) + 0.5 * ((t2 - t1) * arc.sweep);
+    return {arc.c.x + arc.r * std::cos(phi), arc.c.y + arc.r * std::sin(phi)};
+}
+
 Curve2D Reversed(const Curve2D& c) {
     if (!c.arc) return Curve2D::Line(c.b, c.a);
     Curve2D r = c;
@@ -191,7 +198,7 @@ private:
     // for near boxes, of which a middle has few: leaves larger than the
     // sorted tree's spare a good part of the nodes the walks test, at a few
     // more leaf boxes tested.
-    static constexpr int kRunLeaf = 12;
+    static constexpr int kRunLeaf = 16;
 
     int BuildRuns(int lo, int hi) {
         const int id = static_cast<int>(nodes_.size());
@@ -571,9 +578,15 @@ void Equidistant::Reader::Polyline(const std::vector<Point2D>& points) {
 Equidistant Equidistant::Reader::Finish() {
     if (made_.error_ != EquidistantError::None) return std::move(made_);
     double scale = 1.0;
+    const auto widen = [&scale](Point2D p) {
+        if (std::isfinite(p.x) && std::isfinite(p.y)) scale = std::max({scale, std::abs(p.x), std::abs(p.y)});
+    };
     for (const Curve2D& c : made_.chain_) {
-        for (Point2D p : {c.a, c.b, c.c})
-            if (std::isfinite(p.x) && std::isfinite(p.y)) scale = std::max({scale, std::abs(p.x), std::abs(p.y)});
+        widen(c.a);
+        widen(c.b);
+        // A segment read has no centre or radius (both 0): they widen nothing.
+        if (!c.arc) continue;
+        widen(c.c);
         if (std::isfinite(c.r)) scale = std::max(scale, c.r);
     }
     made_.Check(scale);
@@ -1073,7 +1086,7 @@ private:
                 // A segment is judged where it was offset, not where its
                 // ends were moved onto its neighbours' (see unitOffsets_).
                 const Point2D mid = raw_[i].arc
-                                        ? raw_[i].Sub(t0, t1, p0, p1).At(0.5)
+                                        ? ArcMiddle(raw_[i], t0, t1)
                                         : unitOffsets_[static_cast<std::size_t>(rawUnit_[i])].At(0.5 * (t0 + t1));
                 parts.push_back({{static_cast<int>(i), t0, t1, p0, p1}, mid});
                 t0 = t1;
@@ -1314,27 +1327,23 @@ private:
                      std::vector<bool>& visited, std::vector<EquidistantChain>& chains) const {
         const std::size_t nk = kept.size();
         const double linkTol = LinkTolerance();
-        std::vector<std::size_t> comp;  // the parts in the chain's order
+        // The parts in the chain's order, those of one raw piece that follow
+        // each other made one as they come.
+        std::vector<Kept> merged;
         std::size_t cur = start;
         for (std::size_t steps = 0; steps < nk && !visited[cur]; ++steps) {
             visited[cur] = true;
-            comp.push_back(cur);
+            const Kept& k = kept[cur];
+            if (!merged.empty() && merged.back().raw == k.raw && merged.back().t2 == k.t1) {
+                merged.back().t2 = k.t2;
+                merged.back().b = k.b;
+            } else {
+                merged.push_back(k);
+            }
             if (succ[cur] < 0) break;
             cur = static_cast<std::size_t>(succ[cur]);
         }
-        const bool isClosed = succ[comp.empty() ? start : cur] >= 0 && cur == start;
-        std::vector<Kept> merged;
-        merged.reserve(comp.size());
-        for (const std::size_t part : comp) {
-            const Kept& k = kept[part];
-            if (!merged.empty() && merged.back().raw == k.raw && merged.back().t2 == k.t1) {
-                Kept& m = merged.back();
-                m.t2 = k.t2;
-                m.b = k.b;
-                continue;
-            }
-            merged.push_back(k);
-        }
+        const bool isClosed = succ[merged.empty() ? start : cur] >= 0 && cur == start;
         EquidistantChain chain;
         chain.closed = isClosed;
         chain.pieces.reserve(merged.size());
