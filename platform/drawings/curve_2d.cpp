@@ -124,8 +124,15 @@ void LineArc(const Curve2D& line, const Curve2D& arc, bool swapped, double tol, 
     const double w = std::sqrt(std::max(0.0, arc.r * arc.r - h * h));
     const double ss[2] = {s0 - w, s0 + w};
     const int n = w <= tol ? 1 : 2;
+    // The segment's parameter of a point tells it off the segment by more
+    // than the tolerance: a point farther past an end than that and far more
+    // than the rounding of its parameter is left out before its parameters
+    // are worked out (the segment's is asked first, and it would fail).
+    const double slack = 1e-9 * (tol + len + std::abs(line.a.x) + std::abs(line.a.y));
     for (int i = 0; i < n; ++i) {
         const double s = n == 1 ? s0 : ss[i];
+        const double past = tol + slack + 1e-9 * std::abs(s);
+        if (s < -past || s > len + past) continue;
         const Point2D x{line.a.x + s * d.x, line.a.y + s * d.y};
         if (swapped)
             AddHit(arc, line, x, tol, pass, out);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "platform/core/check.h"
 #include "platform/core/numbers.h"
@@ -56,6 +57,25 @@ void FitArcToEnds(Curve2D& c) {
     turn -= 2 * PI * std::round(turn / (2 * PI));
     c.sweep += turn;
     c.a0 = a0;
+}
+
+// A unit's distance to a point, as Curve2D::Distance works it out to the
+// last bit; a segment's here, inline, for the inner loop of the keeping
+// test of dense chains.
+inline double DistanceTo(const Curve2D& c, Point2D p) {
+    if (c.arc) return c.Distance(p);
+    const double dx = c.b.x - c.a.x, dy = c.b.y - c.a.y;
+    const double len2 = dx * dx + dy * dy;
+    const double s = len2 > 0 ? std::clamp(((p.x - c.a.x) * dx + (p.y - c.a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+    const double ex = p.x - (c.a.x + s * dx), ey = p.y - (c.a.y + s * dy);
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+// The middle of an arc's part between parameters t1 and t2, worked out as
+// arc.Sub(t1, t2, ...).At(0.5) works it out, without making the part.
+Point2D ArcMiddle(const Curve2D& arc, double t1, double t2) {
+    const double phi = (arc.a0 + t1 * arc.sweep) + 0.5 * ((t2 - t1) * arc.sweep);
+    return {arc.c.x + arc.r * std::cos(phi), arc.c.y + arc.r * std::sin(phi)};
 }
 
 Curve2D Reversed(const Curve2D& c) {
@@ -178,7 +198,7 @@ private:
     // for near boxes, of which a middle has few: leaves larger than the
     // sorted tree's spare a good part of the nodes the walks test, at a few
     // more leaf boxes tested.
-    static constexpr int kRunLeaf = 12;
+    static constexpr int kRunLeaf = 16;
 
     int BuildRuns(int lo, int hi) {
         const int id = static_cast<int>(nodes_.size());
@@ -375,7 +395,7 @@ private:
         // A chord too short to give a direction (a closed run) takes any.
         run.axis = len > 1e-150 ? Point2D{dx / len, dy / len} : Point2D{1, 0};
         // Every run holds its chord's start: the bounds start there.
-        if (hi - lo <= 4) {
+        if (hi - lo <= kLeafUnits) {
             for (int k = lo; k < hi; ++k) {
                 const Curve2D& c = chain_[static_cast<std::size_t>(k)];
                 if (!c.arc) {
@@ -407,6 +427,11 @@ private:
         return id;
     }
 
+    // The most units a run at the bottom holds. The parts offset from the
+    // units of one such run share their way down; a few units more a run
+    // share it among more parts, at a few more units asked by each.
+    static constexpr int kLeafUnits = 8;
+
     const std::vector<Curve2D>& chain_;
     const std::vector<Box2D>& boxes_;
     const double margin_;
@@ -423,6 +448,34 @@ std::vector<Box2D> BoxesOf(const std::vector<Curve2D>& pieces) {
 struct Split {
     double t;
     Point2D p;
+};
+
+// A crossing found on a raw piece, in the order found.
+struct FoundSplit {
+    std::size_t piece;
+    Split split;
+};
+
+// The crossings of every raw piece in one list: piece i's are at[from[i]]
+// up to at[from[i + 1]], in the order they were found (then sorted).
+struct Crossings {
+    std::vector<std::size_t> from;
+    std::vector<Split> at;
+
+    // The crossings found, gathered piece by piece in the order found.
+    static Crossings Gather(const std::vector<FoundSplit>& found, std::size_t pieces) {
+        Crossings c;
+        c.from.assign(pieces + 1, 0);
+        for (const FoundSplit& f : found) ++c.from[f.piece + 1];
+        for (std::size_t i = 0; i < pieces; ++i) c.from[i + 1] += c.from[i];
+        c.at.resize(found.size());
+        std::vector<std::size_t> next(c.from.begin(), c.from.end() - 1);
+        for (const FoundSplit& f : found) c.at[next[f.piece]++] = f.split;
+        return c;
+    }
+    std::size_t Count(std::size_t piece) const { return from[piece + 1] - from[piece]; }
+    const Split* Begin(std::size_t piece) const { return at.data() + from[piece]; }
+    const Split* End(std::size_t piece) const { return at.data() + from[piece + 1]; }
 };
 
 // A piece of the raw offset that survived: the raw piece it comes from,
@@ -525,9 +578,15 @@ void Equidistant::Reader::Polyline(const std::vector<Point2D>& points) {
 Equidistant Equidistant::Reader::Finish() {
     if (made_.error_ != EquidistantError::None) return std::move(made_);
     double scale = 1.0;
+    const auto widen = [&scale](Point2D p) {
+        if (std::isfinite(p.x) && std::isfinite(p.y)) scale = std::max({scale, std::abs(p.x), std::abs(p.y)});
+    };
     for (const Curve2D& c : made_.chain_) {
-        for (Point2D p : {c.a, c.b, c.c})
-            if (std::isfinite(p.x) && std::isfinite(p.y)) scale = std::max({scale, std::abs(p.x), std::abs(p.y)});
+        widen(c.a);
+        widen(c.b);
+        // A segment read has no centre or radius (both 0): they widen nothing.
+        if (!c.arc) continue;
+        widen(c.c);
         if (std::isfinite(c.r)) scale = std::max(scale, c.r);
     }
     made_.Check(scale);
@@ -555,7 +614,8 @@ void Equidistant::Check(double scale) {
                 Dist(exact.a, c.a) > 2 * slack || Dist(exact.b, c.b) > 2 * slack)
                 return Fail(EquidistantError::ArcOffCircle, UnitName(i));
         }
-        if (Dist(c.a, c.b) <= zeroTol || c.Length() <= zeroTol)
+        // A segment's length is the distance of its ends.
+        if (Dist(c.a, c.b) <= zeroTol || (c.arc && c.Length() <= zeroTol))
             return Fail(EquidistantError::ZeroLengthUnit, UnitName(i));
     }
     // Travel order: a unit drawn the other way round is turned to follow its neighbour.
@@ -564,9 +624,12 @@ void Equidistant::Check(double scale) {
         (meets(chain_[0].a, chain_[1].a) || meets(chain_[0].a, chain_[1].b)))
         chain_[0] = Reversed(chain_[0]);
     for (std::size_t i = 1; i < chain_.size(); ++i) {
-        if (!meets(chain_[i - 1].b, chain_[i].a) && meets(chain_[i - 1].b, chain_[i].b))
+        bool joined = meets(chain_[i - 1].b, chain_[i].a);
+        if (!joined && meets(chain_[i - 1].b, chain_[i].b)) {
             chain_[i] = Reversed(chain_[i]);
-        if (!meets(chain_[i - 1].b, chain_[i].a))
+            joined = meets(chain_[i - 1].b, chain_[i].a);
+        }
+        if (!joined)
             return Fail(EquidistantError::DisconnectedChain,
                         "unit " + std::to_string(i + 1) + " does not start where unit " + std::to_string(i) + " ends");
         chain_[i].a = chain_[i - 1].b;
@@ -611,6 +674,7 @@ public:
         UnitOffsets units = OffsetUnits();
         CutConcaveCorners(units);
         JoinUnitOffsets(units);
+        unitOffsets_ = std::move(units.pieces);
         if (raw_.empty()) return false;
         if (closed_) raw_.back().b = raw_.front().a;
         // The raw offset is one continuous chain.
@@ -625,11 +689,198 @@ public:
     // A closed chain has none. The crossing search numbers them after the
     // raw pieces, whose list it reads as it is, without a copy.
     std::vector<Curve2D> Splitters() const {
-        if (closed_) return {};
         // Room for the most splitters there can be (two a unit and the end's
         // cap) at once: grown by doubling, a dense chain's list took twice its size.
         std::vector<Curve2D> splitters;
+        if (!closed_) splitters.reserve(2 * chain_.size() + 1);
+        ForEachSplitter([&](Splitter splitter) { splitters.push_back(Made(splitter)); });
+        return splitters;
+    }
+
+    // Phase 3: the crossings of each raw piece with the raw offset and the
+    // splitters, as parameters along it, sorted. Every search gives each
+    // piece the same crossings (those of the pieces whose boxes meet its
+    // own), only in another order. Sorted along the piece they are then the
+    // same, unless two of them lie at one parameter and differ: there the
+    // order they came in decides which comes first, and the order a sorted
+    // box tree over the raw pieces and the splitters meets them in is the one
+    // that holds (`sortedOrder` takes it always). The search through trees
+    // in the chain's order is built in linear time; the sorted tree only for
+    // such a tie.
+    Crossings FindCrossings(bool sortedOrder) const {
+        const auto throughSorted = [&] {
+            // The raw pieces' boxes come first, then the splitters'.
+            const std::vector<Curve2D> splitters = Splitters();
+            std::vector<Box2D> boxes(raw_.size() + splitters.size());
+            const auto boxOf = [](const Curve2D& c) { return c.Box(); };
+            const auto afterRaw = std::transform(raw_.begin(), raw_.end(), boxes.begin(), boxOf);
+            std::transform(splitters.begin(), splitters.end(), afterRaw, boxOf);
+            Crossings splits = Crossings::Gather(CrossingsThrough(BoxTree(boxes), splitters, boxes), raw_.size());
+            SortAlongPieces(splits);
+            return splits;
+        };
+        if (sortedOrder) return throughSorted();
+        Crossings splits = Crossings::Gather(CrossingsInChainOrder(), raw_.size());
+        if (SortAlongPieces(splits)) return splits;
+        return throughSorted();
+    }
+
+    // Sorts each piece's crossings by their parameter; false when two at one
+    // parameter differ.
+    static bool SortAlongPieces(Crossings& splits) {
+        const auto same = [](const Split& p, const Split& q) {
+            return std::bit_cast<std::uint64_t>(p.t) == std::bit_cast<std::uint64_t>(q.t) &&
+                   std::bit_cast<std::uint64_t>(p.p.x) == std::bit_cast<std::uint64_t>(q.p.x) &&
+                   std::bit_cast<std::uint64_t>(p.p.y) == std::bit_cast<std::uint64_t>(q.p.y);
+        };
+        bool told = true;
+        for (std::size_t i = 0; i + 1 < splits.from.size(); ++i) {
+            if (splits.Count(i) < 2) continue;  // most pieces cross nothing
+            const auto s = splits.at.begin() + static_cast<std::ptrdiff_t>(splits.from[i]);
+            const auto e = splits.at.begin() + static_cast<std::ptrdiff_t>(splits.from[i + 1]);
+            std::sort(s, e, [](const Split& p, const Split& q) { return p.t < q.t; });
+            for (auto k = s + 1; told && k != e; ++k) told = (k - 1)->t < k->t || same(*(k - 1), *k);
+        }
+        return told;
+    }
+
+    // The crossings found through one tree over the boxes of the raw pieces
+    // and the splitters, numbered in that order.
+    std::vector<FoundSplit> CrossingsThrough(const BoxTree& tree, const std::vector<Curve2D>& splitters,
+                                             const std::vector<Box2D>& boxes) const {
+        const std::size_t nraw = raw_.size();
+        std::vector<FoundSplit> splits;
+        std::vector<CurveHit> hits;
+        // A raw piece crosses only the raw pieces after it (the ones before
+        // it have crossed it already): the index tells those apart before the
+        // box does, and the ones up to the run's first piece are passed over
+        // for all of the run at once.
+        std::vector<Candidate> met;
+        ForEachRun(
+            nraw, [&](std::size_t k) -> const Box2D& { return boxes[k]; },
+            [&](std::size_t first, std::size_t last, const Box2D& around) {
+                met.clear();
+                tree.VisitMeeting(around, tol_, [&](int slot) {
+                    const auto j = static_cast<std::size_t>(tree.Index(slot));
+                    if (j >= nraw || j > first) met.push_back({tree.LeafBox(slot), j});
+                });
+                for (std::size_t i = first; i < last; ++i)
+                    for (const Candidate& m : met) {
+                        if (m.index < nraw && m.index <= i) continue;
+                        // A box of the tree is one of its pieces.
+                        if (ZARVENTO_NEVER(m.index >= nraw + splitters.size())) return static_cast<void>(Break());
+                        if (m.box.Overlaps(boxes[i], tol_))
+                            Cross(i, m.index, m.index < nraw ? raw_[m.index] : splitters[m.index - nraw], splits, hits);
+                    }
+            });
+        return splits;
+    }
+
+    // The same crossings searched for in two trees in the chain's order: the
+    // raw pieces' crossings with each other through the tree of their boxes,
+    // then the splitters' with the raw pieces through the same tree. A
+    // splitter rarely meets the raw offset: the arcs about the corners are
+    // looked for by a box that holds them and made only where that box meets
+    // a raw piece's.
+    std::vector<FoundSplit> CrossingsInChainOrder() const {
+        const std::size_t nraw = raw_.size();
+        std::vector<FoundSplit> splits;
+        std::vector<CurveHit> hits;
+        // The tree takes the boxes over and keeps them in the pieces' order.
+        const BoxTree tree = BoxTree::InChainOrder(BoxesOf(raw_));
+        const std::vector<Box2D>& rawBoxes = tree.LeafBoxes();
+        std::vector<std::size_t> met;
+        ForEachRun(
+            nraw, [&](std::size_t k) -> const Box2D& { return rawBoxes[k]; },
+            [&](std::size_t first, std::size_t last, const Box2D& around) {
+                met.clear();
+                tree.VisitMeeting(around, tol_, [&](int slot) {
+                    if (const auto j = static_cast<std::size_t>(tree.Index(slot)); j > first) met.push_back(j);
+                });
+                for (std::size_t i = first; i < last; ++i)
+                    for (const std::size_t j : met)
+                        if (j > i && rawBoxes[j].Overlaps(rawBoxes[i], tol_)) Cross(i, j, raw_[j], splits, hits);
+            });
+        if (closed_) return splits;
+        // The splitters in their order, each with a box that holds it: its
+        // own, but for the arc about a corner a box worked out without
+        // angles. A splitter is made only where that box meets a raw piece's.
+        std::vector<std::pair<Splitter, Box2D>> splitters;
         splitters.reserve(2 * chain_.size() + 1);
+        ForEachSplitter([&](Splitter splitter) { splitters.push_back({splitter, Bound(splitter)}); });
+        const auto boundOf = [&](std::size_t k) -> const Box2D& { return splitters[k].second; };
+        ForEachRun(splitters.size(), boundOf, [&](std::size_t first, std::size_t last, const Box2D& around) {
+            met.clear();
+            tree.VisitMeeting(around, tol_,
+                              [&](int slot) { met.push_back(static_cast<std::size_t>(tree.Index(slot))); });
+            for (std::size_t k = first; k < last && !met.empty(); ++k)
+                for (const std::size_t i : met) {
+                    if (!splitters[k].second.Overlaps(rawBoxes[i], tol_)) continue;
+                    const Curve2D splitter = Made(splitters[k].first);
+                    if (splitters[k].first.kind == SplitterKind::Corner && !splitter.Box().Overlaps(rawBoxes[i], tol_))
+                        continue;
+                    Cross(i, nraw + k, splitter, splits, hits);
+                }
+        });
+        return splits;
+    }
+
+    // The crossings of raw piece i with piece j (a raw piece after it, or a
+    // splitter numbered after the raw pieces), added to both raw pieces'.
+    void Cross(std::size_t i, std::size_t j, const Curve2D& other, std::vector<FoundSplit>& splits,
+               std::vector<CurveHit>& hits) const {
+        const std::size_t nraw = raw_.size();
+        hits.clear();
+        const bool next = j == i + 1;
+        const bool wrap = closed_ && i == 0 && j == nraw - 1;
+        // The points where neighbours meet, dropped below, are not worked
+        // out at all where there is one of them.
+        if (next != wrap)
+            IntersectCurvesPassingOver(raw_[i], other, tol_, next ? raw_[i].b : raw_[i].a, 10 * tol_, hits);
+        else
+            IntersectCurves(raw_[i], other, tol_, hits);
+        for (const CurveHit& h : hits) {
+            // Neighbours meet at their shared end; that is no crossing.
+            if (next && Dist(h.p, raw_[i].b) <= 10 * tol_) continue;
+            if (wrap && Dist(h.p, raw_[i].a) <= 10 * tol_) continue;
+            splits.push_back({i, {h.t1, h.p}});
+            if (j < nraw) splits.push_back({j, {h.t2, h.p}});
+        }
+    }
+
+    // Calls meet(first, last, around) for the runs of neighbouring boxes
+    // (boxOf(k) for k below `count`) that share one walk of a box tree,
+    // `around` the box round each run: at most kRunParts, spanning no more
+    // than the distance.
+    template <class BoxOf, class Meet>
+    void ForEachRun(std::size_t count, BoxOf&& boxOf, Meet&& meet) const {
+        for (std::size_t first = 0, last = 0; first < count; first = last) {
+            Box2D around = boxOf(first);
+            for (last = first + 1; last < count && last - first < kRunParts; ++last) {
+                Box2D wider = around;
+                wider.Add(boxOf(last));
+                if (!(wider.xmax - wider.xmin <= d_ && wider.ymax - wider.ymin <= d_)) break;
+                around = wider;
+            }
+            meet(first, last, around);
+        }
+    }
+
+    // The kinds of splitters: a unit's offset on the far side, the arc on
+    // the far side about the corner where a unit starts, the circle about
+    // where a unit starts, and the circle about the chain's end.
+    enum class SplitterKind : std::uint8_t { FarSide, Corner, Circle, EndCap };
+
+    // A splitter as the unit it is made from.
+    struct Splitter {
+        SplitterKind kind = SplitterKind::FarSide;
+        std::size_t unit = 0;
+    };
+
+    // Calls visit(splitter) for the splitters in their order.
+    template <class Visit>
+    void ForEachSplitter(Visit&& visit) const {
+        if (closed_) return;
         // Between two units whose offsets on the far side exist and end at the
         // shared point's far normal (segments, and arcs that keep a radius
         // there), the band's edge about that point is only the arc on the far
@@ -640,135 +891,76 @@ public:
         const auto farSideKept = [&](const Curve2D& u) { return !u.arc || u.r + u.Direction() * dd_ > tol_; };
         for (std::size_t i = 0; i < chain_.size(); ++i) {
             const Curve2D& c = chain_[i];
-            if (!c.arc) {
-                const Point2D nl = LeftNormal(startTangent_[i]);
-                splitters.push_back(Curve2D::Line(Along(c.a, nl, -dd_), Along(c.b, nl, -dd_)));
-            } else if (const double rr = c.r + c.Direction() * dd_; std::abs(rr) > tol_) {
-                splitters.push_back(rr > 0 ? Curve2D::Arc(c.c, rr, c.a0, c.sweep)
-                                           : Curve2D::Arc(c.c, -rr, c.a0 + PI, c.sweep));
-            }
+            if (!c.arc || std::abs(c.r + c.Direction() * dd_) > tol_) visit({SplitterKind::FarSide, i});
             if (i > 0 && farSideKept(c) && farSideKept(chain_[i - 1])) {
-                const Point2D t1 = endTangent_[i - 1];
-                const double turn = Turn(i);
-                if (turn * dd_ > 0.0)
-                    splitters.push_back(Curve2D::Arc(c.a, d_, Angle(c.a, Along(c.a, LeftNormal(t1), -dd_)), turn));
+                if (TurnsTowards(i)) visit({SplitterKind::Corner, i});
                 continue;
             }
-            splitters.push_back(Curve2D::Arc(c.a, d_, 0.0, 2 * PI));
+            visit({SplitterKind::Circle, i});
         }
-        splitters.push_back(Curve2D::Arc(chain_.back().b, d_, 0.0, 2 * PI));
-        return splitters;
+        visit({SplitterKind::EndCap, chain_.size() - 1});
     }
 
-    // Phase 3: the crossings of each raw piece with the raw offset and the
-    // splitters, as parameters along it, sorted. Every tree over the boxes
-    // gives each piece the same crossings (those of the pieces whose boxes
-    // meet its own), only in the order its walks meet them. Sorted along the
-    // piece they are then the same, unless two of them lie at one parameter
-    // and differ: there the order they came in decides which comes first,
-    // and the sorted tree's order is the one that holds (`sortedOrder` takes
-    // it always). The chain-order tree is built in linear time; the sorted
-    // one only for such a tie.
-    std::vector<std::vector<Split>> FindCrossings(const std::vector<Curve2D>& splitters, bool sortedOrder) const {
-        // The raw pieces' boxes come first, then the splitters'.
-        std::vector<Box2D> boxes(raw_.size() + splitters.size());
-        const auto boxOf = [](const Curve2D& c) { return c.Box(); };
-        const auto afterRaw = std::transform(raw_.begin(), raw_.end(), boxes.begin(), boxOf);
-        std::transform(splitters.begin(), splitters.end(), afterRaw, boxOf);
-        const auto throughSorted = [&](const std::vector<Box2D>& inOrder) {
-            std::vector<std::vector<Split>> splits = CrossingsThrough(BoxTree(inOrder), splitters, inOrder);
-            SortAlongPieces(splits);
-            return splits;
-        };
-        if (sortedOrder) return throughSorted(boxes);
-        // The chain-order tree takes the boxes over and keeps them in the
-        // pieces' order: the walks read them from there.
-        const BoxTree inChain = BoxTree::InChainOrder(std::move(boxes));
-        std::vector<std::vector<Split>> splits = CrossingsThrough(inChain, splitters, inChain.LeafBoxes());
-        if (SortAlongPieces(splits)) return splits;
-        return throughSorted(inChain.LeafBoxes());
-    }
-
-    // Sorts each piece's crossings by their parameter; false when two at one
-    // parameter differ.
-    static bool SortAlongPieces(std::vector<std::vector<Split>>& splits) {
-        const auto same = [](const Split& p, const Split& q) {
-            return std::bit_cast<std::uint64_t>(p.t) == std::bit_cast<std::uint64_t>(q.t) &&
-                   std::bit_cast<std::uint64_t>(p.p.x) == std::bit_cast<std::uint64_t>(q.p.x) &&
-                   std::bit_cast<std::uint64_t>(p.p.y) == std::bit_cast<std::uint64_t>(q.p.y);
-        };
-        bool told = true;
-        for (std::vector<Split>& s : splits) {
-            std::sort(s.begin(), s.end(), [](const Split& p, const Split& q) { return p.t < q.t; });
-            for (std::size_t k = 1; told && k < s.size(); ++k) told = s[k - 1].t < s[k].t || same(s[k - 1], s[k]);
-        }
-        return told;
-    }
-
-    // The crossings found through one tree over the boxes of the raw pieces
-    // and the splitters, numbered in that order.
-    std::vector<std::vector<Split>> CrossingsThrough(const BoxTree& tree, const std::vector<Curve2D>& splitters,
-                                                     const std::vector<Box2D>& boxes) const {
-        const std::size_t nraw = raw_.size();
-        std::vector<std::vector<Split>> splits(nraw);
-        std::vector<CurveHit> hits;
-        const auto cross = [&](std::size_t i, std::size_t j) {
-            // A box of the tree is one of its pieces.
-            if (ZARVENTO_NEVER(j >= nraw + splitters.size())) return static_cast<void>(Break());
-            const Curve2D& other = j < nraw ? raw_[j] : splitters[j - nraw];
-            hits.clear();
-            const bool next = j == i + 1;
-            const bool wrap = closed_ && i == 0 && j == nraw - 1;
-            // The points where neighbours meet, dropped below, are not worked
-            // out at all where there is one of them.
-            if (next != wrap)
-                IntersectCurvesPassingOver(raw_[i], other, tol_, next ? raw_[i].b : raw_[i].a, 10 * tol_, hits);
-            else
-                IntersectCurves(raw_[i], other, tol_, hits);
-            for (const CurveHit& h : hits) {
-                // Neighbours meet at their shared end; that is no crossing.
-                if (next && Dist(h.p, raw_[i].b) <= 10 * tol_) continue;
-                if (wrap && Dist(h.p, raw_[i].a) <= 10 * tol_) continue;
-                splits[i].push_back({h.t1, h.p});
-                if (j < nraw) splits[j].push_back({h.t2, h.p});
-            }
-        };
-        // Neighbouring raw pieces share one walk of the tree: it collects the
-        // boxes that meet the box round them all, in the order a walk meets
-        // them; each piece then takes those that meet its own box, in that
-        // order, which is the order a walk for it alone would meet them in.
-        std::vector<Candidate> met;
-        for (std::size_t first = 0, last = 0; first < nraw; first = last) {
-            Box2D around = boxes[first];
-            for (last = first + 1; last < nraw && last - first < kRunParts; ++last) {
-                Box2D wider = around;
-                wider.Add(boxes[last]);
-                if (!(wider.xmax - wider.xmin <= d_ && wider.ymax - wider.ymin <= d_)) break;
-                around = wider;
-            }
-            // A raw piece crosses only the raw pieces after it (the ones
-            // before it have crossed it already): the index tells those
-            // apart before the box does, and the ones up to the run's first
-            // piece are passed over for all of the run at once.
-            met.clear();
-            tree.VisitMeeting(around, tol_, [&](int slot) {
-                const auto j = static_cast<std::size_t>(tree.Index(slot));
-                if (j >= nraw || j > first) met.push_back({tree.LeafBox(slot), j});
-            });
-            for (std::size_t i = first; i < last; ++i)
-                for (const Candidate& m : met) {
-                    if (m.index < nraw && m.index <= i) continue;
-                    if (m.box.Overlaps(boxes[i], tol_)) cross(i, m.index);
+    Curve2D Made(Splitter splitter) const {
+        const Curve2D& c = chain_[splitter.unit];
+        switch (splitter.kind) {
+            case SplitterKind::FarSide: {
+                if (!c.arc) {
+                    const Point2D nl = LeftNormal(startTangent_[splitter.unit]);
+                    return Curve2D::Line(Along(c.a, nl, -dd_), Along(c.b, nl, -dd_));
                 }
+                const double rr = c.r + c.Direction() * dd_;
+                return rr > 0 ? Curve2D::Arc(c.c, rr, c.a0, c.sweep) : Curve2D::Arc(c.c, -rr, c.a0 + PI, c.sweep);
+            }
+            case SplitterKind::Corner:
+                return Curve2D::Arc(c.a, d_, Angle(c.a, Along(c.a, LeftNormal(endTangent_[splitter.unit - 1]), -dd_)),
+                                    Turn(splitter.unit));
+            case SplitterKind::Circle: return Curve2D::Arc(c.a, d_, 0.0, 2 * PI);
+            case SplitterKind::EndCap: break;
         }
-        return splits;
+        return Curve2D::Arc(c.b, d_, 0.0, 2 * PI);
+    }
+
+    // Whether the chain turns towards the offset side where unit i starts
+    // (Turn(i) * dd_ > 0): the cross product of the tangents tells it
+    // without the angle, whose sign it has, where neither it nor the
+    // distance is so small that the product could round to nothing.
+    bool TurnsTowards(std::size_t i) const {
+        const Point2D t1 = endTangent_[i - 1], t2 = startTangent_[i];
+        const double cross = t1.x * t2.y - t1.y * t2.x;
+        if (std::abs(cross) >= 1e-150 && std::abs(dd_) >= 1e-150) return (cross > 0) == (dd_ > 0);
+        return Turn(i) * dd_ > 0.0;
+    }
+
+    // A box that holds a splitter: its own, but for the arc about a corner
+    // one worked out without angles: where the tangents turn by less than
+    // a quarter, the box of the far normals' ends widened by the height of
+    // the arc over its chord (the arc keeps within that height of its
+    // chord; for such a turn it is at most pi^2/32 of the distance times
+    // the square of the tangents' cross product, the turn's sine), else
+    // the whole circle's box. The slack is far above the rounding of the
+    // arc's ends and of its box.
+    Box2D Bound(Splitter splitter) const {
+        if (splitter.kind != SplitterKind::Corner) return Made(splitter).Box();
+        const std::size_t i = splitter.unit;
+        const Point2D v = chain_[i].a;
+        const Point2D t1 = endTangent_[i - 1], t2 = startTangent_[i];
+        const double slack = 1e-9 * (1.0 + d_ + std::abs(v.x) + std::abs(v.y));
+        if (!(t1.x * t2.x + t1.y * t2.y > 0.0))
+            return {v.x - d_ - slack, v.y - d_ - slack, v.x + d_ + slack, v.y + d_ + slack};
+        const double sine = t1.x * t2.y - t1.y * t2.x;
+        const Point2D p = Along(v, LeftNormal(t1), -dd_);
+        const Point2D q = Along(v, LeftNormal(t2), -dd_);
+        const double grow = d_ * (PI * PI / 32) * sine * sine + slack;
+        return {std::min(p.x, q.x) - grow, std::min(p.y, q.y) - grow, std::max(p.x, q.x) + grow,
+                std::max(p.y, q.y) + grow};
     }
 
     // Phase 4: the raw pieces split at their crossings (sorted along each),
     // keeping the parts whose middle lies no nearer than d to the source.
     // Parts of a dense chain's offset share the ways down the runs' tree
     // unless `alone` says each goes the whole way (see KeepFarPartsByRuns).
-    std::vector<Kept> KeepFarParts(const std::vector<std::vector<Split>>& splits, bool alone) const {
+    std::vector<Kept> KeepFarParts(const Crossings& splits, bool alone) const {
         const std::vector<Part> parts = SplitRawPieces(splits);
         std::vector<Box2D> boxes = BoxesOf(chain_);
         // Valid parts sit at d up to rounding; invalid ones near a crossing of
@@ -881,37 +1073,37 @@ private:
 
     // The raw pieces split at their crossings, in raw order; crossings nearer
     // than the tolerance to a part's start or the piece's end are passed over.
-    std::vector<Part> SplitRawPieces(const std::vector<std::vector<Split>>& splits) const {
+    std::vector<Part> SplitRawPieces(const Crossings& splits) const {
         // Room for a part a piece and one more a crossing, the most there can be.
-        std::size_t most = raw_.size();
-        for (const std::vector<Split>& s : splits) most += s.size();
         std::vector<Part> parts;
-        parts.reserve(most);
+        parts.reserve(raw_.size() + splits.at.size());
         for (std::size_t i = 0; i < raw_.size(); ++i) {
-            const auto& s = splits[i];
             // The length is asked only where there are crossings to pass over.
-            const double len = s.empty() ? 0.0 : raw_[i].Length();
+            const double len = splits.Count(i) == 0 ? 0.0 : raw_[i].Length();
             double t0 = 0;
             Point2D p0 = raw_[i].a;
             const auto emit = [&](double t1, Point2D p1) {
                 // A segment is judged where it was offset, not where its
-                // ends were moved onto its neighbours' (see ideal_).
-                const Point2D mid = raw_[i].arc ? raw_[i].Sub(t0, t1, p0, p1).At(0.5) : ideal_[i].At(0.5 * (t0 + t1));
+                // ends were moved onto its neighbours' (see unitOffsets_).
+                const Point2D mid = raw_[i].arc
+                                        ? ArcMiddle(raw_[i], t0, t1)
+                                        : unitOffsets_[static_cast<std::size_t>(rawUnit_[i])].At(0.5 * (t0 + t1));
                 parts.push_back({{static_cast<int>(i), t0, t1, p0, p1}, mid});
                 t0 = t1;
                 p0 = p1;
             };
-            for (const Split& sp : s) {
-                if ((sp.t - t0) * len <= tol_ || (1.0 - sp.t) * len <= tol_) continue;
-                emit(sp.t, sp.p);
+            for (const Split* sp = splits.Begin(i); sp != splits.End(i); ++sp) {
+                if ((sp->t - t0) * len <= tol_ || (1.0 - sp->t) * len <= tol_) continue;
+                emit(sp->t, sp->p);
             }
             emit(1.0, raw_[i].b);
         }
         return parts;
     }
 
-    // Units shorter on average than this share of the distance count as dense.
-    static constexpr double kDenseUnits = 1.0 / 64;
+    // Units shorter on average than this share of the distance count as
+    // dense: the keeping test walks the runs' tree for their offsets.
+    static constexpr double kDenseUnits = 1.0 / 16;
 
     // The keeping test part by part through the runs' tree. A part is too
     // near when a unit's box and the unit itself are nearer than the reach.
@@ -945,9 +1137,12 @@ private:
             }
             for (std::size_t k = first; k < last; ++k) {
                 const Point2D mid = parts[k].mid;
+                // Units this short are about as near as their boxes (most
+                // boxes a walk meets are nearer than the reach): the unit is
+                // asked first.
                 const auto nearer = [&](int unit) {
-                    return boxes[static_cast<std::size_t>(unit)].Distance(mid) < reach &&
-                           chain_[static_cast<std::size_t>(unit)].Distance(mid) < reach;
+                    return DistanceTo(chain_[static_cast<std::size_t>(unit)], mid) < reach &&
+                           boxes[static_cast<std::size_t>(unit)].Distance(mid) < reach;
                 };
                 // Parts cut away come in runs, mostly too near the same unit:
                 // the unit found last is asked first.
@@ -1023,15 +1218,17 @@ private:
 
     UnitOffsets OffsetUnits() const {
         const std::size_t n = chain_.size();
-        UnitOffsets u{std::vector<Point2D>(n), std::vector<Point2D>(n), std::vector<Curve2D>(n),
-                      std::vector<bool>(n, false)};
+        UnitOffsets u{std::vector<Point2D>(n), std::vector<Point2D>(n), {}, std::vector<bool>(n, false)};
+        // Each piece is made once, in its place (an arc shrunk to its centre
+        // holds an empty one).
+        u.pieces.reserve(n);
         for (std::size_t i = 0; i < n; ++i) {
             const Curve2D& c = chain_[i];
             if (!c.arc) {
                 const Point2D nl = LeftNormal(startTangent_[i]);
                 u.start[i] = Along(c.a, nl, dd_);
                 u.end[i] = Along(c.b, nl, dd_);
-                u.pieces[i] = Curve2D::Line(u.start[i], u.end[i]);
+                u.pieces.push_back(Curve2D::Line(u.start[i], u.end[i]));
                 u.hasPiece[i] = true;
                 continue;
             }
@@ -1041,12 +1238,13 @@ private:
             u.end[i] = Along(c.c, {std::cos(c.a0 + c.sweep), std::sin(c.a0 + c.sweep)}, rr);
             if (std::abs(rr) <= tol_) {
                 u.start[i] = u.end[i] = c.c;  // the arc shrinks to its centre: no piece
+                u.pieces.emplace_back();
                 continue;
             }
             // A negative radius runs through the centre onto the far side; the
             // trimming takes it away again.
-            u.pieces[i] = rr > 0 ? Curve2D::ArcWithEnds(c.c, rr, c.a0, c.sweep, u.start[i], u.end[i])
-                                 : Curve2D::ArcWithEnds(c.c, -rr, c.a0 + PI, c.sweep, u.start[i], u.end[i]);
+            u.pieces.push_back(rr > 0 ? Curve2D::ArcWithEnds(c.c, rr, c.a0, c.sweep, u.start[i], u.end[i])
+                                      : Curve2D::ArcWithEnds(c.c, -rr, c.a0 + PI, c.sweep, u.start[i], u.end[i]));
             u.hasPiece[i] = true;
         }
         return u;
@@ -1084,7 +1282,6 @@ private:
         const std::size_t n = chain_.size();
         raw_.reserve(2 * n + 1);
         rawUnit_.reserve(2 * n + 1);
-        ideal_.reserve(2 * n + 1);
         const auto addJoin = [&](std::size_t i, std::size_t j) {
             const Point2D e = u.end[i], s = u.start[j];
             if (Dist(e, s) <= joinTol_) return false;
@@ -1095,14 +1292,12 @@ private:
             const Curve2D join = Curve2D::ArcWithEnds(v, d_, Angle(v, e), turn, raw_.empty() ? e : raw_.back().b, s);
             raw_.push_back(join);
             rawUnit_.push_back(static_cast<int>(i));
-            ideal_.push_back(join);
             return true;
         };
         for (std::size_t i = 0; i < n; ++i) {
             if (u.hasPiece[i]) {
-                ideal_.push_back(u.pieces[i]);
-                if (!raw_.empty()) u.pieces[i].a = raw_.back().b;
                 raw_.push_back(u.pieces[i]);
+                if (raw_.size() > 1) raw_.back().a = raw_[raw_.size() - 2].b;
                 rawUnit_.push_back(static_cast<int>(i));
             }
             if (i + 1 < n) addJoin(i, i + 1);
@@ -1132,27 +1327,23 @@ private:
                      std::vector<bool>& visited, std::vector<EquidistantChain>& chains) const {
         const std::size_t nk = kept.size();
         const double linkTol = LinkTolerance();
-        std::vector<std::size_t> comp;  // the parts in the chain's order
+        // The parts in the chain's order, those of one raw piece that follow
+        // each other made one as they come.
+        std::vector<Kept> merged;
         std::size_t cur = start;
         for (std::size_t steps = 0; steps < nk && !visited[cur]; ++steps) {
             visited[cur] = true;
-            comp.push_back(cur);
+            const Kept& k = kept[cur];
+            if (!merged.empty() && merged.back().raw == k.raw && merged.back().t2 == k.t1) {
+                merged.back().t2 = k.t2;
+                merged.back().b = k.b;
+            } else {
+                merged.push_back(k);
+            }
             if (succ[cur] < 0) break;
             cur = static_cast<std::size_t>(succ[cur]);
         }
-        const bool isClosed = succ[comp.empty() ? start : cur] >= 0 && cur == start;
-        std::vector<Kept> merged;
-        merged.reserve(comp.size());
-        for (const std::size_t part : comp) {
-            const Kept& k = kept[part];
-            if (!merged.empty() && merged.back().raw == k.raw && merged.back().t2 == k.t1) {
-                Kept& m = merged.back();
-                m.t2 = k.t2;
-                m.b = k.b;
-                continue;
-            }
-            merged.push_back(k);
-        }
+        const bool isClosed = succ[merged.empty() ? start : cur] >= 0 && cur == start;
         EquidistantChain chain;
         chain.closed = isClosed;
         chain.pieces.reserve(merged.size());
@@ -1208,14 +1399,15 @@ private:
     mutable std::vector<double> turn_;  // NaN until worked out
     std::vector<Curve2D> raw_;
     std::vector<int> rawUnit_;  // the unit each raw piece offsets, or whose end it goes round
-    // The raw pieces as offset, before each was made to start where the one
+    // The units' own offsets (cut at the concave corners between segments),
+    // as offset, before each raw piece was made to start where the one
     // before it ends. The ends of neighbouring offsets differ as much as the
     // chain's own data do (an arc's end a few nanometres off its circle, as a
     // section of a model gives it); a segment moved that much at one end
     // would have its middle judged nearer than the distance by half of it,
     // far past the keeping margin, and would be lost from the offset. An
     // arc is judged on its own circle already.
-    std::vector<Curve2D> ideal_;
+    std::vector<Curve2D> unitOffsets_;
 };
 
 EquidistantResult Failed(EquidistantError error, const std::string& what = {}) {
@@ -1250,7 +1442,7 @@ EquidistantResult Equidistant::Run(double distance, bool sortedOrder) const {
                             : Failed(EquidistantError::Vanished);
     };
     if (!run.BuildRawOffset()) return vanishedOrBroken();
-    const std::vector<std::vector<Split>> splits = run.FindCrossings(run.Splitters(), sortedOrder);
+    const Crossings splits = run.FindCrossings(sortedOrder);
     const std::vector<Kept> kept = run.KeepFarParts(splits, sortedOrder);
     if (kept.empty() || run.Broken()) return vanishedOrBroken();
     run.CollectChains(kept, run.LinkKeptParts(kept), result.chains);

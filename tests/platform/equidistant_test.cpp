@@ -669,6 +669,37 @@ TEST_F(EquidistantTest, CrossingsInChainOrderGiveTheOffsetOfTheSortedOrder) {
     EXPECT_GT(made, 120);  // most offsets exist
 }
 
+// Open polylines whose offset reaches round to the far side of the chain,
+// where the arcs about its corners bound the band round it: the crossings
+// looked for in the chain's order, where such an arc is made only once a
+// box that holds it meets a raw piece's, give the offset the sorted order
+// gives, to the last bit.
+TEST_F(EquidistantTest, OffsetsReachingTheFarCornersGiveTheOffsetOfTheSortedOrder) {
+    struct Case {
+        const char* name;
+        std::vector<Point2D> points;
+    };
+    const Case cases[] = {
+        {"zigzag", {{0, 0}, {1, 3}, {2, 0}, {3, 3}, {4, 0}, {5, 3}}},
+        {"hairpin", {{0, 0}, {10, 0}, {10, 1}, {0, 1}}},
+        {"spiral", {{0, 0}, {8, 0}, {8, 6}, {2, 6}, {2, 2}, {6, 2}, {6, 4}, {4, 4}}},
+        {"comb", {{0, 0}, {0, 4}, {1, 4}, {1, 1}, {2, 1}, {2, 4}, {3, 4}, {3, 1}, {4, 1}, {4, 4}, {5, 4}, {5, 0}}},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        std::vector<Curve2D> chain;
+        for (std::size_t i = 1; i < c.points.size(); ++i) chain.push_back(Curve2D::Line(c.points[i - 1], c.points[i]));
+        const Equidistant engine(chain);
+        ASSERT_EQ(engine.Error(), EquidistantError::None) << c.name << ": " << engine.Message();
+        for (const double d : {0.3, -0.3, 0.45, -0.45, 0.8, -0.8, 1.6, -1.6}) {
+            const EquidistantResult r = engine.Execute(d);
+            EXPECT_EQ(Bits(r), Bits(engine.ExecuteInSortedOrder(d))) << c.name << " d " << d;
+            made += r.chains.empty() ? 0 : 1;
+        }
+    }
+    EXPECT_GT(made, 24);  // most offsets exist
+}
+
 // A dense polyline whose neighbours turn by micro-radians either way, as a
 // CAD system exports a curved face: at each concave corner the offsets
 // overlap by a few micrometres. Nothing of the loop a join would make there
@@ -1048,6 +1079,15 @@ TEST(Curve2DTest, SegmentAndArcCrossTheSameWhicheverComesFirst) {
         {"segment ending short by more", Curve2D::Line({0, 0}, {0, 1 - 1e-6}), upper, 0},
         {"arc ending past the segment by less than the tolerance", Curve2D::Line({1 + 0.5e-9, -1}, {1 + 0.5e-9, 1}),
          upper, 1},
+        {"segment ending short by one and a half times the tolerance", Curve2D::Line({0, 0}, {0, 1 - 1.5e-9}), upper,
+         0},
+        {"segment starting short by less than the tolerance", Curve2D::Line({0, 1 - 0.5e-9}, {0, 0}), upper, 1},
+        {"segment starting short by one and a half times the tolerance", Curve2D::Line({0, 1 - 1.5e-9}, {0, 0}), upper,
+         0},
+        {"far from the origin, ending short by less than the tolerance",
+         Curve2D::Line({1000, 1000}, {1000, 1001 - 0.5e-9}), Curve2D::Arc({1000, 1000}, 1, 0, PI), 1},
+        {"far from the origin, ending short by more", Curve2D::Line({1000, 1000}, {1000, 1001 - 3e-9}),
+         Curve2D::Arc({1000, 1000}, 1, 0, PI), 0},
         {"points on the circle off the arc", Curve2D::Line({-2, -0.5}, {2, -0.5}), upper, 0},
         {"circle past the segment's ends", Curve2D::Line({-0.5, 0.5}, {0.5, 0.5}), upper, 0},
         {"apart", Curve2D::Line({-2, 3}, {2, 3}), upper, 0},
