@@ -169,19 +169,46 @@ CUnit* Contour::FindUnitByObject(const HostObjectPtr& hostObject) const {
 }
 
 UnitsByObject::UnitsByObject(const Contour& contour) {
-    // Nearly every unit brings one object.
-    first_.reserve(static_cast<std::size_t>(contour.Count()));
+    std::size_t objects = 0;
+    for (int k = 0; k < contour.Count(); ++k)
+        objects += static_cast<std::size_t>(contour.GetUnit(k)->HostObjects.Size());
+    if (objects == 0) return;
+    // A power of two, so that the hash's high bits pick the slot.
+    int bits = 1;
+    while ((std::size_t{1} << bits) < 2 * objects) ++bits;
+    shift_ = 64 - bits;
+    slots_.resize(std::size_t{1} << bits);
+    const std::size_t mask = slots_.size() - 1;
     for (int k = 0; k < contour.Count(); ++k) {
         CUnit* unit = contour.GetUnit(k);
-        for (int i = 0; i < unit->HostObjects.Size(); ++i)
-            if (const HostObjectPtr& object = unit->HostObjects[i]) first_.emplace(object.get(), unit);
+        for (int i = 0; i < unit->HostObjects.Size(); ++i) {
+            const HostObject* object = unit->HostObjects[i].get();
+            if (!object) continue;
+            // The first unit holding an object keeps it.
+            std::size_t at = HomeOf(object);
+            for (std::size_t probe = 0; probe < mask && slots_[at].object && slots_[at].object != object; ++probe)
+                at = (at + 1) & mask;
+            if (!slots_[at].object) slots_[at] = {object, unit};
+        }
     }
 }
 
+std::size_t UnitsByObject::HomeOf(const HostObject* object) const {
+    // Fibonacci hashing: the address times 2^64 over the golden ratio.
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(object) * 0x9E3779B97F4A7C15ull) >> shift_);
+}
+
 CUnit* UnitsByObject::Find(const HostObjectPtr& hostObject) const {
-    if (!hostObject) return nullptr;
-    const auto found = first_.find(hostObject.get());
-    return found == first_.end() ? nullptr : found->second;
+    if (!hostObject || slots_.empty()) return nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    // The table is never more than half full: a probe ends at the object or
+    // at an empty slot long before it has gone round.
+    std::size_t at = HomeOf(hostObject.get());
+    for (std::size_t probe = 0; probe < slots_.size(); ++probe, at = (at + 1) & mask) {
+        if (slots_[at].object == hostObject.get()) return slots_[at].unit;
+        if (!slots_[at].object) return nullptr;
+    }
+    return nullptr;
 }
 
 CUnit* Contour::GetNextUnit(const CUnit* unit) const {

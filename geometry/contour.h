@@ -347,7 +347,17 @@ public:
     CUnit* Find(const HostObjectPtr& hostObject) const;
 
 private:
-    std::unordered_map<const HostObject*, CUnit*> first_;
+    // One table of slots, at least twice as many as the objects, probed
+    // from the object's hash onwards: a part's contour brings an object for
+    // nearly each of its tens of thousands of units, and a node of its own
+    // for each cost an allocation.
+    struct Slot {
+        const HostObject* object = nullptr;
+        CUnit* unit = nullptr;
+    };
+    std::size_t HomeOf(const HostObject* object) const;
+    std::vector<Slot> slots_;
+    int shift_ = 64;
 };
 
 // A contour of one line from (z1, x1) to (z2, x2): the probes of the point

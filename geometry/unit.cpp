@@ -177,6 +177,13 @@ void CUnit::SetSourceObject(const HostObjectPtr& object) {
 
 void CUnit::AddObject(const HostObjectPtr& object) {
     const int n = HostObjects.Size();
+    // Nearly every unit of a part's section is tied to one face: its first
+    // object needs no array to grow from.
+    if (n == 0) {
+        HostObjects.SetSize(1);
+        HostObjects[0] = object;
+        return;
+    }
     CheckedArray<HostObjectPtr> grown;
     grown.SetSize(n + 1);
     for (int i = 0; i < n; ++i) grown[i] = HostObjects[i];

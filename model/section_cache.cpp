@@ -225,7 +225,9 @@ UnitPtr ReadUnit(Reader& in, const PartLists& part, SharedName& lastName) {
     UnitPtr unit;
     CArcUnit* arc = nullptr;
     if (kind == kUnitLine) {
-        unit = std::make_unique<CLineUnit>(0, 0, 0, 0);
+        // Every field is read below: a line made from its ends would only
+        // have its name worked out to be replaced.
+        unit = CLineUnit::CLineUnitXYZ(0, 0, 0, 0, 0, 0, false);
     } else {
         auto made = std::make_unique<CArcUnit>(0, 0, 1, 1, 0, 1, 0, 1);
         arc = made.get();

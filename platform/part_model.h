@@ -404,6 +404,12 @@ std::vector<std::shared_ptr<HostRoughnessSign>> ModelRoughnessSigns(const HostDo
 bool EncodePartModelEntity(const HostObject& obj, std::string& cls, std::string& text, std::string& data);
 bool DecodePartModelEntity(std::string_view cls, std::string_view name, std::string_view text, std::string_view data,
                            HostObjectPtr& out, std::string& error);
+// The decoding of one class of DecodePartModelEntity as a function of its
+// own, for the classes that come in runs of many entities (faces and edges):
+// a reader of a run asks for it once. Null for any other class.
+using PartMemberDecoder = bool (*)(std::string_view name, std::string_view data, HostObjectPtr& out,
+                                   std::string& error);
+PartMemberDecoder PartModelMemberDecoder(std::string_view cls);
 // A part whose body's bytes are left where they are stored: `head` is the
 // start of the part's data, `size` bytes in all, and `fetchFrom(offset)`
 // gives the data from that offset on when the body is first needed. False

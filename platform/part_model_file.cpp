@@ -125,6 +125,56 @@ bool DecodePartLeavingBody(std::string_view name, std::string_view head, std::si
     return out != nullptr;
 }
 
+namespace {
+
+// Faces and edges are stored without names but in files edited by hand.
+void NameMember(HostObject& member, std::string_view name) {
+    if (!name.empty()) member.SetName(std::string(name));
+}
+
+// A member whose data is cut short: no entity, and why.
+bool CutShort(const char* what, HostObjectPtr& out, std::string& error) {
+    error = what;
+    out.reset();
+    return true;
+}
+
+// A face: its part's id, its number in the body, its colour and light values.
+bool DecodeFace(std::string_view name, std::string_view data, HostObjectPtr& out, std::string& error) {
+    ByteReader in(data);
+    std::uint64_t partId = 0, index = 0, colour = 0;
+    LightValues light{};
+    bool whole = in.U(partId, 8) && in.U(index, 4) && in.U(colour, 4);
+    for (double& v : light) whole = whole && in.Double(v);
+    if (!whole) return CutShort("a face is cut short", out, error);
+    auto face = std::make_shared<HostFace>(nullptr, static_cast<int>(index));
+    NameMember(*face, name);
+    face->SetPartId(static_cast<std::int64_t>(partId));
+    face->SetColour(static_cast<std::uint32_t>(colour), light);
+    out = std::move(face);
+    return true;
+}
+
+// An edge: its part's id and its number in the body.
+bool DecodeEdge(std::string_view name, std::string_view data, HostObjectPtr& out, std::string& error) {
+    ByteReader in(data);
+    std::uint64_t partId = 0, index = 0;
+    if (!in.U(partId, 8) || !in.U(index, 4)) return CutShort("an edge is cut short", out, error);
+    auto edge = std::make_shared<HostEdge>(nullptr, static_cast<int>(index));
+    NameMember(*edge, name);
+    edge->SetPartId(static_cast<std::int64_t>(partId));
+    out = std::move(edge);
+    return true;
+}
+
+}  // namespace
+
+PartMemberDecoder PartModelMemberDecoder(std::string_view cls) {
+    if (cls == "face") return DecodeFace;
+    if (cls == "edge") return DecodeEdge;
+    return nullptr;
+}
+
 bool DecodePartModelEntity(std::string_view cls, std::string_view nameView, std::string_view text,
                            std::string_view data, HostObjectPtr& out, std::string& error) {
     out.reset();
@@ -148,28 +198,8 @@ bool DecodePartModelEntity(std::string_view cls, std::string_view nameView, std:
         if (!out) return damaged("part \"" + name() + "\" is cut short");
         return true;
     }
-    if (cls == "face") {
-        std::uint64_t partId = 0, index = 0, colour = 0;
-        LightValues light{};
-        if (!in.U(partId, 8) || !in.U(index, 4) || !in.U(colour, 4)) return damaged("a face is cut short");
-        for (double& v : light)
-            if (!in.Double(v)) return damaged("a face is cut short");
-        auto face = std::make_shared<HostFace>(nullptr, static_cast<int>(index));
-        named(*face);
-        face->SetPartId(static_cast<std::int64_t>(partId));
-        face->SetColour(static_cast<std::uint32_t>(colour), light);
-        out = std::move(face);
-        return true;
-    }
-    if (cls == "edge") {
-        std::uint64_t partId = 0, index = 0;
-        if (!in.U(partId, 8) || !in.U(index, 4)) return damaged("an edge is cut short");
-        auto edge = std::make_shared<HostEdge>(nullptr, static_cast<int>(index));
-        named(*edge);
-        edge->SetPartId(static_cast<std::int64_t>(partId));
-        out = std::move(edge);
-        return true;
-    }
+    if (cls == "face") return DecodeFace(nameView, data, out, error);
+    if (cls == "edge") return DecodeEdge(nameView, data, out, error);
     if (cls == "outline") {
         out = std::make_shared<HostOutline>(name());
         return true;

@@ -579,6 +579,19 @@ public:
         return obj;
     }
 
+    // A member of a run whose class has a decoder of its own: what
+    // DecodeEntity makes of it.
+    HostObjectPtr DecodeMember(PartMemberDecoder decode, std::int64_t id, std::int64_t type, std::string_view name,
+                               std::string_view data) {
+        CheckIdAndType(id, type);
+        HostObjectPtr obj;
+        std::string error;
+        decode(name, data, obj, error);
+        if (!obj) throw Damaged{error};
+        obj->SetPersistentId(id);
+        return obj;
+    }
+
     // A part whose body is left in the file: its own data read from the
     // start of the entity's `size` bytes, the body fetched when first needed.
     HostObjectPtr DecodeLeavingBody(std::int64_t id, std::string_view cls, std::int64_t type, std::string_view name,
@@ -674,6 +687,8 @@ public:
         while ((rc = sqlite3_step(*s)) == SQLITE_ROW) {
             const std::string_view cls = TextOf(Column(s, 0));
             const std::int64_t type = sqlite3_value_int64(Column(s, 1));
+            // A run's class is looked up once, not for each of its members.
+            const PartMemberDecoder decodeMember = PartModelMemberDecoder(cls);
             ByteReader in(BlobOf(Column(s, 2)));
             while (!in.AtEnd()) {
                 std::uint64_t id = 0, length = 0;
@@ -681,7 +696,9 @@ public:
                 if (!in.U(id, 8) || !in.U(length, 4) || !in.Bytes(name, length) || !in.U(length, 4) ||
                     !in.Bytes(data, length))
                     throw Damaged{"a run of entities of class \"" + std::string(cls) + "\" is cut short"};
-                read.push_back(DecodeEntity(static_cast<std::int64_t>(id), cls, type, name, {}, data));
+                read.push_back(decodeMember
+                                   ? DecodeMember(decodeMember, static_cast<std::int64_t>(id), type, name, data)
+                                   : DecodeEntity(static_cast<std::int64_t>(id), cls, type, name, {}, data));
             }
         }
         Finished(rc);

@@ -341,5 +341,22 @@ TEST_F(ContourTest, UnitsByObjectFindTheFirstUnitHoldingEachObject) {
     EXPECT_EQ(index.Find(b), c->GetUnit(1));
 }
 
+// A long contour whose units each hold an object of their own, some of them
+// a second one too: the index still finds what the scan finds.
+TEST_F(ContourTest, UnitsByObjectFindEveryObjectOfALongContour) {
+    Contour c;
+    std::vector<HostObjectPtr> objects;
+    for (int k = 0; k < 1500; ++k) {
+        c.AddUnit(std::make_unique<CLineUnit>(k, 10.0, k + 1.0, 10.0));
+        objects.push_back(std::make_shared<TypedObject>(6));
+        c.GetUnit(k)->AddObject(objects.back());
+        if (k % 7 == 3) c.GetUnit(k)->AddObject(objects[static_cast<std::size_t>(k / 2)]);
+    }
+    const UnitsByObject index(c);
+    for (const HostObjectPtr& object : objects) EXPECT_EQ(index.Find(object), c.FindUnitByObject(object));
+    EXPECT_EQ(index.Find(std::make_shared<TypedObject>(6)), nullptr);
+    EXPECT_EQ(UnitsByObject(Contour()).Find(objects[0]), nullptr);
+}
+
 }  // namespace
 }  // namespace zarvento

@@ -546,6 +546,8 @@ TEST_F(PartModelTest, DamagedMembersOfAPartInTheFileAreReportedAsDamaged) {
         {"UPDATE entity_runs SET entities = substr(entities, 1, length(entities) - 5) WHERE class = 'edge'",
          "a run of entities of class \"edge\" is cut short"},
         {"UPDATE entity_runs SET class = 'gizmo' WHERE class = 'edge'", "unknown entity class \"gizmo\""},
+        // Edges read as faces: an edge's data is shorter than a face's.
+        {"UPDATE entity_runs SET class = 'face' WHERE class = 'edge'", "a face is cut short"},
     };
     int file = 0;
     for (const auto& c : cases) {
