@@ -192,6 +192,76 @@ std::unique_ptr<Contour> RegionOutline(const Contour& w, const Contour& b) {
     return r;
 }
 
+// Whether each unit, turned round twice, is itself again to the bit: lines
+// and arcs, whose turning swaps their ends and their sense.
+bool TurnsBackExactly(const Contour& c) {
+    for (int i = 0; i < c.Count(); ++i) {
+        const CUnit& u = *c.GetUnit(i);
+        if ((u.Kind != kUnitLine && u.Kind != kUnitArc) || (u.DirVector != 1 && u.DirVector != -1)) return false;
+    }
+    return true;
+}
+
+// RegionOutline, with the working side's units lent by `lender` (a copy of
+// w that nothing reads while the outline stands) rather than cloned: they
+// are turned round into the outline and given back, turned again, when it
+// goes. Without a lender the outline holds clones.
+class LentOutline {
+public:
+    LentOutline(Contour* lender, const Contour& w, const Contour& b) : lender_(lender) {
+        if (!lender_) {
+            outline_ = RegionOutline(w, b);
+            return;
+        }
+        workingCount_ = lender_->Count();
+        stockCount_ = b.Count();
+        outline_ = Contour::ContourSized(workingCount_ + stockCount_);
+        std::vector<UnitPtr> stock;
+        stock.reserve(static_cast<std::size_t>(stockCount_));
+        for (int i = 0; i < stockCount_; ++i) stock.push_back(b.GetUnit(i)->Clone());
+        // Nothing past here throws: the outline has room for every unit.
+        std::vector<UnitPtr> units;
+        lender_->SwapUnits(units);
+        for (auto it = units.rbegin(); it != units.rend(); ++it) {
+            (*it)->Reverse();
+            outline_->AddUnit(std::move(*it));
+        }
+        for (UnitPtr& unit : stock) outline_->AddUnit(std::move(unit));
+    }
+    LentOutline(const LentOutline&) = delete;
+    LentOutline& operator=(const LentOutline&) = delete;
+    ~LentOutline() {
+        if (!lender_) return;
+        std::vector<UnitPtr> units;
+        outline_->SwapUnits(units);
+        const auto working = units.begin() + static_cast<std::ptrdiff_t>(reversed_ ? stockCount_ : 0);
+        if (reversed_) {
+            // Turned round as a whole, the outline holds the working side in
+            // its own order after the stock side, each unit turned back.
+            units.erase(units.begin(), working);
+        } else {
+            units.erase(working + static_cast<std::ptrdiff_t>(workingCount_), units.end());
+            std::reverse(units.begin(), units.end());
+            for (UnitPtr& unit : units) unit->Reverse();
+        }
+        lender_->SwapUnits(units);
+    }
+
+    Contour& operator*() const { return *outline_; }
+    Contour* operator->() const { return outline_.get(); }
+    // Turns the outline round.
+    void Reverse() {
+        outline_->Reverse();
+        reversed_ = !reversed_;
+    }
+
+private:
+    Contour* const lender_;
+    std::unique_ptr<Contour> outline_;
+    int workingCount_ = 0, stockCount_ = 0;
+    bool reversed_ = false;
+};
+
 Contour PassLine(double z1, double x1, double z2, double x2) {
     Contour line;
     line.AddUnit(std::make_unique<CLineUnit>(z1, x1, z2, x2));
@@ -721,14 +791,21 @@ bool CTurnMnogoProhod::LongitudNew() {
     // Passes a zero depth apart would never leave the region.
     if (!(DepthPass >= 0.001)) return true;
     const bool facing = calc.feedDirection == 1;
-    const Contour& W = *calc.regionContour;
+    // The region is a copy of a listed one: the passes read that one, and
+    // the copy (which only the clean-up pass takes, after them) lends its
+    // units to the outline. A working side of one unit is read from the copy
+    // by the one-piece strategies.
+    const Contour* listed = calc.regionSource;
+    const bool lend =
+        listed && listed->Count() > 1 && listed->Count() == calc.regionContour->Count() && TurnsBackExactly(*listed);
+    const Contour& W = lend ? *listed : *calc.regionContour;
     const Contour& B = *calc.pairedContour;
-    std::unique_ptr<Contour> R = RegionOutline(W, B);
+    LentOutline R(lend ? calc.regionContour.get() : nullptr, W, B);
     if (!R->IsClosed()) {
         RegionClosed = false;
         return true;
     }
-    if (!R->DetermineDirection()) R->Reverse();
+    if (!R->DetermineDirection()) R.Reverse();
     BoundBox box;
     ContoursBoundingBox(W, B, box);
 
