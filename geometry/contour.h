@@ -269,6 +269,8 @@ public:
     // same unit (a single complex unit, for one). Fewer than two crossings
     // show "Ошибка определения направления контура" and give true.
     bool DetermineDirection() const;
+    // The same with the contour's box (GetBoundBox) known already.
+    bool DetermineDirection(const BoundBox& box) const;
     // Whether the other contour runs the same way as the crossings; may rotate
     // the other so that it starts at the first crossing's unit.
     bool IsCrossingForward(Contour& other) const;
@@ -365,6 +367,8 @@ private:
 std::unique_ptr<Contour> MakeLineContour(double z1, double x1, double z2, double x2);
 // The union box of both contours.
 void ContoursBoundingBox(const Contour& a, const Contour& b, BoundBox& box);
+// The same from the contours' boxes.
+void ContoursBoundingBox(const BoundBox& ba, const BoundBox& bb, BoundBox& box);
 // Whether the point lies on the unit: within EPS of its box, then exactly
 // (the box spares the exact test for the units far off).
 bool IsPointOnUnitNear(const CUnit& unit, double z, double x);

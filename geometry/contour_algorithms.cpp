@@ -265,7 +265,10 @@ std::vector<UnitBox> Contour::GetUnitBoxes() const {
 UnitBox RoughUnitBox(const CUnit& unit) { return RoughBox(unit); }
 
 void ContoursBoundingBox(const Contour& a, const Contour& b, BoundBox& box) {
-    const BoundBox ba = a.GetBoundBox(), bb = b.GetBoundBox();
+    ContoursBoundingBox(a.GetBoundBox(), b.GetBoundBox(), box);
+}
+
+void ContoursBoundingBox(const BoundBox& ba, const BoundBox& bb, BoundBox& box) {
     box.zmin = box.xmin = 1e6;
     box.zmax = box.xmax = -1e6;
     for (double z : {ba.zmin, ba.zmax, bb.zmin, bb.zmax}) {

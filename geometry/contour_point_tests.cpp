@@ -218,8 +218,12 @@ bool IsSegmentInside(const Contour& contour, double z1, double x1, double z2, do
 
 bool Contour::DetermineDirection() const {
     if (Empty()) return false;
+    return DetermineDirection(GetBoundBox());
+}
+
+bool Contour::DetermineDirection(const BoundBox& box) const {
+    if (Empty()) return false;
     const double z0 = GetFirstUnit()->StartPoint.z;
-    const BoundBox box = GetBoundBox();
     const bool maxSide = box.zmax - z0 > z0 - box.zmin;
     const double probeZ = maxSide ? 0.5 * (z0 + box.zmax) : 0.5 * (z0 + box.zmin);
     IntersectPointList crossings(10);

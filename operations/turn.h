@@ -51,6 +51,9 @@ struct TurnCalculation {
     // finishing pieces, and the region being machined.
     std::vector<std::unique_ptr<Contour>> regionList, pairedList, finishList;
     std::unique_ptr<Contour> regionContour, pairedContour;
+    // While the regions are machined in turn, the listed region that
+    // regionContour is a copy of; null otherwise.
+    const Contour* regionSource = nullptr;
     // The region (then the finishing piece) being machined, and the last one.
     std::int32_t pieceIndex = 0, lastPieceIndex = 0;
     std::int32_t feedDirection = 0;  // 0 along the axis, 1 across it, 2 along the profile

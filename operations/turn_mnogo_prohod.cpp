@@ -348,12 +348,14 @@ bool CTurnMnogoProhod::MachineRegions() {
     for (std::size_t i = 0; i < n; ++i) {
         calc.regionContour = calc.regionList[i]->Clone();
         calc.pairedContour = calc.pairedList[i]->Clone();
+        calc.regionSource = calc.regionList[i].get();
         calc.pieceIndex = static_cast<std::int32_t>(i);
         bool machined = true;
         if (indShema == 0)
             machined = RoughPasses();
         else if (indCycleElementar == 0)
             OutputMachineCycle();
+        calc.regionSource = nullptr;
         calc.regionContour.reset();
         calc.pairedContour.reset();
         if (!machined) return false;

@@ -3,11 +3,15 @@
 // across pockets, oblique entries, retracts and lifts, and the one-piece
 // strategies that spread the depth over a counted number of equal passes.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "catalogs/param_tool.h"
+#include "geometry/arc_unit.h"
 #include "geometry/line_unit.h"
 #include "geometry/primitives.h"
 #include "operations/kind_support.h"
@@ -34,6 +38,22 @@ struct RoughPassChain {
     std::vector<int> segments;  // indices into the pass segments
 };
 
+// Units' boxes as their GetBoundBox gives them, read from lists made
+// before: those of `first` (from its end, when `backwards`), then those of
+// `then`.
+struct KnownBoxes {
+    const std::vector<BoundBox>* first = nullptr;
+    bool backwards = false;
+    const std::vector<BoundBox>* then = nullptr;
+
+    std::size_t Count() const { return first->size() + (then ? then->size() : 0); }
+    const BoundBox& operator[](std::size_t i) const {
+        const std::size_t n = first->size();
+        if (i < n) return (*first)[backwards ? n - 1 - i : i];
+        return (*then)[i - n];
+    }
+};
+
 // The units of a contour that reach one level across an axis, found without
 // visiting the others: every pass line and every probe ray of the pass loop
 // meets only those, so the loop's cost follows the units near each level
@@ -43,13 +63,19 @@ struct RoughPassChain {
 // the units across a span, which only crossings are asked of, by their indices.
 class UnitBands {
 public:
-    UnitBands(const Contour& contour, bool byX) : contour_(contour), byX_(byX) {
+    // `boxes`, when given, are the units' boxes as their GetBoundBox gives them.
+    UnitBands(const Contour& contour, bool byX, std::optional<KnownBoxes> boxes = std::nullopt)
+        : contour_(contour), byX_(byX) {
         const int n = contour.Count();
+        if (boxes && boxes->Count() != static_cast<std::size_t>(n)) boxes.reset();
         ranges_.resize(static_cast<std::size_t>(n));
         double lo = 1e300, hi = -1e300;
         for (int i = 0; i < n; ++i) {
             BoundBox b;
-            contour.GetUnit(i)->GetBoundBox(b);
+            if (boxes)
+                b = (*boxes)[static_cast<std::size_t>(i)];
+            else
+                contour.GetUnit(i)->GetBoundBox(b);
             const double a = (byX ? b.xmin : b.zmin) - kMargin, e = (byX ? b.xmax : b.zmax) + kMargin;
             ranges_[static_cast<std::size_t>(i)] = {a, e};
             lo = std::min(lo, a);
@@ -69,24 +95,25 @@ public:
             cells[static_cast<std::size_t>(i)] = {Cell(a), Cell(e)};
         }
         // The cells' units lie in one array, cell after cell: a first walk
-        // counts them, a second places them.
+        // counts them, up to where each cell ends; a second, from the last
+        // unit, puts each before its cells' ends, which leaves every cell's
+        // units in their order and the counts at where the cells start.
         cellStart_.assign(cellCount_ + 1, 0);
-        auto forEachCell = [&](auto&& visit) {
-            for (int i = 0; i < n; ++i) {
-                const auto [c0, c1] = cells[static_cast<std::size_t>(i)];
-                // A unit across many cells is looked at on every query instead.
-                if (c1 - c0 > 64) continue;
-                for (std::size_t c = c0; c <= c1; ++c) visit(c, i);
-            }
-        };
-        forEachCell([&](std::size_t c, int) { ++cellStart_[c + 1]; });
-        for (std::size_t c = 0; c < cellCount_; ++c) cellStart_[c + 1] += cellStart_[c];
-        cellUnits_.resize(cellStart_[cellCount_]);
-        std::vector<std::size_t> next(cellStart_.begin(), cellStart_.end() - 1);
-        forEachCell([&](std::size_t c, int i) { cellUnits_[next[c]++] = i; });
         for (int i = 0; i < n; ++i) {
             const auto [c0, c1] = cells[static_cast<std::size_t>(i)];
-            if (c1 - c0 > 64) wide_.push_back(i);
+            // A unit across many cells is looked at on every query instead.
+            if (c1 - c0 > 64) {
+                wide_.push_back(i);
+                continue;
+            }
+            for (std::size_t c = c0; c <= c1; ++c) ++cellStart_[c];
+        }
+        for (std::size_t c = 0; c < cellCount_; ++c) cellStart_[c + 1] += cellStart_[c];
+        cellUnits_.resize(cellStart_[cellCount_]);
+        for (int i = n; i-- > 0;) {
+            const auto [c0, c1] = cells[static_cast<std::size_t>(i)];
+            if (c1 - c0 > 64) continue;
+            for (std::size_t c = c0; c <= c1; ++c) cellUnits_[--cellStart_[c]] = i;
         }
     }
 
@@ -190,6 +217,157 @@ std::unique_ptr<Contour> RegionOutline(const Contour& w, const Contour& b) {
     }
     for (int i = 0; i < b.Count(); ++i) r->AddUnit(b.GetUnit(i)->Clone());
     return r;
+}
+
+// Whether each unit, turned round twice, is itself again to the bit: lines
+// and arcs, whose turning swaps their ends and their sense.
+bool TurnsBackExactly(const Contour& c) {
+    for (int i = 0; i < c.Count(); ++i) {
+        const CUnit& u = *c.GetUnit(i);
+        if ((u.Kind != kUnitLine && u.Kind != kUnitArc) || (u.DirVector != 1 && u.DirVector != -1)) return false;
+    }
+    return true;
+}
+
+// Whether the number is a zero with its sign set, told by its bits.
+bool NegativeZero(double v) { return std::bit_cast<std::uint64_t>(v) == std::uint64_t{1} << 63; }
+
+// The units' boxes, as their GetBoundBox gives them, where each is the box
+// of the unit turned round to the bit: the units turn back exactly, and
+// their numbers are finite and no zero of them negative (the least and
+// greatest of a NaN and a number, or of two zeros, depend on their order).
+// Nothing otherwise.
+std::optional<std::vector<BoundBox>> BoxesTurningBack(const Contour& c) {
+    std::vector<BoundBox> boxes;
+    boxes.reserve(static_cast<std::size_t>(c.Count()));
+    for (int i = 0; i < c.Count(); ++i) {
+        const CUnit& u = *c.GetUnit(i);
+        if ((u.Kind != kUnitLine && u.Kind != kUnitArc) || (u.DirVector != 1 && u.DirVector != -1)) return std::nullopt;
+        const Point3D& a = u.StartPoint;
+        const Point3D& b = u.EndPoint;
+        const Point3D& m = u.CentrePoint;
+        // A sum of numbers is finite only where each of them is.
+        double sum = a.z + a.x + b.z + b.x;
+        if (u.Kind == kUnitArc) sum += m.z + m.x + static_cast<const CArcUnit&>(u).Radius;
+        if (!std::isfinite(sum)) return std::nullopt;
+        // One test of all six, as every unit is asked.
+        if (NegativeZero(a.z) | NegativeZero(a.x) | NegativeZero(b.z) | NegativeZero(b.x) | NegativeZero(m.z) |
+            NegativeZero(m.x))
+            return std::nullopt;
+        BoundBox box;
+        u.GetBoundBox(box);
+        boxes.push_back(box);
+    }
+    return boxes;
+}
+
+// The box the contour's GetBoundBox gives, from its units' finite boxes.
+BoundBox FoldedBox(const std::vector<BoundBox>& boxes) {
+    BoundBox box{1e6, 1e6, -1e6, -1e6};
+    for (const BoundBox& b : boxes) {
+        box.zmin = std::min(box.zmin, b.zmin);
+        box.xmin = std::min(box.xmin, b.xmin);
+        box.zmax = std::max(box.zmax, b.zmax);
+        box.xmax = std::max(box.xmax, b.xmax);
+    }
+    return box;
+}
+
+// The boxes of the units of the region's working side and stock side, and
+// through them those of its outline.
+struct RegionBoxes {
+    std::vector<BoundBox> working, stock;
+    bool turned = false;  // the outline was turned round as a whole
+
+    KnownBoxes Working() const { return {&working}; }
+    KnownBoxes Stock() const { return {&stock}; }
+    // The outline is the working side backwards, then the stock side; turned
+    // round as a whole, the stock side backwards, then the working side.
+    KnownBoxes Outline() const {
+        return turned ? KnownBoxes{&stock, true, &working} : KnownBoxes{&working, true, &stock};
+    }
+};
+
+// RegionOutline, with the working side's units lent by `lender` (a copy of
+// w that nothing reads while the outline stands) rather than cloned: they
+// are turned round into the outline and given back, turned again, when it
+// goes. Without a lender the outline holds clones.
+class LentOutline {
+public:
+    LentOutline(Contour* lender, const Contour& w, const Contour& b) : lender_(lender) {
+        if (!lender_) {
+            outline_ = RegionOutline(w, b);
+            return;
+        }
+        workingCount_ = lender_->Count();
+        stockCount_ = b.Count();
+        outline_ = Contour::ContourSized(workingCount_ + stockCount_);
+        std::vector<UnitPtr> stock;
+        stock.reserve(static_cast<std::size_t>(stockCount_));
+        for (int i = 0; i < stockCount_; ++i) stock.push_back(b.GetUnit(i)->Clone());
+        // Nothing past here throws: the outline has room for every unit.
+        std::vector<UnitPtr> units;
+        lender_->SwapUnits(units);
+        for (auto it = units.rbegin(); it != units.rend(); ++it) {
+            (*it)->Reverse();
+            outline_->AddUnit(std::move(*it));
+        }
+        for (UnitPtr& unit : stock) outline_->AddUnit(std::move(unit));
+    }
+    LentOutline(const LentOutline&) = delete;
+    LentOutline& operator=(const LentOutline&) = delete;
+    ~LentOutline() {
+        if (!lender_) return;
+        std::vector<UnitPtr> units;
+        outline_->SwapUnits(units);
+        const auto working = units.begin() + static_cast<std::ptrdiff_t>(reversed_ ? stockCount_ : 0);
+        if (reversed_) {
+            // Turned round as a whole, the outline holds the working side in
+            // its own order after the stock side, each unit turned back.
+            units.erase(units.begin(), working);
+        } else {
+            units.erase(working + static_cast<std::ptrdiff_t>(workingCount_), units.end());
+            std::reverse(units.begin(), units.end());
+            for (UnitPtr& unit : units) unit->Reverse();
+        }
+        lender_->SwapUnits(units);
+    }
+
+    Contour& operator*() const { return *outline_; }
+    Contour* operator->() const { return outline_.get(); }
+    // Turns the outline round.
+    void Reverse() {
+        outline_->Reverse();
+        reversed_ = !reversed_;
+    }
+    bool Turned() const { return reversed_; }
+
+private:
+    Contour* const lender_;
+    std::unique_ptr<Contour> outline_;
+    int workingCount_ = 0, stockCount_ = 0;
+    bool reversed_ = false;
+};
+
+// Turns the outline to run clockwise and gives the box of both sides. Where
+// each unit of the sides has the box of the unit turned round (`working` and
+// `stock` hold them), the box and the direction read them rather than the
+// units, and they are handed on for the bands: with no zero of either sign
+// among the units' numbers, the outline's box is the union of its sides'
+// boxes to the bit.
+std::optional<RegionBoxes> OrientOutline(LentOutline& R, const Contour& W, const Contour& B,
+                                         std::optional<std::vector<BoundBox>> working,
+                                         std::optional<std::vector<BoundBox>> stock, BoundBox& box) {
+    if (!working || !stock) {
+        ContoursBoundingBox(W, B, box);
+        if (!R->DetermineDirection()) R.Reverse();
+        return std::nullopt;
+    }
+    RegionBoxes boxes{std::move(*working), std::move(*stock)};
+    ContoursBoundingBox(FoldedBox(boxes.working), FoldedBox(boxes.stock), box);
+    if (!R->DetermineDirection(box)) R.Reverse();
+    boxes.turned = R.Turned();
+    return boxes;
 }
 
 Contour PassLine(double z1, double x1, double z2, double x2) {
@@ -415,17 +593,18 @@ StraightPassLayout LayOutStraightPasses(const CTurnMnogoProhod& op, bool facing,
 class CTurnMnogoProhod::StraightPasses {
 public:
     StraightPasses(CTurnMnogoProhod& op, const StraightPassLayout& layout, const Contour& W, const Contour& B,
-                   const Contour& R)
+                   const Contour& R, const RegionBoxes* boxes)
         : op_(op),
           layout_(layout),
           // Units by the pass-normal coordinate (the pass lines) and by X
           // (the inside probes, which run along -Z).
-          regionAcross_(R, !layout.facing),
+          regionAcross_(R, !layout.facing, Known(boxes, &RegionBoxes::Outline)),
           // Longitudinal passes cross the region by X already: the same bands.
-          regionByXOwn_(layout.facing ? std::make_unique<UnitBands>(R, true) : nullptr),
+          regionByXOwn_(layout.facing ? std::make_unique<UnitBands>(R, true, Known(boxes, &RegionBoxes::Outline))
+                                      : nullptr),
           regionByX_(regionByXOwn_ ? *regionByXOwn_ : regionAcross_),
-          stockAcross_(B, !layout.facing),
-          workingAcross_(W, !layout.facing) {
+          stockAcross_(B, !layout.facing, Known(boxes, &RegionBoxes::Stock)),
+          workingAcross_(W, !layout.facing, Known(boxes, &RegionBoxes::Working)) {
         const ParamTool* tool = op.GetTool();
         tipAllowsStart_ = !tool || tool->nP == 1 || tool->nP == 2 || tool->nP == 6;
         if (!layout.facing) {
@@ -500,6 +679,12 @@ public:
     }
 
 private:
+    // The boxes `which` gives, when the region's boxes are known.
+    static std::optional<KnownBoxes> Known(const RegionBoxes* boxes, KnownBoxes (RegionBoxes::*which)() const) {
+        if (!boxes) return std::nullopt;
+        return (boxes->*which)();
+    }
+
     const PassSegment& Segment(int index) const { return segments_[static_cast<std::size_t>(index)]; }
 
     // The segments of one level inside the region, with the marks of ends
@@ -721,16 +906,27 @@ bool CTurnMnogoProhod::LongitudNew() {
     // Passes a zero depth apart would never leave the region.
     if (!(DepthPass >= 0.001)) return true;
     const bool facing = calc.feedDirection == 1;
-    const Contour& W = *calc.regionContour;
+    // The region is a copy of a listed one: the passes read that one, and
+    // the copy (which only the clean-up pass takes, after them) lends its
+    // units to the outline. A working side of one unit is read from the copy
+    // by the one-piece strategies.
+    // Where each unit of the sides has the box of the unit turned round, the
+    // outline's boxes, and its box, are read from the sides' units' boxes
+    // (the copy's are the listed region's).
+    std::optional<std::vector<BoundBox>> working = BoxesTurningBack(*calc.regionContour);
+    std::optional<std::vector<BoundBox>> stock = working ? BoxesTurningBack(*calc.pairedContour) : std::nullopt;
+    const Contour* listed = calc.regionSource;
+    const bool lend = listed && listed->Count() > 1 && listed->Count() == calc.regionContour->Count() &&
+                      (working || TurnsBackExactly(*listed));
+    const Contour& W = lend ? *listed : *calc.regionContour;
     const Contour& B = *calc.pairedContour;
-    std::unique_ptr<Contour> R = RegionOutline(W, B);
+    LentOutline R(lend ? calc.regionContour.get() : nullptr, W, B);
     if (!R->IsClosed()) {
         RegionClosed = false;
         return true;
     }
-    if (!R->DetermineDirection()) R->Reverse();
     BoundBox box;
-    ContoursBoundingBox(W, B, box);
+    const std::optional<RegionBoxes> boxes = OrientOutline(R, W, B, std::move(working), std::move(stock), box);
 
     // A working side of one unit that spans no level: passes of equal depth over its whole length.
     if (W.Count() == 1) {
@@ -746,7 +942,7 @@ bool CTurnMnogoProhod::LongitudNew() {
     if (facing) internalMachining = FaceInsideBore(W, B);
     const StraightPassLayout layout = LayOutStraightPasses(*this, facing, box);
     contourReversed = internalMachining ? !indNapr : indNapr;
-    StraightPasses passes(*this, layout, W, B, *R);
+    StraightPasses passes(*this, layout, W, B, *R, boxes ? &*boxes : nullptr);
     passes.Approach();
     if (!passes.StackLevels()) return false;
     passes.WriteChains();

@@ -145,6 +145,7 @@ bool CTurn::CreateContourPath() {
 
     if (!ChooseMachineCycle(cycleAsked)) return FailPath();
 
+    calc.regionSource = nullptr;
     calc.regionContour.reset();
     calc.pairedContour.reset();
     if (!CreateRegionAndFinalContour()) return FailPath();

@@ -527,6 +527,7 @@ std::unique_ptr<Contour> CloseWorkingOffset(CTurn& op, const RegionCloser& close
 }  // namespace
 
 void CTurn::ClearRegions() {
+    calc.regionSource = nullptr;
     calc.regionContour.reset();
     calc.pairedContour.reset();
     calc.regionList.clear();

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "geometry/circle_unit.h"
@@ -97,6 +99,49 @@ TEST_F(ArcUnitTest, BoxMatchesTheSweepByPolarAnglesExactly) {
             }
         }
     }
+}
+
+// A unit turned round keeps its box to the bit, so that an outline made of
+// units turned round can take their boxes from the units as they were:
+// arcs from and to every angle of the table above in both senses, lines in
+// every direction. Only a zero whose sign differs at the two ends changes
+// the box's bits (the least of two zeros is the first of them), which is why
+// such units have their boxes made afresh.
+TEST_F(ArcUnitTest, AUnitTurnedRoundKeepsItsBoxToTheBit) {
+    const auto expectSameBox = [](const CUnit& unit) {
+        UnitPtr turned = unit.Clone();
+        turned->Reverse();
+        BoundBox box, turnedBox;
+        unit.GetBoundBox(box);
+        turned->GetBoundBox(turnedBox);
+        for (const auto& [a, b] : {std::pair{box.zmin, turnedBox.zmin}, std::pair{box.xmin, turnedBox.xmin},
+                                   std::pair{box.zmax, turnedBox.zmax}, std::pair{box.xmax, turnedBox.xmax}}) {
+            EXPECT_EQ(a, b);
+            EXPECT_EQ(std::signbit(a), std::signbit(b)) << a << " " << b;
+        }
+    };
+    const double angles[] = {0.0,       1e-13, 1e-8,       0.3, PI / 2 - 1e-10, PI / 2, 2.0,
+                             PI - 1e-9, PI,    3 * PI / 2, 5.0, 2 * PI - 1e-12};
+    const double zc = 3, xc = -2, r = 7;
+    for (double a1 : angles)
+        for (double a2 : angles)
+            for (int dir : {1, -1}) {
+                SCOPED_TRACE(testing::Message() << "a1=" << a1 << " a2=" << a2 << " dir=" << dir);
+                expectSameBox(CArcUnit(zc, xc, r, zc + r * std::cos(a1), xc + r * std::sin(a1), zc + r * std::cos(a2),
+                                       xc + r * std::sin(a2), dir));
+                expectSameBox(
+                    CLineUnit(zc + r * std::cos(a1), xc + r * std::sin(a1), zc + std::cos(a2), xc + std::sin(a2)));
+            }
+    // Ends at zeros of the one sign.
+    expectSameBox(CLineUnit(0.0, -5.0, 0.0, 5.0));
+    expectSameBox(CArcUnit(0.0, 0.0, 2.0, 0.0, 2.0, 0.0, -2.0, 1));
+    // Zeros of both signs: the turned line's box holds the other zero.
+    UnitPtr line = std::make_unique<CLineUnit>(-0.0, -5.0, 0.0, 5.0);
+    BoundBox before, after;
+    line->GetBoundBox(before);
+    line->Reverse();
+    line->GetBoundBox(after);
+    EXPECT_NE(std::signbit(before.zmin), std::signbit(after.zmin));
 }
 
 TEST_F(ArcUnitTest, PointOnUnitTakesTheSweepAndTheEnds) {

@@ -289,6 +289,73 @@ TEST_F(TurnMnogoProhodTest, RoughingLeavesAtMostOneDepthOfCut) {
     }
 }
 
+// The straight passes read the listed region itself while the copy being
+// machined lends its units to the region's outline: the passes are those the
+// copy's own outline gives, and the copy, which the clean-up pass takes
+// after them, holds the listed units again to the bit, whichever way round
+// the outline was turned.
+TEST_F(TurnMnogoProhodTest, PassesOverALentRegionMatchThoseOverItsCopy) {
+    const auto sameUnits = [](const Contour& a, const Contour& b) {
+        if (a.Count() != b.Count()) return false;
+        for (int k = 0; k < a.Count(); ++k) {
+            const CUnit& u = *a.GetUnit(k);
+            const CUnit& v = *b.GetUnit(k);
+            const bool sameArc =
+                u.Kind != 'A' || static_cast<const CArcUnit&>(u).Radius == static_cast<const CArcUnit&>(v).Radius;
+            if (u.Kind != v.Kind || u.DirVector != v.DirVector || !sameArc || u.StartPoint.z != v.StartPoint.z ||
+                u.StartPoint.x != v.StartPoint.x || u.EndPoint.z != v.EndPoint.z || u.EndPoint.x != v.EndPoint.x ||
+                u.CentrePoint.z != v.CentrePoint.z || u.CentrePoint.x != v.CentrePoint.x)
+                return false;
+        }
+        return true;
+    };
+    int lent = 0;
+    for (const auto& part : test::FixtureParts()) {
+        for (int direction : {0, 1}) {
+            SCOPED_TRACE(std::string(part.name) + (direction ? ", facing" : ", longitudinal"));
+            runner->Bar(part.barLength, part.barDiameter, part.barInner, part.barZ)
+                .InnerPoint(part.innerZ, part.innerX);
+            CTurnMnogoProhod& op = MultiPass(
+                part.profile, [&](CTurnMnogoProhod& o) { test::SetCycleValue(o.turningCycle, "P3", direction); });
+            ASSERT_EQ(op.messageText, "");
+            const double x0 = op.curX, z0 = op.curZ;
+            const bool napr = op.indNapr, internal = op.internalMachining;
+            for (std::size_t i = 0; i < 2 * op.calc.regionList.size(); ++i) {
+                // Each region as listed, then both its sides the other way
+                // round: the outline, one way round or the other, is turned
+                // to run clockwise.
+                const bool turned = i % 2 == 1;
+                const std::unique_ptr<Contour> region =
+                    turned ? ReverseContour(op.calc.regionList[i / 2]->Clone()) : nullptr;
+                const std::unique_ptr<Contour> stock =
+                    turned ? ReverseContour(op.calc.pairedList[i / 2]->Clone()) : nullptr;
+                const Contour& listed = turned ? *region : *op.calc.regionList[i / 2];
+                const Contour& paired = turned ? *stock : *op.calc.pairedList[i / 2];
+                // The passes over the copy, lent or not, from the same start.
+                const auto passes = [&](bool lend) {
+                    op.ReleaseFrames();
+                    op.curX = x0, op.curZ = z0, op.indNapr = napr, op.internalMachining = internal;
+                    op.calc.regionContour = listed.Clone();
+                    op.calc.pairedContour = paired.Clone();
+                    op.calc.regionSource = lend ? &listed : nullptr;
+                    EXPECT_TRUE(op.LongitudNew());
+                    EXPECT_TRUE(sameUnits(*op.calc.regionContour, listed)) << "region " << i;
+                    std::ostringstream text;
+                    text.precision(17);
+                    for (const Move& m : test::PathMoves(op))
+                        text << m.z1 << ' ' << m.x1 << ' ' << m.z2 << ' ' << m.x2 << ' ' << m.rapid << '\n';
+                    op.calc.regionSource = nullptr;
+                    return text.str();
+                };
+                const std::string own = passes(false);
+                EXPECT_EQ(passes(true), own) << "region " << i;
+                if (listed.Count() > 1) ++lent;
+            }
+        }
+    }
+    EXPECT_GT(lent, 0);
+}
+
 // Random stepped profiles and depths: every run ends, with a path whose
 // size is bounded by the passes the depth allows, and continuous.
 TEST_F(TurnMnogoProhodTest, RandomProfilesAndDepthsNeverRunAway) {
