@@ -274,8 +274,9 @@ public:
     bool IsCrossingForward(Contour& other) const;
 
     // Writes a point inside the contour and returns the number of crossings
-    // of the diagonal probe; 0 when no point inside was found.
-    int FindInsidePoint(double& z, double& x) const;
+    // of the diagonal probe; 0 when no point inside was found. The probe
+    // spans the contour's bound box: given `box`, it is written there too.
+    int FindInsidePoint(double& z, double& x, BoundBox* box = nullptr) const;
 
     // --- paths ---
     void PrependLine(double length, double angleDegrees, bool rapid);
