@@ -34,6 +34,7 @@
 
 namespace zarvento {
 
+class ProlongObstacle;
 class RegionDrawable;
 
 inline constexpr std::uint32_t kDefaultContourColour = 6617700;  // 0x64FA64
@@ -286,6 +287,9 @@ public:
     // obstacle. step (may be null) is the caller's approach length, capped at
     // 5.0 when the start arc was prolonged.
     void ExtendEnds(double startLength, double endLength, const Contour* obstacle, double toolRadius, double* step);
+    // The same with the obstacle asked through its questions.
+    void ExtendEnds(double startLength, double endLength, const ProlongObstacle& obstacle, double toolRadius,
+                    double* step);
 
     // --- drawing ---
     void CreateTessellation(RegionDrawable& drawable, std::uint32_t colour);
