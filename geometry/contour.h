@@ -34,6 +34,7 @@
 
 namespace zarvento {
 
+class ProlongObstacle;
 class RegionDrawable;
 
 inline constexpr std::uint32_t kDefaultContourColour = 6617700;  // 0x64FA64
@@ -276,8 +277,9 @@ public:
     bool IsCrossingForward(Contour& other) const;
 
     // Writes a point inside the contour and returns the number of crossings
-    // of the diagonal probe; 0 when no point inside was found.
-    int FindInsidePoint(double& z, double& x) const;
+    // of the diagonal probe; 0 when no point inside was found. The probe
+    // spans the contour's bound box: given `box`, it is written there too.
+    int FindInsidePoint(double& z, double& x, BoundBox* box = nullptr) const;
 
     // --- paths ---
     void PrependLine(double length, double angleDegrees, bool rapid);
@@ -286,6 +288,9 @@ public:
     // obstacle. step (may be null) is the caller's approach length, capped at
     // 5.0 when the start arc was prolonged.
     void ExtendEnds(double startLength, double endLength, const Contour* obstacle, double toolRadius, double* step);
+    // The same with the obstacle asked through its questions.
+    void ExtendEnds(double startLength, double endLength, const ProlongObstacle& obstacle, double toolRadius,
+                    double* step);
 
     // --- drawing ---
     void CreateTessellation(RegionDrawable& drawable, std::uint32_t colour);

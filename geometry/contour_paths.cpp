@@ -8,6 +8,7 @@
 #include "geometry/drawn_units.h"
 #include "geometry/line_unit.h"
 #include "geometry/primitives.h"
+#include "geometry/prolong_obstacle.h"
 #include "geometry/region_drawable.h"
 #include "platform/core/host_error.h"
 #include "platform/core/scope_guard.h"
@@ -20,26 +21,37 @@ namespace {
 constexpr int kStyleMain = 1;
 constexpr int kStyleRapid = 3;
 
+// A whole contour as the obstacle.
+class WholeObstacle final : public ProlongObstacle {
+public:
+    explicit WholeObstacle(const Contour& contour) : contour_(contour) {}
+    bool Inside(double z, double x) const override { return contour_.IsPointInside(z, x); }
+    bool Meets(const Contour& probe) const override {
+        IntersectPointList crossings(10);
+        probe.Intersect(contour_, crossings, false);
+        return !crossings.Empty();
+    }
+
+private:
+    const Contour& contour_;
+};
+
 // Whether a tool of the given radius stands at P clear of the obstacle: P is
 // not inside it and a circle a little smaller than the tool crosses nothing.
-bool ToolClear(const Contour& obstacle, double z, double x, double toolRadius) {
-    if (obstacle.IsPointInside(z, x)) return false;
+bool ToolClear(const ProlongObstacle& obstacle, double z, double x, double toolRadius) {
+    if (obstacle.Inside(z, x)) return false;
     const double r = toolRadius - 0.0001;
     if (!(r >= EPS)) return true;  // a point tool: the inside test is all
     Contour circle;
     circle.AddUnit(std::make_unique<CArcUnit>(z, x, r, z + r, x, z - r, x, -1));
     circle.AddUnit(std::make_unique<CArcUnit>(z, x, r, z - r, x, z + r, x, -1));
-    IntersectPointList crossings(10);
-    circle.Intersect(obstacle, crossings, false);
-    return crossings.Empty();
+    return !obstacle.Meets(circle);
 }
 
 // The straight prolongation from (z, x) to P: the segment crosses nothing and
 // the tool fits at P.
-bool LineClear(const Contour& obstacle, double z, double x, double pz, double px, double toolRadius) {
-    IntersectPointList crossings(10);
-    MakeLineContour(z, x, pz, px)->Intersect(obstacle, crossings, false);
-    return crossings.Empty() && ToolClear(obstacle, pz, px, toolRadius);
+bool LineClear(const ProlongObstacle& obstacle, double z, double x, double pz, double px, double toolRadius) {
+    return !obstacle.Meets(*MakeLineContour(z, x, pz, px)) && ToolClear(obstacle, pz, px, toolRadius);
 }
 
 bool IsArcToProlong(const CUnit& unit) {
@@ -85,6 +97,12 @@ void Contour::AppendLine(double length, double angleDegrees, bool rapid) {
 void Contour::ExtendEnds(double startLength, double endLength, const Contour* obstacle, double toolRadius,
                          double* step) {
     if (Empty() || !obstacle) return;
+    ExtendEnds(startLength, endLength, WholeObstacle(*obstacle), toolRadius, step);
+}
+
+void Contour::ExtendEnds(double startLength, double endLength, const ProlongObstacle& obstacle, double toolRadius,
+                         double* step) {
+    if (Empty()) return;
 
     bool startDone = false;
     if (IsArcToProlong(*GetFirstUnit())) {
@@ -92,7 +110,7 @@ void Contour::ExtendEnds(double startLength, double endLength, const Contour* ob
         const double a = arc.GetStartPolarAngle() + arc.DirVector * startLength / arc.Radius;
         const double pz = arc.CentrePoint.z + arc.Radius * std::cos(a);
         const double px = arc.CentrePoint.x + arc.Radius * std::sin(a);
-        if (ToolClear(*obstacle, pz, px, toolRadius)) {
+        if (ToolClear(obstacle, pz, px, toolRadius)) {
             arc.SetStartPoint(pz, px);
             if (step && *step > 5.0) *step = 5.0;
             startDone = true;
@@ -103,7 +121,7 @@ void Contour::ExtendEnds(double startLength, double endLength, const Contour* ob
         const double a = first.GetStartAngle() - PI;
         const double z = first.StartPoint.z, x = first.StartPoint.x;
         const double pz = z + startLength * std::cos(a), px = x + startLength * std::sin(a);
-        if (LineClear(*obstacle, z, x, pz, px, toolRadius)) PrependLine(startLength, Degrees(a), false);
+        if (LineClear(obstacle, z, x, pz, px, toolRadius)) PrependLine(startLength, Degrees(a), false);
     }
 
     bool endDone = false;
@@ -114,7 +132,7 @@ void Contour::ExtendEnds(double startLength, double endLength, const Contour* ob
         const double px = arc.CentrePoint.x + arc.Radius * std::sin(a);
         // The same tool test as at the start: a departure along the arc must
         // not run the tool into the obstacle either.
-        if (ToolClear(*obstacle, pz, px, toolRadius)) {
+        if (ToolClear(obstacle, pz, px, toolRadius)) {
             arc.SetEndPoint(pz, px);
             endDone = true;
         }
@@ -124,7 +142,7 @@ void Contour::ExtendEnds(double startLength, double endLength, const Contour* ob
         const double a = last.GetEndAngle();
         const double z = last.EndPoint.z, x = last.EndPoint.x;
         const double pz = z + endLength * std::cos(a), px = x + endLength * std::sin(a);
-        if (LineClear(*obstacle, z, x, pz, px, toolRadius)) AppendLine(endLength, Degrees(a), false);
+        if (LineClear(obstacle, z, x, pz, px, toolRadius)) AppendLine(endLength, Degrees(a), false);
     }
 }
 

@@ -291,10 +291,11 @@ std::vector<int> UnitsNearDiagonal(const Contour& contour, const BoundBox& box) 
 
 }  // namespace
 
-int Contour::FindInsidePoint(double& z, double& x) const {
+int Contour::FindInsidePoint(double& z, double& x, BoundBox* boxOut) const {
     const std::unique_ptr<Contour> expanded = ExpandComplex();
     const Contour& work = expanded ? *expanded : *this;
     const BoundBox box = GetBoundBox();
+    if (boxOut) *boxOut = box;
     IntersectPointList crossings(100);
     MakeLineContour(box.zmax, box.xmax, box.zmin, box.xmin)
         ->IntersectUnits(work, UnitsNearDiagonal(work, box), crossings, true);

@@ -8,6 +8,7 @@
 
 #include "catalogs/param_tool.h"
 #include "geometry/arc_unit.h"
+#include "geometry/moved_obstacle.h"
 #include "geometry/primitives.h"
 #include "operations/plan_angle_trim.h"
 #include "operations/turn_mnogo_prohod.h"
@@ -58,9 +59,10 @@ public:
             // The part as the operation leaves it, where the nose's point goes:
             // only the prolonging reads it, so it is gone before the frames.
             const Contour* obstacleSource = op_.finalContour ? op_.finalContour.get() : op_.sourceContour.get();
-            std::unique_ptr<Contour> obstacle = obstacleSource ? obstacleSource->Clone() : std::make_unique<Contour>();
-            op_.ApplyToolOffsets(*obstacle);
-            c_->ExtendEnds(approach_, tag_ == 0 ? overrun : 0.0, obstacle.get(), R_, &approach_);
+            const Contour none;
+            const MovedObstacle obstacle(obstacleSource ? *obstacleSource : none,
+                                         [this](Contour& c) { op_.ApplyToolOffsets(c); });
+            c_->ExtendEnds(approach_, tag_ == 0 ? overrun : 0.0, obstacle, R_, &approach_);
         }
         c_->MergeOverlappingUnits();
         if (tag_ != 0) {

@@ -102,11 +102,12 @@ bool RecognizeDetailContour(CSPID& spid) {
         return false;
     }
     contour.CreateRelationMatrix();
-    if (contour.FindInsidePoint(spid.innerPointZ, spid.innerPointX) < 2)
+    // The search for an inside point spans the contour's box: it gives the
+    // box the arrows are sized by too.
+    BoundBox box;
+    if (contour.FindInsidePoint(spid.innerPointZ, spid.innerPointX, &box) < 2)
         ShowMessageBox("Не найдена внутренняя точка контура детали");
-    double zmin = 0, xmin = 0, zmax = 0, xmax = 0;
-    contour.GetBoundBox(zmin, xmin, zmax, xmax);
-    const double d = std::hypot(zmax - zmin, xmax - xmin);
+    const double d = std::hypot(box.zmax - box.zmin, box.xmax - box.xmin);
     ArrowLength = d < 100.0 ? 2.0 : d < 200.0 ? 3.5 : 5.0;
     return true;
 }

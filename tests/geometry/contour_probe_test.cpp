@@ -212,6 +212,18 @@ TEST_F(ContourProbeTest, FindInsidePointGivesAPointInside) {
         double z = 1e9, x = 1e9;
         EXPECT_GE(c->FindInsidePoint(z, x), 2) << script;
         EXPECT_TRUE(c->IsPointInside(z, x)) << script;
+        // Asked for the box the probe spans, the search finds the same point
+        // and gives the contour's bound box.
+        double boxedZ = 1e9, boxedX = 1e9;
+        BoundBox box;
+        EXPECT_GE(c->FindInsidePoint(boxedZ, boxedX, &box), 2) << script;
+        EXPECT_EQ(boxedZ, z) << script;
+        EXPECT_EQ(boxedX, x) << script;
+        const BoundBox whole = c->GetBoundBox();
+        EXPECT_EQ(box.zmin, whole.zmin) << script;
+        EXPECT_EQ(box.xmin, whole.xmin) << script;
+        EXPECT_EQ(box.zmax, whole.zmax) << script;
+        EXPECT_EQ(box.xmax, whole.xmax) << script;
     }
     auto lShape = MakeContour(
         "LineSeg( 0,0, 0,-20, 1 );\nLineSeg( 0,-20, 20,-20, 1 );\nLineSeg( 20,-20, 20,-10, 1 );\n"
