@@ -224,12 +224,7 @@ Box2D Curve2D::Box() const {
 }
 
 double Curve2D::Distance(Point2D p) const {
-    if (!arc) {
-        const Point2D d = Diff(b, a);
-        const double len2 = Dot(d, d);
-        const double s = len2 > 0 ? std::clamp(Dot(Diff(p, a), d) / len2, 0.0, 1.0) : 0.0;
-        return Span(p, {a.x + s * d.x, a.y + s * d.y});
-    }
+    if (!arc) return SegmentDistance(p);
     const double fromCentre = Span(p, c);
     if (fromCentre > 0 && AngleOnArc(*this, std::atan2(p.y - c.y, p.x - c.x))) return std::abs(fromCentre - r);
     if (fromCentre == 0) return r;

@@ -70,6 +70,15 @@ struct Curve2D {
     Point2D Tangent(double t) const;
     Box2D Box() const;
     double Distance(Point2D p) const;
+    // A segment's distance to a point, inline for the offset's inner loops;
+    // Distance gives a segment's by it.
+    double SegmentDistance(Point2D p) const {
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double len2 = dx * dx + dy * dy;
+        const double s = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+        const double ex = p.x - (a.x + s * dx), ey = p.y - (a.y + s * dy);
+        return std::sqrt(ex * ex + ey * ey);
+    }
     // Parameter of a point known to lie on the piece (its projection).
     double ParamOf(Point2D p) const;
     // The piece between parameters t1 < t2, with the given exact end points.

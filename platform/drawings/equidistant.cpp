@@ -59,17 +59,9 @@ void FitArcToEnds(Curve2D& c) {
     c.a0 = a0;
 }
 
-// A unit's distance to a point, as Curve2D::Distance works it out to the
-// last bit; a segment's here, inline, for the inner loop of the keeping
-// test of dense chains.
-inline double DistanceTo(const Curve2D& c, Point2D p) {
-    if (c.arc) return c.Distance(p);
-    const double dx = c.b.x - c.a.x, dy = c.b.y - c.a.y;
-    const double len2 = dx * dx + dy * dy;
-    const double s = len2 > 0 ? std::clamp(((p.x - c.a.x) * dx + (p.y - c.a.y) * dy) / len2, 0.0, 1.0) : 0.0;
-    const double ex = p.x - (c.a.x + s * dx), ey = p.y - (c.a.y + s * dy);
-    return std::sqrt(ex * ex + ey * ey);
-}
+// A unit's distance to a point: a segment's inline, for the inner loop of
+// the keeping test of dense chains.
+inline double DistanceTo(const Curve2D& c, Point2D p) { return c.arc ? c.Distance(p) : c.SegmentDistance(p); }
 
 // The middle of an arc's part between parameters t1 and t2, worked out as
 // arc.Sub(t1, t2, ...).At(0.5) works it out, without making the part.
