@@ -86,8 +86,10 @@ public:
             return;
         }
         lo_ = lo;
-        cellCount_ = static_cast<std::size_t>(n);
-        cell_ = (hi - lo) / n;
+        // A cell for every few units: the passes ask far fewer questions than
+        // there are units, and each looks over a cell's units by their ranges.
+        cellCount_ = std::max<std::size_t>(1, static_cast<std::size_t>(n) / kUnitsPerCell);
+        cell_ = (hi - lo) / static_cast<double>(cellCount_);
         // Each unit's first and last cell, found once for the walks below.
         std::vector<std::pair<std::size_t, std::size_t>> cells(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
@@ -186,6 +188,7 @@ private:
     }
 
     static constexpr double kMargin = 1e-5;
+    static constexpr std::size_t kUnitsPerCell = 4;
     std::size_t Cell(double v) const {
         const double k = std::floor((v - lo_) / cell_);
         if (!(k > 0.0)) return 0;

@@ -31,9 +31,10 @@ const std::vector<std::pair<std::string, std::string>>& Outlines() {
         {"steps",
          "LineSeg( 0,0, 0,-15, 1 );\nLineSeg( 0,-15, 30,-15, 1 );\nLineSeg( 30,-15, 30,-20, 1 );\n"
          "LineSeg( 30,-20, 60,-20, 1 );\nLineSeg( 60,-20, 60,0, 1 );\nLineSeg( 60,0, 0,0, 1 );\n"},
-        {"arcs", "LineSeg( 0,0, 0,-10, 1 );\nArcByPoint( 5,-10, 5, 0,-10, 10,-10, 1, 1 );\n"
-                 "LineSeg( 10,-10, 20,-10, 1 );\nArcByPoint( 25,-10, 5, 20,-10, 30,-10, -1, 1 );\n"
-                 "LineSeg( 30,-10, 30,0, 1 );\nLineSeg( 30,0, 0,0, 1 );\n"},
+        {"arcs",
+         "LineSeg( 0,0, 0,-10, 1 );\nArcByPoint( 5,-10, 5, 0,-10, 10,-10, 1, 1 );\n"
+         "LineSeg( 10,-10, 20,-10, 1 );\nArcByPoint( 25,-10, 5, 20,-10, 30,-10, -1, 1 );\n"
+         "LineSeg( 30,-10, 30,0, 1 );\nLineSeg( 30,0, 0,0, 1 );\n"},
         {"wavy section", test::DenseProfileOf(test::DenseForm::WavyShaft, 400, 3).script},
         // Its last unit's neighbour is its first, which lies away from the
         // probes through the last unit's end.
