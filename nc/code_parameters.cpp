@@ -20,6 +20,17 @@ const double* CODE_PARAMETERS::GetParameter(std::string_view name) {
     return FindParameter(name);
 }
 
+bool CODE_PARAMETERS::KnownAnswer(std::string_view name, const double*& answer) {
+    // GetParameter's answer: the kept units (asked down the chain the first
+    // time), or the frame's variable, which FindParameter asks first.
+    if (units_.kept && name == kUnitsName) {
+        answer = GetParameter(name);
+        return true;
+    }
+    answer = GetVariable(name);
+    return answer != nullptr;
+}
+
 const double* CODE_PARAMETERS::FindParameter(std::string_view name) {
     if (const double* own = GetVariable(name)) return own;
     if (const double* outer = ParentParameter(name)) return outer;

@@ -16,6 +16,8 @@ public:
     const double* GetParameter(std::string_view name) override;
     // A frame has no string variables of its own.
     const std::string* GetStringParameter(std::string_view name) override;
+    // The frame's own variables, and the units while they are kept.
+    bool KnownAnswer(std::string_view name, const double*& answer) override;
 
     // The plan's units ("_INCH"), which the formats of nearly every template
     // line ask for, cannot change while one frame's lines are written: for

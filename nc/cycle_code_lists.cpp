@@ -52,6 +52,13 @@ inline bool Evaluate(CCadreISO& frame, const ParsedFormula& formula, double& val
     return frame.CodeParameters()->CalcFormula(value, formula, true);
 }
 
+// An argument's value as Evaluate gives it; a move reads its own variables
+// from `answers` (see ConditionHolds).
+[[gnu::always_inline]] inline bool EvaluateArgument(CCadreISO& frame, const ParsedFormula& formula,
+                                                    KnownAnswers* answers, double& value) {
+    return frame.CodeParameters()->CalcFormula(value, formula, true, answers);
+}
+
 void AppendError(std::string message, const CodeLine& rec) {
     ModalState.errorTexts.push_back(std::move(message) + "\n" + rec.text);
 }
@@ -66,8 +73,11 @@ bool Moves(const CCadreISO& frame) { return frame.kindLetter == 'L' || frame.kin
 // of an && chain after one that does not hold (the alternatives of a move's
 // lines, "_THREAD==0 && _F>0.0005 && _INCH!=1", are such chains): its
 // providers change nothing when asked.
-[[gnu::always_inline]] inline bool ConditionHolds(CCadreISO& frame, const CodeLine& rec) {
-    return frame.CodeParameters()->HoldsCondition(Parsed(rec, 0, rec.condition), Moves(frame));
+// A move's own variables (and the kept units) stand while its lines are
+// written: `answers` keeps them, each looked up once for all the move's
+// conditions and fields; null for a frame that is no move.
+[[gnu::always_inline]] inline bool ConditionHolds(CCadreISO& frame, const CodeLine& rec, KnownAnswers* answers) {
+    return frame.CodeParameters()->HoldsCondition(Parsed(rec, 0, rec.condition), answers != nullptr, answers);
 }
 
 // The repetition count: the repeat formula's value + 0.5, truncated. A value
@@ -179,7 +189,7 @@ const std::vector<CodeLine::FieldSpan>& FieldSpans(const CodeLine& rec) {
 // `out`, emptied first. `unchanged` tells whether the line had fields other
 // than feeds and every one of them was a modal word left out: as a move it
 // goes nowhere.
-void BuildLine(CCadreISO& frame, const CodeLine& rec, std::string& out, bool& unchanged) {
+void BuildLine(CCadreISO& frame, const CodeLine& rec, KnownAnswers* answers, std::string& out, bool& unchanged) {
     const std::string& text = rec.text;
     out.clear();
     int fields = 0, leftOut = 0;
@@ -211,7 +221,7 @@ void BuildLine(CCadreISO& frame, const CodeLine& rec, std::string& out, bool& un
         const bool blank = prefixBlank && !out.empty() && out.back() != ' ';
         if (kind == 'm' || kind == 'n' || kind == 'f') {
             double value = 0.0;
-            if (!Evaluate(frame, Parsed(rec, 2 + argIndex, argument), value)) {
+            if (!EvaluateArgument(frame, Parsed(rec, 2 + argIndex, argument), answers, value)) {
                 value = 0.0;
                 AppendError(CycleCodeLists::kUnknownVariable + argument + CycleCodeLists::kInLine, rec);
             }
@@ -260,16 +270,18 @@ void CycleCodeLists::WriteLines(const CycleCodeLists* templ, CCadreISO* frame, s
     const auto units = frame->CodeParameters()->KeepUnits();
     const std::size_t before = lines.size();
     const bool moves = Moves(*frame);
+    KnownAnswers moveAnswers;
+    KnownAnswers* const answers = moves ? &moveAnswers : nullptr;
     if (list != nullptr) {
         for (const CodeLine& rec : *list) {
             if (rec.special) {
-                if (ConditionHolds(*frame, rec)) WriteContour(*frame, rec, lines, number);
+                if (ConditionHolds(*frame, rec, answers)) WriteContour(*frame, rec, lines, number);
                 continue;
             }
             const std::int32_t count = RepeatCount(*frame, rec);
             for (std::int32_t i = 1; i <= count; ++i) {
                 ModalState.loopIndex = i;
-                if (!ConditionHolds(*frame, rec)) continue;
+                if (!ConditionHolds(*frame, rec, answers)) continue;
                 // A move whose every word is unchanged moves nowhere as
                 // written: its block would be an empty "G01".
                 bool unchanged = false;
@@ -278,7 +290,7 @@ void CycleCodeLists::WriteLines(const CycleCodeLists* templ, CCadreISO* frame, s
                 std::optional<AddressTable::ValueMark> words;
                 if (moves) words.emplace(AddressTable::Global());
                 std::string& built = LineBuffer();
-                BuildLine(*frame, rec, built, unchanged);
+                BuildLine(*frame, rec, answers, built, unchanged);
                 if (unchanged && moves) {
                     words->Restore();
                     continue;

@@ -278,7 +278,7 @@ bool AppendTemplateNumber(std::string& out, std::string_view prefix, std::string
     // A value that prints as zero carries no sign ("-0" is no NC value).
     const bool sign = printed.fixed.negative && printed.fixed.digits != 0 && std::fabs(value) > 0.0001;
     std::size_t begin = kDigitsAt - padding;
-    std::memset(text + begin, '0', padding);
+    if (padding != 0) std::memset(text + begin, '0', padding);
     if (sign) text[--begin] = '-';
     if (prefix.size() + 1 <= begin) {
         begin -= prefix.size();

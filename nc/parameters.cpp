@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <span>
 #include <system_error>
+#include <unordered_map>
 
 #include "geometry/primitives.h"
 #include "nc/post_links.h"
@@ -295,6 +297,9 @@ struct ParsedOperand {
     int index = 0;       // the group of Group and Function
     double value = 0.0;  // Number
     std::string name;    // the function or the variable
+    // Variable: the name's number, the same for the same name in every
+    // formula (KnownAnswers keeps answers by it).
+    std::uint32_t number = 0;
 };
 
 struct ParsedFormula::Node {
@@ -327,6 +332,15 @@ using Node = ParsedFormula::Node;
 // evaluated as text and fails there as it always did.
 constexpr int kMaxParseDepth = kMaxFormulaDepth + 2;
 
+// The number of a variable's name: given on the name's first parse, from 1.
+std::uint32_t VariableNumber(std::string_view name) {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::uint32_t> numbers;
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto [it, added] = numbers.try_emplace(std::string(name), static_cast<std::uint32_t>(numbers.size() + 1));
+    return it->second;
+}
+
 ParsedOperand ParseOperand(std::string_view operand, int groupCount) {
     ParsedOperand out;
     const std::size_t dollar = operand.find('$');
@@ -350,6 +364,7 @@ ParsedOperand ParseOperand(std::string_view operand, int groupCount) {
     }
     out.kind = ParsedOperand::Kind::Variable;
     out.name = operand;
+    out.number = VariableNumber(operand);
     return out;
 }
 
@@ -480,13 +495,16 @@ bool EvaluateNode(PARAMETERS& p, const Node& node, double& result, bool logical)
 
 // EvaluateNode of a formula that is one operand, as most of a template's
 // fields are: a number or a variable is read here, without the calls.
-inline bool EvaluateLoneRoot(PARAMETERS& p, const Node& node, double& result) {
+// A provider's known answer (KnownAnswers) stands for its GetParameter.
+inline bool EvaluateLoneRoot(PARAMETERS& p, const Node& node, double& result, KnownAnswers* answers) {
     DepthGuard depth;
     if (depth.Refuses(p.errorText)) return false;
     const ParsedOperand& operand = node.operands.front();
     double value = 0.0;
     if (operand.kind == ParsedOperand::Kind::Variable) {
-        const double* variable = p.GetParameter(operand.name);
+        const double* variable = nullptr;
+        if (answers == nullptr || !answers->Find(p, operand.number, operand.name, variable))
+            variable = p.GetParameter(operand.name);
         if (variable == nullptr) return false;
         value = *variable;
     } else if (operand.kind == ParsedOperand::Kind::Number) {
@@ -629,6 +647,7 @@ struct ParsedFormula::Program {
         bool negative = false;
         double value = 0.0;                 // Number
         const std::string* name = nullptr;  // Variable
+        std::uint32_t number = 0;           // Variable: its name's number
     };
     // A lone operand, or a comparison of two, evaluated in place.
     struct Simple {
@@ -699,6 +718,7 @@ bool MakeLeaf(const Node& node, Program::Leaf& leaf) {
         case ParsedOperand::Kind::Variable:
             leaf.kind = Program::Leaf::Kind::Variable;
             leaf.name = &operand.name;
+            leaf.number = operand.number;
             return true;
         case ParsedOperand::Kind::Group:
         case ParsedOperand::Kind::Function: break;
@@ -936,6 +956,24 @@ Outcome Combine(const Program::Step& step, const Outcome* stack, std::size_t& to
 // A program that is one chain, as most of a template's conditions are: the
 // walk below without its stack, the chain's value (never a comparison's,
 // which could leave the result) the result.
+// SimpleValue of a part that reads one variable, alone or against a
+// number, when the provider knows the answer (asked where SimpleValue
+// would ask, as the provider may ask down its chain the first time).
+inline Outcome KnownSimpleValue(PARAMETERS& p, const Program::Simple& simple, const ProgramDepth& depth,
+                                KnownAnswers& answers) {
+    if (simple.shape == Program::Simple::Shape::Other) return SimpleValue(p, simple, depth);
+    const Program::Leaf& leaf = simple.leaves[0];
+    const double* answer = nullptr;
+    depth.At(simple.depth);
+    const bool known = answers.Find(p, leaf.number, *leaf.name, answer);
+    depth.Back();
+    if (!known) return SimpleValue(p, simple, depth);
+    if (answer == nullptr) return Outcome{0.0, false};
+    const double value = leaf.negative ? -*answer : *answer;
+    if (simple.shape == Program::Simple::Shape::Variable) return Outcome{value, true};
+    return Outcome{ComparisonHolds(simple.comparison, value, simple.number) ? 1.0 : 0.0, true};
+}
+
 bool RunChain(PARAMETERS& p, const Program::Step& step, double& result) {
     const ProgramDepth depth;
     const Outcome out = ChainValue(p, step, depth);
@@ -946,10 +984,11 @@ bool RunChain(PARAMETERS& p, const Program::Step& step, double& result) {
 
 // Whether every part of an && chain holds, asking no part after the first
 // that fails or gives zero: the chain cannot hold once one does not.
-bool AllPartsHold(PARAMETERS& p, const Program::Step& step) {
+bool AllPartsHold(PARAMETERS& p, const Program::Step& step, KnownAnswers* answers) {
     const ProgramDepth depth;
     for (const Program::Simple& part : std::span(step.parts, step.count)) {
-        const Outcome out = SimpleValue(p, part, depth);
+        const Outcome out =
+            answers != nullptr ? KnownSimpleValue(p, part, depth, *answers) : SimpleValue(p, part, depth);
         if (!out.ok || out.value == 0.0) return false;
     }
     return true;
@@ -991,6 +1030,8 @@ ParsedFormula::ParsedFormula(std::string_view text) : text_(text) {
     auto root = std::make_shared<Node>();
     if (!ParseLogical(text_, *root, 1)) return;
     program_ = MakeProgram(*root);
+    if (!program_ && root->lone && root->pairs == 0 && root->operands.front().kind == ParsedOperand::Kind::Variable)
+        loneVariable_ = &root->operands.front();
     root_ = std::move(root);
 }
 
@@ -1073,7 +1114,24 @@ bool PARAMETERS::CalcFormula(double& result, std::string_view formula, bool rese
     return EvaluateFormula(result, text, true);
 }
 
-bool PARAMETERS::CalcFormula(double& result, const ParsedFormula& formula, bool reset) {
+bool PARAMETERS::CalcFormula(double& result, const ParsedFormula& formula, bool reset, KnownAnswers* answers) {
+    if (answers != nullptr && reset && formula.loneVariable_ != nullptr && g_formulaDepth < kMaxFormulaDepth) {
+        // EvaluateLoneRoot below, on a known answer: asked one level deeper,
+        // and the stack left as a reset leaves it, empty.
+        const ParsedOperand& variable = *formula.loneVariable_;
+        const double* answer = nullptr;
+        bool known = false;
+        {
+            const DepthGuard depth;
+            known = answers->Find(*this, variable.number, variable.name, answer);
+        }
+        if (known) {
+            formulaStack.Cut(0);
+            if (answer == nullptr) return false;
+            result = formula.root_->negative ? -*answer : *answer;
+            return true;
+        }
+    }
     if (!formula.root_) return CalcFormula(result, std::string_view(formula.text_), reset);
     const std::string_view text = formula.text_;
     const FormulaStackEntry entry(*this, text, reset);
@@ -1087,22 +1145,24 @@ bool PARAMETERS::CalcFormula(double& result, const ParsedFormula& formula, bool 
         return RunProgram(*this, program, result);
     }
     const Node& root = *formula.root_;
-    if (root.lone && root.pairs == 0) return EvaluateLoneRoot(*this, root, result);
+    if (root.lone && root.pairs == 0) return EvaluateLoneRoot(*this, root, result, answers);
     return EvaluateNode(*this, root, result, true);
 }
 
-bool PARAMETERS::HoldsCondition(const ParsedFormula& formula, bool sparing) {
+bool PARAMETERS::HoldsCondition(const ParsedFormula& formula, bool sparing, KnownAnswers* answers) {
     if (sparing && formula.program_ && g_formulaDepth <= formula.program_->maxBase) {
         const Program& program = *formula.program_;
         const Program::Step& step = program.steps.front();
         if (program.steps.size() == 1 && step.op == Program::Op::Chain && step.logicalOp == '&') {
             const FormulaStackEntry entry(*this, formula.text_, true);
-            return entry.Open() && AllPartsHold(*this, step);
+            return entry.Open() && AllPartsHold(*this, step, answers);
         }
     }
     double value = 0.0;
     return CalcFormula(value, formula, true) && std::fabs(value) >= kConditionZero;
 }
+
+bool PARAMETERS::KnownAnswer(std::string_view, const double*&) { return false; }
 
 bool PARAMETERS::EvaluateFormula(double& result, std::string_view text, bool logical) {
     DepthGuard depth;

@@ -2,6 +2,8 @@
 // evaluator of the system, with the process-wide FormulaErrorText.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,6 +31,8 @@ inline constexpr int kMaxFormulaDepth = 200;
 // Parenthesised groups expanded on one level; a further group is left as text.
 inline constexpr int kMaxFormulaGroups = 100;
 
+struct ParsedOperand;
+
 // A formula read once for evaluating many times: CalcFormula on it gives the
 // value, the errors and the calls to providers that its text gives. A text
 // that names select_from_table, or nests deeper than any evaluation may go,
@@ -52,6 +56,33 @@ private:
     std::string text_;
     std::shared_ptr<const Node> root_;
     std::shared_ptr<const Program> program_;  // its steps point into *root_
+    // The variable of a formula that is one variable, signed as the root
+    // says; null otherwise. It points into *root_.
+    const ParsedOperand* loneVariable_ = nullptr;
+};
+
+class PARAMETERS;
+
+// The answers a provider is sure of while a move's lines are written (its
+// KnownAnswer), kept for that time so that each variable the templates'
+// formulas read is looked up once. A parsed formula numbers the variables it
+// reads: the same name has the same number in every formula.
+class KnownAnswers {
+public:
+    // The provider's known answer for the variable of that number and name,
+    // or that it knows none: looked up the first time.
+    bool Find(PARAMETERS& provider, std::uint32_t number, const std::string& name, const double*& answer);
+
+private:
+    struct Entry {
+        std::uint32_t number = 0;  // 0: empty
+        bool known = false;
+        const double* answer = nullptr;
+    };
+    // A move's templates read a handful of names: one whose place another
+    // took is looked up again.
+    static constexpr std::size_t kSlots = 16;
+    std::array<Entry, kSlots> entries_{};
 };
 
 class PARAMETERS {
@@ -68,13 +99,22 @@ public:
     // true; a provider evaluating a variable's own formula passes false, so a
     // formula met again while it is still being evaluated is a cycle.
     bool CalcFormula(double& result, std::string_view formula, bool reset);
-    bool CalcFormula(double& result, const ParsedFormula& formula, bool reset);
+    // With `answers`, a formula that is one variable reads the provider's
+    // known answer (KnownAnswer) for it, looked up once for them all.
+    bool CalcFormula(double& result, const ParsedFormula& formula, bool reset, KnownAnswers* answers = nullptr);
     // Whether a condition holds: its top-level CalcFormula succeeds with a
     // value of at least kConditionZero. Sparing, an && chain of simple parts
     // stops at the first part that fails or gives zero, where the whole
     // chain would only go on to ask the rest; for a caller whose providers'
     // answers change nothing, so that the parts not asked are not missed.
-    bool HoldsCondition(const ParsedFormula& formula, bool sparing);
+    // With `answers` too, the parts of such a chain that read one variable
+    // (alone or against a number) read the provider's known answer for it.
+    bool HoldsCondition(const ParsedFormula& formula, bool sparing, KnownAnswers* answers = nullptr);
+    // The answer GetParameter gives for the name, when it stands while a
+    // move's lines are written (the move's own variables); false, with no
+    // call made, otherwise. Asked where GetParameter would be asked: it may
+    // ask down the chain. Here none is known.
+    virtual bool KnownAnswer(std::string_view name, const double*& answer);
     // The recursive evaluator; logical true runs the ?:, &&, || and comparison
     // layer before the arithmetic.
     bool EvaluateFormula(double& result, std::string_view text, bool logical);
@@ -132,5 +172,17 @@ private:
     };
     FormulaStack formulaStack;
 };
+
+inline bool KnownAnswers::Find(PARAMETERS& provider, std::uint32_t number, const std::string& name,
+                               const double*& answer) {
+    Entry& entry = entries_[number % kSlots];
+    if (entry.number != number) {
+        const double* found = nullptr;
+        const bool known = provider.KnownAnswer(name, found);
+        entry = Entry{number, known, found};
+    }
+    answer = entry.answer;
+    return entry.known;
+}
 
 }  // namespace zarvento

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -504,6 +505,81 @@ TEST_F(FormulaTest, SparedConditionsHoldWhereEvaluatedOnesDo) {
     vars.asked.clear();
     EXPECT_FALSE(vars.HoldsCondition(chain, true));
     EXPECT_EQ(vars.asked, std::vector<std::string>{"a"});
+}
+
+// A provider that knows the answers of some names at once (a move's own
+// variables), and counts how often it is asked for them.
+class SteadyTable : public VariableTable {
+public:
+    bool KnownAnswer(std::string_view name, const double*& answer) override {
+        const std::string key(name);
+        if (!steady.contains(key)) return false;
+        ++knownAsks[key];
+        const auto v = values.find(key);
+        answer = v == values.end() ? nullptr : &v->second;
+        return true;
+    }
+    std::set<std::string> steady;
+    std::map<std::string, int> knownAsks;
+};
+
+// Conditions and fields read with known answers give what they give when
+// every name is asked of the provider, and a known name is looked up once
+// for them all; a name without a known answer is asked every time.
+TEST_F(FormulaTest, KnownAnswersGiveWhatAskedOnesGive) {
+    SteadyTable steady;
+    steady.values = {{"a", 2}, {"b", 3}, {"z", 0}, {"X", 1.5}, {"n", -0.0}};
+    steady.formulas = {{"P", "a*(b+P)"}, {"F", "b+1"}};
+    steady.steady = {"a", "b", "z", "X", "n", "gone"};
+    const std::string texts[] = {
+        "a==2 && b>1", "a==3 && b>1", "a && gone",
+        "gone && a",   "a && nosuch", "nosuch && a",
+        "z && a",      "a && z",      "-a<0 && -X>-2",
+        "n && a",      "a && F>3",    "F>3 && a",
+        "a && P",      "a<1 || b",    "a ? b : 0",
+        "a",           "-a",          "X",
+        "z",           "n",           "gone",
+        "nosuch",      "F",           "a+b",
+        "(a)",         "-(-a)",       "",
+        "1",
+    };
+    const std::set<std::string> loneFields = {"a", "-a", "X", "z", "n", "gone", "nosuch", "F"};
+    KnownAnswers answers;
+    for (const std::string& text : texts) {
+        const ParsedFormula formula(text);
+        EXPECT_EQ(steady.HoldsCondition(formula, true, &answers), steady.HoldsCondition(formula, true)) << text;
+        steady.asked.clear();
+        steady.errorText.clear();
+        double known = kPreset;
+        const bool knownOk = steady.CalcFormula(known, formula, true, &answers);
+        const std::vector<std::string> knownAsked = steady.asked;
+        const std::string knownError = steady.errorText;
+        steady.asked.clear();
+        double asked = kPreset;
+        const bool askedOk = steady.CalcFormula(asked, formula, true);
+        EXPECT_EQ(knownOk, askedOk) << text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(known), std::bit_cast<std::uint64_t>(asked)) << text;
+        EXPECT_EQ(knownError, steady.errorText) << text;
+        // A field that is one variable with a known answer asks nothing of
+        // GetParameter; any other formula asks as it always does.
+        std::vector<std::string> expected = steady.asked;
+        const std::string name = text.starts_with('-') ? text.substr(1) : text;
+        if (loneFields.contains(text) && steady.steady.contains(name)) expected.clear();
+        EXPECT_EQ(knownAsked, expected) << text;
+    }
+    EXPECT_EQ(steady.knownAsks.size(), steady.steady.size());
+    // Asked again with the same answers, a field looks up its name no more.
+    for (const std::string& text : loneFields) {
+        const ParsedFormula formula(text);
+        KnownAnswers fresh;
+        double value = 0.0;
+        steady.HoldsCondition(formula, true, &fresh);
+        steady.CalcFormula(value, formula, true, &fresh);
+        const std::map<std::string, int> once = steady.knownAsks;
+        steady.HoldsCondition(formula, true, &fresh);
+        steady.CalcFormula(value, formula, true, &fresh);
+        EXPECT_EQ(steady.knownAsks, once) << text;
+    }
 }
 
 // Random and truncated texts: every outcome is a clean true or false, a
