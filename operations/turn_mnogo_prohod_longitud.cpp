@@ -253,8 +253,7 @@ std::optional<std::vector<BoundBox>> BoxesTurningBack(const Contour& c) {
         double sum = a.z + a.x + b.z + b.x;
         if (u.Kind == kUnitArc) sum += m.z + m.x + static_cast<const CArcUnit&>(u).Radius;
         if (!std::isfinite(sum)) return std::nullopt;
-        // One test of all six, as every unit is asked.
-        if (NegativeZero(a.z) | NegativeZero(a.x) | NegativeZero(b.z) | NegativeZero(b.x) | NegativeZero(m.z) |
+        if (NegativeZero(a.z) || NegativeZero(a.x) || NegativeZero(b.z) || NegativeZero(b.x) || NegativeZero(m.z) ||
             NegativeZero(m.x))
             return std::nullopt;
         BoundBox box;
