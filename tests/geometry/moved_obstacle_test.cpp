@@ -60,7 +60,8 @@ std::vector<Point2D> QuestionPoints(const Contour& moved, std::mt19937& random) 
 TEST_F(MovedObstacleTest, AnswersAsTheWholeMovedContour) {
     std::mt19937 random(20261213);
     for (const auto& [name, script] : Outlines()) {
-        for (const auto& [dz, dx] : {std::pair{0.0, 0.0}, std::pair{0.4, -0.25}, std::pair{-1.5, 0.8}}) {
+        for (const auto& shift : {std::pair{0.0, 0.0}, std::pair{0.4, -0.25}, std::pair{-1.5, 0.8}}) {
+            const double dz = shift.first, dx = shift.second;
             SCOPED_TRACE(name + " moved by " + std::to_string(dz) + ", " + std::to_string(dx));
             const std::unique_ptr<Contour> source = test::MakeContour(script);
             const auto move = [dz, dx](Contour& c) { c.Move(dz, dx); };
