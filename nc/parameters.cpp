@@ -953,9 +953,6 @@ Outcome Combine(const Program::Step& step, const Outcome* stack, std::size_t& to
     return Outcome{holds ? 1.0 : 0.0, ok};
 }
 
-// A program that is one chain, as most of a template's conditions are: the
-// walk below without its stack, the chain's value (never a comparison's,
-// which could leave the result) the result.
 // SimpleValue of a part that reads one variable, alone or against a
 // number, when the provider knows the answer (asked where SimpleValue
 // would ask, as the provider may ask down its chain the first time).
@@ -974,6 +971,9 @@ inline Outcome KnownSimpleValue(PARAMETERS& p, const Program::Simple& simple, co
     return Outcome{ComparisonHolds(simple.comparison, value, simple.number) ? 1.0 : 0.0, true};
 }
 
+// A program that is one chain, as most of a template's conditions are: the
+// walk below without its stack, the chain's value (never a comparison's,
+// which could leave the result) the result.
 bool RunChain(PARAMETERS& p, const Program::Step& step, double& result) {
     const ProgramDepth depth;
     const Outcome out = ChainValue(p, step, depth);

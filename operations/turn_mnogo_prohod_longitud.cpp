@@ -222,13 +222,16 @@ std::unique_ptr<Contour> RegionOutline(const Contour& w, const Contour& b) {
     return r;
 }
 
-// Whether each unit, turned round twice, is itself again to the bit: lines
-// and arcs, whose turning swaps their ends and their sense.
+// Whether the unit, turned round twice, is itself again to the bit: a line
+// or an arc, whose turning swaps its ends and its sense.
+bool TurnsBackExactly(const CUnit& u) {
+    return (u.Kind == kUnitLine || u.Kind == kUnitArc) && (u.DirVector == 1 || u.DirVector == -1);
+}
+
+// Whether every unit of the contour does.
 bool TurnsBackExactly(const Contour& c) {
-    for (int i = 0; i < c.Count(); ++i) {
-        const CUnit& u = *c.GetUnit(i);
-        if ((u.Kind != kUnitLine && u.Kind != kUnitArc) || (u.DirVector != 1 && u.DirVector != -1)) return false;
-    }
+    for (int i = 0; i < c.Count(); ++i)
+        if (!TurnsBackExactly(*c.GetUnit(i))) return false;
     return true;
 }
 
@@ -245,7 +248,7 @@ std::optional<std::vector<BoundBox>> BoxesTurningBack(const Contour& c) {
     boxes.reserve(static_cast<std::size_t>(c.Count()));
     for (int i = 0; i < c.Count(); ++i) {
         const CUnit& u = *c.GetUnit(i);
-        if ((u.Kind != kUnitLine && u.Kind != kUnitArc) || (u.DirVector != 1 && u.DirVector != -1)) return std::nullopt;
+        if (!TurnsBackExactly(u)) return std::nullopt;
         const Point3D& a = u.StartPoint;
         const Point3D& b = u.EndPoint;
         const Point3D& m = u.CentrePoint;
