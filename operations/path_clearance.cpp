@@ -107,6 +107,17 @@ constexpr double kJoin = 1e-6;
 // rounding.
 constexpr double kStretchSlack = 1e-6;
 
+// How much farther than the clearance a short piece kept clear is measured:
+// the pieces after it that stay within that much of its end keep clear
+// without a search of the outline (a path that follows the part at an
+// allowance measures once every few moves). A piece longer than this is
+// measured no farther: its search would cost more than the few pieces after
+// it could be spared.
+constexpr double kFollowReach = 0.2;
+// A distance this much over the clearance is over it whatever the rounding
+// of the measures.
+constexpr double kFollowSlack = 1e-6;
+
 // One outline followed along the path: the in-or-out state of the end of the
 // last piece measured against it, which the next piece inherits when it
 // starts there and kept clear of the outline.
@@ -117,13 +128,37 @@ struct Follower {
     Point2D end;
     bool known = false;
     bool inside = false;
+    // The end of the last piece measured clear and how far off the outline
+    // all of it lay at least: a point within s of that end lies at least
+    // `clearBy` - s off. Negative: none.
+    Point2D measuredEnd;
+    double clearBy = -1.0;
+
+    // Whether the piece keeps farther than `clear` off the outline, told by
+    // the last measure where the piece stays near enough its end, else by
+    // measuring it (a short one a little farther, for the pieces after it).
+    // False where the outline comes within `clear` of the piece or about as
+    // near: the caller measures it then as it is asked.
+    bool KeepsClear(const Curve2D& piece, double clear) {
+        const double room = clear + kFollowSlack;
+        const double length = piece.Length();
+        // Every point of the piece lies within its start's distance and its
+        // length of the measured end.
+        if (clearBy > room && clearBy - (Dist(measuredEnd, piece.a) + length) >= room) return true;
+        clearBy = -1.0;
+        const double d = outline->Distance(piece, length < kFollowReach ? clear + kFollowReach : clear);
+        if (d < room) return false;
+        clearBy = d;
+        measuredEnd = piece.b;
+        return true;
+    }
 
     // How far a nose circle of `limit` about the piece reaches past the
     // outline's surface; nothing when it keeps clear.
     std::optional<double> Reach(const Curve2D& piece, double limit, double tolerance) {
         const double clear = limit - tolerance;
         if (clear > 0.0) {
-            const double d = outline->Distance(piece, clear);
+            const double d = KeepsClear(piece, clear) ? clear : outline->Distance(piece, clear);
             if (d < clear) {
                 known = false;
                 return std::max(limit - d, outline->Depth(piece, limit));
@@ -137,6 +172,7 @@ struct Follower {
             // outline where a point of it lies inside, farther from the
             // surface than the tolerance.
             known = false;
+            clearBy = -1.0;
             const int n = std::clamp(static_cast<int>(piece.Length() / 0.01), 8, 10000);
             for (int k = 0; k <= n; ++k) {
                 const Point2D p = piece.At(static_cast<double>(k) / n);

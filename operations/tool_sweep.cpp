@@ -251,8 +251,9 @@ std::optional<OutlineReach> ToolSweep::Reach(int target, const Curve2D& move) {
     // Where many pieces are due, those whose sweep keeps far from what of
     // the material the outline may come near are set as measuring them
     // would set them, without measuring.
-    const Box2D pathBox = path.Box();
-    const bool sorted = due.size() >= kSortFrom && FindNear(m, pathBox);
+    const bool many = due.size() >= kSortFrom;
+    const Box2D pathBox = many ? path.Box() : Box2D{};
+    const bool sorted = many && FindNear(m, pathBox);
     // What is near, as one box: a sweep far from it is far from each.
     Box2D nearAll;
     if (sorted && !m.near.empty()) {

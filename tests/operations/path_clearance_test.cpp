@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -206,6 +207,60 @@ TEST(RouteReachTest, TheNoseAtARoutesEndsIsThePathsAndTheRestOfTheRouteIsMeasure
         const ClearanceOutline outline(*test::OperationRunner::Parse(c.outline));
         EXPECT_EQ(RouteReach(*test::OperationRunner::Parse(c.route), 0.0, 0.0, c.r, outline, 1e-3).has_value(),
                   c.found);
+    }
+}
+
+// A route of short units along the part's radius-20 surface, its offset off
+// it running from one value through another to a third (the route's ends
+// clear): where it first comes nearer than the nose's radius is the unit
+// that measured on its own finds so, to the same depth, however seldom the
+// check measures on the way.
+TEST(RouteReachTest, ShortUnitsReachInWhereEachMeasuredAloneDoes) {
+    struct Case {
+        const char* name;
+        double from, through, to;  // offsets off the surface
+        int units;                 // each way
+        double along;              // the route's length along Z
+    };
+    const Case cases[] = {
+        {"closing in slowly", 1.3, 0.6, 1.3, 200, 25.0},
+        {"closing in steeply", 1.3, 0.2, 1.3, 20, 2.0},
+        {"closing in in long units", 1.3, 0.2, 1.3, 10, 25.0},
+        {"straight down onto the surface", 1.3, 0.5, 1.3, 40, 0.02},
+        {"straight down in other steps", 1.25, 0.5, 1.25, 33, 0.02},
+        {"down to a hair within the clearance and out", 1.2, 0.7989, 1.2, 150, 25.0},
+        {"down to a hair off the clearance and out", 1.2, 0.7991, 1.2, 150, 25.0},
+        {"keeping just clear", 0.8005, 0.8005, 0.8005, 150, 25.0},
+    };
+    constexpr double r = 0.8, tolerance = 1e-3;
+    const ClearanceOutline outline(*test::OperationRunner::Parse(kStepSection));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string route;
+        std::optional<double> measured;
+        const int n = 2 * c.units;
+        const auto at = [&](int k) {
+            const double offset = k <= c.units ? c.from + (c.through - c.from) * k / c.units
+                                               : c.through + (c.to - c.through) * (k - c.units) / c.units;
+            return Point2D{-c.along * k / n, -20.0 - offset};
+        };
+        for (int k = 0; k < n; ++k) {
+            const Point2D a = at(k), b = at(k + 1);
+            char unit[128];
+            std::snprintf(unit, sizeof unit, "LineSeg( %.9f,%.9f, %.9f,%.9f, 1 );\n", a.x, a.y, b.x, b.y);
+            route += unit;
+            // The unit as the route's contour gives it back, measured alone.
+            const auto contour = test::OperationRunner::Parse(unit);
+            const Curve2D piece = PieceOf(*contour->GetUnit(0), 0.0, 0.0);
+            if (const double d = outline.Distance(piece, r - tolerance); !measured && d < r - tolerance)
+                measured = std::max(r - d, outline.Depth(piece, r));
+        }
+        const std::optional<double> found =
+            RouteReach(*test::OperationRunner::Parse(route), 0.0, 0.0, r, outline, tolerance);
+        ASSERT_EQ(found.has_value(), measured.has_value());
+        if (found) {
+            EXPECT_EQ(*found, *measured);
+        }
     }
 }
 
