@@ -208,7 +208,8 @@ bool ToolSweep::FindNear(Material& m, const Box2D& path) const {
 }
 
 // Inline: called for most pieces of most moves, once each.
-inline void ToolSweep::PassFar(Material& m, int piece, double clearUntil, double from, double to, double length) {
+[[gnu::always_inline]] inline void ToolSweep::PassFar(Material& m, int piece, double clearUntil, double from, double to,
+                                                      double length) {
     // Nothing of the material lies within the reach of the piece at either
     // end: both measures give the reach itself, and the traces of its points
     // keep clear.
@@ -228,10 +229,13 @@ inline void ToolSweep::PassFar(Material& m, int piece, double clearUntil, double
 std::optional<OutlineReach> ToolSweep::Reach(int target, const Curve2D& move) {
     Material& m = materials_[static_cast<std::size_t>(target)];
     if (!m.outline || pieces_.empty()) return std::nullopt;
-    const Curve2D path = Placed(move);
-    const double length = path.Length();
+    // The move mirrored is as long as the move.
+    const double length = move.Length();
     const double from = travel_ + (moved_ ? Dist(at_, move.a) : 0.0), to = from + length;
     ++m.move;
+    // Most moves of a dense path have no piece due: nothing to measure.
+    if (m.head == m.due.size() || !(m.due[m.head].first < to + near_)) return std::nullopt;
+    const Curve2D path = Placed(move);
     // The pieces due in this move, in the order they run out; those not yet
     // measured when one is found to reach in stay due.
     std::vector<std::pair<double, int>>& due = m.dueNow;
