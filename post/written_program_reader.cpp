@@ -286,7 +286,6 @@ bool WrittenProgramReader::MoveOf(const BlockWords& b, std::string_view block, i
                                   WrittenMove& m) {
     if (!b.hasX && !b.hasZ) return false;
     const double mirror = XSense();
-    m = WrittenMove{};
     m.line = index;
     m.g = cursor.modal;
     m.tool = tool_;
@@ -332,9 +331,9 @@ void WrittenProgramReader::Read(std::string_view block, int index, std::vector<W
         return;
     }
     Cursor cursor{z_, x_, modal_};
-    WrittenMove m;
-    if (!MoveOf(b, block, index, cursor, m)) return;
     if (b.threadCycle) {
+        WrittenMove m;
+        if (!MoveOf(b, block, index, cursor, m)) return;
         // Read without the control's cycles: the deepest pass alone.
         m.g = modal_;
         m.r = 0.0;
@@ -342,9 +341,12 @@ void WrittenProgramReader::Read(std::string_view block, int index, std::vector<W
         known_ = true;
         return;
     }
+    // Nearly every block of a long program moves: its move is made where it
+    // is kept rather than copied there.
+    if (!b.hasX && !b.hasZ) return;
+    MoveOf(b, block, index, cursor, moves.emplace_back());
     z_ = cursor.z, x_ = cursor.x;
     known_ = true;
-    moves.push_back(m);
 }
 
 void WrittenProgramReader::AddCycleMoves(std::vector<WrittenMove> made, int code, int index, const std::string& fault,

@@ -112,7 +112,8 @@ private:
     struct Roughing;
     struct CycleMemory;
 
-    // The move of a block's words from the cursor, if it moves.
+    // The move of a block's words from the cursor, if it moves, set into a
+    // move just made (`m` as WrittenMove{} leaves it).
     bool MoveOf(const BlockWords& b, std::string_view block, int index, Cursor& cursor, WrittenMove& m);
     // A canned cycle's block: true when it was one.
     bool ReadCycleBlock(const BlockWords& b, std::string_view block, int index, std::vector<WrittenMove>& moves);
