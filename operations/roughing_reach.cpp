@@ -35,6 +35,9 @@ constexpr double kSideProbe = 0.01;
 // their index is built.
 constexpr std::size_t kWalkAround = 8;
 constexpr int kMostScans = 4;
+// A point this much nearer a centre than asked, by the bound from the last
+// near point, is nearer whatever the rounding of the measures.
+constexpr double kNearSlack = 1e-9;
 
 std::string Number(double v) {
     char text[32];
@@ -177,6 +180,17 @@ inline bool FeedCentresNear::PieceNearer(const Line& line, Point2D p, double dis
 
 bool FeedCentresNear::Nearer(Point2D p, double distance) {
     if (!(distance > 0.0)) return false;
+    // The centre that came near the last point lies no farther from this
+    // one than from there plus the way between: points a little apart along
+    // a pass are answered without a search.
+    if (nearBy_ < distance && nearBy_ + Dist(nearAt_, p) < distance - kNearSlack) return true;
+    if (!Search(p, distance)) return false;
+    nearAt_ = p;
+    nearBy_ = hint_ >= 0 ? Piece(static_cast<std::size_t>(hint_)).Distance(p) : kNone;
+    return true;
+}
+
+bool FeedCentresNear::Search(Point2D p, double distance) {
     if (!(distance < 1e12)) return Outline().ComesNearer(p, distance, &hint_);
     // A centre that comes nearer answers whatever the search that finds it;
     // the index's search asks the same of the centres it visits, so a search

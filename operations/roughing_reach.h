@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,14 +50,21 @@ public:
     bool Indexed() const { return outline_ != nullptr; }
 
 private:
+    static constexpr double kNone = std::numeric_limits<double>::infinity();
+
     // ComesNearer's own test of one piece.
     static bool PieceNearer(const Line& line, Point2D p, double distance);
+    // Nearer's search of the centres, naming the one found in `hint_`.
+    bool Search(Point2D p, double distance);
     const ClearanceOutline& Outline();
 
     std::vector<Line> lines_;
     std::unique_ptr<ClearanceOutline> outline_;
     int hint_ = -1;  // the centre that came near the last point
     int scans_ = 0;  // points the centres were searched one by one for
+    // The last point searched that a centre came near, and how near it came.
+    Point2D nearAt_;
+    double nearBy_ = kNone;
 };
 
 // A place on the working contour that the passes leave too far off.

@@ -175,6 +175,19 @@ TEST(FeedCentresNearTest, AnswersAsTheOutlineIndexDoes) {
     };
     std::vector<Point2D> passEnds;
     for (int k = 29; k >= 0; --k) passEnds.push_back({-20.0 - 0.5 * k - 0.3, -30.0 + k + 0.2});
+    // Points a hundredth apart along the chain drifting off it and back:
+    // most are answered by the centre found near a point before them.
+    std::vector<Point2D> drifting;
+    for (int k = 0; k <= 2000; ++k) {
+        const double z = -0.05 * k, off = 0.2 + 0.4 * std::fabs(std::sin(0.004 * k));
+        drifting.push_back({z, -10.0 - 0.4 * std::sin(0.3 * z / -0.25) + off});
+    }
+    // Points stepping straight off a flat chain and back, where the bound
+    // from the last near point is as tight as it gets.
+    std::vector<Curve2D> flatChain;
+    for (int k = 0; k < 40; ++k) flatChain.push_back(Curve2D::Line({-0.25 * k, 0.0}, {-0.25 * (k + 1), 0.0}));
+    std::vector<Point2D> steppingOff;
+    for (int k = 0; k <= 200; ++k) steppingOff.push_back({-5.0 - 0.0001 * k, 0.3 + 0.0037 * (k <= 100 ? k : 200 - k)});
     std::vector<Point2D> far(10, Point2D{50.0, 50.0});
     for (std::size_t k = 0; k < far.size(); ++k) far[k].x += static_cast<double>(k);
     std::mt19937 random(77);
@@ -196,6 +209,8 @@ TEST(FeedCentresNearTest, AnswersAsTheOutlineIndexDoes) {
         {"along the chain the other way", &wavy, along(wavy, -0.3, true), {0.35, 0.5}, false},
         {"at the distance to the hair", &wavy, along(wavy, 0.0, false), {0.0, -1.0, nan}, false},
         {"passes met one apart", &passes, passEnds, {0.5, 1.0}, false},
+        {"points close together drifting off and back", &wavy, drifting, {0.45, 0.6}, true},
+        {"points stepping straight off and back", &flatChain, steppingOff, {0.5, 0.55}, true},
         {"far points", &wavy, far, {1.0}, true},
         {"scattered points", &wavy, scattered, {0.2, 1.5}, true},
         {"beyond any bound", &wavy, along(wavy, 0.3, false), {1e12, std::numeric_limits<double>::infinity()}, true},
