@@ -27,8 +27,8 @@ constexpr double kFarMargin = kMeasureReach + 1e-5;
 // The most cells of the material's index searched for what the outline may
 // come near in a move, and the most pieces found: past either each piece is
 // measured on its own.
-constexpr long kMostCells = 256;
-constexpr std::size_t kMostNear = 24;
+constexpr long kMostCells = 4096;
+constexpr std::size_t kMostNear = 100;
 // The fewest pieces due in a move for which that search pays.
 constexpr std::size_t kSortFrom = 12;
 // Ends of the outline's units closer than this join.
