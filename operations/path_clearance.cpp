@@ -961,9 +961,11 @@ public:
         return met;
     }
 
+    // Both sweeps are measured along the move once.
     void Advance(const Curve2D& move) {
-        if (direct_) direct_->Advance(move);
-        if (across_) across_->Advance(move);
+        const double length = move.Length();
+        if (direct_) direct_->Advance(move, length);
+        if (across_) across_->Advance(move, length);
     }
 
     // What of the tool a thread pass held to its groove reaches the part with.

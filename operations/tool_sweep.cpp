@@ -326,11 +326,4 @@ ToolPart ToolSweep::PartAt(int target, const Curve2D& move) const {
     return met.depth > tolerance_ ? met.part : ToolPart::Nose;
 }
 
-void ToolSweep::Advance(const Curve2D& move) {
-    if (moved_) travel_ += Dist(at_, move.a);
-    travel_ += move.Length();
-    at_ = move.b;
-    moved_ = true;
-}
-
 }  // namespace zarvento

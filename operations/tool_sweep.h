@@ -70,8 +70,15 @@ public:
     // keeps within the tolerance. The move is as programmed (not mirrored).
     std::optional<OutlineReach> Reach(int target, const Curve2D& move);
     // The tool's point runs along the move (after a jump from where it
-    // stood, when the move starts elsewhere).
-    void Advance(const Curve2D& move);
+    // stood, when the move starts elsewhere); `length` is the move's, taken
+    // once by a caller that advances more than one sweep along it. Inline:
+    // called once a move.
+    void Advance(const Curve2D& move, double length) {
+        if (moved_) travel_ += Dist(at_, move.a);
+        travel_ += length;
+        at_ = move.b;
+        moved_ = true;
+    }
     // What of the outline reaches into the material `target` with the tool's
     // point at either end of the move: its edges before its holder; the nose
     // when no piece does.
