@@ -100,12 +100,15 @@ int RunProgramJob(int argc, char** argv) {
     std::size_t lineCount = 0;
     try {
         CPLAN& plan = *GetPLAN();
+        // The command saves no document: the part's section kept in it for
+        // the next opening serves the synchronisation once, and its bytes
+        // leave as it is taken, making room for the operations' calculation,
+        // the program and its check.
+        const ForgetSectionOnceTaken sectionTakenOnce;
         // The synchronisation rebuilds the plan from the document's records
         // and calculates every operation, once.
         plan.Synchronize();
-        // The command saves no document: the part's section kept in it for
-        // the next opening has served the synchronisation, and its bytes make
-        // room for the program and its check.
+        // A section made from the body meanwhile was kept with the document.
         ForgetKeptSection(*doc);
         if (plan.GetTurnCount() == 0) {
             std::cerr << "zarvento: the plan of " << documentPath << " has no operations\n";

@@ -764,7 +764,7 @@ std::unique_ptr<Contour> BuildRotationContours(const HostDocumentPtr& document, 
     // taken below, and taking it asks nothing of the body. An outline left in
     // the model by an earlier run is taken again (and goes) the long way.
     if (!part->FindModelObject(kSectionObjectName))
-        if (std::unique_ptr<Contour> kept = KeptSection(*document, *part)) return kept;
+        if (std::unique_ptr<Contour> kept = TakeKeptSection(*document, *part)) return kept;
     if (const std::optional<std::string> beside = BesideTheAxis(*part, activeDocument)) {
         if (message)
             *message = *beside;

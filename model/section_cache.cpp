@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "geometry/arc_unit.h"
@@ -18,6 +19,7 @@
 #include "geometry/lsc_transform.h"
 #include "geometry/primitives.h"
 #include "platform/core/check.h"
+#include "platform/core/process_state.h"
 #include "platform/documents/host_document.h"
 #include "platform/documents/settings_record.h"
 #include "platform/part_model.h"
@@ -30,6 +32,9 @@ constexpr const char* kSectionResult = "section";
 // Changes whenever the layout below changes: a result of another layout is
 // taken again.
 constexpr std::string_view kLayout = "section 1\n";
+
+// Whether a section taken from the kept bytes drops them (ForgetSectionOnceTaken).
+bool forgetOnceTaken = false;
 
 constexpr char kTieFace = 'F';
 constexpr char kTieEdge = 'E';
@@ -327,5 +332,17 @@ bool KeepSection(HostDocument& document, const HostPart& part, const Contour& se
 }
 
 void ForgetKeptSection(HostDocument& document) { document.SetDerivedResult(kSectionResult, std::string()); }
+
+std::unique_ptr<Contour> TakeKeptSection(HostDocument& document, const HostPart& part) {
+    std::unique_ptr<Contour> section = KeptSection(document, part);
+    if (section && forgetOnceTaken) ForgetKeptSection(document);
+    return section;
+}
+
+ForgetSectionOnceTaken::ForgetSectionOnceTaken() : previous_(std::exchange(forgetOnceTaken, true)) {}
+
+ForgetSectionOnceTaken::~ForgetSectionOnceTaken() { forgetOnceTaken = previous_; }
+
+ZARVENTO_STATE_RESET { forgetOnceTaken = false; }
 
 }  // namespace zarvento

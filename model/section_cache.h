@@ -22,6 +22,26 @@ std::unique_ptr<Contour> KeptSection(const HostDocument& document, const HostPar
 // then nothing is kept.
 bool KeepSection(HostDocument& document, const HostPart& part, const Contour& section);
 
+// The section kept with the document, as KeptSection gives it; while a
+// ForgetSectionOnceTaken lives, the bytes it was read from leave the document
+// as it is taken.
+std::unique_ptr<Contour> TakeKeptSection(HostDocument& document, const HostPart& part);
+
+// While one lives, a section taken from the bytes kept with its document drops
+// them at once, as ForgetKeptSection does: for a caller that will not save the
+// document, so that the work after the taking (the plan's calculation) has
+// their room. One made inside another puts back what that one set.
+class [[nodiscard]] ForgetSectionOnceTaken {
+public:
+    ForgetSectionOnceTaken();
+    ~ForgetSectionOnceTaken();
+    ForgetSectionOnceTaken(const ForgetSectionOnceTaken&) = delete;
+    ForgetSectionOnceTaken& operator=(const ForgetSectionOnceTaken&) = delete;
+
+private:
+    bool previous_;
+};
+
 // Drops the section kept with the document, and nothing else kept with it.
 // A caller that has taken the section and will not save the document frees
 // its bytes (a few megabytes on a long part) for the work that follows; the

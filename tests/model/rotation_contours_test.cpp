@@ -622,6 +622,30 @@ TEST_F(RotationContoursTest, AForgottenSectionIsMadeAgainFromTheBody) {
     EXPECT_TRUE(KeptSection(*part, *TopPart(part)));
 }
 
+// A section taken while the document is not to be saved takes the kept bytes
+// out with it, and only them (a scope inside leaves the outer one's setting);
+// past the scope a section made anew is kept, and taking it keeps it.
+TEST_F(RotationContoursTest, ASectionTakenOnceLeavesNoKeptBytesBehind) {
+    HostDocumentPtr part = Part(test::SteppedShaft());
+    auto made = BuildRotationContours(part);
+    ASSERT_TRUE(made);
+    part->SetDerivedResult("other", "kept");
+    {
+        const ForgetSectionOnceTaken outer;
+        { const ForgetSectionOnceTaken inner; }
+        HostFaults::Clear();
+        auto taken = BuildRotationContours(part);
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(HostFaults::Calls("HostFace.Project"), 0);
+        EXPECT_EQ(taken->Count(), made->Count());
+        EXPECT_FALSE(part->DerivedResult("section"));
+        EXPECT_TRUE(part->DerivedResult("other"));
+    }
+    ASSERT_TRUE(BuildRotationContours(part));
+    ASSERT_TRUE(BuildRotationContours(part));
+    EXPECT_TRUE(KeptSection(*part, *TopPart(part)));
+}
+
 // A section is always a closed profile; one that is not, in a user's build,
 // is refused: nothing is kept, and the kept one before goes too.
 TEST_F(RotationContoursTest, AnOpenSectionIsNotKept) {
