@@ -80,6 +80,22 @@ void ReportRefusal(const ProgramVerdict& verdict) {
         if (f.index < 0) std::cerr << "zarvento: " << f.text << "\n";
 }
 
+// The synchronisation rebuilds the plan from the document's records and
+// calculates every operation, once. The command saves no document: what the
+// document holds only for its next opening or save leaves it as soon as the
+// plan has taken it, making room for the calculation, the program and its
+// check. The part's kept section goes as it is taken (a section made from the
+// body meanwhile was kept, and goes after), the operations' contour choices
+// once they are in the plan.
+void SynchronizeWithoutSaving(CPLAN& plan, HostDocument& doc) {
+    {
+        const ForgetSectionOnceTaken sectionTakenOnce;
+        plan.Synchronize();
+    }
+    ForgetKeptSection(doc);
+    for (std::size_t k = 0; k < plan.typeCodes.size(); ++k) CTurn::ForgetStoredChoices(static_cast<int>(k));
+}
+
 }  // namespace
 
 int RunProgramJob(int argc, char** argv) {
@@ -100,16 +116,7 @@ int RunProgramJob(int argc, char** argv) {
     std::size_t lineCount = 0;
     try {
         CPLAN& plan = *GetPLAN();
-        // The command saves no document: the part's section kept in it for
-        // the next opening serves the synchronisation once, and its bytes
-        // leave as it is taken, making room for the operations' calculation,
-        // the program and its check.
-        const ForgetSectionOnceTaken sectionTakenOnce;
-        // The synchronisation rebuilds the plan from the document's records
-        // and calculates every operation, once.
-        plan.Synchronize();
-        // A section made from the body meanwhile was kept with the document.
-        ForgetKeptSection(*doc);
+        SynchronizeWithoutSaving(plan, *doc);
         if (plan.GetTurnCount() == 0) {
             std::cerr << "zarvento: the plan of " << documentPath << " has no operations\n";
             return kExitCommandFailed;

@@ -131,6 +131,11 @@ public:
     // nothing, when the main record is missing. A value that cannot be
     // converted raises HostError naming the record and the value.
     bool LoadTurn(int position);
+    // Deletes the records of the contour choices stored at that position
+    // (".W" and ".S"), a long part's longest records: for a caller that has
+    // loaded the plan and will not save the document. The main record and
+    // the other sub-records stay.
+    static void ForgetStoredChoices(int position);
 
     // ---- the operation kinds' slots ----
     // 1 when the user confirmed: the panel registered for the operation's

@@ -188,6 +188,13 @@ bool CTurn::LoadTurn(int position) {
     return true;
 }
 
+void CTurn::ForgetStoredChoices(int position) {
+    const std::string name = RecordName(position);
+    StorageRecord record;
+    record.Remove(name + ".W");
+    record.Remove(name + ".S");
+}
+
 bool CTurn::RemoveStorage(int position) {
     // The sub-records stay: the next save under this index replaces them.
     StorageRecord record;

@@ -480,6 +480,20 @@ TEST_F(TurnStorageTest, RemovingDeletesOnlyTheMainRecord) {
         EXPECT_NE(Record(std::string("Zarvento.Turn.2") + suffix), nullptr) << suffix;
 }
 
+TEST_F(TurnStorageTest, ForgettingTheChoicesDeletesOnlyTheirRecordsAtThatPosition) {
+    std::unique_ptr<CTurn> op = Make(kTurnMnogoProhod);
+    ASSERT_TRUE(op->SaveTurn(2));
+    ASSERT_TRUE(op->SaveTurn(4));
+    CTurn::ForgetStoredChoices(2);
+    CTurn::ForgetStoredChoices(7);  // nothing stored there
+    for (const char* suffix : {".W", ".S"}) {
+        EXPECT_EQ(Record(std::string("Zarvento.Turn.2") + suffix), nullptr) << suffix;
+        EXPECT_NE(Record(std::string("Zarvento.Turn.4") + suffix), nullptr) << suffix;
+    }
+    for (const char* suffix : {"", ".ELM", ".PP"})
+        EXPECT_NE(Record(std::string("Zarvento.Turn.2") + suffix), nullptr) << suffix;
+}
+
 TEST_F(TurnStorageTest, AnotherPostProcessorSwitchesLoadedOperationsToElementaryMovesWithOneNotice) {
     for (int i = 0; i < 2; ++i) {
         std::unique_ptr<CTurn> op = Make(kTurnMnogoProhod);
