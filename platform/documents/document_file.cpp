@@ -917,19 +917,28 @@ private:
             std::uint64_t length = 0, kind = 0, v = 0;
             std::string_view name;
             if (!in.U(length, 4) || !in.Bytes(name, length) || !in.U(kind, 2)) CutShort(record);
+            // A long record's entries are positional numbers: they go in
+            // without their name looked at again.
+            const bool positional = name == HostRecord::kPositionalName;
             switch (static_cast<VarType>(kind)) {
                 case VarType::I4:
                 case VarType::Int:
                 case VarType::Bool: {
                     std::int32_t i = 0;
                     if (!ReadNumber(in, kind, i)) CutShort(record);
-                    record.LoadInteger(name, static_cast<VarType>(kind), i);
+                    if (positional)
+                        record.LoadPositionalInteger(static_cast<VarType>(kind), i);
+                    else
+                        record.LoadInteger(name, static_cast<VarType>(kind), i);
                     break;
                 }
                 case VarType::R8: {
                     double d = 0;
                     if (!in.Double(d)) CutShort(record);
-                    record.LoadReal(name, d);
+                    if (positional)
+                        record.LoadPositionalReal(d);
+                    else
+                        record.LoadReal(name, d);
                     break;
                 }
                 case VarType::Dispatch:

@@ -40,11 +40,7 @@ template <class ByName, class Names>
     const std::size_t at = slots_.size();
     Slot slot;
     if (name == kPositionalName) {
-        if (at == leadingPositional_)
-            ++leadingPositional_;
-        else
-            positional_.push_back(at);
-        lastPositional_ = at;
+        TakePositional(at);
     } else {
         slot.name = TakeName(byName_, names_, name, at);
     }

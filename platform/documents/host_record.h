@@ -97,6 +97,23 @@ public:
     void LoadReal(std::string_view name, double value);
     // A reference entry (null for none), loaded without a Variant made for it.
     void LoadObject(std::string_view name, HostObjectPtr object);
+    // The same two loads for a positional entry (the name's check made by
+    // the caller), inline: a long record is a list of positional numbers,
+    // and the file's reader loads them one after another.
+    void LoadPositionalInteger(VarType type, std::int32_t value) {
+        Slot slot;
+        slot.type = type;
+        slot.value.integer = type == VarType::Bool ? (value != 0 ? 1 : 0) : value;
+        TakePositional(slots_.size());
+        slots_.push_back(slot);
+    }
+    void LoadPositionalReal(double value) {
+        Slot slot;
+        slot.type = VarType::R8;
+        slot.value.real = value;
+        TakePositional(slots_.size());
+        slots_.push_back(slot);
+    }
     // The record read whole: its lists take no more room than they hold.
     void LoadFinished();
 
@@ -121,6 +138,14 @@ private:
     // The slot of the entry about to be appended, its name taken in; the
     // caller sets its value and appends it at once.
     Slot NamedSlot(std::string_view name);
+    // Counts the entry about to be appended at `at` among the positional ones.
+    void TakePositional(std::size_t at) {
+        if (at == leadingPositional_)
+            ++leadingPositional_;
+        else
+            positional_.push_back(at);
+        lastPositional_ = at;
+    }
     // The slot of the position-th positional value; null past the last.
     const Slot* PositionalSlot(std::int32_t position) const {
         if (position < 0 || static_cast<std::size_t>(position) >= PositionalCount()) return nullptr;
