@@ -729,9 +729,10 @@ public:
         const bool packed = version >= 3;
         std::unordered_map<std::int64_t, std::shared_ptr<HostRecord>> records;
         {
-            // A record's entries take room doubled as they come: its slots
-            // are plain numbers, so the doubling costs less than counting
-            // them beforehand.
+            // A packed record takes room for its entries by the bytes they
+            // take (see LoadPackedEntries); the entries of an older file,
+            // one row each, take it doubled as they come: the slots are plain
+            // numbers, so the doubling costs less than counting them first.
             Statement s(db_, packed ? "SELECT id, storage, name, library_key, entries FROM records ORDER BY id"
                                     : "SELECT id, storage, name, library_key FROM records ORDER BY id");
             Need(s);
@@ -912,6 +913,12 @@ private:
     // references, nearly all of a record's entries, go in as the file holds
     // them; the rest as Variants.
     void LoadPackedEntries(HostRecord& record, std::string_view entries) const {
+        // A positional integer, the shortest of the numbers a long record
+        // is made of, takes this many bytes (its name's length, the name,
+        // its kind and its value): room for as many entries as the bytes
+        // hold of them is taken at once, not by doubling as they come.
+        constexpr std::size_t kShortestNumberEntry = 4 + 1 + 2 + 4;
+        record.ReserveEntries(entries.size() / kShortestNumberEntry);
         ByteReader in(entries);
         while (!in.AtEnd()) {
             std::uint64_t length = 0, kind = 0, v = 0;

@@ -114,6 +114,9 @@ public:
         TakePositional(slots_.size());
         slots_.push_back(slot);
     }
+    // Room for `count` entries more, taken at once by a reader that can
+    // tell about how many are coming.
+    void ReserveEntries(std::size_t count) { slots_.reserve(slots_.size() + count); }
     // The record read whole: its lists take no more room than they hold.
     void LoadFinished();
 
