@@ -5,8 +5,10 @@ namespace zarvento {
 
 bool LineReader::Next(std::string_view& line) {
     if (pos_ >= text_.size()) return false;
-    const std::size_t end = text_.find_first_of("\r\n", pos_);
-    if (end == std::string_view::npos) {
+    // A plain scan: find_first_of would look each byte up in the set of two.
+    std::size_t end = pos_;
+    while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r') ++end;
+    if (end == text_.size()) {
         line = text_.substr(pos_);
         pos_ = text_.size();
         return true;

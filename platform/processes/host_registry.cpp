@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "platform/core/host_error.h"
 #include "platform/core/line_reader.h"
@@ -79,6 +80,7 @@ ZARVENTO_STATE_RESET { HostRegistry::Instance().Close(); }
 bool HostRegistry::NoCase::operator()(std::string_view a, std::string_view b) const {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] == b[i]) continue;  // keys share long heads: equal bytes need no folding
         const char x = Lower(a[i]), y = Lower(b[i]);
         if (x != y) return x < y;
     }
@@ -146,12 +148,27 @@ void HostRegistry::Update(const std::function<void()>& changes) {
 
 namespace {
 
+// The values of `key`, which is added when missing with every missing key
+// above it, so that each exists and lists its subkeys. A key that exists has
+// every key above it already: the walk up stops at the first one found. A
+// registry file lists its keys in order, so a key read from it mostly goes
+// after the last one, which one comparison tells.
 template <typename Keys>
-void MakeKeyPath(Keys& keys, const std::string& key) {
-    // Every key above gets its entry too, so that it exists and lists its subkeys.
-    for (std::size_t at = key.find('\\'); at != std::string::npos; at = key.find('\\', at + 1))
-        keys.try_emplace(key.substr(0, at));
-    keys.try_emplace(key);
+auto& MakeKeyPath(Keys& keys, std::string_view key) {
+    auto found = keys.end();
+    if (keys.empty() || !keys.key_comp()(std::prev(found)->first, key)) {
+        found = keys.lower_bound(key);
+        if (found != keys.end() && !keys.key_comp()(key, found->first)) return found->second;
+    }
+    auto& values = keys.emplace_hint(found, std::string(key), typename Keys::mapped_type{})->second;
+    for (std::size_t at = key.rfind('\\'); at != std::string_view::npos; at = key.rfind('\\', at - 1)) {
+        const std::string_view above = key.substr(0, at);
+        const auto place = keys.lower_bound(above);
+        if (place != keys.end() && !keys.key_comp()(above, place->first)) break;
+        keys.emplace_hint(place, std::string(above), typename Keys::mapped_type{});
+        if (at == 0) break;
+    }
+    return values;
 }
 
 }  // namespace
@@ -160,10 +177,9 @@ void HostRegistry::SetText(std::string_view key, std::string_view name, std::str
     const std::string k = NormalKey(key);
     if (k.empty()) throw HostError(E_INVALIDARG_, "no registry key in \"" + std::string(key) + "\"");
     Keys_ keys = keys_;
-    MakeKeyPath(keys, k);
     RegistryValue value;
     value.text = text;
-    keys.find(k)->second[std::string(name)] = std::move(value);
+    MakeKeyPath(keys, k)[std::string(name)] = std::move(value);
     Commit(std::move(keys));
 }
 
@@ -171,11 +187,10 @@ void HostRegistry::SetNumber(std::string_view key, std::string_view name, std::u
     const std::string k = NormalKey(key);
     if (k.empty()) throw HostError(E_INVALIDARG_, "no registry key in \"" + std::string(key) + "\"");
     Keys_ keys = keys_;
-    MakeKeyPath(keys, k);
     RegistryValue value;
     value.isNumber = true;
     value.number = number;
-    keys.find(k)->second[std::string(name)] = std::move(value);
+    MakeKeyPath(keys, k)[std::string(name)] = std::move(value);
     Commit(std::move(keys));
 }
 
@@ -269,7 +284,7 @@ bool HostRegistry::Parse(std::string_view text, Keys_& keys, std::string& error)
     std::string_view line;
     int lineNo = 0;
     bool header = false;
-    std::string current;
+    Values* current = nullptr;  // the values of the last key line
     auto fail = [&](const std::string& why) {
         error = "line " + std::to_string(lineNo) + ": " + why;
         return false;
@@ -285,12 +300,12 @@ bool HostRegistry::Parse(std::string_view text, Keys_& keys, std::string& error)
         }
         if (line.front() == '[') {
             if (line.back() != ']') return fail("a key line ends with ']'");
-            current = NormalKey(line.substr(1, line.size() - 2));
-            if (current.empty()) return fail("the key path is empty or has an empty part");
-            MakeKeyPath(keys, current);
+            const std::string key = NormalKey(line.substr(1, line.size() - 2));
+            if (key.empty()) return fail("the key path is empty or has an empty part");
+            current = &MakeKeyPath(keys, key);
             continue;
         }
-        if (current.empty()) return fail("a value before the first key");
+        if (!current) return fail("a value before the first key");
         std::string name;
         std::size_t i = 0;
         if (line.front() == '@') {
@@ -317,7 +332,7 @@ bool HostRegistry::Parse(std::string_view text, Keys_& keys, std::string& error)
             if (rest.empty() || rest.front() != '"' || !Unquote(rest, j, value.text) || j != rest.size())
                 return fail("a value is a quoted text or dword:<hex>");
         }
-        keys.find(current)->second[name] = std::move(value);
+        (*current)[std::move(name)] = std::move(value);
     }
     if (!header && lineNo > 0) return fail("the file does not begin with \"" + std::string(kHeader) + "\"");
     return true;

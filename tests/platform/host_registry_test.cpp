@@ -47,6 +47,22 @@ TEST_F(HostRegistryTest, DeletingAKeyTakesEverythingBelowItAndNothingBeside) {
     EXPECT_THROW(registry.SetText("HKCR\\\\X", "", "bad path"), HostError);
 }
 
+TEST_F(HostRegistryTest, AFileWithKeysOutOfOrderReadsAsTheSameKeysInOrder) {
+    // Keys after and before the last one read, a key whose parents have no
+    // line of their own, and one key named twice in different case.
+    ASSERT_TRUE(WriteFileAtomic(dir / "registry",
+                                "zarvento registry 1\n[HKCU\\B]\n@ = \"b\"\n[HKCU\\C\\D\\E]\n\"N\" = dword:2\n"
+                                "[HKCU\\A]\n@ = \"a\"\n[HKCR\\X\\Y]\n[hkcu\\b]\n\"M\" = \"m\"\n")
+                    .ok);
+    registry.Open(dir / "registry");
+    EXPECT_EQ(registry.Keys(), (std::vector<std::string>{"HKCR", "HKCR\\X", "HKCR\\X\\Y", "HKCU", "HKCU\\A", "HKCU\\B",
+                                                         "HKCU\\C", "HKCU\\C\\D", "HKCU\\C\\D\\E"}));
+    EXPECT_EQ(registry.Text("HKCU\\B"), "b");
+    EXPECT_EQ(registry.Text("HKCU\\B", "M"), "m");
+    EXPECT_EQ(registry.Value("HKCU\\C\\D\\E", "N"), (RegistryValue{true, "", 2}));
+    EXPECT_EQ(registry.Text("HKCU\\A"), "a");
+}
+
 TEST_F(HostRegistryTest, AFileThatIsNoRegistryIsRefusedAndLeftAlone) {
     const std::string cases[] = {
         "[HKCR\\A]\n@ = \"no header\"\n",
