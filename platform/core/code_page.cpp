@@ -99,16 +99,15 @@ std::string Cp1251ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() * 2);
     // A text is mostly ASCII, the same bytes in both: each run of it is
-    // copied at once, not byte by byte.
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80) continue;
-        out.append(bytes.substr(from, i - from));
-        AppendUtf8(out, CodePointOf(b));
-        from = i + 1;
+    // copied at once, its end found eight bytes at a time.
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const std::size_t run = AsciiRunEnd(bytes, pos);
+        out.append(bytes.substr(pos, run - pos));
+        if (run == bytes.size()) break;
+        AppendUtf8(out, CodePointOf(static_cast<unsigned char>(bytes[run])));
+        pos = run + 1;
     }
-    out.append(bytes.substr(from));
     return out;
 }
 

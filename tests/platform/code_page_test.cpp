@@ -78,7 +78,8 @@ TEST(CodePage, MixedTextConvertsByteForByte) {
 }
 
 // A long run of ASCII is taken eight bytes at a time: a letter or a bad
-// byte at every place before, inside and past such a word is still met.
+// byte at every place before, inside and past such a word is still met,
+// in both directions.
 TEST(CodePage, AsciiRunsOfEveryLengthEndAtTheirFirstHighByte) {
     for (std::size_t before = 0; before <= 19; ++before) {
         for (std::size_t after = 0; after <= 9; ++after) {
@@ -89,6 +90,8 @@ TEST(CodePage, AsciiRunsOfEveryLengthEndAtTheirFirstHighByte) {
             const CodePageConversion bad = Utf8ToCp1251(head + "\xFF" + tail);
             EXPECT_EQ(bad.text, head + "?" + tail) << before << " " << after;
             EXPECT_EQ(bad.firstUnconvertible, before) << before << " " << after;
+            // The other way, the same runs around a high byte.
+            EXPECT_EQ(Cp1251ToUtf8(head + "\xDF" + tail), head + "Я" + tail) << before << " " << after;
         }
     }
 }
