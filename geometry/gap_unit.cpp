@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "geometry/arc_unit.h"
 #include "geometry/complex_unit.h"
@@ -58,6 +59,17 @@ UnitPtr ContinuingBridge(const CUnit* neighbour, double z1, double x1, double z2
         }
         default: return nullptr;
     }
+}
+
+// ContinuingBridge, made of `piece` where both the bridge and the piece are
+// lines: a line the plane constructor made, wherever its ends have moved
+// since, is then the one it makes between (z1, x1) and (z2, x2).
+UnitPtr ContinuingBridge(UnitPtr piece, const CUnit* neighbour, double z1, double x1, double z2, double x2) {
+    const bool lineBridge = neighbour && (neighbour->Kind == kUnitLine || neighbour->Kind == kUnitComplex);
+    if (piece->Kind != kUnitLine || !lineBridge || IsEqualPoint(z1, x1, z2, x2))
+        return ContinuingBridge(neighbour, z1, x1, z2, x2);
+    static_cast<CLineUnit&>(*piece).SetEnds(z1, x1, z2, x2);
+    return piece;
 }
 
 // Whether the bridge ContinuingBridge builds would hold (z, x), asked
@@ -186,6 +198,21 @@ CGapUnit::CGapUnit(const CUnit* prev, const CUnit* next, BridgesFromSegment) : C
     nextInPlace_ = nullptr;
 }
 
+CGapUnit::CGapUnit(const CUnit* prev, const CUnit* next, UnitPtr first, UnitPtr second) : CUnit(kUnitGap) {
+    // The typed gap's own type and name give way to the bridge's below.
+    if (TakeNeighbours(prev, next)) TrimAsTypedGap();
+    // SetBridge(*first, *second), the pieces given to the corner bridge.
+    StartPoint.z = first->StartPoint.z;
+    StartPoint.x = first->StartPoint.x;
+    EndPoint.z = second->EndPoint.z;
+    EndPoint.x = second->EndPoint.x;
+    CornerZ = first->EndPoint.z;
+    CornerX = first->EndPoint.x;
+    GapType = kGapCorner;
+    SurfaceName = GapTypeSurfaceName(kGapCorner);
+    BuildCornerBridge(std::move(first), std::move(second));
+}
+
 void CGapUnit::CalculateFromSegment() {
     // The plain constructor's calculation, which trims nothing, changes the
     // neighbours only where its corner bridge covers a far end: otherwise the
@@ -311,12 +338,17 @@ void CGapUnit::CalculateGap(bool noTrimming) {
     SetGapType(ChooseGapType(noTrimming));
 }
 
+inline int CGapUnit::FindCorner() {
+    const CUnit& p = *Prev();
+    const CUnit& n = *Next();
+    return p.Kind == kUnitComplex || n.Kind == kUnitComplex ? ComplexCornerSearch() : IntersectNeighbours(p, n);
+}
+
 CGapUnit::CornerChoice CGapUnit::ChooseCorner() {
     const CUnit& p = *Prev();
     const CUnit& n = *Next();
-    const bool complex = p.Kind == kUnitComplex || n.Kind == kUnitComplex;
     CornerChoice corner;
-    corner.found = complex ? ComplexCornerSearch() : IntersectNeighbours(p, n);
+    corner.found = FindCorner();
     if (corner.found != 1) return corner;
     corner.onPrev = p.IsPointOnUnit(CornerZ, CornerX, 0);
     corner.onNext = n.IsPointOnUnit(CornerZ, CornerX, 0);
@@ -373,6 +405,21 @@ int CGapUnit::TypeForCorner(const CornerChoice& corner, bool noTrimming) {
     return type;
 }
 
+void CGapUnit::TrimAsTypedGap() {
+    // The typed gap settles on a corner when one is found and usable (its
+    // ends differ, or it would have taken no neighbours), and only then
+    // builds the corner bridge; the bridge trims only a neighbour whose far
+    // end it covers.
+    if (FindCorner() != 1) return;
+    const Point3D &prevStart = Prev()->StartPoint, &nextEnd = Next()->EndPoint;
+    const bool prevCovered =
+        ContinuingBridgeHolds(Prev(), StartPoint.z, StartPoint.x, CornerZ, CornerX, prevStart.z, prevStart.x);
+    const bool nextCovered =
+        ContinuingBridgeHolds(Next(), CornerZ, CornerX, EndPoint.z, EndPoint.x, nextEnd.z, nextEnd.x);
+    if (!prevCovered && !nextCovered) return;
+    if (ChooseCorner().usable) TrimCoveredNeighbours(prevCovered, nextCovered);
+}
+
 void CGapUnit::CalculateGapFromSegment(bool noTrimming) {
     // Without both neighbours nothing is calculated and the segment stays.
     if (!Prev() || !Next()) {
@@ -425,9 +472,11 @@ void CGapUnit::BuildBridge() {
     }
 }
 
-void CGapUnit::BuildCornerBridge() {
-    Bridge1 = ContinuingBridge(Prev(), StartPoint.z, StartPoint.x, CornerZ, CornerX);
-    Bridge2 = ContinuingBridge(Next(), CornerZ, CornerX, EndPoint.z, EndPoint.x);
+void CGapUnit::BuildCornerBridge(UnitPtr first, UnitPtr second) {
+    Bridge1 = first ? ContinuingBridge(std::move(first), Prev(), StartPoint.z, StartPoint.x, CornerZ, CornerX)
+                    : ContinuingBridge(Prev(), StartPoint.z, StartPoint.x, CornerZ, CornerX);
+    Bridge2 = second ? ContinuingBridge(std::move(second), Next(), CornerZ, CornerX, EndPoint.z, EndPoint.x)
+                     : ContinuingBridge(Next(), CornerZ, CornerX, EndPoint.z, EndPoint.x);
     TrimCoveredNeighbours(Bridge1 && Bridge1->IsPointOnUnit(Prev()->StartPoint.z, Prev()->StartPoint.x, 0),
                           Bridge2 && Bridge2->IsPointOnUnit(Next()->EndPoint.z, Next()->EndPoint.x, 0));
 }

@@ -40,6 +40,12 @@ public:
     // takes no name. Both must outlive the constructor only.
     struct BridgesFromSegment {};
     CGapUnit(const CUnit* prev, const CUnit* next, BridgesFromSegment);
+    // The same as CGapUnit(prev, next, TypedNext) followed by
+    // SetBridge(*first, *second), for the two bridging pieces a gap left
+    // between prev and next: a piece that is a line where the corner bridge
+    // is built as one becomes that bridge instead of a new line. Each piece
+    // must be a bridge a gap built, its ends since moved at most.
+    CGapUnit(const CUnit* prev, const CUnit* next, UnitPtr first, UnitPtr second);
     ~CGapUnit() override;
 
     // Chooses the gap type from the neighbours and builds the bridge; unless
@@ -128,6 +134,14 @@ private:
         bool onPrev = false, onNext = false, usable = false;
     };
     CornerChoice ChooseCorner();
+    // The search of ChooseCorner alone: CornerZ and CornerX written, the
+    // result as IntersectNeighbours gives it.
+    int FindCorner();
+    // What CGapUnit(prev, next, TypedNext) does to the neighbours taken: the
+    // type it settles on is set anew by its caller, but a corner bridge cuts
+    // back the neighbours it covers. Where the corner lies on them is asked
+    // only when a bridge to it would cover one.
+    void TrimAsTypedGap();
     // The type CalculateGap settles on for the corner, with (unless
     // noTrimming) the neighbours cut back; nothing built. Only BuildBridge
     // may follow it in a gap made for its bridges, whose neighbours are not
@@ -140,8 +154,10 @@ private:
     // Cuts a neighbour back to the corner where its bridge covers its far end.
     bool TrimCoveredNeighbours(bool prevCovered, bool nextCovered);
     void BuildBridge();
-    // The corner bridge of type 4 and the trimming of neighbours it covers.
-    void BuildCornerBridge();
+    // The corner bridge of type 4 and the trimming of neighbours it covers;
+    // a piece given (as to the constructor from pieces) is taken over where
+    // it serves as the bridge.
+    void BuildCornerBridge(UnitPtr first = nullptr, UnitPtr second = nullptr);
     template <typename F>
     void ForEachBridge(F&& f) const {
         if (Bridge1) f(*Bridge1);

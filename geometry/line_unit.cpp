@@ -18,8 +18,9 @@ namespace {
 
 bool StrictlyBetween(double v, double a, double b) { return std::min(a, b) < v && v < std::max(a, b); }
 
-// The surface a line turns: a cylinder along the axis, a plane across it, else a cone.
-const SharedName& SurfaceOfLine(double z1, double x1, double z2, double x2) {
+// The surface a line turns: a cylinder along the axis, a plane across it, else
+// a cone. Kept within each caller, the constructor above all.
+[[gnu::always_inline]] inline const SharedName& SurfaceOfLine(double z1, double x1, double z2, double x2) {
     static const SharedName cylinder("Цилиндр");
     static const SharedName plane("Плоскость");
     static const SharedName cone("Конус");
@@ -100,6 +101,16 @@ std::unique_ptr<CLineUnit> CLineUnit::CLineUnitXYZ(double x1, double y1, double 
     line->EndPoint = {x2, y2, z2};
     line->IsRapid = rapid;
     return line;
+}
+
+void CLineUnit::SetEnds(double z1, double x1, double z2, double x2) {
+    // Mostly the ends keep the surface the line had.
+    const SharedName& surface = SurfaceOfLine(z1, x1, z2, x2);
+    if (SurfaceName != surface) SurfaceName = surface;
+    StartPoint.z = z1;
+    StartPoint.x = x1;
+    EndPoint.z = z2;
+    EndPoint.x = x2;
 }
 
 double CLineUnit::GetAngle() const { return AngleOfVector(StartPoint.z, StartPoint.x, EndPoint.z, EndPoint.x); }

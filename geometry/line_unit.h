@@ -15,6 +15,9 @@ public:
 
     // Direction from the start to the end, in [0, 2*PI).
     double GetAngle() const;
+    // Moves the ends to (z1, x1) and (z2, x2) and names the surface by them,
+    // as the plane constructor does; nothing else changes.
+    void SetEnds(double z1, double x1, double z2, double x2);
 
     UnitPtr Clone() const override;
     UnitPtr GetSimpleCopy() const override;

@@ -24,10 +24,11 @@ public:
         if (part_.RelationSize() == 0) part_.CreateRelationMatrix();
     }
     int Get(int i, int j) const { return Fits(i, j) ? part_.GetRelation(i, j) : kGapNone; }
+    // A cell that holds the type already is left as it is.
     void SetBoth(int i, int j, int type) {
         if (!Fits(i, j)) return;
-        part_.SetRelation(i, j, type);
-        part_.SetRelation(j, i, type);
+        if (part_.GetRelation(i, j) != type) part_.SetRelation(i, j, type);
+        if (part_.GetRelation(j, i) != type) part_.SetRelation(j, i, type);
     }
 
 private:
@@ -201,26 +202,27 @@ std::unique_ptr<Contour> CContourBuilder::CreateContourFromFaces() {
 
     // Loops are cut: the bridging pieces left between two offset units become
     // one gap again, so the result keeps its joins as gap units. The offset
-    // units move over; the bridging ones stay in `units` while a gap reads them.
+    // units move over, and so do a corner's two bridging pieces, into its
+    // gap; any other run of them is left behind, its gap calculated afresh.
     auto result = Contour::ContourSized(std::max(1, expanded->Count()));
     std::vector<UnitPtr> units = expanded->TakeUnits();
     expanded.reset();
-    std::vector<const CUnit*> run;
+    std::vector<UnitPtr*> run;
     // The slot of the last offset unit's source, once looked up.
     const CUnit* lastSource = nullptr;
     int lastSlot = -1;
     for (UnitPtr& taken : units) {
         const CUnit* unit = taken.get();
         if (!unit->SourceUnit) {
-            if (!result->Empty()) run.push_back(unit);  // bridging before the first offset unit is dropped
+            if (!result->Empty()) run.push_back(&taken);  // bridging before the first offset unit is dropped
             continue;
         }
         UnitPtr copy = std::move(taken);
         if (!run.empty()) {
             const CUnit* last = result->GetLastUnit();
-            auto gap = std::make_unique<CGapUnit>(last, copy.get(), CGapUnit::TypedNext{});
             const bool twoPieces = run.size() == 2;
-            if (twoPieces) gap->SetBridge(*run[0], *run[1]);
+            auto gap = twoPieces ? std::make_unique<CGapUnit>(last, copy.get(), std::move(*run[0]), std::move(*run[1]))
+                                 : std::make_unique<CGapUnit>(last, copy.get(), CGapUnit::TypedNext{});
             const int prevSlot = last->SourceUnit == lastSource ? lastSlot : slots.IndexOf(last->SourceUnit, "indPrev");
             lastSource = unit->SourceUnit;
             lastSlot = slots.IndexOf(lastSource, "indCurr");

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -440,17 +442,18 @@ TEST_F(GapUnitTest, AGapTypedAtOnceMatchesThePlainGapTypedAlike) {
     EXPECT_TRUE(someCutBack);
 }
 
-// A gap made only for its bridges reads the callers' units in place: it
-// leaves them as they were, keeps no neighbours and takes no name, but its
-// type, ends, corner and bridges are to the bit those of the gap calculated
-// from a segment, where the calculation cuts a neighbour back too.
-TEST_F(GapUnitTest, AGapMadeForItsBridgesMatchesTheCalculatedGapToTheBit) {
-    struct Pair {
-        const char* name;
-        std::shared_ptr<CUnit> prev, next;
-    };
+// Neighbours for each way a gap settles: a corner ahead of both, one passed
+// or crossed, one behind, overlapping or meeting units, arcs, a complex unit,
+// corners that cut a neighbour back (an arc over its start, a line to a
+// point) and a gap without a previous unit.
+struct NeighbourPair {
+    const char* name;
+    std::shared_ptr<CUnit> prev, next;
+};
+
+std::vector<NeighbourPair> NeighbourPairs() {
     auto line = [](const Seg& s) { return std::make_shared<CLineUnit>(s.z1, s.x1, s.z2, s.x2); };
-    const Pair pairs[] = {
+    return {
         {"corner", line({0, 5, 10, 5}), line({12, 8, 12, 20})},
         {"passing", line({0, 5, 15, 5}), line({12, 8, 12, 20})},
         {"crossing", line({0, 5, 15, 5}), line({12, 2, 12, 20})},
@@ -464,6 +467,97 @@ TEST_F(GapUnitTest, AGapMadeForItsBridgesMatchesTheCalculatedGapToTheBit) {
         {"line cut to a point", line({0, 5, 10, 5}), line({0, 8, 0, 20})},
         {"no previous", nullptr, line({12, 8, 12, 20})},
     };
+}
+
+// Two units alike to the bit in what a bridge or a neighbour holds.
+void ExpectSameUnit(const CUnit* x, const CUnit* y) {
+    ASSERT_EQ(x != nullptr, y != nullptr);
+    if (!x) return;
+    EXPECT_EQ(x->Kind, y->Kind);
+    EXPECT_EQ(x->SurfaceName, y->SurfaceName);
+    for (const auto& [a, b] : {std::pair{&x->StartPoint, &y->StartPoint}, std::pair{&x->EndPoint, &y->EndPoint},
+                               std::pair{&x->CentrePoint, &y->CentrePoint}}) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(a->x), std::bit_cast<std::uint64_t>(b->x));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(a->y), std::bit_cast<std::uint64_t>(b->y));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(a->z), std::bit_cast<std::uint64_t>(b->z));
+    }
+    EXPECT_EQ(x->DirVector, y->DirVector);
+    EXPECT_EQ(x->IsRapid, y->IsRapid);
+    EXPECT_EQ(x->IsMarked, y->IsMarked);
+    EXPECT_EQ(x->SourceUnit, y->SourceUnit);
+    if (x->Kind == kUnitArc && y->Kind == kUnitArc) {
+        EXPECT_EQ(static_cast<const CArcUnit*>(x)->Radius, static_cast<const CArcUnit*>(y)->Radius);
+    }
+}
+
+// A gap made from the two bridging pieces a corner left is, to the bit, the
+// typed gap given them as its bridge, where the typing cuts a neighbour back
+// too; a line piece where the bridge is a line becomes that bridge itself,
+// named anew where its ends have moved into another surface.
+TEST_F(GapUnitTest, AGapMadeFromItsPiecesMatchesTheTypedGapGivenTheBridge) {
+    const std::vector<NeighbourPair> pairs = NeighbourPairs();
+    struct Pieces {
+        const char* name;
+        UnitPtr (*first)();
+        UnitPtr (*second)();
+    };
+    const Pieces pieces[] = {
+        {"corner", []() -> UnitPtr { return std::make_unique<CLineUnit>(10, 5, 11, 5); },
+         []() -> UnitPtr { return std::make_unique<CLineUnit>(11, 5, 11, 8); }},
+        // The first piece's end moved off the axis' parallel: a cone, no longer a cylinder.
+        {"moved into a cone",
+         []() -> UnitPtr {
+             auto piece = std::make_unique<CLineUnit>(10, 5, 11, 5);
+             piece->SetEndPoint(11, 6);
+             return piece;
+         },
+         []() -> UnitPtr {
+             auto piece = std::make_unique<CLineUnit>(11, 5, 11, 8);
+             piece->SetStartPoint(11, 6);
+             return piece;
+         }},
+        {"first without length", []() -> UnitPtr { return std::make_unique<CLineUnit>(10, 5, 10, 5); },
+         []() -> UnitPtr { return std::make_unique<CLineUnit>(10, 5, 11, 8); }},
+        {"apart", []() -> UnitPtr { return std::make_unique<CLineUnit>(10, 5, 11, 5); },
+         []() -> UnitPtr { return std::make_unique<CLineUnit>(11.5, 5, 11, 8); }},
+        {"arcs", []() -> UnitPtr { return std::make_unique<CArcUnit>(10, 0, 5, 10, 5, 15, 0, -1); },
+         []() -> UnitPtr { return std::make_unique<CArcUnit>(20, 0, 5, 15, 0, 20, 5, 1); }},
+    };
+    int taken = 0, built = 0, cutBack = 0;
+    for (const NeighbourPair& pair : pairs) {
+        SCOPED_TRACE(pair.name);
+        for (const Pieces& given : pieces) {
+            SCOPED_TRACE(given.name);
+            CGapUnit expected(pair.prev.get(), pair.next.get(), CGapUnit::TypedNext{});
+            expected.SetBridge(*given.first(), *given.second());
+            UnitPtr first = given.first();
+            const CUnit* firstPiece = first.get();
+            const CGapUnit made(pair.prev.get(), pair.next.get(), std::move(first), given.second());
+            EXPECT_EQ(made.GapType, expected.GapType);
+            EXPECT_EQ(made.SurfaceName, expected.SurfaceName);
+            ExpectSameUnit(&made, &expected);
+            EXPECT_EQ(made.CornerZ, expected.CornerZ);
+            EXPECT_EQ(made.CornerX, expected.CornerX);
+            for (const auto& [x, y] :
+                 {std::pair{&made.PrevUnit, &expected.PrevUnit}, std::pair{&made.NextUnit, &expected.NextUnit},
+                  std::pair{&made.Bridge1, &expected.Bridge1}, std::pair{&made.Bridge2, &expected.Bridge2}})
+                ExpectSameUnit(x->get(), y->get());
+            (made.Bridge1.get() == firstPiece ? taken : built) += made.Bridge1 ? 1 : 0;
+            if (pair.prev && expected.PrevUnit && expected.PrevUnit->EndPoint.z != pair.prev->EndPoint.z) ++cutBack;
+        }
+    }
+    // The table reaches a piece taken over, a bridge built anew and a neighbour cut back.
+    EXPECT_GT(taken, 0);
+    EXPECT_GT(built, 0);
+    EXPECT_GT(cutBack, 0);
+}
+
+// A gap made only for its bridges reads the callers' units in place: it
+// leaves them as they were, keeps no neighbours and takes no name, but its
+// type, ends, corner and bridges are to the bit those of the gap calculated
+// from a segment, where the calculation cuts a neighbour back too.
+TEST_F(GapUnitTest, AGapMadeForItsBridgesMatchesTheCalculatedGapToTheBit) {
+    const std::vector<NeighbourPair> pairs = NeighbourPairs();
     auto same = [](const CUnit* x, const CUnit* y) {
         ASSERT_EQ(x != nullptr, y != nullptr);
         if (!x) return;
@@ -477,7 +571,7 @@ TEST_F(GapUnitTest, AGapMadeForItsBridgesMatchesTheCalculatedGapToTheBit) {
         EXPECT_EQ(x->DirVector, y->DirVector);
     };
     int cutBack = 0, closed = 0;
-    for (const Pair& pair : pairs) {
+    for (const NeighbourPair& pair : pairs) {
         SCOPED_TRACE(pair.name);
         const std::unique_ptr<CUnit> prevBefore = pair.prev ? pair.prev->Clone() : nullptr;
         const std::unique_ptr<CUnit> nextBefore = pair.next->Clone();
