@@ -218,10 +218,17 @@ void CGapUnit::CalculateFromSegment() {
     // neighbours only where its corner bridge covers a far end: otherwise the
     // second calculation finds the same corner.
     CornerChoice corner = ChooseCorner();
-    if (TypeForCorner(corner, true) == kGapCorner && TrimAsCornerBridge()) corner = ChooseCorner();
+    const bool cornerFirst = TypeForCorner(corner, true) == kGapCorner;
+    const bool trimmed = cornerFirst && TrimAsCornerBridge();
+    if (trimmed) corner = ChooseCorner();
     GapType = kGapSegment;  // the type TypeForCorner keeps when it finds no other
     GapType = TypeForCorner(corner, false);
-    BuildBridge();
+    // A corner off both neighbours moves neither end: the bridges to it are
+    // those TrimAsCornerBridge found to cover no far end, not asked again.
+    if (GapType == kGapCorner && cornerFirst && !trimmed && !corner.onPrev && !corner.onNext)
+        MakeCornerBridges(nullptr, nullptr);
+    else
+        BuildBridge();
 }
 
 CUnit& CGapUnit::PrevToChange() {
@@ -472,11 +479,15 @@ void CGapUnit::BuildBridge() {
     }
 }
 
-void CGapUnit::BuildCornerBridge(UnitPtr first, UnitPtr second) {
+void CGapUnit::MakeCornerBridges(UnitPtr first, UnitPtr second) {
     Bridge1 = first ? ContinuingBridge(std::move(first), Prev(), StartPoint.z, StartPoint.x, CornerZ, CornerX)
                     : ContinuingBridge(Prev(), StartPoint.z, StartPoint.x, CornerZ, CornerX);
     Bridge2 = second ? ContinuingBridge(std::move(second), Next(), CornerZ, CornerX, EndPoint.z, EndPoint.x)
                      : ContinuingBridge(Next(), CornerZ, CornerX, EndPoint.z, EndPoint.x);
+}
+
+void CGapUnit::BuildCornerBridge(UnitPtr first, UnitPtr second) {
+    MakeCornerBridges(std::move(first), std::move(second));
     TrimCoveredNeighbours(Bridge1 && Bridge1->IsPointOnUnit(Prev()->StartPoint.z, Prev()->StartPoint.x, 0),
                           Bridge2 && Bridge2->IsPointOnUnit(Next()->EndPoint.z, Next()->EndPoint.x, 0));
 }

@@ -158,6 +158,9 @@ private:
     // a piece given (as to the constructor from pieces) is taken over where
     // it serves as the bridge.
     void BuildCornerBridge(UnitPtr first = nullptr, UnitPtr second = nullptr);
+    // The two bridges of the corner bridge alone, the pieces taken over as
+    // BuildCornerBridge takes them; nothing trimmed.
+    void MakeCornerBridges(UnitPtr first, UnitPtr second);
     template <typename F>
     void ForEachBridge(F&& f) const {
         if (Bridge1) f(*Bridge1);
