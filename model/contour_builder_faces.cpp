@@ -24,10 +24,11 @@ public:
         if (part_.RelationSize() == 0) part_.CreateRelationMatrix();
     }
     int Get(int i, int j) const { return Fits(i, j) ? part_.GetRelation(i, j) : kGapNone; }
-    // A cell that holds the type already is left as it is.
-    void SetBoth(int i, int j, int type) {
+    // Sets both orders of the pair whose cell (i, j) holds `held`, as Get
+    // read it; a cell that holds the type already is left as it is.
+    void SetBoth(int i, int j, int held, int type) {
         if (!Fits(i, j)) return;
-        if (part_.GetRelation(i, j) != type) part_.SetRelation(i, j, type);
+        if (held != type) part_.SetRelation(i, j, type);
         if (part_.GetRelation(j, i) != type) part_.SetRelation(j, i, type);
     }
 
@@ -85,7 +86,7 @@ void ApplyJoin(CGapUnit& gap, Relations& relations, int prev, int curr, bool fre
     const int stored = relations.Get(prev, curr);
     if (Undecided(stored)) {
         if (freshBridge) gap.CalculateGapFromSegment(false);
-        relations.SetBoth(prev, curr, gap.GapType);
+        relations.SetBoth(prev, curr, stored, gap.GapType);
     } else {
         gap.SetGapType(stored);
     }
@@ -105,7 +106,7 @@ void JoinFresh(std::optional<CGapUnit>& gap, const CUnit* prev, const CUnit& nex
         return;
     }
     gap.emplace(prev, &next, CGapUnit::BridgesFromSegment{});
-    relations.SetBoth(prevIndex, nextIndex, gap->GapType);
+    relations.SetBoth(prevIndex, nextIndex, stored, gap->GapType);
 }
 
 // Moves the gap's bridges that have length to the end of `pieces`.
@@ -155,6 +156,7 @@ std::vector<UnitPtr> OffsetPieces(const Contour& part, int chosen, bool useGiven
         UnitPtr offset = unit->GetOffsetUnit(useGiven, distance);
         // An offset without length (a collapsed arc) is left out before it is joined.
         if (!offset || offset->IsZeroLength()) continue;
+        bool hasLength = true;  // as just tested, until a join moves its start
         if (from) {
             // The slot the standing gap (if any) does not hold.
             const int slot = standing ? 1 - standingSlot : 0;
@@ -164,7 +166,8 @@ std::vector<UnitPtr> OffsetPieces(const Contour& part, int chosen, bool useGiven
             standing = nullptr;
             if (!gap->IsZeroLength()) {
                 offset->SetStartPoint(gap->EndPoint.z, gap->EndPoint.x);
-                if (offset->IsZeroLength()) {
+                hasLength = !offset->IsZeroLength();
+                if (!hasLength) {
                     standing = &*gap;
                     standingSlot = slot;
                     from = standing;
@@ -173,7 +176,7 @@ std::vector<UnitPtr> OffsetPieces(const Contour& part, int chosen, bool useGiven
                 }
             }
         }
-        if (!offset->IsZeroLength()) {
+        if (hasLength) {
             if (offset->SourceUnit == unit) slots.Note(unit, i);
             pieces.push_back(std::move(offset));
             from = pieces.back().get();
