@@ -160,6 +160,49 @@ bool IsFeedWord(std::string_view prefix) {
     return !prefix.empty() && prefix.back() == 'F' && (prefix.size() == 1 || prefix[prefix.size() - 2] == ' ');
 }
 
+// A field's prefix: the text from `start` up to its '%'.
+struct FieldPrefix {
+    std::string_view text;
+    bool blank = false;  // it began with a blank
+    bool feed = false;   // its address is a feed's (IsFeedWord)
+};
+
+// The prefix as a line is built with it: leading blanks and returns are
+// dropped, except in an export, which keeps its markup's layout.
+FieldPrefix PrefixOf(std::string_view text, std::size_t start, std::size_t percent, bool exportRun) {
+    FieldPrefix out;
+    std::string_view prefix = text.substr(start, percent - start);
+    out.blank = !prefix.empty() && prefix.front() == ' ';
+    if (!exportRun)
+        while (!prefix.empty() && (prefix.front() == ' ' || prefix.front() == '\r')) prefix.remove_prefix(1);
+    out.text = prefix;
+    out.feed = IsFeedWord(prefix);
+    return out;
+}
+
+// The prefix of the span's field when the one before it was written.
+void PlanPrefix(std::string_view text, std::size_t start, CodeLine::FieldSpan& span) {
+    const FieldPrefix trimmed = PrefixOf(text, start, span.percent, false);
+    const FieldPrefix untrimmed = PrefixOf(text, start, span.percent, true);
+    span.prefixStart = start;
+    span.trimmedStart = static_cast<std::size_t>(trimmed.text.data() - text.data());
+    span.prefixBlank = trimmed.blank;
+    span.trimmedFeed = trimmed.feed;
+    span.untrimmedFeed = untrimmed.feed;
+}
+
+// The prefix of the span's field for a line whose next field's prefix
+// begins at `start`: as planned when it begins where the plan says.
+FieldPrefix SpanPrefix(std::string_view text, std::size_t start, const CodeLine::FieldSpan& span, bool exportRun) {
+    if (start != span.prefixStart) return PrefixOf(text, start, span.percent, exportRun);
+    FieldPrefix out;
+    const std::size_t begin = exportRun ? start : span.trimmedStart;
+    out.text = text.substr(begin, span.percent - begin);
+    out.blank = span.prefixBlank;
+    out.feed = exportRun ? span.untrimmedFeed : span.trimmedFeed;
+    return out;
+}
+
 // The fields of the line's text: each '%' followed, before any blank, by a
 // field's letter. A '%' without one stays text, and the search goes on just
 // after it. Found once per text: a template's lines are written thousands of
@@ -178,7 +221,11 @@ const std::vector<CodeLine::FieldSpan>& FieldSpans(const CodeLine& rec) {
             pos = pct + 1;
             continue;
         }
-        rec.fields.push_back(CodeLine::FieldSpan{pct, j, {}});
+        CodeLine::FieldSpan span;
+        span.percent = pct;
+        span.end = j;
+        PlanPrefix(text, rec.fields.empty() ? 0 : rec.fields.back().end + 1, span);
+        rec.fields.push_back(span);
         pos = j + 1;
     }
     rec.fieldsText = text;
@@ -188,8 +235,10 @@ const std::vector<CodeLine::FieldSpan>& FieldSpans(const CodeLine& rec) {
 // Fills the fields of one template line from the record's arguments into
 // `out`, emptied first. `unchanged` tells whether the line had fields other
 // than feeds and every one of them was a modal word left out: as a move it
-// goes nowhere.
-void BuildLine(CCadreISO& frame, const CodeLine& rec, KnownAnswers* answers, std::string& out, bool& unchanged) {
+// goes nowhere. A call of its own: the expansion's loop around it, run for
+// every line's condition, stays small.
+[[gnu::noinline]] void BuildLine(CCadreISO& frame, const CodeLine& rec, KnownAnswers* answers, std::string& out,
+                                 bool& unchanged) {
     const std::string& text = rec.text;
     out.clear();
     int fields = 0, leftOut = 0;
@@ -202,10 +251,9 @@ void BuildLine(CCadreISO& frame, const CodeLine& rec, KnownAnswers* answers, std
         const std::size_t pos = j + 1;
         const char kind = text[j];
         std::string_view pattern = std::string_view(text).substr(pct, j - pct + 1);
-        std::string_view prefix(text.data() + segStart, pct - segStart);
-        const bool prefixBlank = !prefix.empty() && prefix.front() == ' ';
-        if (!ModalState.exportRun)
-            while (!prefix.empty() && (prefix.front() == ' ' || prefix.front() == '\r')) prefix.remove_prefix(1);
+        const FieldPrefix fieldPrefix = SpanPrefix(text, segStart, span, ModalState.exportRun != 0);
+        const std::string_view prefix = fieldPrefix.text;
+        const bool prefixBlank = fieldPrefix.blank;
 
         if (pattern.size() == 2 && (kind == 'm' || kind == 'n' || kind == 'f')) {
             const std::string& format = kind == 'm' ? rec.formatM : kind == 'n' ? rec.formatN : rec.formatF;
@@ -228,7 +276,7 @@ void BuildLine(CCadreISO& frame, const CodeLine& rec, KnownAnswers* answers, std
             bool left = false;
             // A malformed field stays as text and its argument serves the next one.
             if (!AppendTemplateNumber(out, prefix, pattern, value, &left, blank, &span.number)) continue;
-            const bool feed = IsFeedWord(prefix);
+            const bool feed = fieldPrefix.feed;
             if (kind == 'm' && left && !feed) ++leftOut;
             ++argIndex;
             if (!feed) ++fields;

@@ -35,6 +35,16 @@ struct CodeLine {
     struct FieldSpan {
         std::size_t percent = 0;
         std::size_t end = 0;
+        // The field's prefix when the field before it was written: the text
+        // from just after that field (from the start for the first), which
+        // is the prefix of nearly every line. Where it begins as written by
+        // a program's text (leading blanks and returns dropped) and by an
+        // export (kept), and whether it ends in a feed's address then.
+        std::size_t prefixStart = 0;
+        std::size_t trimmedStart = 0;
+        bool prefixBlank = false;
+        bool trimmedFeed = false;
+        bool untrimmedFeed = false;
         // A number field's pattern and address word as last written.
         mutable NumberFieldMemo number;
     };

@@ -356,6 +356,33 @@ TEST_F(FrameTemplatesTest, AChangedLineTextIsReadAnew) {
     EXPECT_TRUE(ModalState.errorTexts.empty());
 }
 
+// A field's prefix runs from just after the last field written: the field
+// before it, or, where that one was malformed and stays as text, from
+// further back. Leading blanks and returns are dropped, a blank kept
+// between words.
+TEST_F(FrameTemplatesTest, AFieldsPrefixRunsFromTheLastFieldWritten) {
+    struct Case {
+        const char* text;
+        Lines written;
+    };
+    const Case cases[] = {
+        {"G04 P%3.1f Q%3.1f", {" G04 P0.5 Q0.5"}},
+        {"G04  P%3.1f  Q%3.1f", {" G04  P0.5 Q0.5"}},
+        {"\r  P%3.1f\rQ%3.1f", {" P0.5Q0.5"}},
+        {"G04 P%xf Q%3.1f F%3.1f", {" G04 P%xf Q0.5 F0.5"}},
+        {"G04 P%3.1f Q%xf F%3.1f", {" G04 P0.5 Q%xf F0.5"}},
+        {"G04 P%3.1f%xf  F%3.1f", {" G04 P0.5%xf  F0.5"}},
+    };
+    auto& code = Load("G04");
+    code.push_back(Line("G04", {"_P", "_P"}));
+    for (const Case& c : cases) {
+        code.back().text = c.text;
+        // Written twice: once as the text is first read, once as planned.
+        EXPECT_EQ(Write(Dwell()), c.written) << c.text;
+        EXPECT_EQ(Write(Dwell()), c.written) << c.text;
+    }
+}
+
 TEST_F(FrameTemplatesTest, AnArgumentIsTakenWholeHoweverLong) {
     // Cut at 259 characters this formula would end in "1+" and fail; a
     // description's long formula is evaluated as written.
