@@ -8,10 +8,7 @@
 
 namespace zarvento {
 
-AddressTable& AddressTable::Global() {
-    static AddressTable table;
-    return table;
-}
+constinit AddressTable AddressTable::global_;
 
 ZARVENTO_STATE_RESET { AddressTable::Global().Clear(); }
 
@@ -90,16 +87,6 @@ AddressTable::WordPlace AddressTable::LocateWord(std::string_view line, int star
     return WordPlace{static_cast<std::size_t>(best - words_.data()), static_cast<int>(line.size() - best->name.size())};
 }
 
-const std::string* AddressTable::TakeWord(std::size_t index, double& value, char suffix, double& scaled) {
-    Word& word = words_[index];
-    lastFound_ = index;
-    const double newValue = value;
-    value = word.lastValue;
-    scaled = newValue * word.factor;
-    word.lastValue = suffix == 'f' ? 100000.0 : scaled;
-    return &word.name;
-}
-
 const double* AddressTable::LastValue(std::string_view name) const {
     for (const Word& w : words_)
         if (w.name == name) return &w.lastValue;
@@ -114,12 +101,7 @@ void AddressTable::SetLastValue(std::string_view name, double value) {
         }
 }
 
-void AddressTable::SetFoundLastValue(const std::string* found, double value) {
-    // Nearly always the word FindWord gave last.
-    if (lastFound_ < words_.size() && &words_[lastFound_].name == found) {
-        words_[lastFound_].lastValue = value;
-        return;
-    }
+void AddressTable::SetOtherFoundLastValue(const std::string* found, double value) {
     for (Word& w : words_)
         if (&w.name == found) {
             w.lastValue = value;

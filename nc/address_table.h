@@ -22,7 +22,9 @@ public:
         double factor = 1.0;
     };
 
-    static AddressTable& Global();
+    // The table every template field writes through: made before any code
+    // runs (no guard to pass on each of the thousands of fields a program has).
+    static AddressTable& Global() { return global_; }
 
     // Appends a word unless one of that name exists; leading blanks, CR and LF
     // are not part of the name.
@@ -58,7 +60,15 @@ public:
     WordPlace LocateWord(std::string_view line, int start) const;
     // What FindWord does with the word it found, for a place LocateWord gave
     // while the names stood as they stand (NamesVersion unchanged).
-    const std::string* TakeWord(std::size_t index, double& value, char suffix, double& scaled);
+    const std::string* TakeWord(std::size_t index, double& value, char suffix, double& scaled) {
+        Word& word = words_[index];
+        lastFound_ = index;
+        const double newValue = value;
+        value = word.lastValue;
+        scaled = newValue * word.factor;
+        word.lastValue = suffix == 'f' ? 100000.0 : scaled;
+        return &word.name;
+    }
     // Changes whenever the words' names may have changed (a word added, the
     // table replaced or cleared), so that a place located before stands while
     // it is the same. Tables share a version only as a copy and its source,
@@ -69,7 +79,14 @@ public:
     // What a word now stands at as written (a field decides what it wrote).
     void SetLastValue(std::string_view name, double value);
     // The same for the word FindWord has just given (its name as given).
-    void SetFoundLastValue(const std::string* found, double value);
+    void SetFoundLastValue(const std::string* found, double value) {
+        // Nearly always the word FindWord gave last.
+        if (lastFound_ < words_.size() && &words_[lastFound_].name == found) {
+            words_[lastFound_].lastValue = value;
+            return;
+        }
+        SetOtherFoundLastValue(found, value);
+    }
     // Every word's last value forgotten (as after a reset, factors kept): the
     // next field of each writes, as after a move the words do not follow.
     void ForgetValues();
@@ -117,6 +134,11 @@ public:
     };
 
 private:
+    static AddressTable global_;
+
+    // SetFoundLastValue of a word other than the one found last.
+    void SetOtherFoundLastValue(const std::string* found, double value);
+
     void KeepMarkedTables();
     // After the names changed: byLast_ and lastStart_ made anew.
     void IndexWords();
