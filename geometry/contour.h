@@ -260,6 +260,9 @@ public:
 
     // --- simplified copies ---
     std::unique_ptr<Contour> GetSimpleContour() const;
+    // GetSimpleContour followed by MergeOverlappingUnits, without copying the
+    // lines the merge drops.
+    std::unique_ptr<Contour> GetSimpleMergedContour() const;
     std::unique_ptr<Contour> ExpandGaps() const;
     // Null when no complex unit has to be expanded.
     std::unique_ptr<Contour> ExpandComplex() const;

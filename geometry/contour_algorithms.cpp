@@ -8,6 +8,8 @@
 #include <limits>
 #include <optional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "geometry/arc_unit.h"
 #include "geometry/complex_unit.h"
@@ -797,6 +799,24 @@ bool Overlaps(const CUnit& unit, const CUnit& prev) {
     return unit.IsOverlap(prev);
 }
 
+// The ends of `unit` once `prev`, the unit before it, overlapping it, is
+// merged into it: it starts at whichever start comes first along the common
+// carrier and ends at whichever end comes last, so a unit that contains the
+// other loses nothing.
+std::pair<Point3D, Point3D> MergedEnds(const CUnit& prev, const CUnit& unit) {
+    return {unit.IsPointOnUnit(prev.StartPoint.z, prev.StartPoint.x, 0) ? unit.StartPoint : prev.StartPoint,
+            prev.IsPointOnUnit(unit.EndPoint.z, unit.EndPoint.x, 0) ? prev.EndPoint : unit.EndPoint};
+}
+
+// Merges `prev` into `unit`, which then covers both and holds the host
+// objects of both.
+void MergeInto(const CUnit& prev, CUnit& unit) {
+    const auto [start, end] = MergedEnds(prev, unit);
+    unit.SetStartPoint(start.z, start.x);
+    unit.SetEndPoint(end.z, end.x);
+    prev.CopyObjectsTo(unit);
+}
+
 }  // namespace
 
 void Contour::MergeOverlappingUnits() {
@@ -807,15 +827,7 @@ void Contour::MergeOverlappingUnits() {
         CUnit& prev = *units_[i - 1];
         CUnit& unit = *units_[i];
         if (!Overlaps(unit, prev)) continue;
-        // The merged unit covers both: it starts at whichever start comes
-        // first along the common carrier and ends at whichever end comes last,
-        // so a unit that contains the other loses nothing.
-        const Point3D start =
-            unit.IsPointOnUnit(prev.StartPoint.z, prev.StartPoint.x, 0) ? unit.StartPoint : prev.StartPoint;
-        const Point3D end = prev.IsPointOnUnit(unit.EndPoint.z, unit.EndPoint.x, 0) ? prev.EndPoint : unit.EndPoint;
-        unit.SetStartPoint(start.z, start.x);
-        unit.SetEndPoint(end.z, end.x);
-        prev.CopyObjectsTo(unit);
+        MergeInto(prev, unit);
         marked[i - 1] = 1;
         if (tellSimulation) simulation->AddChangedUnit(&unit);
     }
@@ -860,22 +872,140 @@ void AddBridges(std::vector<UnitPtr>& units, const CUnit& gap) {
     for (int b = 0; b < 2; ++b) AddCloneUnlessZero(units, gap.GetBridge(b), false);
 }
 
+// The units GetSimpleContour copies, in its order: each unit with length, or
+// in its place a gap's bridges and a complex unit's pieces that have length,
+// the pieces' copies to be marked as taken from a complex unit.
+template <class Visit>
+void ForEachSimpleUnit(const std::vector<UnitPtr>& units, Visit&& visit) {
+    for (const UnitPtr& unit : units) {
+        if (!unit || unit->IsZeroLength()) continue;
+        if (unit->Kind == kUnitGap) {
+            for (int b = 0; b < 2; ++b)
+                if (const CUnit* bridge = unit->GetBridge(b); bridge && !bridge->IsZeroLength()) visit(*bridge, false);
+        } else if (unit->Kind == kUnitComplex) {
+            const auto& complex = static_cast<const CComplexUnit&>(*unit);
+            for (int i = 0; i < complex.SubUnitCount(); ++i)
+                if (const CUnit* sub = complex.SubUnit(i); sub && !sub->IsZeroLength()) visit(*sub, true);
+        } else {
+            visit(*unit, false);
+        }
+    }
+}
+
+// The copy GetSimpleContour makes of a unit; null when the unit makes none.
+UnitPtr SimpleCopy(const CUnit& unit, bool fromComplex) {
+    UnitPtr copy = unit.Clone();
+    if (copy && fromComplex) copy->FromComplex = true;
+    return copy;
+}
+
+// MergeOverlappingUnits run over the copies GetSimpleContour makes as they
+// come, without copying the lines the merge drops. Whether two lines merge,
+// and where the merged one ends, depends on their ends alone: a line that
+// merges into the next is followed by the ends the merge gives it, and of a
+// run of lines merging one into the next only the last, which the merge
+// keeps, is copied. It takes the run's ends and, after its own host objects,
+// those the earlier ones handed on. Other units are copied and merged as
+// they come.
+class MergingCopies {
+public:
+    void Add(const CUnit& unit, bool fromComplex) {
+        if (unit.Kind == kUnitLine) {
+            // A line never merges with a unit of another kind.
+            if (!pending_ || !MergeLine(unit, fromComplex)) {
+                Flush();
+                Hold(unit, fromComplex);
+            }
+            return;
+        }
+        Flush();
+        UnitPtr copy = SimpleCopy(unit, fromComplex);
+        if (!copy) return;
+        if (!units_.empty() && Overlaps(*copy, *units_.back())) {
+            MergeInto(*units_.back(), *copy);
+            units_.pop_back();
+        }
+        units_.push_back(std::move(copy));
+    }
+
+    std::unique_ptr<Contour> Finish() {
+        Flush();
+        return SizedOrNull(units_);
+    }
+
+private:
+    void Hold(const CUnit& line, bool fromComplex) {
+        pending_ = &line;
+        fromComplex_ = fromComplex;
+        merged_ = false;
+        ends_.StartPoint = line.StartPoint;
+        ends_.EndPoint = line.EndPoint;
+    }
+
+    // Merges the held line into `line` when they overlap.
+    bool MergeLine(const CUnit& line, bool fromComplex) {
+        const auto& next = static_cast<const CLineUnit&>(line);
+        if (!TouchOnOneCarrier(next, ends_)) return false;
+        const auto [start, end] = MergedEnds(ends_, next);
+        ends_.SetStartPoint(start.z, start.x);
+        ends_.SetEndPoint(end.z, end.x);
+        // The held line's own objects go before those it was handed.
+        if (pending_->HostObjectCount() > 0) {
+            std::vector<HostObjectPtr> handed;
+            for (int i = 0; i < pending_->HostObjectCount(); ++i) handed.push_back(pending_->HostObjects[i]);
+            handed.insert(handed.end(), handedOn_.begin(), handedOn_.end());
+            handedOn_ = std::move(handed);
+        }
+        pending_ = &line;
+        fromComplex_ = fromComplex;
+        merged_ = true;
+        return true;
+    }
+
+    void Flush() {
+        if (!pending_) return;
+        UnitPtr copy = SimpleCopy(*pending_, fromComplex_);
+        if (merged_) {
+            copy->SetStartPoint(ends_.StartPoint.z, ends_.StartPoint.x);
+            copy->SetEndPoint(ends_.EndPoint.z, ends_.EndPoint.x);
+            for (const HostObjectPtr& object : handedOn_) copy->AddObject(object);
+        }
+        units_.push_back(std::move(copy));
+        pending_ = nullptr;
+        handedOn_.clear();
+    }
+
+    std::vector<UnitPtr> units_;
+    // The line held back, not copied yet, with the ends the merges have given
+    // it (in ends_) and the objects earlier lines handed on to it.
+    const CUnit* pending_ = nullptr;
+    bool fromComplex_ = false;
+    bool merged_ = false;
+    CLineUnit ends_{0.0, 0.0, 0.0, 0.0};
+    std::vector<HostObjectPtr> handedOn_;
+};
+
 }  // namespace
 
 std::unique_ptr<Contour> Contour::GetSimpleContour() const {
     std::vector<UnitPtr> units;
-    for (const UnitPtr& unit : units_) {
-        if (!unit || unit->IsZeroLength()) continue;
-        if (unit->Kind == kUnitGap) {
-            AddBridges(units, *unit);
-        } else if (unit->Kind == kUnitComplex) {
-            AddSubUnits(units, *unit, true);
-        } else if (UnitPtr copy = unit->Clone()) {
-            // Its length was asked above.
-            units.push_back(std::move(copy));
-        }
-    }
+    ForEachSimpleUnit(units_, [&units](const CUnit& unit, bool fromComplex) {
+        if (UnitPtr copy = SimpleCopy(unit, fromComplex)) units.push_back(std::move(copy));
+    });
     return SizedOrNull(units);
+}
+
+std::unique_ptr<Contour> Contour::GetSimpleMergedContour() const {
+    // A simulation told of each merged and dropped unit is told of the copies.
+    if (const SimulationUnitList* simulation = GetSimulationUnitList();
+        simulation && simulation->DefersHostDeletions()) {
+        std::unique_ptr<Contour> simple = GetSimpleContour();
+        if (simple) simple->MergeOverlappingUnits();
+        return simple;
+    }
+    MergingCopies copies;
+    ForEachSimpleUnit(units_, [&copies](const CUnit& unit, bool fromComplex) { copies.Add(unit, fromComplex); });
+    return copies.Finish();
 }
 
 std::unique_ptr<Contour> Contour::ExpandGaps() const {

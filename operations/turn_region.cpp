@@ -402,6 +402,8 @@ public:
         simpleIsW_ = same;
         merged_ = false;
     }
+    // w comes merged as it is made.
+    void Merged() { merged_ = true; }
     void Merge(Contour& w) {
         const int before = w.Count();
         w.MergeOverlappingUnits();
@@ -492,9 +494,8 @@ bool RunsInsideOffset(const IntersectPoint& m, const Contour& offsetStock, UnitL
 // The part as machined: the stock simplified and merged, less the region
 // the cutter (the working contour simplified and merged) bounds.
 bool CutFinalContour(CTurn& op, std::unique_ptr<Contour> w) {
-    std::unique_ptr<Contour> s = op.sourceContour ? op.sourceContour->GetSimpleContour() : nullptr;
+    std::unique_ptr<Contour> s = op.sourceContour ? op.sourceContour->GetSimpleMergedContour() : nullptr;
     if (!s) return false;
-    s->MergeOverlappingUnits();
     op.finalContour.reset();
     const CSPID& spid = *GetSPID();
     RemovedUnitList removed(100);
@@ -588,7 +589,7 @@ bool CTurn::CreateRegionAndFinalContour() {
 }
 
 bool CTurn::CreateAreaRegions() {
-    std::unique_ptr<Contour> w = workContour->GetSimpleContour();
+    std::unique_ptr<Contour> w = workContour->GetSimpleMergedContour();
     std::unique_ptr<Contour> s = sourceContour->GetSimpleContour();
     if (!w || !s) return false;
     const ParamTool* tool = GetTool();
@@ -598,7 +599,7 @@ bool CTurn::CreateAreaRegions() {
 
     FinalCutter cutter;
     cutter.Fresh(true);
-    cutter.Merge(*w);
+    cutter.Merged();
     if (!s->DetermineDirection()) s->Reverse();
     calc.undercutsIgnored = false;
     // A trim without a copy into the working contour may leave w changed.
@@ -716,9 +717,8 @@ void CTurn::JoinFinishingPiece(std::unique_ptr<Contour> piece) {
 
 bool CTurn::CreateFinalContour(const Contour* reached) {
     if (!reached) reached = workContour.get();
-    std::unique_ptr<Contour> w = reached ? reached->GetSimpleContour() : nullptr;
+    std::unique_ptr<Contour> w = reached ? reached->GetSimpleMergedContour() : nullptr;
     if (!w) return false;
-    w->MergeOverlappingUnits();
     return CutFinalContour(*this, std::move(w));
 }
 

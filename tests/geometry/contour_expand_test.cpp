@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "contour_fixtures.h"
 #include "geometry/complex_unit.h"
 #include "geometry/contour.h"
 #include "geometry/gap_unit.h"
 #include "geometry/line_unit.h"
+#include "platform/core/host_object.h"
 #include "test_support.h"
 
 namespace zarvento {
@@ -86,6 +90,63 @@ TEST_F(MixedContourTest, SimpleCopiesLeaveOutDegeneratePiecesAndEmptyGaps) {
     const auto simple = c.GetSimpleContour();
     ASSERT_NE(simple, nullptr);
     EXPECT_EQ(simple->Count(), 1);
+}
+
+// The merged simple copy is the simple copy merged, unit for unit: ends,
+// kind, flags and host objects, in order.
+void ExpectMergedSimpleCopy(const Contour& c) {
+    const auto fast = c.GetSimpleMergedContour();
+    auto general = c.GetSimpleContour();
+    ASSERT_EQ(fast == nullptr, general == nullptr);
+    if (!general) return;
+    general->MergeOverlappingUnits();
+    ASSERT_EQ(fast->Count(), general->Count());
+    EXPECT_EQ(ContourScriptText(*fast), ContourScriptText(*general));
+    for (int i = 0; i < general->Count(); ++i) {
+        const CUnit& a = *fast->GetUnit(i);
+        const CUnit& b = *general->GetUnit(i);
+        EXPECT_EQ(a.Kind, b.Kind) << i;
+        EXPECT_EQ(a.StartPoint.z, b.StartPoint.z) << i;
+        EXPECT_EQ(a.StartPoint.x, b.StartPoint.x) << i;
+        EXPECT_EQ(a.EndPoint.z, b.EndPoint.z) << i;
+        EXPECT_EQ(a.EndPoint.x, b.EndPoint.x) << i;
+        EXPECT_EQ(a.CentrePoint.z, b.CentrePoint.z) << i;
+        EXPECT_EQ(a.CentrePoint.x, b.CentrePoint.x) << i;
+        EXPECT_EQ(a.FromComplex, b.FromComplex) << i;
+        EXPECT_EQ(a.IsRapid, b.IsRapid) << i;
+        EXPECT_EQ(a.SourceUnit, b.SourceUnit) << i;
+        ASSERT_EQ(a.HostObjectCount(), b.HostObjectCount()) << i;
+        for (int k = 0; k < a.HostObjectCount(); ++k) EXPECT_EQ(a.GetSourceObject(k), b.GetSourceObject(k)) << i;
+    }
+}
+
+TEST_F(MixedContourTest, MergedSimpleCopiesAreTheSimpleCopiesMerged) {
+    SCOPED_TRACE("gaps and complex units");
+    ExpectMergedSimpleCopy(contour);
+    const std::string cases[] = {
+        // Runs of lines on one carrier, overlapping, touching, contained.
+        "LineSeg( 0,0, 5,0, 1 );\nLineSeg( 3,0, 8,0, 1 );\nLineSeg( 6,0, 10,0, 1 );\nLineSeg( 10,0, 10,-5, 1 );\n",
+        "LineSeg( 0,0, 10,0, 1 );\nLineSeg( 0,0, 5,0, 1 );\nLineSeg( 5,0, 12,0, 1 );\n",
+        "LineSeg( 2,0, 5,0, 1 );\nLineSeg( 0,0, 10,0, 1 );\nLineSeg( 10,0, 10,5, 1 );\nLineSeg( 10,5, 10,9, 1 );\n",
+        "LineSeg( 0,0, 5,0, 1 );\nLineSeg( 5,0, 0,0, 1 );\nLineSeg( 0,0, 0,0, 1 );\nLineSeg( 0,0, -3,0, 1 );\n",
+        // Arcs between lines: arcs merge with arcs only.
+        "LineSeg( -10,-5, -10,0, 1 );\nArcByPoint( 0,0, 10, -10,0, 10,0, -1, 1 );\n"
+        "ArcByPoint( 0,0, 10, -10,0, 0,10, -1, 1 );\nLineSeg( 10,0, 10,-5, 1 );\nLineSeg( 10,-5, 10,-8, 1 );\n",
+        std::string(test::kFilleted),
+        std::string(test::kSteppedShaft),
+    };
+    for (const std::string& script : cases) {
+        SCOPED_TRACE(script);
+        auto c = test::MakeContour(script);
+        ExpectMergedSimpleCopy(*c);
+        // The same with host objects on some units: the merged unit holds
+        // its own first, then those handed on, as the merge adds them.
+        for (int k = 0; k < c->Count(); k += 2) {
+            c->GetUnit(k)->AddObject(std::make_shared<HostObject>());
+            if (k % 4 == 0) c->GetUnit(k)->AddObject(std::make_shared<HostObject>());
+        }
+        ExpectMergedSimpleCopy(*c);
+    }
 }
 
 TEST_F(MixedContourTest, CutsSkipGapsAndCutComplexUnitsByTheirPieces) {
