@@ -103,18 +103,45 @@ constexpr double kRapidTolerance = 1e-3;
 // units, or `within` when none comes nearer: units whose box lies farther
 // off are not measured.
 double NearestApproach(const Contour& route, double dz, double dx, const Contour& outline, double within) {
-    double best = within;
+    std::vector<Curve2D> legs;
+    std::vector<Box2D> legBoxes;
     for (int i = 0; i < route.Count(); ++i) {
-        const Curve2D leg = PieceOf(*route.GetUnit(i), dz, dx);
-        const Box2D box = leg.Box();
-        for (int k = 0; k < outline.Count(); ++k) {
-            const CUnit& unit = *outline.GetUnit(k);
+        legs.push_back(PieceOf(*route.GetUnit(i), dz, dx));
+        legBoxes.push_back(legs.back().Box());
+    }
+    if (legs.empty()) return within;
+    // A unit whose box lies farther than `within` off the box of the whole
+    // route lies farther off every leg's box than the nearest distance found
+    // at any time: the outline is walked once for the few units near the
+    // route, and each leg looks at those in the outline's order.
+    Box2D around = legBoxes.front();
+    bool finite = true;
+    for (const Box2D& b : legBoxes) {
+        finite =
+            finite && std::isfinite(b.xmin) && std::isfinite(b.ymin) && std::isfinite(b.xmax) && std::isfinite(b.ymax);
+        around.Add(b);
+    }
+    std::vector<std::pair<const CUnit*, Box2D>> near;
+    for (int k = 0; k < outline.Count(); ++k) {
+        const CUnit& unit = *outline.GetUnit(k);
+        Box2D box;
+        if (unit.Kind == kUnitLine) {
+            // A line's box as its GetBoundBox makes it, without the call.
+            const Point3D &a = unit.StartPoint, &e = unit.EndPoint;
+            box = {std::min(a.z, e.z), std::min(a.x, e.x), std::max(a.z, e.z), std::max(a.x, e.x)};
+        } else {
             BoundBox b;
             unit.GetBoundBox(b);
-            if (!box.Overlaps({b.zmin, b.xmin, b.zmax, b.xmax}, best)) continue;
-            best = std::min(best, CurveDistance(leg, PieceOf(unit, 0.0, 0.0)));
+            box = {b.zmin, b.xmin, b.zmax, b.xmax};
         }
+        if (!finite || around.Overlaps(box, within)) near.emplace_back(&unit, box);
     }
+    double best = within;
+    for (std::size_t i = 0; i < legs.size(); ++i)
+        for (const auto& [unit, box] : near) {
+            if (!legBoxes[i].Overlaps(box, best)) continue;
+            best = std::min(best, CurveDistance(legs[i], PieceOf(*unit, 0.0, 0.0)));
+        }
     return best;
 }
 
