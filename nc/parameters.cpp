@@ -982,16 +982,38 @@ bool RunChain(PARAMETERS& p, const Program::Step& step, double& result) {
     return true;
 }
 
-// Whether every part of an && chain holds, asking no part after the first
-// that fails or gives zero: the chain cannot hold once one does not.
-bool AllPartsHold(PARAMETERS& p, const Program::Step& step, KnownAnswers* answers) {
+// Whether every part of an && chain from `from` on holds, asking no part
+// after the first that fails or gives zero: the chain cannot hold once one
+// does not.
+bool AllPartsHold(PARAMETERS& p, const Program::Step& step, std::size_t from, KnownAnswers* answers) {
     const ProgramDepth depth;
-    for (const Program::Simple& part : std::span(step.parts, step.count)) {
+    for (const Program::Simple& part : std::span(step.parts, step.count).subspan(from)) {
         const Outcome out =
             answers != nullptr ? KnownSimpleValue(p, part, depth, *answers) : SimpleValue(p, part, depth);
         if (!out.ok || out.value == 0.0) return false;
     }
     return true;
+}
+
+// The leading parts of an && chain that read one variable whose answer is
+// kept already, alone or against a number: they ask nothing of a provider.
+// Gives how many of them were read, stopping after one that fails or gives
+// zero (`holds` false then).
+std::size_t KeptPartsHold(const Program::Step& step, const KnownAnswers& answers, bool& holds) {
+    holds = true;
+    std::size_t read = 0;
+    for (const Program::Simple& part : std::span(step.parts, step.count)) {
+        const double* answer = nullptr;
+        if (part.shape == Program::Simple::Shape::Other || !answers.Kept(part.leaves[0].number, answer)) break;
+        ++read;
+        if (answer == nullptr) return holds = false, read;
+        const double value = part.leaves[0].negative ? -*answer : *answer;
+        const bool partHolds = part.shape == Program::Simple::Shape::Variable
+                                   ? value != 0.0
+                                   : ComparisonHolds(part.comparison, value, part.number);
+        if (!partHolds) return holds = false, read;
+    }
+    return read;
 }
 
 bool RunProgram(PARAMETERS& p, const Program& program, double& result) {
@@ -1154,8 +1176,18 @@ bool PARAMETERS::HoldsCondition(const ParsedFormula& formula, bool sparing, Know
         const Program& program = *formula.program_;
         const Program::Step& step = program.steps.front();
         if (program.steps.size() == 1 && step.op == Program::Op::Chain && step.logicalOp == '&') {
+            std::size_t read = 0;
+            if (answers != nullptr) {
+                // The parts read from kept answers call no provider, so the
+                // formula need not stand on the stack for them; a reset
+                // leaves it empty, whatever the chain gives.
+                formulaStack.Cut(0);
+                bool holds = true;
+                read = KeptPartsHold(step, *answers, holds);
+                if (!holds || read == step.count) return holds;
+            }
             const FormulaStackEntry entry(*this, formula.text_, true);
-            return entry.Open() && AllPartsHold(*this, step, answers);
+            return entry.Open() && AllPartsHold(*this, step, read, answers);
         }
     }
     double value = 0.0;

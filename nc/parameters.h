@@ -72,6 +72,14 @@ public:
     // The provider's known answer for the variable of that number and name,
     // or that it knows none: looked up the first time.
     bool Find(PARAMETERS& provider, std::uint32_t number, const std::string& name, const double*& answer);
+    // The known answer kept for the variable of that number, without
+    // asking: false when none is kept yet (or the provider knows none).
+    bool Kept(std::uint32_t number, const double*& answer) const {
+        const Entry& entry = entries_[number % kSlots];
+        if (entry.number != number || !entry.known) return false;
+        answer = entry.answer;
+        return true;
+    }
 
 private:
     struct Entry {

@@ -529,7 +529,7 @@ public:
 TEST_F(FormulaTest, KnownAnswersGiveWhatAskedOnesGive) {
     SteadyTable steady;
     steady.values = {{"a", 2}, {"b", 3}, {"z", 0}, {"X", 1.5}, {"n", -0.0}};
-    steady.formulas = {{"P", "a*(b+P)"}, {"F", "b+1"}};
+    steady.formulas = {{"P", "a*(b+P)"}, {"F", "b+1"}, {"G", "a && G>0"}};
     steady.steady = {"a", "b", "z", "X", "n", "gone"};
     const std::string texts[] = {
         "a==2 && b>1", "a==3 && b>1", "a && gone",
@@ -541,7 +541,7 @@ TEST_F(FormulaTest, KnownAnswersGiveWhatAskedOnesGive) {
         "z",           "n",           "gone",
         "nosuch",      "F",           "a+b",
         "(a)",         "-(-a)",       "",
-        "1",
+        "1",           "a && G>0",
     };
     const std::set<std::string> loneFields = {"a", "-a", "X", "z", "n", "gone", "nosuch", "F"};
     KnownAnswers answers;
@@ -568,6 +568,13 @@ TEST_F(FormulaTest, KnownAnswersGiveWhatAskedOnesGive) {
         EXPECT_EQ(knownAsked, expected) << text;
     }
     EXPECT_EQ(steady.knownAsks.size(), steady.steady.size());
+    // A chain read from kept answers up to a part that asks the provider
+    // asks it with the condition under evaluation: G's formula, the
+    // condition itself, is a cycle at once.
+    const ParsedFormula selfReading("a && G>0");
+    steady.asked.clear();
+    EXPECT_FALSE(steady.HoldsCondition(selfReading, true, &answers));
+    EXPECT_EQ(steady.asked, std::vector<std::string>{"G"});
     // Asked again with the same answers, a field looks up its name no more.
     for (const std::string& text : loneFields) {
         const ParsedFormula formula(text);
