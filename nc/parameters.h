@@ -75,22 +75,22 @@ public:
     // The known answer kept for the variable of that number, without
     // asking: false when none is kept yet (or the provider knows none).
     bool Kept(std::uint32_t number, const double*& answer) const {
-        const Entry& entry = entries_[number % kSlots];
-        if (entry.number != number || !entry.known) return false;
-        answer = entry.answer;
+        const std::size_t slot = number % kSlots;
+        if (numbers_[slot] != number || !known_[slot]) return false;
+        answer = answers_[slot];
         return true;
     }
 
 private:
-    struct Entry {
-        std::uint32_t number = 0;  // 0: empty
-        bool known = false;
-        const double* answer = nullptr;
-    };
     // A move's templates read a handful of names: one whose place another
     // took is looked up again.
     static constexpr std::size_t kSlots = 16;
-    std::array<Entry, kSlots> entries_{};
+    // The number of the variable each slot keeps (0: none). A slot's
+    // knowing and answer are read only while it keeps a number, so a
+    // frame's table starts with the numbers alone cleared.
+    std::array<std::uint32_t, kSlots> numbers_{};
+    std::array<bool, kSlots> known_;
+    std::array<const double*, kSlots> answers_;
 };
 
 class PARAMETERS {
@@ -183,14 +183,15 @@ private:
 
 inline bool KnownAnswers::Find(PARAMETERS& provider, std::uint32_t number, const std::string& name,
                                const double*& answer) {
-    Entry& entry = entries_[number % kSlots];
-    if (entry.number != number) {
+    const std::size_t slot = number % kSlots;
+    if (numbers_[slot] != number) {
         const double* found = nullptr;
-        const bool known = provider.KnownAnswer(name, found);
-        entry = Entry{number, known, found};
+        known_[slot] = provider.KnownAnswer(name, found);
+        answers_[slot] = found;
+        numbers_[slot] = number;
     }
-    answer = entry.answer;
-    return entry.known;
+    answer = answers_[slot];
+    return known_[slot];
 }
 
 }  // namespace zarvento
