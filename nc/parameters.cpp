@@ -1052,6 +1052,9 @@ ParsedFormula::ParsedFormula(std::string_view text) : text_(text) {
     auto root = std::make_shared<Node>();
     if (!ParseLogical(text_, *root, 1)) return;
     program_ = MakeProgram(*root);
+    if (program_ && program_->steps.size() == 1 && program_->steps.front().op == Program::Op::Chain &&
+        program_->steps.front().logicalOp == '&')
+        andChain_ = program_.get();
     if (!program_ && root->lone && root->pairs == 0 && root->operands.front().kind == ParsedOperand::Kind::Variable)
         loneVariable_ = &root->operands.front();
     root_ = std::move(root);
@@ -1172,23 +1175,25 @@ bool PARAMETERS::CalcFormula(double& result, const ParsedFormula& formula, bool 
 }
 
 bool PARAMETERS::HoldsCondition(const ParsedFormula& formula, bool sparing, KnownAnswers* answers) {
-    if (sparing && formula.program_ && g_formulaDepth <= formula.program_->maxBase) {
-        const Program& program = *formula.program_;
-        const Program::Step& step = program.steps.front();
-        if (program.steps.size() == 1 && step.op == Program::Op::Chain && step.logicalOp == '&') {
-            std::size_t read = 0;
-            if (answers != nullptr) {
-                // The parts read from kept answers call no provider, so the
-                // formula need not stand on the stack for them; a reset
-                // leaves it empty, whatever the chain gives.
-                formulaStack.Cut(0);
-                bool holds = true;
-                read = KeptPartsHold(step, *answers, holds);
-                if (!holds || read == step.count) return holds;
-            }
-            const FormulaStackEntry entry(*this, formula.text_, true);
-            return entry.Open() && AllPartsHold(*this, step, read, answers);
-        }
+    std::size_t read = 0;
+    if (answers != nullptr && sparing && formula.andChain_ && g_formulaDepth <= formula.andChain_->maxBase) {
+        // The parts read from kept answers call no provider, so the formula
+        // need not stand on the stack for them; a reset leaves it empty,
+        // whatever the chain gives.
+        formulaStack.Cut(0);
+        const Program::Step& step = formula.andChain_->steps.front();
+        bool holds = true;
+        read = KeptPartsHold(step, *answers, holds);
+        if (!holds || read == step.count) return holds;
+    }
+    return HoldsConditionFrom(formula, sparing, answers, read);
+}
+
+bool PARAMETERS::HoldsConditionFrom(const ParsedFormula& formula, bool sparing, KnownAnswers* answers,
+                                    std::size_t read) {
+    if (sparing && formula.andChain_ && g_formulaDepth <= formula.andChain_->maxBase) {
+        const FormulaStackEntry entry(*this, formula.text_, true);
+        return entry.Open() && AllPartsHold(*this, formula.andChain_->steps.front(), read, answers);
     }
     double value = 0.0;
     return CalcFormula(value, formula, true) && std::fabs(value) >= kConditionZero;

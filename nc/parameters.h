@@ -59,6 +59,9 @@ private:
     // The variable of a formula that is one variable, signed as the root
     // says; null otherwise. It points into *root_.
     const ParsedOperand* loneVariable_ = nullptr;
+    // The program when it is one && chain, as most of a template's
+    // conditions are; null otherwise. It is *program_.
+    const Program* andChain_ = nullptr;
 };
 
 class PARAMETERS;
@@ -155,6 +158,11 @@ protected:
 private:
     friend class FormulaStackEntry;
 
+    // HoldsCondition once the first `read` parts of a sparing && chain are
+    // known to hold: what may call a provider, in a call of its own, so that
+    // a move's condition read wholly from kept answers takes no more frame
+    // than it needs.
+    bool HoldsConditionFrom(const ParsedFormula& formula, bool sparing, KnownAnswers* answers, std::size_t read);
     bool EvaluateLogical(double& result, std::string_view text);
     bool EvaluateArithmetic(double& result, std::string_view text);
     bool EvaluateOperand(std::string_view operand, const double* groups, int groupCount, double& value);
