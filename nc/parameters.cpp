@@ -953,6 +953,15 @@ Outcome Combine(const Program::Step& step, const Outcome* stack, std::size_t& to
     return Outcome{holds ? 1.0 : 0.0, ok};
 }
 
+// What a part that reads one variable, alone or against a number, gives
+// for the variable's known answer (null: the provider knows it has none).
+[[gnu::always_inline]] inline Outcome AnsweredValue(const Program::Simple& simple, const double* answer) {
+    if (answer == nullptr) return Outcome{0.0, false};
+    const double value = simple.leaves[0].negative ? -*answer : *answer;
+    if (simple.shape == Program::Simple::Shape::Variable) return Outcome{value, true};
+    return Outcome{ComparisonHolds(simple.comparison, value, simple.number) ? 1.0 : 0.0, true};
+}
+
 // SimpleValue of a part that reads one variable, alone or against a
 // number, when the provider knows the answer (asked where SimpleValue
 // would ask, as the provider may ask down its chain the first time).
@@ -965,10 +974,7 @@ inline Outcome KnownSimpleValue(PARAMETERS& p, const Program::Simple& simple, co
     const bool known = answers.Find(p, leaf.number, *leaf.name, answer);
     depth.Back();
     if (!known) return SimpleValue(p, simple, depth);
-    if (answer == nullptr) return Outcome{0.0, false};
-    const double value = leaf.negative ? -*answer : *answer;
-    if (simple.shape == Program::Simple::Shape::Variable) return Outcome{value, true};
-    return Outcome{ComparisonHolds(simple.comparison, value, simple.number) ? 1.0 : 0.0, true};
+    return AnsweredValue(simple, answer);
 }
 
 // A program that is one chain, as most of a template's conditions are: the
@@ -1006,12 +1012,8 @@ std::size_t KeptPartsHold(const Program::Step& step, const KnownAnswers& answers
         const double* answer = nullptr;
         if (part.shape == Program::Simple::Shape::Other || !answers.Kept(part.leaves[0].number, answer)) break;
         ++read;
-        if (answer == nullptr) return holds = false, read;
-        const double value = part.leaves[0].negative ? -*answer : *answer;
-        const bool partHolds = part.shape == Program::Simple::Shape::Variable
-                                   ? value != 0.0
-                                   : ComparisonHolds(part.comparison, value, part.number);
-        if (!partHolds) return holds = false, read;
+        const Outcome out = AnsweredValue(part, answer);
+        if (!out.ok || out.value == 0.0) return holds = false, read;
     }
     return read;
 }
