@@ -202,12 +202,7 @@ CGapUnit::CGapUnit(const CUnit* prev, const CUnit* next, UnitPtr first, UnitPtr 
     // The typed gap's own type and name give way to the bridge's below.
     if (TakeNeighbours(prev, next)) TrimAsTypedGap();
     // SetBridge(*first, *second), the pieces given to the corner bridge.
-    StartPoint.z = first->StartPoint.z;
-    StartPoint.x = first->StartPoint.x;
-    EndPoint.z = second->EndPoint.z;
-    EndPoint.x = second->EndPoint.x;
-    CornerZ = first->EndPoint.z;
-    CornerX = first->EndPoint.x;
+    PlaceCorner(*first, *second);
     GapType = kGapCorner;
     SurfaceName = GapTypeSurfaceName(kGapCorner);
     BuildCornerBridge(std::move(first), std::move(second));
@@ -445,13 +440,17 @@ void CGapUnit::SetGapType(int type) {
     BuildBridge();
 }
 
-void CGapUnit::SetBridge(const CUnit& a, const CUnit& b) {
+void CGapUnit::PlaceCorner(const CUnit& a, const CUnit& b) {
     StartPoint.z = a.StartPoint.z;
     StartPoint.x = a.StartPoint.x;
     EndPoint.z = b.EndPoint.z;
     EndPoint.x = b.EndPoint.x;
     CornerZ = a.EndPoint.z;
     CornerX = a.EndPoint.x;
+}
+
+void CGapUnit::SetBridge(const CUnit& a, const CUnit& b) {
+    PlaceCorner(a, b);
     SetGapType(kGapCorner);
 }
 

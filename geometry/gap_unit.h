@@ -134,6 +134,9 @@ private:
         bool onPrev = false, onNext = false, usable = false;
     };
     CornerChoice ChooseCorner();
+    // The gap's ends and corner set from `a` to `b` through a's end, as
+    // SetBridge sets them; nothing built.
+    void PlaceCorner(const CUnit& a, const CUnit& b);
     // The search of ChooseCorner alone: CornerZ and CornerX written, the
     // result as IntersectNeighbours gives it.
     int FindCorner();
