@@ -48,18 +48,10 @@ template <class ByName, class Names>
 }
 
 void HostRecord::LoadInteger(std::string_view name, VarType type, std::int32_t value) {
-    Slot slot = NamedSlot(name);
-    slot.type = type;
-    slot.value.integer = type == VarType::Bool ? (value != 0 ? 1 : 0) : value;
-    slots_.push_back(slot);
+    PushInteger(NamedSlot(name), type, value);
 }
 
-void HostRecord::LoadReal(std::string_view name, double value) {
-    Slot slot = NamedSlot(name);
-    slot.type = VarType::R8;
-    slot.value.real = value;
-    slots_.push_back(slot);
-}
+void HostRecord::LoadReal(std::string_view name, double value) { PushReal(NamedSlot(name), value); }
 
 void HostRecord::LoadObject(std::string_view name, HostObjectPtr object) {
     Slot slot = NamedSlot(name);

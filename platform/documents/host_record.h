@@ -101,18 +101,12 @@ public:
     // the caller), inline: a long record is a list of positional numbers,
     // and the file's reader loads them one after another.
     void LoadPositionalInteger(VarType type, std::int32_t value) {
-        Slot slot;
-        slot.type = type;
-        slot.value.integer = type == VarType::Bool ? (value != 0 ? 1 : 0) : value;
         TakePositional(slots_.size());
-        slots_.push_back(slot);
+        PushInteger(Slot{}, type, value);
     }
     void LoadPositionalReal(double value) {
-        Slot slot;
-        slot.type = VarType::R8;
-        slot.value.real = value;
         TakePositional(slots_.size());
-        slots_.push_back(slot);
+        PushReal(Slot{}, value);
     }
     // Room for `count` entries more, taken at once by a reader that can
     // tell about how many are coming.
@@ -141,6 +135,17 @@ private:
     // The slot of the entry about to be appended, its name taken in; the
     // caller sets its value and appends it at once.
     Slot NamedSlot(std::string_view name);
+    // Appends the slot made for an entry with its value: a Bool as 0 or 1.
+    void PushInteger(Slot slot, VarType type, std::int32_t value) {
+        slot.type = type;
+        slot.value.integer = type == VarType::Bool ? (value != 0 ? 1 : 0) : value;
+        slots_.push_back(slot);
+    }
+    void PushReal(Slot slot, double value) {
+        slot.type = VarType::R8;
+        slot.value.real = value;
+        slots_.push_back(slot);
+    }
     // Counts the entry about to be appended at `at` among the positional ones.
     void TakePositional(std::size_t at) {
         if (at == leadingPositional_)
