@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalogs/param_tool.h"
+#include "geometry/box_pairs.h"
 #include "geometry/line_unit.h"
 #include "geometry/primitives.h"
 #include "nc/cadre_g28.h"
@@ -128,7 +129,8 @@ double NearestApproach(const Contour& route, double dz, double dx, const Contour
         if (unit.Kind == kUnitLine) {
             // A line's box as its GetBoundBox makes it, without the call.
             const Point3D &a = unit.StartPoint, &e = unit.EndPoint;
-            box = {std::min(a.z, e.z), std::min(a.x, e.x), std::max(a.z, e.z), std::max(a.x, e.x)};
+            const UnitBox line = UnitBox::OfSegment(a.z, a.x, e.z, e.x);
+            box = {line.zmin, line.xmin, line.zmax, line.xmax};
         } else {
             BoundBox b;
             unit.GetBoundBox(b);
