@@ -330,10 +330,12 @@ void WrittenProgramReader::Read(std::string_view block, int index, std::vector<W
         if (!b.referenceX && !b.referenceZ) known_ = false;
         return;
     }
+    // A block without X or Z does not move.
+    if (!b.hasX && !b.hasZ) return;
     Cursor cursor{z_, x_, modal_};
     if (b.threadCycle) {
         WrittenMove m;
-        if (!MoveOf(b, block, index, cursor, m)) return;
+        MoveOf(b, block, index, cursor, m);
         // Read without the control's cycles: the deepest pass alone.
         m.g = modal_;
         m.r = 0.0;
@@ -343,7 +345,6 @@ void WrittenProgramReader::Read(std::string_view block, int index, std::vector<W
     }
     // Nearly every block of a long program moves: its move is made where it
     // is kept rather than copied there.
-    if (!b.hasX && !b.hasZ) return;
     MoveOf(b, block, index, cursor, moves.emplace_back());
     z_ = cursor.z, x_ = cursor.x;
     known_ = true;
