@@ -85,15 +85,14 @@ void ReportRefusal(const ProgramVerdict& verdict) {
 // document holds only for its next opening or save leaves it as soon as the
 // plan has taken it, making room for the calculation, the program and its
 // check. The part's kept section goes as it is taken (a section made from the
-// body meanwhile was kept, and goes after), the operations' contour choices
-// once they are in the plan.
+// body meanwhile was kept, and goes after), each operation's contour choices
+// as it loads them, before any operation is calculated.
 void SynchronizeWithoutSaving(CPLAN& plan, HostDocument& doc) {
     {
-        const ForgetSectionOnceTaken sectionTakenOnce;
+        const ForgetOnceTaken takenOnce;
         plan.Synchronize();
     }
     ForgetKeptSection(doc);
-    for (std::size_t k = 0; k < plan.typeCodes.size(); ++k) CTurn::ForgetStoredChoices(static_cast<int>(k));
 }
 
 }  // namespace

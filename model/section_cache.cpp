@@ -33,7 +33,7 @@ constexpr const char* kSectionResult = "section";
 // taken again.
 constexpr std::string_view kLayout = "section 1\n";
 
-// Whether a section taken from the kept bytes drops them (ForgetSectionOnceTaken).
+// Whether what the document keeps for its next opening goes once taken (ForgetOnceTaken).
 bool forgetOnceTaken = false;
 
 constexpr char kTieFace = 'F';
@@ -339,9 +339,11 @@ std::unique_ptr<Contour> TakeKeptSection(HostDocument& document, const HostPart&
     return section;
 }
 
-ForgetSectionOnceTaken::ForgetSectionOnceTaken() : previous_(std::exchange(forgetOnceTaken, true)) {}
+ForgetOnceTaken::ForgetOnceTaken() : previous_(std::exchange(forgetOnceTaken, true)) {}
 
-ForgetSectionOnceTaken::~ForgetSectionOnceTaken() { forgetOnceTaken = previous_; }
+ForgetOnceTaken::~ForgetOnceTaken() { forgetOnceTaken = previous_; }
+
+bool ForgetOnceTaken::Active() { return forgetOnceTaken; }
 
 ZARVENTO_STATE_RESET { forgetOnceTaken = false; }
 

@@ -23,20 +23,26 @@ std::unique_ptr<Contour> KeptSection(const HostDocument& document, const HostPar
 bool KeepSection(HostDocument& document, const HostPart& part, const Contour& section);
 
 // The section kept with the document, as KeptSection gives it; while a
-// ForgetSectionOnceTaken lives, the bytes it was read from leave the document
-// as it is taken.
+// ForgetOnceTaken lives, the bytes it was read from leave the document as it
+// is taken.
 std::unique_ptr<Contour> TakeKeptSection(HostDocument& document, const HostPart& part);
 
-// While one lives, a section taken from the bytes kept with its document drops
-// them at once, as ForgetKeptSection does: for a caller that will not save the
-// document, so that the work after the taking (the plan's calculation) has
-// their room. One made inside another puts back what that one set.
-class [[nodiscard]] ForgetSectionOnceTaken {
+// While one lives, what a document keeps only for its next opening leaves it
+// as the plan takes it: a section taken from the bytes kept with its document
+// drops them at once, as ForgetKeptSection does, and an operation drops its
+// stored contour choices once it has loaded them. For a caller that will not
+// save the document, so that the work after the taking (the plan's
+// calculation) has their room. One made inside another puts back what that
+// one set.
+class [[nodiscard]] ForgetOnceTaken {
 public:
-    ForgetSectionOnceTaken();
-    ~ForgetSectionOnceTaken();
-    ForgetSectionOnceTaken(const ForgetSectionOnceTaken&) = delete;
-    ForgetSectionOnceTaken& operator=(const ForgetSectionOnceTaken&) = delete;
+    ForgetOnceTaken();
+    ~ForgetOnceTaken();
+    ForgetOnceTaken(const ForgetOnceTaken&) = delete;
+    ForgetOnceTaken& operator=(const ForgetOnceTaken&) = delete;
+
+    // Whether one lives.
+    static bool Active();
 
 private:
     bool previous_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalogs/param_tool.h"
+#include "model/section_cache.h"
 #include "operations/turn.h"
 #include "operations/turn_settings.h"
 #include "plan/spid.h"
@@ -159,6 +160,8 @@ bool CTurn::LoadTurn(int position) {
     SposobBuildSour = ReadStoredI4(record, "SposobBuildSour");
     if (workChoice) workChoice->Load(name + ".W");
     sourceChoice.Load(name + ".S");
+    // A plan that will not be saved keeps its choices in the operation alone.
+    if (ForgetOnceTaken::Active()) ForgetStoredChoices(position);
     ReadStoredSketch(record, "isWorkSketch", "pWorkSketch", pWorkSketch);
     ReadStoredSketch(record, "isSourSketch", "pSourSketch", pSourSketch);
     for (const TurnSetting& v : TurnSettings()) ReadInto(*this, v, record);

@@ -631,8 +631,8 @@ TEST_F(RotationContoursTest, ASectionTakenOnceLeavesNoKeptBytesBehind) {
     ASSERT_TRUE(made);
     part->SetDerivedResult("other", "kept");
     {
-        const ForgetSectionOnceTaken outer;
-        { const ForgetSectionOnceTaken inner; }
+        const ForgetOnceTaken outer;
+        { const ForgetOnceTaken inner; }
         HostFaults::Clear();
         auto taken = BuildRotationContours(part);
         ASSERT_TRUE(taken);

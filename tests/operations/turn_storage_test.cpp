@@ -18,6 +18,7 @@
 #include "geometry/contour_script.h"
 #include "geometry/lsc_transform.h"
 #include "model/revolution_part.h"
+#include "model/section_cache.h"
 #include "nc/cycle_auto.h"
 #include "operations/turn.h"
 #include "operations/turn_mnogo_prohod.h"
@@ -492,6 +493,33 @@ TEST_F(TurnStorageTest, ForgettingTheChoicesDeletesOnlyTheirRecordsAtThatPositio
     }
     for (const char* suffix : {"", ".ELM", ".PP"})
         EXPECT_NE(Record(std::string("Zarvento.Turn.2") + suffix), nullptr) << suffix;
+}
+
+// For a plan that will not be saved, an operation loads its choices and lets
+// their records go at once; the choices it holds are the stored ones, and the
+// other positions keep theirs. Past the scope a load leaves the records.
+TEST_F(TurnStorageTest, ChoicesLoadedWhileForgettingLeaveOnlyTheOperationHoldingThem) {
+    std::unique_ptr<CTurn> op = Make(kTurnMnogoProhod);
+    op->workChoice->GetUnit(1)->Selected = true;
+    op->sourceChoice->GetUnit(3)->Selected = true;
+    ASSERT_TRUE(op->SaveTurn(2));
+    ASSERT_TRUE(op->SaveTurn(4));
+    {
+        const ForgetOnceTaken takenOnce;
+        std::unique_ptr<CTurn> loaded = Make(kTurnMnogoProhod);
+        ASSERT_TRUE(loaded->LoadTurn(2));
+        EXPECT_TRUE(loaded->workChoice->GetUnit(1)->Selected);
+        EXPECT_EQ(loaded->workChoice->GetSelectedCount(), 1);
+        EXPECT_TRUE(loaded->sourceChoice->GetUnit(3)->Selected);
+        for (const char* suffix : {".W", ".S"}) {
+            EXPECT_EQ(Record(std::string("Zarvento.Turn.2") + suffix), nullptr) << suffix;
+            EXPECT_NE(Record(std::string("Zarvento.Turn.4") + suffix), nullptr) << suffix;
+        }
+    }
+    std::unique_ptr<CTurn> kept = Make(kTurnMnogoProhod);
+    ASSERT_TRUE(kept->LoadTurn(4));
+    for (const char* suffix : {".W", ".S"})
+        EXPECT_NE(Record(std::string("Zarvento.Turn.4") + suffix), nullptr) << suffix;
 }
 
 TEST_F(TurnStorageTest, AnotherPostProcessorSwitchesLoadedOperationsToElementaryMovesWithOneNotice) {
