@@ -843,33 +843,30 @@ void Contour::MergeOverlappingUnits() {
 
 namespace {
 
-void AddCloneUnlessZero(std::vector<UnitPtr>& units, const CUnit* unit, bool fromComplex) {
-    if (!unit || unit->IsZeroLength()) return;
-    UnitPtr copy = unit->Clone();
-    if (!copy) return;
-    if (fromComplex) copy->FromComplex = true;
-    units.push_back(std::move(copy));
-}
-
 // A complex unit counts as its number of sub-units.
 int ExpandedUnitCount(const CUnit& unit) {
     return unit.Kind == kUnitComplex ? static_cast<const CComplexUnit&>(unit).SubUnitCount() : 1;
 }
 
-// Clones of a complex unit's sub-units; with `simple` the degenerate ones
-// are left out and the clones marked as taken from a complex unit.
-void AddSubUnits(std::vector<UnitPtr>& units, const CUnit& unit, bool simple) {
+// Clones of a complex unit's sub-units.
+void AddSubUnits(std::vector<UnitPtr>& units, const CUnit& unit) {
     const auto& complex = static_cast<const CComplexUnit&>(unit);
-    for (int i = 0; i < complex.SubUnitCount(); ++i) {
-        if (simple)
-            AddCloneUnlessZero(units, complex.SubUnit(i), true);
-        else if (UnitPtr copy = complex.SubUnit(i)->Clone())
-            units.push_back(std::move(copy));
-    }
+    for (int i = 0; i < complex.SubUnitCount(); ++i)
+        if (UnitPtr copy = complex.SubUnit(i)->Clone()) units.push_back(std::move(copy));
 }
 
+// Calls visit(bridge) for each of a gap's bridges that has length.
+template <class Visit>
+void ForEachBridgeWithLength(const CUnit& gap, Visit&& visit) {
+    for (int b = 0; b < 2; ++b)
+        if (const CUnit* bridge = gap.GetBridge(b); bridge && !bridge->IsZeroLength()) visit(*bridge);
+}
+
+// Clones of a gap's bridges that have length.
 void AddBridges(std::vector<UnitPtr>& units, const CUnit& gap) {
-    for (int b = 0; b < 2; ++b) AddCloneUnlessZero(units, gap.GetBridge(b), false);
+    ForEachBridgeWithLength(gap, [&units](const CUnit& bridge) {
+        if (UnitPtr copy = bridge.Clone()) units.push_back(std::move(copy));
+    });
 }
 
 // The units GetSimpleContour copies, in its order: each unit with length, or
@@ -880,8 +877,7 @@ void ForEachSimpleUnit(const std::vector<UnitPtr>& units, Visit&& visit) {
     for (const UnitPtr& unit : units) {
         if (!unit || unit->IsZeroLength()) continue;
         if (unit->Kind == kUnitGap) {
-            for (int b = 0; b < 2; ++b)
-                if (const CUnit* bridge = unit->GetBridge(b); bridge && !bridge->IsZeroLength()) visit(*bridge, false);
+            ForEachBridgeWithLength(*unit, [&visit](const CUnit& bridge) { visit(bridge, false); });
         } else if (unit->Kind == kUnitComplex) {
             const auto& complex = static_cast<const CComplexUnit&>(*unit);
             for (int i = 0; i < complex.SubUnitCount(); ++i)
@@ -1027,7 +1023,7 @@ std::unique_ptr<Contour> Contour::ExpandComplex() const {
     for (const UnitPtr& unit : units_) {
         if (unit->Kind == kUnitGap) continue;
         if (unit->Kind == kUnitComplex)
-            AddSubUnits(units, *unit, false);
+            AddSubUnits(units, *unit);
         else
             units.push_back(unit->Clone());
     }
