@@ -132,9 +132,9 @@ public:
     // converted raises HostError naming the record and the value.
     bool LoadTurn(int position);
     // Deletes the records of the contour choices stored at that position
-    // (".W" and ".S"), a long part's longest records: for a caller that has
-    // loaded the plan and will not save the document. The main record and
-    // the other sub-records stay.
+    // (".W" and ".S"), a long part's longest records: LoadTurn does once it
+    // has read them while a ForgetOnceTaken lives, for a plan that will not
+    // be saved. The main record and the other sub-records stay.
     static void ForgetStoredChoices(int position);
 
     // ---- the operation kinds' slots ----
