@@ -77,19 +77,19 @@ void CreateSessionDir(CSPID& spid) {
     SweepSessions(root);
     const fs::path session = root / (std::string(kSessionPrefix) + guid);
     spid.sessionDirectory = session.string();
-    std::error_code ec;
-    bool created = fs::create_directory(session, ec);
-    if (!created && ec == std::errc::no_such_file_or_directory) {
+    // Made locked: the host's folder is shared by the user's processes, and
+    // another one's sweep must not take this directory for a stale one.
+    std::error_code ec = spid.sessionLock.CreateLocked(session);
+    if (ec == std::errc::no_such_file_or_directory) {
         std::error_code rootError;
         fs::create_directory(root, rootError);
-        created = fs::create_directory(session, ec);
-        if (!created) {
+        ec = spid.sessionLock.CreateLocked(session);
+        if (ec) {
             ShowHostMessage("Ошибка создания директории сессии");
             return;
         }
     }
-    if (!created) return;
-    spid.sessionLock.Acquire(session);
+    if (ec) return;
     SetToolSessionDirectory(spid.sessionDirectory);
 }
 

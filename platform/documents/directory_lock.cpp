@@ -3,7 +3,9 @@
 #include "platform/documents/directory_lock.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,6 +39,25 @@ bool DirectoryLock::Acquire(const std::filesystem::path& dir, std::string* error
     fd_ = std::move(fd);
     dir_ = dir;
     return true;
+}
+
+std::error_code DirectoryLock::CreateLocked(const std::filesystem::path& dir) {
+    Release();
+    // A name no sweep takes for a session's: it starts with a dot.
+    const std::filesystem::path making = dir.parent_path() / ("." + dir.filename().string() + ".new");
+    if (::mkdir(making.c_str(), 0777) != 0) return {errno, std::generic_category()};
+    // Where the file system keeps no locks the directory is made unlocked,
+    // as every directory there is.
+    const bool held = Acquire(making);
+    if (::renameat2(AT_FDCWD, making.c_str(), AT_FDCWD, dir.c_str(), RENAME_NOREPLACE) != 0) {
+        const std::error_code failure(errno, std::generic_category());
+        Release();
+        ::unlink(LockFilePath(making).c_str());
+        ::rmdir(making.c_str());
+        return failure;
+    }
+    if (held) dir_ = dir;
+    return {};
 }
 
 void DirectoryLock::Release() {

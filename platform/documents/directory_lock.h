@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "platform/core/unique_fd.h"
 
@@ -28,6 +29,13 @@ public:
     // the reason in `error`, when the directory is missing or someone (this
     // process included) already holds it. A held lock is released first.
     bool Acquire(const std::filesystem::path& dir, std::string* error = nullptr);
+    // Makes `dir` and takes its lock. The directory is made and locked under
+    // another name and only then moved to its own, so a sweep that takes an
+    // unlocked directory for stale never meets it unlocked (on a file system
+    // without locks it is made all the same, unlocked). The error when `dir`
+    // exists already or cannot be made (no_such_file_or_directory when its
+    // parent is missing); nothing is left behind then.
+    std::error_code CreateLocked(const std::filesystem::path& dir);
     // Drops the lock; the lock file stays (the directory's owner deletes it).
     void Release();
 

@@ -90,6 +90,35 @@ TEST(DirectoryLock, HeldForTheObjectsLifeAndMovesWithIt) {
     EXPECT_FALSE(DirectoryLock::IsLocked(dir.Path()));
 }
 
+// A directory made locked is never seen unlocked under its own name; one
+// that exists already, or whose parent is missing, is refused and nothing
+// is left behind.
+TEST(DirectoryLock, CreateLockedMakesTheDirectoryHeld) {
+    TempDir dir;
+    const auto entries = [](const std::filesystem::path& folder) {
+        int n = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++n;
+        return n;
+    };
+    const std::filesystem::path made = dir / "NC_made";
+    DirectoryLock lock;
+    EXPECT_FALSE(lock.CreateLocked(made));
+    EXPECT_TRUE(lock.IsHeld());
+    EXPECT_EQ(lock.Directory(), made);
+    EXPECT_TRUE(DirectoryLock::IsLocked(made));
+    EXPECT_FALSE(LockingChild(made).Locked());
+    EXPECT_EQ(entries(dir.Path()), 1);
+    EXPECT_EQ(entries(made), 1);  // its lock file
+
+    DirectoryLock second;
+    EXPECT_EQ(second.CreateLocked(made), std::errc::file_exists);
+    EXPECT_EQ(second.CreateLocked(dir / "gone" / "NC_x"), std::errc::no_such_file_or_directory);
+    EXPECT_FALSE(second.IsHeld());
+    EXPECT_TRUE(DirectoryLock::IsLocked(made));
+    EXPECT_EQ(entries(dir.Path()), 1);
+    EXPECT_EQ(entries(made), 1);
+}
+
 TEST(DirectoryLock, ReleaseAndMissingDirectories) {
     TempDir dir;
     DirectoryLock lock;
