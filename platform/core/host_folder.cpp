@@ -25,6 +25,7 @@ std::optional<std::filesystem::path> freshFolder;
 constexpr int kTemporaryFolder = 2;
 constexpr int kSettingsFolder = 3;
 constexpr const char* kRuntimeName = "zarvento";
+constexpr const char* kUserPrefix = "zarvento-";
 constexpr const char* kFreshPattern = "zarvento-host-XXXXXX";
 
 // Whether `folder` is a folder (no link to one) of this user that no one
@@ -56,13 +57,29 @@ void RemoveFreshFolder() {
     freshFolder.reset();
 }
 
+std::filesystem::path SystemTemporaryFolder() {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    return ec ? std::filesystem::path("/tmp") : base;
+}
+
+// "zarvento-<user id>" under the system's temporary folder, made 0700 when
+// missing and kept for the user's later processes, as an installed host's
+// folder is; nullopt when that name is taken by anything but a folder of
+// this user that no one else may enter (a folder once open to others may
+// hold their links, so it is not narrowed but passed by).
+std::optional<std::filesystem::path> UserTemporaryFolder() {
+    const std::filesystem::path folder = SystemTemporaryFolder() / (kUserPrefix + std::to_string(::geteuid()));
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+    if (!IsPrivateFolder(folder, false)) return std::nullopt;
+    return folder;
+}
+
 // A folder of a new random name under the system's temporary folder, made
 // 0700 for this process and removed when it ends (or its state is reset).
 std::filesystem::path FreshFolder() {
     if (freshFolder && IsPrivateFolder(*freshFolder, false)) return *freshFolder;
-    std::error_code ec;
-    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-    if (ec) base = "/tmp";
+    const std::filesystem::path base = SystemTemporaryFolder();
     std::string pattern = (base / kFreshPattern).string();
     if (::mkdtemp(pattern.data()) == nullptr)
         throw HostError(STG_E_ACCESSDENIED_,
@@ -98,6 +115,8 @@ std::filesystem::path HostFolder() {
     // only this user may enter it, so no one else can put a file or a
     // folder of their own where the library writes its scripts and their input.
     if (std::optional<std::filesystem::path> runtime = RuntimeFolder()) return *runtime;
+    if (freshFolder) return FreshFolder();
+    if (std::optional<std::filesystem::path> user = UserTemporaryFolder()) return *user;
     return FreshFolder();
 }
 

@@ -10,11 +10,13 @@ namespace zarvento {
 
 // The host's folder: the one set, else a folder only this user may enter:
 // "zarvento" in the user's runtime folder ($XDG_RUNTIME_DIR, made 0700 and
-// its owner checked at each call), else a folder of a new random name
-// ("zarvento-host-XXXXXX", 0700) under the system's temporary directory, made
-// for this process and removed when it ends or its state is reset. Never a
-// name another user could take first. Like every host call it can be made
-// to fail; a private folder that cannot be made raises STG_E_ACCESSDENIED.
+// its owner checked at each call), else "zarvento-<user id>" under the
+// system's temporary directory (0700, kept for the user's later processes),
+// else, when another user has taken that name first, a folder of a new
+// random name ("zarvento-host-XXXXXX", 0700) made for this process and
+// removed when it ends or its state is reset. Never a folder another user
+// could enter. Like every host call it can be made to fail; a private
+// folder that cannot be made raises STG_E_ACCESSDENIED.
 std::filesystem::path HostFolder();
 // Sets the folder; nullopt goes back to the default.
 void SetHostFolder(std::optional<std::filesystem::path> folder);

@@ -248,16 +248,19 @@ grep -q "Не задан рабочий контур" "$work/err" || fail "the o
 "$zarvento" program "$work/missing.rdp" 2> /dev/null
 [ $? -eq 3 ] || fail "program: a missing document does not exit 3"
 
-# Each command's process ends leaving no temporary folder, session, lock or
-# half-written file behind, whatever its exit: the temporary folder of its own
-# (no runtime folder) stays empty, and the output folder holds the program alone.
+# Each command's process ends leaving no session, lock or half-written file
+# behind, whatever its exit: in the temporary folder of its own (no runtime
+# folder) only the user's host folder stays, with the sessions' empty root,
+# and the output folder holds the program alone.
 while IFS='|' read -r expected args; do
   rm -rf "$work/tmp" "$work/outputs" && mkdir "$work/tmp" "$work/outputs"
   eval "set -- $args"
   (cd "$work/outputs" && env -u XDG_RUNTIME_DIR TMPDIR="$work/tmp" "$zarvento" "$@" > /dev/null 2>&1)
   status=$?
   [ "$status" -eq "$expected" ] || fail "zarvento $args exits $status, not $expected"
-  [ -z "$(ls -A "$work/tmp")" ] || fail "zarvento $args left in its temporary folder: $(find "$work/tmp")"
+  host="$work/tmp/zarvento-$(id -u)"
+  left="$(find "$work/tmp" -mindepth 1 ! -path "$host" ! -path "$host/TEMP_CNC")"
+  [ -z "$left" ] || fail "zarvento $args left in its temporary folder: $left"
   made="$(ls -A "$work/outputs")"
   if [ "$expected" -eq 0 ] && [ "$1" = program ]; then
     [ "$made" = part.nc ] || fail "zarvento $args left beside its program: $made"

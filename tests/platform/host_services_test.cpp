@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/host_faults.h"
@@ -165,31 +167,66 @@ private:
     return ::testing::AssertionSuccess();
 }
 
-// Another user who makes the shared name a file, or a folder of their own,
-// neither stops the host nor has the library's scripts written where they
-// can reach them: with no folder set, the host's folder is the user's alone.
+// Another user who takes the shared names first (a file, a link, a folder
+// others may enter or one of their own) neither stops the host nor has the
+// library's scripts written where they can reach them: with no folder set,
+// the host's folder is the user's alone.
 TEST_F(HostServicesTest, TheDefaultHostFolderIsTheUsersAlone) {
     namespace fs = std::filesystem;
     TempDir scratch;
     const ScopedVariable temp("TMPDIR", scratch.Path().string());
     const ScopedVariable noRuntime("XDG_RUNTIME_DIR", std::nullopt);
-    std::ofstream(scratch / "zarvento-host") << "someone else's";
-    fs::create_directory(scratch / "zarvento-host-taken");
-    const fs::path fresh = HostFolder();
-    EXPECT_EQ(fresh.parent_path(), scratch.Path());
-    EXPECT_NE(fresh.filename(), "zarvento-host");
-    EXPECT_NE(fresh.filename(), "zarvento-host-taken");
-    EXPECT_TRUE(IsPrivate(fresh));
-    EXPECT_EQ(HostFolder(), fresh) << "one folder for the process";
-    EXPECT_EQ(HostFolderOfKind(2), fresh);
-    std::ofstream(fresh / "input.tmp") << "x";
-    // Its state reset (a session's end), the process leaves nothing behind.
+    // Without a runtime folder, the user's own in the temporary folder, kept
+    // for the user's later processes as an installed host's folder is.
+    const fs::path users = scratch / ("zarvento-" + std::to_string(::geteuid()));
+    EXPECT_EQ(HostFolder(), users);
+    EXPECT_TRUE(IsPrivate(users));
+    EXPECT_EQ(HostFolderOfKind(2), users);
     ResetProcessState();
-    EXPECT_FALSE(fs::exists(fresh));
-    const ScopedVariable noConfig("XDG_CONFIG_HOME", std::nullopt);
-    const ScopedVariable noHome("HOME", std::nullopt);
-    EXPECT_TRUE(IsPrivate(HostFolderOfKind(3).parent_path())) << "settings without a home go in the private folder";
+    EXPECT_TRUE(IsPrivate(users));
+    EXPECT_EQ(HostFolder(), users);
+    {
+        const ScopedVariable noConfig("XDG_CONFIG_HOME", std::nullopt);
+        const ScopedVariable noHome("HOME", std::nullopt);
+        EXPECT_EQ(HostFolderOfKind(3).parent_path(), users) << "settings without a home go in the private folder";
+    }
     ResetProcessState();
+
+    // Its name taken first: a folder of a new random name, for this process
+    // alone, which leaves nothing behind when its state is reset (a
+    // session's end). What took the name is left as it was.
+    fs::create_directory(scratch / "elsewhere");
+    fs::permissions(scratch / "elsewhere", fs::perms::owner_all);
+    const std::vector<std::pair<const char*, std::function<void()>>> takers{
+        {"a file", [&] { std::ofstream(users) << "someone else's"; }},
+        {"a link", [&] { fs::create_directory_symlink(scratch / "elsewhere", users); }},
+        {"a folder others may enter",
+         [&] {
+             fs::create_directory(users);
+             fs::permissions(users, fs::perms::all);
+         }},
+        {"another user's folder",
+         [&] {
+             fs::create_directory(users, fs::path(scratch / "elsewhere"));
+             if (::chown(users.c_str(), 65534, 65534) != 0) fs::permissions(users, fs::perms::all);
+         }},
+    };
+    for (const auto& [what, take] : takers) {
+        fs::remove_all(users);
+        take();
+        const auto before = fs::symlink_status(users);
+        const fs::path fresh = HostFolder();
+        EXPECT_EQ(fresh.parent_path(), scratch.Path()) << what;
+        EXPECT_NE(fresh, users) << what;
+        EXPECT_TRUE(IsPrivate(fresh)) << what;
+        EXPECT_EQ(HostFolder(), fresh) << what << ": one folder for the process";
+        std::ofstream(fresh / "input.tmp") << "x";
+        ResetProcessState();
+        EXPECT_FALSE(fs::exists(fresh)) << what;
+        EXPECT_EQ(fs::symlink_status(users).type(), before.type()) << what;
+        EXPECT_EQ(fs::symlink_status(users).permissions(), before.permissions()) << what;
+    }
+    fs::remove_all(users);
 
     // The user's runtime folder, which only the user may enter, holds "zarvento".
     const fs::path runtime = scratch / "run";
