@@ -41,6 +41,21 @@ bool DirectoryLock::Acquire(const std::filesystem::path& dir, std::string* error
     return true;
 }
 
+namespace {
+
+// Renames `from` to `to` unless `to` exists; 0, else the error. Where the
+// file system's rename cannot refuse to replace, whether `to` is free is
+// asked first.
+int MoveUnlessTaken(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
 std::error_code DirectoryLock::CreateLocked(const std::filesystem::path& dir) {
     Release();
     // A name no sweep takes for a session's: it starts with a dot.
@@ -49,8 +64,8 @@ std::error_code DirectoryLock::CreateLocked(const std::filesystem::path& dir) {
     // Where the file system keeps no locks the directory is made unlocked,
     // as every directory there is.
     const bool held = Acquire(making);
-    if (::renameat2(AT_FDCWD, making.c_str(), AT_FDCWD, dir.c_str(), RENAME_NOREPLACE) != 0) {
-        const std::error_code failure(errno, std::generic_category());
+    if (const int error = MoveUnlessTaken(making, dir); error != 0) {
+        const std::error_code failure(error, std::generic_category());
         Release();
         ::unlink(LockFilePath(making).c_str());
         ::rmdir(making.c_str());
