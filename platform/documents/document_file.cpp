@@ -182,10 +182,16 @@ private:
 };
 
 // SQLite set up before its first use in the process: no count of the memory
-// it holds, which took a process-wide lock at each of its allocations.
+// it holds, which took a process-wide lock at each of its allocations, and
+// no block of twenty cache pages taken at a connection's first read (333 KB
+// in pages of 16 KiB, for a tool's model of eight pages too): a page is
+// taken when one is read. The block came on top of the heap's end late in a
+// main job, when a tool's model was opened, and took a 5,000-segment job
+// onto one more 2 MiB page.
 void ConfigureSqlite() {
     static const bool configured = [] {
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
         return true;
     }();
     (void)configured;
