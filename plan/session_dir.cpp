@@ -1,6 +1,9 @@
 // Making, sweeping and removing the plans' session directories.
 #include "plan/session_dir.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -97,16 +100,21 @@ void DeleteSessionDir(CSPID& spid) {
     if (spid.sessionDirectory.empty()) return;
     const fs::path session = spid.sessionDirectory;
     std::error_code ec;
-    std::vector<fs::path> copies;
-    fs::directory_iterator it(session, ec);
-    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec))
-        if (IsModelCopy(it->path().filename().string())) copies.push_back(it->path());
-    for (const auto& file : copies) fs::remove(file, ec);
     for (const char* name : {"input.tmp", "output.tmp", "path.tmp", "LSC.txt", "Rastr.tif"})
         fs::remove(session / name, ec);
     spid.sessionLock.Release();
     fs::remove(DirectoryLock::LockFilePath(session), ec);
-    fs::remove(session, ec);
+    // Most sessions hold nothing more and go without being listed (a
+    // listing takes a buffer of 32 KiB, which at a job's end came on top of
+    // the heap); one that does not is listed for its model copies.
+    if (::rmdir(session.c_str()) != 0 && (errno == ENOTEMPTY || errno == EEXIST)) {
+        std::vector<fs::path> copies;
+        fs::directory_iterator it(session, ec);
+        for (const fs::directory_iterator end; !ec && it != end; it.increment(ec))
+            if (IsModelCopy(it->path().filename().string())) copies.push_back(it->path());
+        for (const auto& file : copies) fs::remove(file, ec);
+        fs::remove(session, ec);
+    }
     if (ToolSessionDirectory() == spid.sessionDirectory) SetToolSessionDirectory({});
 }
 
