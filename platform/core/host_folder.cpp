@@ -38,16 +38,21 @@ bool IsPrivateFolder(const std::filesystem::path& folder, bool narrow) {
     return narrow && ::chmod(folder.c_str(), 0700) == 0;
 }
 
+// `folder`, made 0700 when missing; nullopt when it cannot be made or is not
+// a private folder of this user (see IsPrivateFolder for `narrow`).
+std::optional<std::filesystem::path> MadePrivateFolder(const std::filesystem::path& folder, bool narrow) {
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+    if (!IsPrivateFolder(folder, narrow)) return std::nullopt;
+    return folder;
+}
+
 // "zarvento" in the user's runtime folder ($XDG_RUNTIME_DIR, which only the
 // user may enter), made when missing; nullopt without a runtime folder, or
 // when it or ours is not the user's alone.
 std::optional<std::filesystem::path> RuntimeFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (!runtime || *runtime != '/' || !IsPrivateFolder(runtime, false)) return std::nullopt;
-    const std::filesystem::path folder = std::filesystem::path(runtime) / kRuntimeName;
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
-    if (!IsPrivateFolder(folder, true)) return std::nullopt;
-    return folder;
+    return MadePrivateFolder(std::filesystem::path(runtime) / kRuntimeName, true);
 }
 
 void RemoveFreshFolder() {
@@ -69,10 +74,7 @@ std::filesystem::path SystemTemporaryFolder() {
 // this user that no one else may enter (a folder once open to others may
 // hold their links, so it is not narrowed but passed by).
 std::optional<std::filesystem::path> UserTemporaryFolder() {
-    const std::filesystem::path folder = SystemTemporaryFolder() / (kUserPrefix + std::to_string(::geteuid()));
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
-    if (!IsPrivateFolder(folder, false)) return std::nullopt;
-    return folder;
+    return MadePrivateFolder(SystemTemporaryFolder() / (kUserPrefix + std::to_string(::geteuid())), false);
 }
 
 // A folder of a new random name under the system's temporary folder, made
