@@ -32,16 +32,24 @@ bool IsSessionName(const std::string& name) {
     return name.size() == kSessionNameLength && name.compare(0, 3, kSessionPrefix) == 0;
 }
 
+// Removes the entries of `dir` whose names `doomed` picks, then `dir` when
+// that left it empty; whatever cannot go stays (a non-empty subdirectory
+// among them).
+template <class Pick>
+void RemovePicked(const fs::path& dir, Pick&& doomed) {
+    std::error_code ec;
+    std::vector<fs::path> picked;
+    fs::directory_iterator it(dir, ec);
+    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec))
+        if (doomed(it->path().filename().string())) picked.push_back(it->path());
+    for (const auto& file : picked) fs::remove(file, ec);
+    fs::remove(dir, ec);
+}
+
 // Empties and removes a stale session directory; whatever cannot go stays
 // for a later sweep.
 void SweepSession(const fs::path& dir) {
-    std::error_code ec;
-    std::vector<fs::path> doomed;
-    fs::directory_iterator it(dir, ec);
-    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec))
-        if (it->path().filename().string().size() >= kSweptNameMinLength) doomed.push_back(it->path());
-    for (const auto& file : doomed) fs::remove(file, ec);  // a non-empty subdirectory stays
-    fs::remove(dir, ec);
+    RemovePicked(dir, [](const std::string& name) { return name.size() >= kSweptNameMinLength; });
 }
 
 void SweepSessions(const fs::path& root) {
@@ -107,14 +115,7 @@ void DeleteSessionDir(CSPID& spid) {
     // Most sessions hold nothing more and go without being listed (a
     // listing takes a buffer of 32 KiB, which at a job's end came on top of
     // the heap); one that does not is listed for its model copies.
-    if (::rmdir(session.c_str()) != 0 && (errno == ENOTEMPTY || errno == EEXIST)) {
-        std::vector<fs::path> copies;
-        fs::directory_iterator it(session, ec);
-        for (const fs::directory_iterator end; !ec && it != end; it.increment(ec))
-            if (IsModelCopy(it->path().filename().string())) copies.push_back(it->path());
-        for (const auto& file : copies) fs::remove(file, ec);
-        fs::remove(session, ec);
-    }
+    if (::rmdir(session.c_str()) != 0 && (errno == ENOTEMPTY || errno == EEXIST)) RemovePicked(session, IsModelCopy);
     if (ToolSessionDirectory() == spid.sessionDirectory) SetToolSessionDirectory({});
 }
 
