@@ -90,25 +90,22 @@ double ThickestLayer(const Contour& work, const Contour& before, const Contour& 
                      Point2D& at) {
     const ClearanceOutline stock(before), part(after);
     if (stock.Empty() || part.Empty()) return 0.0;
+    // The surface's exact pieces (a curved face's chain too), but the
+    // prolongations onto the stock.
+    std::vector<Curve2D> surface;
+    for (int i = 0; i < work.Count(); ++i)
+        if (const CUnit& unit = *work.GetUnit(i); !unit.IsMarked) AppendPieces(unit, 0.0, 0.0, surface);
+    if (surface.empty()) return 0.0;
     // The side of the part along the contour, from the middle of its longest
     // stretch of the surface: the contour keeps it on that side.
-    const CUnit* longest = nullptr;
-    for (int i = 0; i < work.Count(); ++i) {
-        const CUnit& unit = *work.GetUnit(i);
-        if (!unit.IsMarked && !unit.IsZeroLength() && (!longest || unit.GetLength() > longest->GetLength()))
-            longest = &unit;
-    }
-    if (!longest) return 0.0;
-    const Curve2D middle = PieceOf(*longest, 0.0, 0.0);
+    const Curve2D& middle = *std::max_element(
+        surface.begin(), surface.end(), [](const Curve2D& p, const Curve2D& q) { return p.Length() < q.Length(); });
     const Point2D m = middle.At(0.5), mt = middle.Tangent(0.5);
     const double side = part.Inside({m.x - 0.01 * mt.y, m.y + 0.01 * mt.x}) ? -1.0 : 1.0;
     double deepest = 0.0;
     // Points every kSampleStep along the surface, however its units are cut.
     double next = 0.5 * kSampleStep;
-    for (int i = 0; i < work.Count(); ++i) {
-        const CUnit& unit = *work.GetUnit(i);
-        if (unit.IsMarked || unit.IsZeroLength()) continue;
-        const Curve2D piece = PieceOf(unit, 0.0, 0.0);
+    for (const Curve2D& piece : surface) {
         const double length = piece.Length();
         for (; next < length; next += kSampleStep) {
             // Off the unit's ends, where the side of the part turns.

@@ -12,6 +12,7 @@
 
 #include "catalogs/param_tool.h"
 #include "geometry/arc_unit.h"
+#include "geometry/complex_unit.h"
 #include "geometry/contour.h"
 #include "geometry/primitives.h"
 #include "nc/cadre_s_f.h"
@@ -205,18 +206,43 @@ bool TakenAsPiece(const CUnit& unit) {
     return (unit.Kind == kUnitLine || unit.Kind == kUnitArc) && !unit.IsZeroLength();
 }
 
+// Calls `visit` with the unit, or with each unit of its chain where it is a
+// complex one (a face of the part made of lines and arcs, a torus or a
+// B-spline surface, is one unit of the section, its outline its chain's);
+// stops, returning false, where `visit` does.
+template <class Visit>
+bool VisitSimpleUnits(const CUnit& unit, Visit& visit) {
+    if (unit.Kind != kUnitComplex) return visit(unit);
+    const auto& chain = static_cast<const CComplexUnit&>(unit);
+    for (int k = 0; k < chain.SubUnitCount(); ++k)
+        if (const CUnit* sub = chain.SubUnit(k); sub && !VisitSimpleUnits(*sub, visit)) return false;
+    return true;
+}
+
+// The same over every unit of the outline, in order.
+template <class Visit>
+bool ForEachSimpleUnit(const Contour& outline, Visit&& visit) {
+    for (int i = 0; i < outline.Count(); ++i)
+        if (!VisitSimpleUnits(*outline.GetUnit(i), visit)) return false;
+    return true;
+}
+
 }  // namespace
+
+void AppendPieces(const CUnit& unit, double dz, double dx, std::vector<Curve2D>& out) {
+    const auto append = [&](const CUnit& simple) {
+        if (TakenAsPiece(simple)) out.push_back(PieceOf(simple, dz, dx));
+        return true;
+    };
+    VisitSimpleUnits(unit, append);
+}
 
 // ---------------------------------------------------------------- the outline index
 
 std::vector<Curve2D> ClearanceOutline::UnitsOf(const Contour& outline) {
     std::vector<Curve2D> units;
     units.reserve(static_cast<std::size_t>(std::max(0, outline.Count())));
-    for (int i = 0; i < outline.Count(); ++i) {
-        const CUnit& unit = *outline.GetUnit(i);
-        if (!TakenAsPiece(unit)) continue;
-        units.push_back(PieceOf(unit, 0.0, 0.0));
-    }
+    for (int i = 0; i < outline.Count(); ++i) AppendPieces(*outline.GetUnit(i), 0.0, 0.0, units);
     return units;
 }
 
@@ -636,10 +662,10 @@ UnitKey KeyOf(const CUnit& unit) {
 std::vector<UnitKey> KeysOf(const Contour& outline) {
     std::vector<UnitKey> keys;
     keys.reserve(static_cast<std::size_t>(std::max(0, outline.Count())));
-    for (int i = 0; i < outline.Count(); ++i) {
-        const CUnit& unit = *outline.GetUnit(i);
+    ForEachSimpleUnit(outline, [&keys](const CUnit& unit) {
         if (TakenAsPiece(unit)) keys.push_back(KeyOf(unit));
-    }
+        return true;
+    });
     return keys;
 }
 
@@ -667,17 +693,17 @@ bool HasKey(const CUnit& unit, const UnitKey& key) {
 template <class Matches>
 bool UnitsMatch(const Contour& outline, std::size_t count, bool sameEps, Matches matches) {
     std::size_t j = 0;
-    for (int i = 0; i < outline.Count(); ++i) {
-        const CUnit& unit = *outline.GetUnit(i);
+    const bool all = ForEachSimpleUnit(outline, [&](const CUnit& unit) {
         if (sameEps && j < count && matches(unit, j)) {
             ++j;
-            continue;
+            return true;
         }
-        if (!TakenAsPiece(unit)) continue;
+        if (!TakenAsPiece(unit)) return true;
         if (j == count || !matches(unit, j)) return false;
         ++j;
-    }
-    return j == count;
+        return true;
+    });
+    return all && j == count;
 }
 
 bool HasKeys(const Contour& outline, const std::vector<UnitKey>& keys, bool sameEps) {

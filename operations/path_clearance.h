@@ -27,8 +27,12 @@ class Contour;
 class CTurn;
 class CUnit;
 
-// A unit as an exact piece in the (z, x) plane, moved by (dz, dx).
+// A line or an arc unit as an exact piece in the (z, x) plane, moved by (dz, dx).
 Curve2D PieceOf(const CUnit& unit, double dz, double dx);
+// The unit's exact pieces, moved by (dz, dx), appended to `out`: a line's or
+// an arc's of some length, and each of those of a complex unit's chain (one
+// face of the part made of lines and arcs, a torus or a B-spline surface).
+void AppendPieces(const CUnit& unit, double dz, double dx, std::vector<Curve2D>& out);
 
 // A closed outline (a part's section, a stock) indexed for clearance queries:
 // its units as exact pieces in a grid of cells, so that a query costs the

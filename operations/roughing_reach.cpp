@@ -250,10 +250,9 @@ std::optional<StockLeft> FindStockLeft(const CTurn& op, std::vector<ClearanceMov
 
     const double reach = r + depth + kSlack;
     const double stockZmin = stock.Bounds().xmin;
-    for (int i = 0; i < work.Count(); ++i) {
-        const CUnit& unit = *work.GetUnit(i);
-        if ((unit.Kind != kUnitLine && unit.Kind != kUnitArc) || unit.IsZeroLength()) continue;
-        const Curve2D piece = PieceOf(unit, 0.0, 0.0);
+    std::vector<Curve2D> surface;
+    for (int i = 0; i < work.Count(); ++i) AppendPieces(*work.GetUnit(i), 0.0, 0.0, surface);
+    for (const Curve2D& piece : surface) {
         const int n = std::clamp(static_cast<int>(std::ceil(piece.Length() / (0.5 * depth))), 1, kMaxSamplesPerUnit);
         for (int k = 0; k < n; ++k) {
             // Inside the unit: at a corner the nose has no one side to stand on.

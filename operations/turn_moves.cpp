@@ -13,6 +13,7 @@
 
 #include "catalogs/param_tool.h"
 #include "geometry/box_pairs.h"
+#include "geometry/complex_unit.h"
 #include "geometry/line_unit.h"
 #include "geometry/primitives.h"
 #include "nc/cadre_g28.h"
@@ -123,8 +124,14 @@ double NearestApproach(const Contour& route, double dz, double dx, const Contour
         around.Add(b);
     }
     std::vector<std::pair<const CUnit*, Box2D>> near;
-    for (int k = 0; k < outline.Count(); ++k) {
-        const CUnit& unit = *outline.GetUnit(k);
+    const auto consider = [&](const CUnit& unit, const auto& self) -> void {
+        // A curved face's chain is measured unit by unit.
+        if (unit.Kind == kUnitComplex) {
+            const auto& chain = static_cast<const CComplexUnit&>(unit);
+            for (int i = 0; i < chain.SubUnitCount(); ++i)
+                if (const CUnit* sub = chain.SubUnit(i)) self(*sub, self);
+            return;
+        }
         Box2D box;
         if (unit.Kind == kUnitLine) {
             // A line's box as its GetBoundBox makes it, without the call.
@@ -137,7 +144,8 @@ double NearestApproach(const Contour& route, double dz, double dx, const Contour
             box = {b.zmin, b.xmin, b.zmax, b.xmax};
         }
         if (!finite || around.Overlaps(box, within)) near.emplace_back(&unit, box);
-    }
+    };
+    for (int k = 0; k < outline.Count(); ++k) consider(*outline.GetUnit(k), consider);
     double best = within;
     for (std::size_t i = 0; i < legs.size(); ++i)
         for (const auto& [unit, box] : near) {

@@ -17,6 +17,7 @@
 
 #include "dense_profiles.h"
 #include "geometry/arc_unit.h"
+#include "geometry/complex_unit.h"
 #include "geometry/line_unit.h"
 #include "geometry/primitives.h"
 #include "operations/turn_kontur.h"
@@ -300,6 +301,56 @@ TEST(ClearanceOutlineTest, APieceRunningOnAlongADiameterFromBeyondTheFaceIsNotIn
         // A point on the diameter's line 2 beyond the face, and 0.3 inside.
         EXPECT_NEAR(outline.Depth(Curve2D::Line({2, -12}, {2, -12}), 0.0), -2.0, 1e-6);
         EXPECT_NEAR(outline.Depth(Curve2D::Line({-2, -11.7}, {-2, -11.7}), 0.0), 0.3, 1e-6);
+    }
+}
+
+// A face of the part made of a chain of lines and arcs (a torus fillet, a
+// B-spline face) is one complex unit of the section: the outline is its
+// chain's, not a gap. With the fillet left out, a point beside the collar
+// was taken for material wherever the ray that tells the side crossed the
+// step face alone: a tool edge climbing that face, a hair off it, was then
+// "cut in" by its whole height over the collar.
+TEST(ClearanceOutlineTest, AComplexUnitsChainBoundsTheOutline) {
+    // The pin's step: the face at z = -25 from radius 4 to 7.5, the collar to
+    // z = -27.5, a fillet of four chords to radius 7 at z = -28.
+    const auto section = [](double dz, bool complex) {
+        auto c = std::make_unique<Contour>();
+        const auto line = [&](double z1, double x1, double z2, double x2) {
+            return std::make_unique<CLineUnit>(z1 + dz, x1, z2 + dz, x2);
+        };
+        c->AddUnit(line(0, 0, 0, -4));
+        c->AddUnit(line(0, -4, -25, -4));
+        c->AddUnit(line(-25, -4, -25, -7.5));
+        c->AddUnit(line(-25, -7.5, -27.5, -7.5));
+        const double chord[5][2] = {{-27.5, -7.5}, {-27.7, -7.45}, {-27.85, -7.35}, {-27.95, -7.2}, {-28, -7}};
+        auto fillet = std::make_unique<CComplexUnit>();
+        for (int k = 0; k < 4; ++k) {
+            auto piece = line(chord[k][0], chord[k][1], chord[k + 1][0], chord[k + 1][1]);
+            if (complex)
+                fillet->AddUnit(std::move(piece));
+            else
+                c->AddUnit(std::move(piece));
+        }
+        if (complex) {
+            fillet->UpdateEnds();
+            c->AddUnit(std::move(fillet));
+        }
+        c->AddUnit(line(-28, -7, -28, 0));
+        c->AddUnit(line(-28, 0, 0, 0));
+        return c;
+    };
+    for (const double dz : {0.0, -1.2e-4, 1.2e-4}) {
+        SCOPED_TRACE(dz);
+        const ClearanceOutline chained(*section(dz, true));
+        const ClearanceOutline inline_(*section(dz, false));
+        ASSERT_EQ(chained.Pieces().size(), inline_.Pieces().size());
+        EXPECT_TRUE(chained.Closed());
+        // Over the collar, beside the step face: no material.
+        EXPECT_FALSE(chained.Inside({-25.5, -7.7}));
+        EXPECT_FALSE(chained.Inside({-24, -7.2}));
+        EXPECT_TRUE(chained.Inside({-27.8, -7.1}));
+        // An edge along the step face, from the journal up past the collar.
+        EXPECT_LT(chained.InsideDepth(Curve2D::Line({-25, -5.52}, {-25, -8.62})), 1e-3);
     }
 }
 
