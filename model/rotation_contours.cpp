@@ -47,6 +47,33 @@ constexpr double kReadBackTolerance = 0.01;
 // Line style of everything drawn for the boundary.
 constexpr int kStyleMain = 1;
 
+// The section's points are kept to the nanometre: the body's placement in
+// the model moves its faces by the rounding of the transform (1e-11 mm on a
+// skew axis), which must not move where a pass meets a face, and so the
+// program, at all. A point's figure is the double nearest its nine decimals,
+// as the same figure read from a text is. An arc's centre and radius stay as
+// the face gives them: its ends keep to the circle as closely as before.
+constexpr double kFiguresPerMillimetre = 1e9;
+
+double Snapped(double v) {
+    const double r = std::round(v * kFiguresPerMillimetre) / kFiguresPerMillimetre;
+    // A figure snapped to 0 has no sign: -0 would print as such.
+    return r == 0.0 ? 0.0 : r;
+}
+
+// The unit's ends to the nanometre, and a complex unit's chain.
+void SnapEnds(CUnit& unit) {
+    for (Point3D* p : {&unit.StartPoint, &unit.EndPoint}) {
+        p->z = Snapped(p->z);
+        p->x = Snapped(p->x);
+    }
+    if (unit.Kind == kUnitComplex) {
+        auto& chain = static_cast<CComplexUnit&>(unit);
+        for (int k = 0; k < chain.SubUnitCount(); ++k)
+            if (CUnit* sub = chain.SubUnit(k)) SnapEnds(*sub);
+    }
+}
+
 // The outline object from its creation until RemoveSectionObject.
 std::shared_ptr<HostOutline> sectionObject;
 // The document's state flag as read at the start; set on the paths where the
@@ -832,6 +859,7 @@ std::unique_ptr<Contour> BuildRotationContours(const HostDocumentPtr& document, 
     if (LiesOnTurnedFaces(profile, rotation)) {
         std::unique_ptr<Contour> result = FromItsFront(profile);
         CloseProfile(*result);
+        for (int k = 0; k < result->Count(); ++k) SnapEnds(*result->GetUnit(k));
         if (KeepSection(*document, *part, *result)) return result;
         const std::string text = BrokenInvariantText(kBrokenSectionMessage);
         if (message)
