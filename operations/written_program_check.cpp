@@ -55,8 +55,73 @@ void SetClearanceMove(const WrittenMove& m, ClearanceMove& c) {
 
 }  // namespace
 
+namespace {
+
+// The code of a line's first G word, when the line writes it as a number
+// (G33, G4); -1 for none.
+int FirstGCode(const CodeLine& line) {
+    std::size_t at = 0;
+    while (at < line.text.size()) {
+        const std::size_t end = std::min(line.text.find(' ', at), line.text.size());
+        const std::string_view word(line.text.data() + at, end - at);
+        if (word.size() > 1 && (word[0] == 'G' || word[0] == 'g')) {
+            double code = 0.0;
+            if (ReadPlainDecimal(word.substr(1), code) && code >= 0.0 && code < 100.0 &&
+                code == static_cast<double>(static_cast<int>(code)))
+                return static_cast<int>(code);
+            return -1;
+        }
+        at = end + 1;
+    }
+    return -1;
+}
+
+// The letter of the word whose field the line fills with the formula `name`
+// (`K%f` with `_F`); 0 for none.
+char LetterOf(const CodeLine& line, std::string_view name) {
+    std::size_t field = 0;
+    for (std::size_t at = line.text.find('%'); at != std::string::npos; at = line.text.find('%', at + 1)) {
+        if (at + 1 < line.text.size() && line.text[at + 1] == '%') {
+            ++at;
+            continue;
+        }
+        if (field < line.arguments.size()) {
+            std::string_view argument = line.arguments[field];
+            while (!argument.empty() && argument.front() == ' ') argument.remove_prefix(1);
+            while (!argument.empty() && argument.back() == ' ') argument.remove_suffix(1);
+            if (argument == name && at > 0) return line.text[at - 1];
+        }
+        ++field;
+    }
+    return 0;
+}
+
+// The thread pass's and the dwell's words as the description's templates
+// write them: a feed move's template whose line writes another motion than
+// G01 writes the thread passes (its lead the word of `_F`), and the dwell's
+// template its G word.
+void TakeTemplateWords(WrittenProgramFormat& format) {
+    if (const CycleCodeLists* feed = FrameTemplates::Find("G01"))
+        for (const CodeLine& line : feed->code) {
+            const int code = FirstGCode(line);
+            if (code < 4) continue;
+            format.threadCode = code;
+            if (const char lead = LetterOf(line, "_F"); lead == 'K' || lead == 'k') format.threadLead = 'K';
+            break;
+        }
+    if (const CycleCodeLists* dwell = FrameTemplates::Find("G04"))
+        for (const CodeLine& line : dwell->code)
+            if (const int code = FirstGCode(line); code >= 0) {
+                format.dwellCode = code;
+                break;
+            }
+}
+
+}  // namespace
+
 WrittenProgramFormat ProgramTextFormat() {
     WrittenProgramFormat format;
+    TakeTemplateWords(format);
     format.xMode = SettingsRecord::Global().xOutputMode;
     // Templates write the words scaled to the program's units; the built-in
     // texts write millimetres.

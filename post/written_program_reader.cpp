@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
 #include "nc/frame_text_format.h"
@@ -74,13 +75,17 @@ void WrittenProgramReader::EndCycle() {
 // The words of one block the reading takes.
 struct BlockWords {
     bool hasX = false, hasZ = false, hasR = false, hasI = false, hasK = false, reference = false;
-    bool referenceX = false, referenceZ = false, threadCycle = false;
+    bool referenceX = false, referenceZ = false, threadCycle = false, dwell = false;
     bool hasN = false, hasU = false, hasW = false, hasP = false, hasQ = false, hasF = false, hasS = false;
     double wx = 0, wz = 0, wr = 0, wi = 0, wk = 0;
     double wu = 0, ww = 0, wp = 0, wq = 0, wf = 0, ws = 0;
     long number = -1;
     int cycle = 0;      // 70, 71, 76, 80, 83 or 84 when the block names one
     int speedCode = 0;  // 96, 97 or 50 (the S word a limit) when the block names one
+    // The first G word whose meaning the reader does not know, if any, and
+    // whether it changes how later blocks read (G91, G8).
+    std::string_view unknownCode;
+    bool changesReading = false;
 };
 
 namespace {
@@ -122,10 +127,21 @@ bool IsReadLetter(char letter) {
     return ((kRead >> (letter - 'A')) & 1u) != 0;
 }
 
+// The G words whose meaning is a mode the moves of later blocks are read
+// under as they are (planes, units, compensation, work offsets, absolute
+// positions, feed per revolution, the spindle's modes, the end of a cycle):
+// they change nothing the reading takes.
+bool IsModeCode(int code) {
+    constexpr int kModes[] = {7,  17, 18, 19, 20, 21, 40, 41, 42, 43, 49, 54, 55, 56,
+                              57, 58, 59, 61, 64, 80, 90, 94, 95, 96, 97, 98, 99};
+    return std::find(std::begin(kModes), std::end(kModes), code) != std::end(kModes);
+}
+
 // Reads the words of a block (comments gone); G and T words set the modal
 // move and the tool, an unreadable number is a fault.
-BlockWords ReadWords(std::string_view text, std::string_view block, double scale, int& modal, int& tool,
-                     std::vector<std::string>& faults) {
+BlockWords ReadWords(std::string_view text, std::string_view block, const WrittenProgramFormat& format, int& modal,
+                     int& tool, std::vector<std::string>& faults) {
+    const double scale = format.scale;
     BlockWords b;
     // Scanned through pointers, so the text's size is not read again at every character.
     const char* at = text.data();
@@ -157,12 +173,23 @@ BlockWords ReadWords(std::string_view text, std::string_view block, double scale
         }
         switch (letter) {
             case 'G': {
-                // Only a whole code names anything: told by the code's own
-                // integer, with no call to round it, and then asked as one.
-                if (!(value >= 0.0 && value < 100.0)) break;
-                const int code = static_cast<int>(value);
-                if (static_cast<double>(code) != value) break;
-                if (code <= 3 || code == 32) modal = code;
+                // Only a whole code names anything the reading knows: told by
+                // the code's own integer, with no call to round it, and then
+                // asked as one.
+                const int code = value >= 0.0 && value < 100.0 ? static_cast<int>(value) : -1;
+                const bool known = static_cast<double>(code) == value &&
+                                   (code <= 4 || code == 32 || code == format.threadCode || code == format.dwellCode ||
+                                    code == 28 || code == 50 || code == 70 || code == 71 || code == 76 || code == 83 ||
+                                    code == 84 || IsModeCode(code));
+                if (!known) {
+                    if (b.unknownCode.empty())
+                        b.unknownCode = std::string_view(word, static_cast<std::size_t>(at - word));
+                    if (static_cast<double>(code) == value && (code == 8 || code == 91)) b.changesReading = true;
+                    break;
+                }
+                if (code <= 3) modal = code;
+                if (code == 32 || code == format.threadCode) modal = 32;
+                if (code == format.dwellCode) b.dwell = true;
                 if (code == 28) b.reference = true;
                 if (code == 76) b.threadCycle = true;
                 if (code == 70 || code == 71 || code == 76 || code == 80 || code == 83 || code == 84) b.cycle = code;
@@ -306,7 +333,7 @@ void WrittenProgramReader::Read(std::string_view block, int index, std::vector<W
     const std::string_view text = WithoutComments(block, uncommented_);
     const bool collecting = roughing_ != nullptr;
     int& modal = collecting ? roughing_->cursor.modal : modal_;
-    const BlockWords b = ReadWords(text, block, format_.scale, modal, tool_, faults_);
+    const BlockWords b = ReadWords(text, block, format_, modal, tool_, faults_);
     if (b.hasN && stored_.size() < kMaxStoredBlocks) {
         if (stored_.capacity() == 0 && expectedBytes_ >= kLongText)
             stored_.reserve(std::min(expectedBlocks_, kMaxStoredBlocks));
@@ -320,10 +347,27 @@ void WrittenProgramReader::Read(std::string_view block, int index, std::vector<W
         return;
     }
     if (b.hasF) feed_ = b.wf;
+    // A thread pass whose lead another letter gives (G33 ... K).
+    if (modal_ == 32 && format_.threadLead == 'K' && b.hasK) feed_ = b.wk;
     // G50's S is the spindle's limit, not its speed.
     if (b.speedCode == 96 || b.speedCode == 97) speedMode_ = b.speedCode;
     if (b.hasS && b.speedCode != 50) speed_ = b.ws;
     if (format_.controlCycles && !inCycle_ && b.cycle != 0 && ReadCycleBlock(b, block, index, moves)) return;
+    // A block that moves under a G word the reading does not know (or sets
+    // the coordinates, G50 X Z) is said so by name, never read as a move of
+    // the modal motion; a machine cycle's own blocks are its profile.
+    // Incremental positions (G91) and X as a radius (G8) change how every
+    // later block reads: said so wherever they stand.
+    const bool changesReading = b.changesReading;
+    if (!inCycle_ && (b.hasX || b.hasZ || changesReading) && (!b.unknownCode.empty() || b.speedCode == 50)) {
+        const std::string code = b.unknownCode.empty() ? std::string("G50") : std::string(b.unknownCode);
+        faults_.push_back((changesReading ? "a block under " : "a block that moves under ") + code +
+                          ", which the program's check cannot read: " + std::string(block));
+        known_ = false;
+        return;
+    }
+    // A dwell moves nothing, whatever its words (G04 X1.5 dwells 1.5 s).
+    if (b.dwell) return;
     if (b.reference) {
         if (b.referenceX) x_ = -kReference;
         if (b.referenceZ) z_ = kReference;
@@ -491,7 +535,7 @@ bool WrittenProgramReader::StoredProfile(long p, long q, Cursor cursor, std::vec
         // Read once already: its faults are known.
         int ignoredTool = tool_;
         std::vector<std::string> ignoredFaults;
-        const BlockWords b = ReadWords(text, text, format_.scale, cursor.modal, ignoredTool, ignoredFaults);
+        const BlockWords b = ReadWords(text, text, format_, cursor.modal, ignoredTool, ignoredFaults);
         if (k == first) namesZ = b.hasZ;
         WrittenMove m;
         const std::size_t known = faults_.size();

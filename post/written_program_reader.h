@@ -48,6 +48,12 @@ struct WrittenProgramFormat {
     // otherwise a roughing cycle's blocks move nothing and a threading
     // cycle's second block is read as its deepest pass.
     bool controlCycles = false;
+    // The G word and the lead's letter of a thread pass, and the G word of a
+    // dwell, as the program's description writes them: the Fanuc-T G32 ... F
+    // and G04 unless it writes its control's own (G33 ... K).
+    int threadCode = 32;
+    char threadLead = 'F';
+    int dwellCode = 4;
 };
 
 // The words of one block as the reader takes them.
@@ -92,9 +98,10 @@ public:
     // last block is a fault.
     void Finish();
 
-    // What no control could read: a word that is no number, an arc whose R
-    // is shorter than half its chord or that has neither R nor I and K, a
-    // canned cycle the control refuses.
+    // What no control could read, or this reader cannot: a word that is no
+    // number, an arc whose R is shorter than half its chord or that has
+    // neither R nor I and K, a canned cycle the control refuses, a block that
+    // moves under a G word whose meaning the reader does not know.
     const std::vector<std::string>& Faults() const { return faults_; }
 
 private:

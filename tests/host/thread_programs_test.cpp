@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "host/program_job.h"
 #include "host/script_run.h"
 #include "host_test_support.h"
+#include "operations/path_clearance.h"
+#include "operations/turn.h"
 #include "operations/turn_threading.h"
 #include "platform/core/code_page.h"
 #include "platform/processes/module.h"
@@ -536,6 +539,47 @@ TEST_F(ThreadProgramsTest, WithoutASynchronisationCodeTheSpindleStopsForEveryPas
         EXPECT_EQ(stops, stopped ? t.cuts + 1 : 1);
         // The thread's and the cut-off's starts.
         EXPECT_EQ(starts, stopped ? t.cuts + 1 : 2);
+    }
+}
+// A description for a control that cuts a thread pass with G33 and takes
+// the lead as K (as LinuxCNC's does): the program's check reads its passes
+// as thread passes, so a sane thread is written as through ISO_Lathe, and
+// one pushed 0.5 mm past its depth is refused by both.
+TEST_F(ThreadProgramsTest, ADescriptionsOwnThreadWordsAreReadAsThreadPasses) {
+    std::ifstream in("POSTPROCESSORS/ISO_Lathe.py3", std::ios::binary);
+    std::string description((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const auto& [fanuc, own] :
+         {std::pair{"G32 X%m Z%m F%f", "G33 X%m Z%m K%f"}, {"G32 X%7.4m Z%7.4m F%8.6f", "G33 X%7.4m Z%7.4m K%8.6f"}}) {
+        const std::size_t at = description.find(fanuc);
+        ASSERT_NE(at, std::string::npos) << fanuc;
+        description.replace(at, std::string(fanuc).size(), own);
+    }
+    std::ofstream("POSTPROCESSORS/G33_Lathe.py3", std::ios::binary) << description;
+    const std::string cutOff = "answer turn ok name=\"Отрезка\" tool=3 work=4 feed=0.05 spin=800\ncreate 7\n";
+    // Thread passes 0.5 mm deeper than the operation makes them.
+    const auto deeper = [](CTurn& op) {
+        if (op.kind != kTurnTHREADING) return;
+        for (const auto& frame : op.Frames())
+            if (!frame->rapid && frame->feedIsStep) frame->Move(0.5, 0.0, 0.0);
+    };
+    for (const char* post : {"ISO_Lathe", "G33_Lathe"}) {
+        SCOPED_TRACE(post);
+        const std::string stud = Part("stud20", kStud20, "L=40 D=20 Z=1", post);
+        const std::string document = Plan(stud, "g33", Thread(2, 3, "1.5", false) + cutOff);
+        ASSERT_EQ(Program(document, "g33.nc"), kExitOk) << lastErr;
+        const std::vector<std::string> lines = ReadLines("g33.nc");
+        const bool own = std::string(post) == "G33_Lathe";
+        const auto pass = std::find_if(lines.begin(), lines.end(),
+                                       [&](const std::string& l) { return l.find(own ? " G33 " : " G32 ") != l.npos; });
+        ASSERT_NE(pass, lines.end());
+        EXPECT_NE(pass->find(own ? " K1.5" : " F1.5"), std::string::npos) << *pass;
+
+        SetPathTamper(deeper);
+        const int exit = Program(document, "g33.nc");
+        SetPathTamper(nullptr);
+        EXPECT_NE(exit, kExitOk);
+        EXPECT_NE(lastErr.find("Траектория врезается в деталь на "), std::string::npos) << lastErr;
+        EXPECT_FALSE(fs::exists("g33.nc"));
     }
 }
 

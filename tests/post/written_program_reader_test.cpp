@@ -223,6 +223,64 @@ TEST(WrittenProgramReaderTest, BlocksNoControlReadsAreFaults) {
     }
 }
 
+// A block that moves under a G word whose meaning the reader does not know
+// is a fault naming the word, not a move of the modal motion; so is a word
+// that changes how every later block reads. A dwell moves nothing, whatever
+// its words.
+TEST(WrittenProgramReaderTest, MovesUnderUnknownWordsAreFaultsByName) {
+    const struct {
+        const char* block;
+        const char* named;  // empty: read, no fault
+        std::size_t moves;
+    } cases[] = {
+        {"G33 X18 Z-20 K1.5", "G33", 1},
+        {"G33.1 Z-20 K1.25", "G33.1", 1},
+        {"G50 X100 Z100", "G50", 1},
+        {"G91", "G91", 1},
+        {"G53 G00 X200", "G53", 1},
+        {"G04 X1.5", "", 1},
+        {"G04 P500", "", 1},
+        {"G90 G40 G01 X18 Z-20", "", 2},
+        {"G50 S2000", "", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.block);
+        std::vector<std::string> faults;
+        const std::vector<WrittenMove> moves =
+            ReadWrittenProgram({"G00 X20 Z5", c.block}, WrittenProgramFormat{}, &faults);
+        EXPECT_EQ(moves.size(), c.moves);
+        if (*c.named == '\0') {
+            EXPECT_TRUE(faults.empty()) << faults.front();
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_NE(faults.front().find(std::string(c.named) + ", which the program's check cannot read: " + c.block),
+                  std::string::npos)
+            << faults.front();
+    }
+}
+
+// A description that writes its control's own thread pass (G33 ... K) and
+// dwell has them read as a thread cut at its lead and as a dwell.
+TEST(WrittenProgramReaderTest, TheDescriptionsOwnThreadAndDwellWordsAreRead) {
+    WrittenProgramFormat format;
+    format.threadCode = 33;
+    format.threadLead = 'K';
+    format.dwellCode = 4;
+    std::vector<std::string> faults;
+    const std::vector<WrittenMove> moves = ReadWrittenProgram(
+        {"G00 X20 Z5", "G01 X18.2 F0.1", "G33 Z-20 K1.5", "G4 P0.5", "G00 X24", "G32 Z5 F2"}, format, &faults);
+    EXPECT_TRUE(faults.empty());
+    ASSERT_EQ(moves.size(), 5u);
+    EXPECT_EQ(moves[2].g, 32);
+    EXPECT_DOUBLE_EQ(moves[2].feed, 1.5);
+    EXPECT_DOUBLE_EQ(moves[2].z2, -20.0);
+    EXPECT_EQ(moves[3].g, 0);
+    // The Fanuc-T word is read still.
+    EXPECT_EQ(moves[4].g, 32);
+    EXPECT_DOUBLE_EQ(moves[4].feed, 2.0);
+}
+
 // A word's number is read as ParseDouble reads it, the plain decimals
 // without it: every text gives the value (to the bit) or the fault the
 // general reading gives, whatever stands around the word.
