@@ -185,6 +185,32 @@ double ToolSweep::PieceDepth(const Material& m, int piece, Point2D at) const {
     return m.outline->InsideDepth(Moved(pieces_[static_cast<std::size_t>(piece)].curve, at), beyondPlanned_);
 }
 
+OutlineReach ToolSweep::DeepestAlong(const Material& m, const Curve2D& path) const {
+    // The edges named when they reach in at all, as DeepestAt names them.
+    OutlineReach met{0.0, ToolPart::Holder};
+    double edges = 0.0;
+    const bool moves = path.Length() > 0.0;
+    for (std::size_t k = 0; k < pieces_.size(); ++k) {
+        double depth = std::max(PieceDepth(m, static_cast<int>(k), path.a), PieceDepth(m, static_cast<int>(k), path.b));
+        if (moves)
+            for (const int p : pieces_[k].points)
+                depth = std::max(
+                    depth, m.outline->InsideDepth(Moved(path, points_[static_cast<std::size_t>(p)]), beyondPlanned_));
+        met.depth = std::max(met.depth, depth);
+        if (pieces_[k].part == ToolPart::Edge) edges = std::max(edges, depth);
+    }
+    if (edges > tolerance_) met.part = ToolPart::Edge;
+    return met;
+}
+
+std::optional<OutlineReach> ToolSweep::ReachMeasuredWhole(int target, const Curve2D& move) const {
+    const Material& m = materials_[static_cast<std::size_t>(target)];
+    if (!m.outline || pieces_.empty()) return std::nullopt;
+    const OutlineReach met = DeepestAlong(m, Placed(move));
+    if (!(met.depth > tolerance_)) return std::nullopt;
+    return met;
+}
+
 OutlineReach ToolSweep::DeepestAt(const Material& m, const Curve2D& move, OutlineReach met) const {
     // The message names the cutting edges when they reach in at all: they
     // meet the material before what holds them does.
@@ -241,17 +267,25 @@ std::optional<OutlineReach> ToolSweep::Reach(int target, const Curve2D& move) {
     std::vector<std::pair<double, int>>& due = m.dueNow;
     due.clear();
     while (m.head < m.due.size() && m.due[m.head].first < to + near_) due.push_back(m.due[m.head++]);
-    std::size_t next = 0;
-    const auto found = [&](double depth, int piece) {
-        // They were the last ones taken off the head.
-        m.head -= due.size() - next;
-        return DeepestAt(m, path, {depth, pieces_[static_cast<std::size_t>(piece)].part});
-    };
     // A piece whose clearance outlasts the move keeps clear all along it:
     // each of its points stays within the travel of where it was measured.
     // The others are measured once each, and wait for the next move again.
     std::vector<std::pair<double, int>>& measured = m.measured;
     measured.clear();
+    std::size_t next = 0;
+    const auto found = [&](double depth, int piece) {
+        // They were the last ones taken off the head; those measured, and the
+        // piece that reached in, wait for the next move, which a check that
+        // goes on past this one follows as if the move had kept clear.
+        m.head -= due.size() - next;
+        measured.emplace_back(to, piece);
+        PutBack(m);
+        // The move is refused: its reach is told as measured whole, however
+        // deep the piece that found it went.
+        OutlineReach met = DeepestAlong(m, path);
+        if (met.depth < depth) met = {depth, pieces_[static_cast<std::size_t>(piece)].part};
+        return met;
+    };
     // Where many pieces are due, those whose sweep keeps far from what of
     // the material the outline may come near are set as measuring them
     // would set them, without measuring.

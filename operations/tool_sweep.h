@@ -83,6 +83,11 @@ public:
     // point at either end of the move: its edges before its holder; the nose
     // when no piece does.
     ToolPart PartAt(int target, const Curve2D& move) const;
+    // How deep the outline reaches into the material `target` along the move,
+    // every piece measured at both ends and along the traces of its points:
+    // what Reach answers, without its shortcuts (the reference it is tested
+    // against, and what it reports once it finds a reach).
+    std::optional<OutlineReach> ReachMeasuredWhole(int target, const Curve2D& move) const;
 
 private:
     struct Piece {
@@ -123,6 +128,9 @@ private:
     // What was met, as deep as any piece of the outline reaches at either
     // end of the move.
     OutlineReach DeepestAt(const Material& m, const Curve2D& move, OutlineReach met) const;
+    // As deep as any piece reaches at either end of the placed move or along
+    // the trace of any of its points.
+    OutlineReach DeepestAlong(const Material& m, const Curve2D& path) const;
 
     std::vector<Piece> pieces_;
     std::vector<Point2D> points_;
