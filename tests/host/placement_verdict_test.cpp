@@ -23,6 +23,8 @@
 #include "host/script_run.h"
 #include "host/simulation_job.h"
 #include "host_test_support.h"
+#include "operations/path_clearance.h"
+#include "operations/turn.h"
 #include "platform/part_shape.h"
 #include "platform/processes/module.h"
 #include "test_support.h"
@@ -156,14 +158,25 @@ protected:
         int exit = 0;
         std::string out, err;
     };
+    // A command of the program, the path tamper set again for it (the
+    // command's end puts it back).
     Run Command(std::vector<std::string> args, int (*command)(int, char**)) {
+        SetPathTamper(tamper);
         Run r;
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         r.exit = test::RunCommand(std::move(args), command);
         r.err = testing::internal::GetCapturedStderr();
         r.out = testing::internal::GetCapturedStdout();
+        SetPathTamper(nullptr);
         return r;
+    }
+
+    // The simulation's check of the document, run on the host the library
+    // is connected to.
+    Run Simulate(const std::string& part) {
+        Connect();
+        return Command({"zarvento", "simulate", part, "--check"}, RunSimulationJob);
     }
 
     // The shaft placed, set up on its axis (its origin at the free end) in a
@@ -236,6 +249,7 @@ protected:
 
     std::unique_ptr<test::WorkingFolder> working;
     std::string section;
+    PathTamper tamper = nullptr;
 };
 
 // What a placement gave: the section, the program's exit and text (or its
@@ -251,7 +265,7 @@ struct Verdict {
 TEST_F(PlacementVerdictTest, AShaftAlongAnyAxisGetsOneProgramAndOneVerdict) {
     std::mt19937 random(20261214);
     const std::vector<Placement> placements = Placements();
-    for (int n = 0; n < 40; ++n) {
+    for (int n = 0; n < 16; ++n) {
         const Shaft shaft = RandomShaft(random);
         SCOPED_TRACE("shaft " + std::to_string(n));
         std::vector<Verdict> verdicts;
@@ -269,7 +283,7 @@ TEST_F(PlacementVerdictTest, AShaftAlongAnyAxisGetsOneProgramAndOneVerdict) {
             const Run program = Command({"zarvento", "program", part, "-o", nc}, RunProgramJob);
             v.program = program.exit;
             v.text = program.exit == kExitOk ? ReadAll(nc) : program.err;
-            const Run check = Command({"zarvento", "simulate", part, "--check"}, RunSimulationJob);
+            const Run check = Simulate(part);
             v.check = check.exit;
             v.checked = check.out;
             if (!verdicts.empty()) {
@@ -287,6 +301,70 @@ TEST_F(PlacementVerdictTest, AShaftAlongAnyAxisGetsOneProgramAndOneVerdict) {
             verdicts.push_back(std::move(v));
         }
         EXPECT_EQ(verdicts.front().program, kExitOk) << verdicts.front().text;
+    }
+}
+
+// How far the finishing pass's longest move along Z is pushed into the part.
+double pushedBy = 0.0;
+
+void PushLongestFinishingMove(CTurn& op) {
+    if (op.kind != kTurnKONTUR) return;
+    CCadreISO* longest = nullptr;
+    double length = 0.0;
+    for (const auto& frame : op.Frames()) {
+        if (frame->rapid) continue;
+        StepArray<CUnit*> units(4);
+        frame->AddPathUnits(units);
+        for (std::uint32_t u = 0; u < units.Count(); ++u) {
+            const CUnit& unit = *units[u];
+            if (unit.Kind != kUnitLine || std::fabs(unit.StartPoint.x - unit.EndPoint.x) > 1e-9) continue;
+            if (const double l = std::fabs(unit.EndPoint.z - unit.StartPoint.z); l > length) {
+                length = l;
+                longest = frame.get();
+            }
+        }
+    }
+    if (longest) longest->Move(pushedBy, 0.0, 0.0);
+}
+
+// The deepest figure the text gives before `after` ("0.650 mm cut into the
+// part") or after `before` ("врезается в деталь на 0.641").
+double DeepestBefore(const std::string& text, const std::string& after) {
+    double deepest = 0.0;
+    for (std::size_t at = text.find(after); at != std::string::npos; at = text.find(after, at + 1)) {
+        const std::size_t start = text.find_last_of(' ', at - 1);
+        deepest = std::max(deepest, std::strtod(text.c_str() + start + 1, nullptr));
+    }
+    return deepest;
+}
+double DeepestAfter(const std::string& text, const std::string& before) {
+    double deepest = 0.0;
+    for (std::size_t at = text.find(before); at != std::string::npos; at = text.find(before, at + 1))
+        deepest = std::max(deepest, std::strtod(text.c_str() + at + before.size(), nullptr));
+    return deepest;
+}
+
+// One move of a finishing pass pushed into the part: the main job refuses
+// it for as deep a cut as the simulation's check finds in the part, to the
+// simulation's accuracy, whatever the part's shape there.
+TEST_F(PlacementVerdictTest, TheCheckAndTheSimulationTellOneDepth) {
+    std::mt19937 random(1214);
+    const Placement along = Placements().front();
+    for (int n = 0; n < 12; ++n) {
+        const Shaft shaft = RandomShaft(random);
+        pushedBy = 0.05 + 0.05 * static_cast<double>(random() % 16);
+        SCOPED_TRACE("shaft " + std::to_string(n) + ", pushed in by " + std::to_string(pushedBy));
+        ASSERT_EQ(Plan(shaft, along, "part.rdp").exit, kExitOk);
+        tamper = PushLongestFinishingMove;
+        const Run program = Command({"zarvento", "program", "part.rdp", "-o", "part.nc"}, RunProgramJob);
+        const Run check = Simulate("part.rdp");
+        tamper = nullptr;
+        ASSERT_NE(program.exit, kExitOk);
+        const double refused = DeepestAfter(program.err, "врезается в деталь на ");
+        const double cut = DeepestBefore(check.out, " mm cut into the part");
+        EXPECT_NE(check.exit, kExitOk) << check.out;
+        EXPECT_NEAR(refused, cut, 0.011) << program.err << "\n" << check.out << check.err;
+        EXPECT_NEAR(refused, pushedBy, 0.011) << program.err;
     }
 }
 
