@@ -177,7 +177,8 @@ std::unique_ptr<Contour> StockAfterCycleMoves(CTurn& op, const Contour& stock) {
     if (!outline || !tool || outline->Empty()) return nullptr;
     std::unique_ptr<Contour> cutter = outline->Clone();
     // The outline moves with the tool's length corrections, as in the simulation.
-    cutter->Move(op.isCorrectLz ? -tool->CorrectZ : 0.0, op.isCorrectLx ? tool->CorrectX : 0.0);
+    const auto [shiftZ, shiftX] = op.ToolCorrectionShift(*tool);
+    cutter->Move(shiftZ, shiftX);
     std::unique_ptr<Contour> left = stock.GetSimpleContour();
     if (!left) return nullptr;
     const CSPID& spid = *GetSPID();

@@ -931,6 +931,13 @@ public:
           inside_(MachinesInside(op)) {
         const Contour* outline = op.GetToolContour();
         if (!outline || outline->Empty()) return;
+        // Placed as the simulation places it: moved by the tool's length
+        // corrections the operation applies.
+        if (const auto [shiftZ, shiftX] = op.ToolCorrectionShift(*op.GetTool()); shiftZ != 0.0 || shiftX != 0.0) {
+            shifted_ = outline->Clone();
+            shifted_->Move(shiftZ, shiftX);
+            outline = shifted_.get();
+        }
         // Only the mirrored outline asks what the moves took.
         if (inside_) swept_.emplace(*outline);
         ToolSweep::Setup setup;
@@ -1071,6 +1078,8 @@ private:
         return deepest;
     }
 
+    // The tool's outline where the length corrections move it, when they do.
+    std::unique_ptr<Contour> shifted_;
     // The thread's groove as planned, and what of it the move at hand may reach.
     const std::vector<ThreadBand>* planned_;
     const std::vector<ThreadBand>* excused_;
@@ -1133,8 +1142,10 @@ std::optional<PathIntrusion> FindMovesIntrusion(const CTurn& op, const std::vect
     const ParamTool* tool = op.GetTool();
     if (!tool) return std::nullopt;
     const double r = std::max(0.0, tool->r);
-    // The path drives the tool's point; its nose circle's centre lies off it.
-    const double dz = tool->dNoseDx, dx = -tool->dNoseDy;
+    // The path drives the tool's point; its nose circle's centre lies off it,
+    // and moves with the tool's length corrections.
+    const auto [shiftZ, shiftX] = op.ToolCorrectionShift(*tool);
+    const double dz = tool->dNoseDx + shiftZ, dx = -tool->dNoseDy + shiftX;
     bool fed = false;
     const std::vector<double> along = BladeCorners(op, r);
     std::vector<Follower> onPart(along.size(), Follower(&part)), onBefore(along.size(), Follower(stockBefore)),

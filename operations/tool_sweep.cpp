@@ -186,7 +186,8 @@ double ToolSweep::PieceDepth(const Material& m, int piece, Point2D at) const {
 }
 
 OutlineReach ToolSweep::DeepestAlong(const Material& m, const Curve2D& path) const {
-    // The edges named when they reach in at all, as DeepestAt names them.
+    // The edges named when they reach in at all, as DeepestAt names them;
+    // else what of the outline reaches deepest.
     OutlineReach met{0.0, ToolPart::Holder};
     double edges = 0.0;
     const bool moves = path.Length() > 0.0;
@@ -196,7 +197,7 @@ OutlineReach ToolSweep::DeepestAlong(const Material& m, const Curve2D& path) con
             for (const int p : pieces_[k].points)
                 depth = std::max(
                     depth, m.outline->InsideDepth(Moved(path, points_[static_cast<std::size_t>(p)]), beyondPlanned_));
-        met.depth = std::max(met.depth, depth);
+        if (depth > met.depth) met = {depth, pieces_[k].part};
         if (pieces_[k].part == ToolPart::Edge) edges = std::max(edges, depth);
     }
     if (edges > tolerance_) met.part = ToolPart::Edge;

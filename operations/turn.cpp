@@ -205,6 +205,10 @@ const Contour* CTurn::ToolOutline() {
     return tool->isNoContour ? nullptr : tool->pContour.get();
 }
 
+std::pair<double, double> CTurn::ToolCorrectionShift(const ParamTool& tool) const {
+    return {isCorrectLz ? -tool.CorrectZ : 0.0, isCorrectLx ? tool.CorrectX : 0.0};
+}
+
 std::string CTurn::MissingToolModel() const {
     const ParamTool* tool = GetTool();
     if (!tool || tool->pContour) return {};

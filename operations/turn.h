@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "geometry/contour.h"
@@ -99,6 +100,12 @@ public:
     // The outline of the operation's tool as the simulation places it (built
     // from its model when not yet built); null for a tool without one.
     const Contour* ToolOutline();
+    // Where the tool's outline and nose stand from the places its model gives
+    // them about the programmed point, (dz, dx): back along Z and towards the
+    // axis by the tool's length corrections the operation applies. The
+    // simulation, the stock a cycle leaves and the program's check place the
+    // tool so.
+    std::pair<double, double> ToolCorrectionShift(const ParamTool& tool) const;
     // The model file the operation's tool names, where the outline would be
     // built from, when that file is not there; empty when it is there or the
     // tool names none (a tool of parameters alone).

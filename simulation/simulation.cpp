@@ -216,16 +216,14 @@ ParamTool* CSimulation::UsableTool(std::int32_t toolNumber) {
 
 void CSimulation::TakeTool(const ParamTool& tool, const CTurn* operation) {
     toolContour_ = tool.pContour->Clone();
-    double dz = 0.0, dx = 0.0;
-    if (operation && operation->isCorrectLz) dz = tool.CorrectZ;
-    if (operation && operation->isCorrectLx) dx = tool.CorrectX;
-    // The model's origin, the nose centre, for the programmed point (0, 0):
-    // the points move it from there.
-    ToolModelOrigin(tool, 0.0, 0.0, dz, dx, referenceZ_, referenceX_);
-    if (!operation) return;
     // The outline moves with the model: back along Z, and towards the axis
     // by the X length (the outline's x is the negated radius).
-    toolContour_->Move(-dz, dx);
+    const auto [shiftZ, shiftX] = operation ? operation->ToolCorrectionShift(tool) : std::pair{0.0, 0.0};
+    // The model's origin, the nose centre, for the programmed point (0, 0):
+    // the points move it from there.
+    ToolModelOrigin(tool, 0.0, 0.0, -shiftZ, shiftX, referenceZ_, referenceX_);
+    if (!operation) return;
+    toolContour_->Move(shiftZ, shiftX);
 }
 
 void CSimulation::ChangeTool(std::int32_t toolNumber, CTurn* operation) {
