@@ -69,6 +69,15 @@ void ReportExcessEngagement(const CPLAN& plan) {
     }
 }
 
+// What an operation leaves of its working contour, and what would take it:
+// a notice, not held against the operation (the program is written).
+void ReportWorkLeft(const CPLAN& plan) {
+    for (int i = 0; i < plan.GetTurnCount(); ++i)
+        if (const auto* op = dynamic_cast<const CTurn*>(plan.GetTurn(i)); op && !op->workLeftNotice.empty())
+            std::cerr << "notice: operation " << i << " \"" << op->GetNameTurn() << "\": " << op->workLeftNotice
+                      << "\n";
+}
+
 // Why the program is refused: each operation's message with its working
 // contour, then the faults of the text.
 void ReportRefusal(const ProgramVerdict& verdict) {
@@ -127,6 +136,7 @@ int RunProgramJob(int argc, char** argv) {
         // it will be saved, and saved only when judged right.
         CheckedProgram program;
         const bool made = program.Make();
+        ReportWorkLeft(plan);
         for (const std::string& line : program.Console()) std::cerr << "script: " << line << "\n";
         if (!made) {
             ReportRefusal(program.Verdict());

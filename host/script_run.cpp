@@ -17,6 +17,7 @@
 #include "host/verb_arguments.h"
 #include "operations/headless_turn_panels.h"
 #include "operations/turn.h"
+#include "operations/work_left.h"
 #include "plan/command_script.h"
 #include "plan/part_location.h"
 #include "plan/plan.h"
@@ -375,6 +376,18 @@ int PrintOperationMessages(const CommandScript& runner) {
         std::cout << "== operation " << index << " \"" << op->GetNameTurn() << "\" ends with a message: " << message
                   << "\n";
         ++count;
+    }
+    // What an operation leaves of its working contour is said, and fails nothing.
+    for (const PlanTurn* turn : runner.OperationsWorkedOn()) {
+        const auto* op = dynamic_cast<const CTurn*>(turn);
+        if (!op || op->HasMessage()) continue;
+        std::string notice = WorkLeftNotice(*op);
+        if (notice.empty()) continue;
+        for (char& c : notice)
+            if (c == '\n') c = ' ';
+        int index = 0;
+        while (index < plan->GetTurnCount() && plan->GetTurn(index) != turn) ++index;
+        std::cout << "== operation " << index << " \"" << op->GetNameTurn() << "\" notice: " << notice << "\n";
     }
     return count;
 }

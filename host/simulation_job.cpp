@@ -14,6 +14,7 @@
 #include "host/script_run.h"
 #include "host/section_svg.h"
 #include "host/verb_arguments.h"
+#include "operations/turn.h"
 #include "plan/command_door.h"
 #include "plan/plan.h"
 #include "plan/plan_panels.h"
@@ -91,6 +92,21 @@ std::string CutSourceText(const SimulationOutcome& outcome, int unit) {
     return {};
 }
 
+// Whose working contour holds the part's unit where material is left: the
+// last operation of the plan given it, which would have taken it.
+std::string LeftOwnerText(int unit) {
+    const CPLAN* plan = ExistingPLAN();
+    if (!plan) return {};
+    for (int i = plan->GetTurnCount() - 1; i >= 0; --i) {
+        const auto* op = dynamic_cast<const CTurn*>(plan->GetTurn(i));
+        if (!op || !op->IsActive() || !op->workChoice || unit >= op->workChoice->Count() ||
+            !op->workChoice->GetUnit(unit)->Selected)
+            continue;
+        return " in the working contour of operation " + std::to_string(i) + " \"" + op->GetNameTurn() + "\"";
+    }
+    return " in no operation's working contour";
+}
+
 // Where the stock departs from the part: material left, or the part cut.
 // A cut into the part is the worst a program can do: true, the run fails,
 // each cut naming what to change.
@@ -98,7 +114,7 @@ bool PrintDepartures(const SimulationOutcome& outcome) {
     bool cut = false;
     for (const SectionDeviation& d : outcome.deviations) {
         std::string line = "part unit " + std::to_string(d.unit) + ":";
-        if (d.left > 0.0) line += " " + Millimetres(d.left) + " left";
+        if (d.left > 0.0) line += " " + Millimetres(d.left) + " left" + LeftOwnerText(d.unit);
         if (d.cut > 0.0) {
             line += " " + Millimetres(d.cut) + " cut into the part" + CutSourceText(outcome, d.unit);
             cut = true;

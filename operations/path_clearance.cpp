@@ -16,6 +16,7 @@
 #include "geometry/contour.h"
 #include "geometry/primitives.h"
 #include "nc/cadre_s_f.h"
+#include "operations/swept_stock.h"
 #include "operations/tap_die_clearance.h"
 #include "operations/thread_clearance.h"
 #include "operations/tool_sweep.h"
@@ -846,68 +847,6 @@ std::vector<double> BladeCorners(const CTurn& op, double r) {
     }
     return along;
 }
-
-// What an operation's moves so far took off the stock it began from: the
-// tool's outline swept along every move that removes material. The
-// simulation cuts that away before it mirrors the outline across the axis,
-// so the mirrored outline meets the stock as it stands at the move, not as
-// the operation leaves it.
-class SweptStock {
-public:
-    explicit SweptStock(const Contour& outline) : tool_(outline) {
-        // The outline's points a millimetre apart at most.
-        for (const Curve2D& piece : tool_.Pieces()) {
-            const int n = std::clamp(static_cast<int>(std::ceil(piece.Length())), 1, 1000);
-            for (int i = 0; i < n; ++i) points_.push_back(i == 0 ? piece.a : piece.At(static_cast<double>(i) / n));
-        }
-    }
-
-    void Take(const Curve2D& move) {
-        const Box2D path = move.Box();
-        const Box2D& tool = tool_.Bounds();
-        taken_.push_back(
-            {move, {tool.xmin + path.xmin, tool.ymin + path.ymin, tool.xmax + path.xmax, tool.ymax + path.ymax}});
-    }
-
-    // How far the point lies from what the moves took: 0 within it,
-    // infinity before any move.
-    double Beyond(Point2D p) const {
-        double best = std::numeric_limits<double>::infinity();
-        if (tool_.Empty()) return best;
-        // The latest moves first: what the last passes took holds most of
-        // what the outline reaches.
-        for (auto k = taken_.rbegin(); k != taken_.rend(); ++k) {
-            if (k->box.Distance(p) >= best) continue;
-            // The point as the tool placed along the move sees it.
-            const Curve2D seen = SeenFrom(k->move, p);
-            if (tool_.Inside(seen.a)) return 0.0;
-            best = std::min(best, tool_.Distance(seen, best));
-            if (best <= 0.0) return 0.0;
-        }
-        return best;
-    }
-
-    // The outline's points, a millimetre apart at most.
-    const std::vector<Point2D>& Points() const { return points_; }
-
-private:
-    struct Taken {
-        Curve2D move;
-        Box2D box;  // the box the tool sweeps along it
-    };
-    // The point less each point of the move: the move turned half a turn
-    // about the point.
-    static Curve2D SeenFrom(const Curve2D& move, Point2D p) {
-        const Point2D a{p.x - move.a.x, p.y - move.a.y}, b{p.x - move.b.x, p.y - move.b.y};
-        if (!move.arc) return Curve2D::Line(a, b);
-        return Curve2D::ArcWithEnds({p.x - move.c.x, p.y - move.c.y}, move.r, NormalizeAngle(move.a0 + PI), move.sweep,
-                                    a, b);
-    }
-
-    ClearanceOutline tool_;
-    std::vector<Point2D> points_;
-    std::vector<Taken> taken_;
-};
 
 // The tool's outline beyond its nose followed against the part and the
 // stock, as the simulation cuts with it: along every move but those of a

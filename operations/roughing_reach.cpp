@@ -62,39 +62,6 @@ bool Nearer(const ClearanceOutline& outline, Point2D p, double within, double ne
 // How far a chord may stand off the arc it stands for.
 constexpr double kChordSagitta = 1e-3;
 
-// The nose centres of the feed moves, as one chain of lines (an arc as
-// chords): the moves drive the tool's point, the nose's centre lies off it.
-// The lines are those an outline takes from a contour of them, without the
-// contour: the points as its units would give them back (+ 0.0 turns a -0
-// into 0 as there), none of no length.
-std::vector<FeedCentresNear::Line> FeedCentres(const std::vector<ClearanceMove>& moves, const ParamTool& tool) {
-    std::vector<FeedCentresNear::Line> centres;
-    centres.reserve(moves.size());
-    const double dz = tool.dNoseDx, dx = -tool.dNoseDy;
-    const auto add = [&](Point2D a, Point2D b) {
-        const Point2D from{a.x + dz + 0.0, a.y + dx + 0.0}, to{b.x + dz + 0.0, b.y + dx + 0.0};
-        if (IsEqualPoint(a.x + dz, a.y + dx, b.x + dz, b.y + dx)) return;
-        centres.push_back({from, to});
-    };
-    for (const ClearanceMove& m : moves) {
-        if (m.rapid || m.cycleProfile) continue;
-        const Curve2D& c = m.piece;
-        if (!c.arc || !(c.r > kChordSagitta)) {
-            add(c.a, c.b);
-            continue;
-        }
-        const double step = 2.0 * std::acos(1.0 - kChordSagitta / c.r);
-        const int n = std::clamp(static_cast<int>(std::ceil(std::fabs(c.sweep) / step)), 1, 10000);
-        Point2D from = c.a;
-        for (int k = 1; k <= n; ++k) {
-            const Point2D to = k == n ? c.b : c.At(static_cast<double>(k) / n);
-            add(from, to);
-            from = to;
-        }
-    }
-    return centres;
-}
-
 // The point of a line piece nearest to p.
 Point2D NearestOnLine(const Curve2D& line, Point2D p) {
     const double vx = line.b.x - line.a.x, vy = line.b.y - line.a.y, vv = vx * vx + vy * vy;
@@ -155,6 +122,37 @@ std::optional<bool> PartOnTheLeft(const CTurn& op, const ParamTool& tool, const 
 }
 
 }  // namespace
+
+// The lines are those an outline takes from a contour of them, without the
+// contour: the points as its units would give them back (+ 0.0 turns a -0
+// into 0 as there), none of no length.
+std::vector<FeedCentresNear::Line> FeedCentres(const std::vector<ClearanceMove>& moves, const ParamTool& tool) {
+    std::vector<FeedCentresNear::Line> centres;
+    centres.reserve(moves.size());
+    const double dz = tool.dNoseDx, dx = -tool.dNoseDy;
+    const auto add = [&](Point2D a, Point2D b) {
+        const Point2D from{a.x + dz + 0.0, a.y + dx + 0.0}, to{b.x + dz + 0.0, b.y + dx + 0.0};
+        if (IsEqualPoint(a.x + dz, a.y + dx, b.x + dz, b.y + dx)) return;
+        centres.push_back({from, to});
+    };
+    for (const ClearanceMove& m : moves) {
+        if (m.rapid || m.cycleProfile) continue;
+        const Curve2D& c = m.piece;
+        if (!c.arc || !(c.r > kChordSagitta)) {
+            add(c.a, c.b);
+            continue;
+        }
+        const double step = 2.0 * std::acos(1.0 - kChordSagitta / c.r);
+        const int n = std::clamp(static_cast<int>(std::ceil(std::fabs(c.sweep) / step)), 1, 10000);
+        Point2D from = c.a;
+        for (int k = 1; k <= n; ++k) {
+            const Point2D to = k == n ? c.b : c.At(static_cast<double>(k) / n);
+            add(from, to);
+            from = to;
+        }
+    }
+    return centres;
+}
 
 FeedCentresNear::FeedCentresNear(std::vector<Line> lines) : lines_(std::move(lines)) {}
 

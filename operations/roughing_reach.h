@@ -17,6 +17,7 @@ namespace zarvento {
 
 class ClearanceOutline;
 class CTurn;
+class ParamTool;
 struct ClearanceMove;
 
 // The nose centres of a roughing's feed moves, asked point after point along
@@ -66,6 +67,10 @@ private:
     Point2D nearAt_;
     double nearBy_ = kNone;
 };
+
+// The nose centres of the feed moves, as one chain of lines (an arc as
+// chords): the moves drive the tool's point, the nose's centre lies off it.
+std::vector<FeedCentresNear::Line> FeedCentres(const std::vector<ClearanceMove>& moves, const ParamTool& tool);
 
 // A place on the working contour that the passes leave too far off.
 struct StockLeft {

@@ -110,6 +110,10 @@ public:
     // built from, when that file is not there; empty when it is there or the
     // tool names none (a tool of parameters alone).
     std::string MissingToolModel() const;
+    // What the operation leaves of its working contour, as the program's
+    // check found it in the program as written: a notice, which keeps the
+    // operation's moves (empty: it leaves nothing, or was not judged).
+    std::string workLeftNotice;
     // The plan's hooks; the kinds add their rows through SaveKindValues and
     // LoadKindValues, never by overriding these.
     void Save(int position) final { SaveTurn(position); }

@@ -16,6 +16,7 @@
 #include "operations/path_clearance.h"
 #include "operations/roughing_reach.h"
 #include "operations/turn.h"
+#include "operations/work_left.h"
 #include "plan/spid.h"
 #include "platform/documents/settings_record.h"
 #include "post/post_processor.h"
@@ -394,6 +395,7 @@ bool CheckWrittenProgram(const CPROGRAM& program, const SavedText& text, std::ve
     // Every operation the program holds frames of must have moved in it.
     for (const auto& counted : operations) {
         CTurn* op = counted.first;
+        op->workLeftNotice.clear();
         if (!op->IsActive()) continue;
         std::vector<ClearanceMove> moves;
         for (auto& [owner, taken] : read)
@@ -413,6 +415,8 @@ bool CheckWrittenProgram(const CPROGRAM& program, const SavedText& text, std::ve
             ok = false;
             continue;
         }
+        // What the moves leave of the working contour is told, not held against it.
+        op->workLeftNotice = WorkLeftNotice(*op, moves);
         // A roughing whose passes stop short of its working contour leaves
         // the next tool more than it can take. The moves are not wanted after.
         if (!CheckRoughingReach(*op, std::move(moves), sectionIndex())) ok = false;

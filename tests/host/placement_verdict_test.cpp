@@ -7,9 +7,11 @@
 // STEP by the host's modelling in the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -252,6 +254,45 @@ protected:
     PathTamper tamper = nullptr;
 };
 
+// The units a notice of the operation names (its "звено N" and "звенья A-B").
+std::vector<int> NoticeUnits(const std::string& err, const std::string& operation) {
+    std::vector<int> units;
+    const std::string marker = "notice: " + operation + ": ";
+    for (std::size_t at = err.find(marker); at != std::string::npos; at = err.find(marker, at + 1)) {
+        const std::string line = err.substr(at, err.find('\n', at) - at);
+        for (std::size_t u = line.find("звен"); u != std::string::npos; u = line.find("звен", u + 1)) {
+            const std::size_t digits = line.find_first_of("0123456789", u);
+            char* end = nullptr;
+            const long first = std::strtol(line.c_str() + digits, &end, 10);
+            long last = first;
+            if (*end == '-') last = std::strtol(end + 1, nullptr, 10);
+            for (long k = first; k <= last; ++k) units.push_back(static_cast<int>(k));
+        }
+    }
+    return units;
+}
+
+// The simulation check's leftovers in an operation's working contour that
+// no notice of that operation names, a line each. The simulation removes
+// the tool's sweep to its accuracy (0.01 mm, its arcs as chords), and the
+// notice tells what is left beyond that accuracy: a leftover within twice
+// it may be the simulation's own.
+constexpr double kSimulationResolution = 0.021;
+std::string UntoldLeftovers(const std::string& checked, const std::string& err) {
+    std::string untold;
+    std::istringstream lines(checked);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t owner = line.find(" left in the working contour of ");
+        if (line.rfind("part unit ", 0) != 0 || owner == std::string::npos) continue;
+        const int unit = std::atoi(line.c_str() + std::string("part unit ").size());
+        if (std::strtod(line.c_str() + line.find(": ") + 2, nullptr) < kSimulationResolution) continue;
+        const std::string operation = line.substr(owner + std::string(" left in the working contour of ").size());
+        const std::vector<int> named = NoticeUnits(err, operation);
+        if (std::find(named.begin(), named.end(), unit) == named.end()) untold += line + "\n";
+    }
+    return untold;
+}
+
 // What a placement gave: the section, the program's exit and text (or its
 // messages), the simulation check's exit and its lines.
 struct Verdict {
@@ -297,6 +338,9 @@ TEST_F(PlacementVerdictTest, AShaftAlongAnyAxisGetsOneProgramAndOneVerdict) {
             // simulated without a cut into the part.
             if (v.program == kExitOk) {
                 EXPECT_EQ(v.checked.find("cut into the part"), std::string::npos) << v.checked;
+                // Material left on the part is told: by a notice of the
+                // operation whose working contour holds the unit.
+                EXPECT_EQ(UntoldLeftovers(v.checked, program.err), "") << program.err << "\n" << v.checked;
             }
             verdicts.push_back(std::move(v));
         }
@@ -366,6 +410,46 @@ TEST_F(PlacementVerdictTest, TheCheckAndTheSimulationTellOneDepth) {
         EXPECT_NEAR(refused, cut, 0.011) << program.err << "\n" << check.out << check.err;
         EXPECT_NEAR(refused, pushedBy, 0.011) << program.err;
     }
+}
+
+// A flanged bush: a flange of 60 by 12 at the free end, a body of 40
+// behind it, roughed and finished over its face, the flange, the flange's
+// back face and the body. The roughing runs along the flange and leaves the
+// body; the finishing cannot climb the back face, which faces the chuck.
+// The run and the program go through, and each operation says what it
+// leaves, on which units and what would take it; the simulation's check
+// names the operation each leftover belongs to.
+TEST_F(PlacementVerdictTest, AFlangedBushIsWrittenWithNoticesOfWhatIsLeft) {
+    std::ofstream("bush.profile") << "LineSeg( 0,0, 0,-30, 1 );\nLineSeg( 0,-30, -12,-30, 1 );\n"
+                                     "LineSeg( -12,-30, -12,-20, 1 );\nLineSeg( -12,-20, -60,-20, 1 );\n"
+                                     "LineSeg( -60,-20, -60,0, 1 );\nLineSeg( -60,0, 0,0, 1 );\n";
+    std::ofstream("make.zsc")
+        << "lsc \"ЛСК-1\"\nprofile bush.profile\npanel lsc\n pick ЛСК-1\n set \"Система ЧПУ (постпроцессор)\" "
+           "ISO_Lathe\n ok\nend\ncoordinate-system\nanswer spid ok L=65 D=64 Z=2 positions=4 x0=80 z0=40 "
+           "tool1=\"Черновой\" model1=roughing_tool.rdp tool2=\"Чистовой\" model2=finishing_tool.rdp\nplan-data\n";
+    std::ofstream("plan.zsc")
+        << "answer turn ok name=\"Черновая\" tool=1 work=1-4 allowance=0.5 feed=TOOL.FEED1 spin=TOOL.SPIN\ncreate 1\n"
+           "answer turn ok name=\"Чистовая\" tool=2 work=1-4 direction=along feed=TOOL.FEED1 spin=TOOL.SPIN\n"
+           "create 2\n";
+    ASSERT_EQ(Command({"zarvento", "run", "--new", "--replace", "bush.rdp", "make.zsc"}, RunScript).exit, kExitOk);
+    const Run run = Command({"zarvento", "run", "bush.rdp", "plan.zsc"}, RunScript);
+    EXPECT_EQ(run.exit, kExitOk) << run.out << run.err;
+    EXPECT_NE(run.out.find("\"Чистовая\" notice: Обработка оставляет материал на рабочем контуре: звенья 3-4"),
+              std::string::npos)
+        << run.out;
+    const Run program = Command({"zarvento", "program", "bush.rdp", "-o", "bush.nc"}, RunProgramJob);
+    ASSERT_EQ(program.exit, kExitOk) << program.err;
+    EXPECT_TRUE(fs::exists("bush.nc"));
+    for (const char* operation : {"operation 0 \"Черновая\"", "operation 1 \"Чистовая\""}) {
+        const std::vector<int> units = NoticeUnits(program.err, operation);
+        EXPECT_NE(std::find(units.begin(), units.end(), 4), units.end()) << operation << "\n" << program.err;
+    }
+    // The roughing leaves the body whole: 10 mm over its allowance.
+    EXPECT_NE(program.err.find("звенья 3-4 - до 10.000 мм"), std::string::npos) << program.err;
+    EXPECT_NE(program.err.find("со второго установа"), std::string::npos) << program.err;
+    const Run check = Simulate("bush.rdp");
+    EXPECT_NE(check.out.find("part unit 3: "), std::string::npos) << check.out;
+    EXPECT_EQ(UntoldLeftovers(check.out, program.err), "") << program.err << "\n" << check.out;
 }
 
 }  // namespace
