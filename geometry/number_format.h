@@ -12,6 +12,9 @@ namespace zarvento {
 std::string FormatG(double v);
 // As printf "%1.<precision>f" in the "C" locale.
 std::string FormatFixed(double v, int precision);
+// A figure of a message to the micrometre, as "%.3f" prints it, without the
+// minus of one that rounds to zero.
+inline std::string MessageFigure(double v) { return FormatFixed(std::fabs(v) < 5e-4 ? 0.0 : v, 3); }
 
 // What FormatFixed prints for a value below 1e9 with at most nine decimals,
 // as whole numbers: its digits without the point (the point stands

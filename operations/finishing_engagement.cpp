@@ -9,6 +9,7 @@
 
 #include "catalogs/param_tool.h"
 #include "geometry/contour.h"
+#include "geometry/number_format.h"
 #include "operations/path_clearance.h"
 #include "operations/turn.h"
 #include "operations/turn_mnogo_prohod.h"
@@ -26,12 +27,6 @@ constexpr double kOverLimit = 1e-3;
 // A point of the surface this far inside the part as the pass leaves it is
 // one the pass does not reach.
 constexpr double kBuried = 0.05;
-
-std::string Number(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", std::fabs(v) < 5e-4 ? 0.0 : v);
-    return text;
-}
 
 // The nearest multi-pass roughing before the operation in the plan that has
 // a path, with the depth of cut it took.
@@ -133,8 +128,9 @@ double ThickestLayer(const Contour& work, const Contour& before, const Contour& 
 
 std::string ExcessEngagement::Describe() const {
     // Internal X is the negated radius; the text gives the diameter as the program does.
-    std::string text = "the finishing pass meets " + Number(depth) + " mm of stock at Z" + Number(z) + " D" +
-                       Number(-2.0 * x) + ", more than the " + Number(limit) + " mm depth of cut of ";
+    std::string text = "the finishing pass meets " + MessageFigure(depth) + " mm of stock at Z" + MessageFigure(z) +
+                       " D" + MessageFigure(-2.0 * x) + ", more than the " + MessageFigure(limit) +
+                       " mm depth of cut of ";
     if (roughing >= 0) return text + "operation " + std::to_string(roughing) + " \"" + roughingName + "\"";
     return text + "its tool";
 }

@@ -14,6 +14,7 @@
 #include "geometry/arc_unit.h"
 #include "geometry/complex_unit.h"
 #include "geometry/contour.h"
+#include "geometry/number_format.h"
 #include "geometry/primitives.h"
 #include "nc/cadre_s_f.h"
 #include "operations/swept_stock.h"
@@ -195,12 +196,6 @@ PathTamper& Tamper() {
 }
 
 ZARVENTO_STATE_RESET { Tamper() = nullptr; }
-
-std::string Number(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", std::fabs(v) < 5e-4 ? 0.0 : v);
-    return text;
-}
 
 // Whether an outline takes the unit as a piece: a line or an arc of some length.
 bool TakenAsPiece(const CUnit& unit) {
@@ -796,9 +791,9 @@ std::string PathIntrusion::Describe() const {
                                                       : "";
     // Internal X is the negated radius; the text gives diameters as the program does.
     return std::string(rapid ? "Ускоренное перемещение врезается в " : "Траектория врезается в ") +
-           (intoStock ? "заготовку на " : "деталь на ") + Number(depth) + " мм" + with + ": перемещение из Z" +
-           Number(z1) + " D" + Number(-2.0 * x1) + " в Z" + Number(z2) + " D" + Number(-2.0 * x2) +
-           (block.empty() ? std::string() : " (" + block + ")");
+           (intoStock ? "заготовку на " : "деталь на ") + MessageFigure(depth) + " мм" + with + ": перемещение из Z" +
+           MessageFigure(z1) + " D" + MessageFigure(-2.0 * x1) + " в Z" + MessageFigure(z2) + " D" +
+           MessageFigure(-2.0 * x2) + (block.empty() ? std::string() : " (" + block + ")");
 }
 
 std::string ClearanceMove::Block() const {

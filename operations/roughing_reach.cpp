@@ -11,6 +11,7 @@
 
 #include "catalogs/param_tool.h"
 #include "geometry/contour.h"
+#include "geometry/number_format.h"
 #include "geometry/primitives.h"
 #include "operations/path_clearance.h"
 #include "operations/turn.h"
@@ -38,12 +39,6 @@ constexpr int kMostScans = 4;
 // A point this much nearer a centre than asked, by the bound from the last
 // near point, is nearer whatever the rounding of the measures.
 constexpr double kNearSlack = 1e-9;
-
-std::string Number(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", std::fabs(v) < 5e-4 ? 0.0 : v);
-    return text;
-}
 
 Point2D Offset(Point2D p, Point2D direction, double by) { return {p.x + by * direction.x, p.y + by * direction.y}; }
 
@@ -219,8 +214,8 @@ double FeedCentresNear::NearestDistance(Point2D p, double within) { return Outli
 
 std::string StockLeft::Describe() const {
     // Internal X is the negated radius; the text gives the diameter as the program does.
-    return "Проходы не доходят до рабочего контура: у точки Z" + Number(z) + " D" + Number(-2.0 * x) + " остается " +
-           Number(left) + " мм при глубине резания " + Number(depth) + " мм";
+    return "Проходы не доходят до рабочего контура: у точки Z" + MessageFigure(z) + " D" + MessageFigure(-2.0 * x) +
+           " остается " + MessageFigure(left) + " мм при глубине резания " + MessageFigure(depth) + " мм";
 }
 
 std::optional<StockLeft> FindStockLeft(const CTurn& op, std::vector<ClearanceMove> moves, double depth,

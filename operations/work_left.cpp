@@ -13,6 +13,7 @@
 #include "catalogs/param_tool.h"
 #include "geometry/arc_unit.h"
 #include "geometry/contour.h"
+#include "geometry/number_format.h"
 #include "operations/path_clearance.h"
 #include "operations/roughing_reach.h"
 #include "operations/swept_stock.h"
@@ -35,12 +36,6 @@ constexpr std::size_t kMostSamples = 50000;
 constexpr double kSideProbe = 1e-3;
 // How far a point is searched for the stock's outline or the part's.
 constexpr double kWithin = 1e6;
-
-std::string Number(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", std::fabs(v) < 5e-4 ? 0.0 : v);
-    return text;
-}
 
 // The nose circle as an outline, for a tool whose model gives none.
 std::unique_ptr<Contour> NoseCircle(const ParamTool& tool) {
@@ -175,7 +170,8 @@ std::string DescribeWorkLeft(const CTurn& op, const std::vector<WorkLeftStretch>
         text += s.firstUnit == s.lastUnit ? "звено " + std::to_string(s.firstUnit)
                                           : "звенья " + std::to_string(s.firstUnit) + "-" + std::to_string(s.lastUnit);
         // Internal X is the negated radius; the text gives the diameter as the program does.
-        text += " - до " + Number(s.depth) + " мм (у Z" + Number(s.z) + " D" + Number(-2.0 * s.x) + ")";
+        text += " - до " + MessageFigure(s.depth) + " мм (у Z" + MessageFigure(s.z) + " D" + MessageFigure(-2.0 * s.x) +
+                ")";
         (s.noseOnly ? nose : reach) = true;
     }
     text += ".";
@@ -199,7 +195,7 @@ std::string DescribeWorkLeft(const CTurn& op, const std::vector<WorkLeftStretch>
                 "плане или со второго установа.";
     }
     if (nose && op.GetTool())
-        text += "\nРадиус при вершине резца (" + Number(op.GetTool()->r) +
+        text += "\nРадиус при вершине резца (" + MessageFigure(op.GetTool()->r) +
                 " мм) не помещается в углах контура: их обработает резец с меньшим радиусом.";
     return text;
 }

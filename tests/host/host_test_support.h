@@ -4,9 +4,13 @@
 // part document made active.
 #pragma once
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/command_entry.h"
@@ -24,6 +28,29 @@
 namespace zarvento::test {
 
 inline const std::filesystem::path kProgramDir = ZARVENTO_PROGRAM_DIR;
+
+// The "== section" lines a run printed, each figure after one of the
+// `letters` to 1e-6 (so that a zero 1e-13 off it reads as zero).
+inline std::string RoundedSection(const std::string& out, std::string_view letters = "ZDR") {
+    const std::size_t from = out.find("== section\n"), to = out.find("== plan\n");
+    if (from == std::string::npos || to == std::string::npos) return {};
+    const std::string text = out.substr(from, to - from);
+    std::string rounded;
+    for (std::size_t k = 0; k < text.size();) {
+        const char c = text[k++];
+        rounded.push_back(c);
+        if (letters.find(c) == std::string_view::npos) continue;
+        char* end = nullptr;
+        const double v = std::strtod(text.c_str() + k, &end);
+        if (end == text.c_str() + k) continue;
+        char value[64];
+        const double r = std::round(v * 1e6) / 1e6;
+        std::snprintf(value, sizeof value, "%.6f", r == 0 ? 0.0 : r);
+        rounded += value;
+        k = static_cast<std::size_t>(end - text.c_str());
+    }
+    return rounded;
+}
 
 // A command of the program run in process, with the current folder as the
 // program's own (its catalog, descriptions and tools lie there) and the plan

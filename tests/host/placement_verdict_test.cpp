@@ -221,26 +221,7 @@ protected:
     }
 
     // The "== section" lines of a run's output, each figure to 1e-6.
-    static std::string SectionOf(const std::string& out) {
-        const std::size_t from = out.find("== section\n"), to = out.find("== plan\n");
-        if (from == std::string::npos || to == std::string::npos) return {};
-        const std::string text = out.substr(from, to - from);
-        std::string rounded;
-        for (std::size_t k = 0; k < text.size();) {
-            const char c = text[k++];
-            rounded.push_back(c);
-            if (c != 'Z' && c != 'D') continue;
-            char* end = nullptr;
-            const double v = std::strtod(text.c_str() + k, &end);
-            if (end == text.c_str() + k) continue;
-            char value[64];
-            const double r = std::round(v * 1e6) / 1e6;
-            std::snprintf(value, sizeof value, "%.6f", r == 0 ? 0.0 : r);
-            rounded += value;
-            k = static_cast<std::size_t>(end - text.c_str());
-        }
-        return rounded;
-    }
+    static std::string SectionOf(const std::string& out) { return test::RoundedSection(out); }
     static int UnitCount(const std::string& out) {
         int count = 0;
         std::istringstream lines(SectionOf(out));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/script_run.h"
+#include "host_test_support.h"
 #include "platform/processes/module.h"
 #include "test_parts.h"
 #include "test_support.h"
@@ -52,26 +53,7 @@ protected:
     }
     // The section the run printed, its unit lines, each place and radius to
     // 1e-6 (so that a zero 1e-13 off it reads as zero).
-    std::string Section() const {
-        const std::size_t from = out.find("== section\n"), to = out.find("== plan\n");
-        if (from == std::string::npos || to == std::string::npos) return {};
-        const std::string text = out.substr(from, to - from);
-        std::string rounded;
-        for (std::size_t k = 0; k < text.size();) {
-            const char c = text[k++];
-            rounded.push_back(c);
-            if (c != 'Z' && c != 'D' && c != 'R') continue;
-            char* end = nullptr;
-            const double v = std::strtod(text.c_str() + k, &end);
-            if (end == text.c_str() + k) continue;
-            char value[64];
-            const double r = std::round(v * 1e6) / 1e6;
-            std::snprintf(value, sizeof value, "%.6f", r == 0 ? 0.0 : r);
-            rounded += value;
-            k = static_cast<std::size_t>(end - text.c_str());
-        }
-        return rounded;
-    }
+    std::string Section() const { return test::RoundedSection(out); }
     // The body's section under the system the line sets.
     static std::string SectionScript(const std::string& step, const std::string& lsc) {
         return step + "\n" + lsc + "\npanel lsc\n pick ЛСК-1\n ok\nend\ncoordinate-system\n";
