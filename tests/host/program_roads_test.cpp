@@ -417,5 +417,63 @@ TEST_F(ProgramRoadsTest, TheMainJobCalculatesThePlanOnce) {
     }
 }
 
+// A bush 50 long with a bore of 20 through it (unit 0, from Z-50 to Z0), in
+// the bar of 55 faced by 2, which ends at Z-53 where the chuck holds it; a
+// drill of 18 for position 3, its point 5.408 long.
+constexpr const char* kBush =
+    "LineSeg( 0,-10, 0,-15, 1 );\nLineSeg( 0,-15, -50,-15, 1 );\nLineSeg( -50,-15, -50,-10, 1 );\n"
+    "LineSeg( -50,-10, 0,-10, 1 );\n";
+constexpr const char* kDrill =
+    "zarvento-tool-model 1\nvariable TYPE_ 21 \"Тип инструмента%\"\nvariable nP 3 \"Положение вершины%\"\n"
+    "variable __D 18 \"Диаметр сверла\"\nvariable fi 59 \"Угол\"\nvariable D 18 \"Диаметр\"\n"
+    "variable L 120 \"Длина сверла\"\nvariable Lp 5.408 \"Длина заборного конуса*\" = 0.3*D\n"
+    "sketch Profile\nline 0 0 Lp D/2\nline Lp D/2 L D/2\nline L D/2 L 0\nend\nbody\ntilted -90 revolve Profile\nend\n";
+
+// The least Z the moves of a written program reach.
+double DeepestZ(const fs::path& file) {
+    double deepest = 0.0;
+    for (const WrittenMove& m : ReadWrittenProgram(ReadLines(file), WrittenProgramFormat{}))
+        deepest = std::min({deepest, m.z1, m.z2});
+    return deepest;
+}
+
+// The drill's depth and base count from the bore's end at Z0: 45 deep from
+// there takes the point to Z-50.408, into the bar behind the part, and is
+// written; from 5 further in the point would run 2.408 past the bar's end
+// into the chuck, and no road writes it, in moves or as the G83 cycle.
+TEST_F(ProgramRoadsTest, ADrillRunningPastTheBarsEndIsRefusedOnEveryRoad) {
+    std::ofstream("shaft.profile") << kBush;
+    std::ofstream("drill.txt") << kDrill;
+    ToolModelText::Convert("drill.txt", "drill.rdp");
+    struct Case {
+        const char* zbase;
+        double point;  // where the drill's point gets to
+        bool written;
+    };
+    for (const Case c : {Case{"0", -50.408, true}, Case{"-5", -55.408, false}})
+        for (const char* post : {"ISO_Lathe", "ISO_Python"})
+            for (const char* output : {"moves", "cycle"}) {
+                SCOPED_TRACE(std::string("zbase ") + c.zbase + ", " + post + ", " + output);
+                const std::string name = std::string("drill") + c.zbase + "-" + post + "-" + output;
+                Plan(name + ".rdp", post,
+                     std::string("answer spid ok tool3=\"Сверло\" model3=drill.rdp\nplan-data\n"
+                                 "answer turn ok name=\"Сверление\" tool=3 work=0 hole=base depth=45 zbase=") +
+                         c.zbase + " output=" + output + " feed=0.1 spin=300\ncreate 4\n");
+                const Written w = WriteOnEveryRoad(name + ".rdp", name);
+                EXPECT_EQ(w.verb, c.written) << verbErr;
+                EXPECT_EQ(w.panel, c.written);
+                EXPECT_EQ(w.exported, c.written);
+                if (c.written) {
+                    EXPECT_NEAR(DeepestZ(name + "-verb.nc"), c.point, 0.001);
+                    continue;
+                }
+                // The operation, how far past, where the point gets to and the stock's end.
+                EXPECT_NE(verbErr.find("operation 0 \"Сверление\": Ошибка:\nИнструмент выходит за вылет заготовки к "
+                                       "патрону на 2.408 мм: доходит до Z-55.408 при торце заготовки Z-53.000"),
+                          std::string::npos)
+                    << verbErr;
+            }
+}
+
 }  // namespace
 }  // namespace zarvento::app
