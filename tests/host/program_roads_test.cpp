@@ -131,7 +131,7 @@ protected:
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         const int exit = command(static_cast<int>(argv.size()), argv.data());
-        testing::internal::GetCapturedStdout();
+        lastOut = testing::internal::GetCapturedStdout();
         lastErr = testing::internal::GetCapturedStderr();
         return exit;
     }
@@ -172,7 +172,7 @@ protected:
     fs::path previous_;
     PathTamper tamper = nullptr;
     std::string verbErr;  // what the main job said on the last WriteOnEveryRoad
-    static inline std::string lastErr;
+    static inline std::string lastOut, lastErr;
 };
 
 TEST_F(ProgramRoadsTest, EveryRoadGivesOneVerdictAndTheSameMoves) {
@@ -473,6 +473,36 @@ TEST_F(ProgramRoadsTest, ADrillRunningPastTheBarsEndIsRefusedOnEveryRoad) {
                           std::string::npos)
                     << verbErr;
             }
+}
+
+// An operation whose tool the automatic choice finds none for (no blade
+// for a multi-pass groove, no cut-off tool on the turret) was calculated
+// for a tool of no size and written as T0000; now no road writes it, and
+// the main job names the operation with the panel's warning as its error.
+TEST_F(ProgramRoadsTest, AnOperationWithoutAToolIsRefusedOnEveryRoad) {
+    struct Case {
+        const char* name;
+        const char* plan;
+    } cases[] = {
+        {"Канавка", "answer turn ok name=\"Канавка\" work=3-5 strategy=groove feed=0.05 spin=500\ncreate 1\n"},
+        {"Отрезка", "answer turn ok name=\"Отрезка\" work=8 feed=0.05 spin=500\ncreate 7\n"},
+    };
+    for (const Case& c : cases)
+        for (const char* post : {"ISO_Lathe", "ISO_Python"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + post);
+            const std::string name = std::string("tool-") + post + "-" + std::to_string(&c - cases);
+            Plan(name + ".rdp", post, std::string(kRoughAndFinish) + c.plan);
+            // The panel warned as the run made it.
+            EXPECT_NE(lastOut.find(CTurn::kNoAutoTool), std::string::npos) << lastOut;
+            const Written w = WriteOnEveryRoad(name + ".rdp", name);
+            EXPECT_FALSE(w.verb);
+            EXPECT_FALSE(w.panel);
+            EXPECT_FALSE(w.exported);
+            EXPECT_NE(verbErr.find("operation 2 \"" + std::string(c.name) + "\": Ошибка:\n" + CTurn::kNoAutoTool),
+                      std::string::npos)
+                << verbErr;
+            EXPECT_EQ(verbErr.find("\"Черновая\": Ошибка"), std::string::npos) << verbErr;
+        }
 }
 
 }  // namespace
