@@ -160,7 +160,9 @@ protected:
         std::ofstream("save.zsc") << "panel program\n  answer save-file ok file=" << name
                                   << "-panel\n  press \"Сохранить в файл\"\n  ok\nend\nprogram\n";
         Command({"zarvento", "run", "--no-save", part, "save.zsc"}, RunScript);
+        panelOut = lastOut;
         Command({"zarvento", "export", part, name + ".xml"}, RunExportJob);
+        exportErr = lastErr;
         Written w;
         w.verb = ReadAll(name + "-verb.nc") != "older program\n";
         w.panel = ReadAll(name + "-panel.nc") != "older program\n";
@@ -171,7 +173,10 @@ protected:
     test::TempDir folder;
     fs::path previous_;
     PathTamper tamper = nullptr;
-    std::string verbErr;  // what the main job said on the last WriteOnEveryRoad
+    // What the roads said on the last WriteOnEveryRoad: the main job, the
+    // run that saved from the program panel (its listing of messages) and
+    // the export.
+    std::string verbErr, panelOut, exportErr;
     static inline std::string lastOut, lastErr;
 };
 
@@ -503,6 +508,44 @@ TEST_F(ProgramRoadsTest, AnOperationWithoutAToolIsRefusedOnEveryRoad) {
                 << verbErr;
             EXPECT_EQ(verbErr.find("\"Черновая\": Ошибка"), std::string::npos) << verbErr;
         }
+}
+
+// A description for another kind of control: ISO_Lathe's G71 run by rules
+// the program's check does not know (its TRAJECTORY no longer Fanuc-T), so
+// that only its profile is checked. It is written on every road, and every
+// road that speaks says once that the cycle's moves went unchecked;
+// ISO_Lathe's own G71 is written without a word.
+TEST_F(ProgramRoadsTest, ACycleOfAnotherControlIsWrittenWithTheNotice) {
+    std::string description = ReadAll("POSTPROCESSORS/ISO_Lathe.py3");
+    const std::string fanuc = "TRAJECTORY(Fanuc-T);";
+    const std::size_t trajectory = description.find(fanuc, description.find("CYCLE(G71"));
+    ASSERT_NE(trajectory, std::string::npos);
+    description.replace(trajectory, fanuc.size(), "TRAJECTORY(Contour);");
+    std::ofstream("POSTPROCESSORS/OtherLathe.py3", std::ios::binary) << description;
+    for (const char* post : {"ISO_Lathe", "OtherLathe"}) {
+        SCOPED_TRACE(post);
+        const bool other = std::string(post) == "OtherLathe";
+        const std::string name = std::string("cycle-") + post;
+        Plan(name + ".rdp", post,
+             "answer turn ok name=\"Черновая\" tool=1 work=2-6 allowance=0.5 output=cycle feed=TOOL.FEED1 "
+             "spin=TOOL.SPIN\ncreate 1\n"
+             "answer turn ok name=\"Черновая 2\" tool=1 work=7 allowance=0.5 output=cycle feed=TOOL.FEED1 "
+             "spin=TOOL.SPIN\ncreate 1\n");
+        const std::string said =
+            "Постпроцессор " + std::string(post) + ": перемещения машинного цикла G71 не проверены";
+        EXPECT_EQ(lastOut.find(said) != std::string::npos, other) << lastOut;
+        const Written w = WriteOnEveryRoad(name + ".rdp", name);
+        ASSERT_TRUE(w.verb && w.panel && w.exported) << verbErr;
+        EXPECT_NE(ReadAll(name + "-verb.nc").find(" G71 "), std::string::npos);
+        for (const std::string* out : {&verbErr, &panelOut, &exportErr}) {
+            const std::size_t at = out->find(said);
+            EXPECT_EQ(at != std::string::npos, other) << *out;
+            // Once, however many operations write the cycle.
+            if (at != std::string::npos) {
+                EXPECT_EQ(out->find(said, at + 1), std::string::npos) << *out;
+            }
+        }
+    }
 }
 
 }  // namespace
