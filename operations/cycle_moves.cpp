@@ -19,6 +19,7 @@
 #include "operations/turn.h"
 #include "operations/written_program_check.h"
 #include "plan/spid.h"
+#include "plan/synchronization.h"
 #include "post/written_program_reader.h"
 
 namespace zarvento {
@@ -156,12 +157,30 @@ bool AttachControlMoves(CCycle_Auto& cycle, const FramePoint& from) {
     return !moves.empty();
 }
 
+namespace {
+
+// A cycle the control makes its moves of by rules of its own (its
+// description does not run it as a Fanuc-T canned cycle) is written with
+// its blocks read as its profile alone: the user is told its moves go
+// unchecked. A group's members are written each as a cycle of its own.
+void TellUncheckedCycles(const CCycle_Auto& cycle, const std::string& postProcessor) {
+    if (cycle.groupFlag) {
+        for (const auto& member : cycle.members)
+            if (member->included) TellUncheckedCycles(*member, postProcessor);
+        return;
+    }
+    if (!cycle.RunsAsControlCycle()) ShowUncheckedCycleNotice(postProcessor, cycle.GetGCode());
+}
+
+}  // namespace
+
 void AttachOperationCycleMoves(CTurn& op) {
     bool roughing = false;
     const CCadreISO* before = nullptr;
     for (const auto& frame : op.Frames()) {
         // Every machine cycle carries its letter; the cast settles it.
         auto* cycle = frame->kindLetter == 'U' ? dynamic_cast<CCycle_Auto*>(frame.get()) : nullptr;
+        if (cycle) TellUncheckedCycles(*cycle, op.postProcessor.GetName());
         // The control runs the cycle from where the frame before it left the tool.
         if (cycle && AttachControlMoves(*cycle, before ? before->end : cycle->start) && IsRoughing(*cycle))
             roughing = true;

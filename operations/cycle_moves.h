@@ -23,7 +23,9 @@ struct FramePoint;
 bool AttachControlMoves(CCycle_Auto& cycle, const FramePoint& from);
 
 // Every machine cycle among the operation's frames gets its moves; a
-// roughing cycle's moves then give the operation the stock it leaves.
+// roughing cycle's moves then give the operation the stock it leaves. A
+// cycle its description gives no path is told as written unchecked, once a
+// synchronisation (ShowUncheckedCycleNotice).
 void AttachOperationCycleMoves(CTurn& op);
 
 // The stock after the operation's roughing cycles, from the stock it began

@@ -784,16 +784,19 @@ std::shared_ptr<const ClearanceOutline> SharedOutline(const Contour& outline) {
 // ---------------------------------------------------------------- the path check
 
 std::string PathIntrusion::Describe() const {
+    // Internal X is the negated radius; the text gives diameters as the program does.
+    const std::string move = "перемещение из Z" + MessageFigure(z1) + " D" + MessageFigure(-2.0 * x1) + " в Z" + MessageFigure(z2) + " D" +
+                             MessageFigure(-2.0 * x2) + (block.empty() ? std::string() : " (" + block + ")");
+    if (stockEnd)
+        return "Инструмент выходит за вылет заготовки к патрону на " + MessageFigure(depth) + " мм: доходит до Z" +
+               MessageFigure(*stockEnd - depth) + " при торце заготовки Z" + MessageFigure(*stockEnd) + ", " + move;
     // What of the tool meets the material, when it is not the nose.
     const char* with = part == ToolPart::Edge     ? " режущей кромкой"
                        : part == ToolPart::Holder ? " державкой"
                        : part == ToolPart::AcrossAxis ? " частью инструмента за осью шпинделя"
                                                       : "";
-    // Internal X is the negated radius; the text gives diameters as the program does.
     return std::string(rapid ? "Ускоренное перемещение врезается в " : "Траектория врезается в ") +
-           (intoStock ? "заготовку на " : "деталь на ") + MessageFigure(depth) + " мм" + with + ": перемещение из Z" +
-           MessageFigure(z1) + " D" + MessageFigure(-2.0 * x1) + " в Z" + MessageFigure(z2) + " D" +
-           MessageFigure(-2.0 * x2) + (block.empty() ? std::string() : " (" + block + ")");
+           (intoStock ? "заготовку на " : "деталь на ") + MessageFigure(depth) + " мм" + with + ": " + move;
 }
 
 std::string ClearanceMove::Block() const {
@@ -1098,6 +1101,11 @@ std::optional<PathIntrusion> FindMovesIntrusion(const CTurn& op, const std::vect
     // A tap's or die's stroke removes nothing the outline is followed for:
     // its front is followed instead.
     const std::optional<StrokeFront> front = StrokeFrontOf(op);
+    // The stock's back end, where the chuck holds the bar: no move takes
+    // the nose (the blade's last corner) past it, whatever it meets there.
+    const double backEnd =
+        stockBefore && !stockBefore->Empty() ? stockBefore->Bounds().xmin : -std::numeric_limits<double>::infinity();
+    const double lowestNose = dz + *std::min_element(along.begin(), along.end()) - r;
     TravelledLine travelled;
     for (const ClearanceMove& m : moves) {
         const double allowance = m.beforeFinishingData ? limits.allowance : 0.0;
@@ -1145,6 +1153,11 @@ std::optional<PathIntrusion> FindMovesIntrusion(const CTurn& op, const std::vect
                 if (auto depth = stock->Reach(move, r, limits.tolerance); depth && !inGroove(*stock->outline, move))
                     return found(*depth, true, ToolPart::Nose);
             }
+        }
+        if (const double past = backEnd - (m.piece.Box().xmin + lowestNose); past > limits.tolerance) {
+            PathIntrusion out = found(past, true, ToolPart::Nose);
+            out.stockEnd = backEnd;
+            return out;
         }
         if (front && !rapid) {
             if (const double depth = StrokeFrontReach(*front, m.piece, part, limits.tolerance);

@@ -176,6 +176,9 @@ struct PathIntrusion {
     double depth = 0.0;                             // how far the tool reaches past what it must keep clear of
     double z1 = 0.0, x1 = 0.0, z2 = 0.0, x2 = 0.0;  // the move's ends as programmed
     std::string block;                              // the block as written, when the move was read from it
+    // Past the stock's back end towards the chuck: the Z of that end (the
+    // tool reaches `depth` beyond it); no number for every other intrusion.
+    std::optional<double> stockEnd;
 
     // The operation's error text: what, where and how deep.
     std::string Describe() const;
@@ -234,7 +237,9 @@ std::vector<ClearanceMove> ComputedMoves(const CTurn& op);
 // (for a groove's blade, the circles of its edge up to its other corner; for
 // a thread's passes, the insert's nose). A tap's or die's feed moves carry
 // its front (StrokeFrontReach) against the part and against the stock
-// before the operation.
+// before the operation. No move takes the nose past the back end of the
+// stock before the operation, where the chuck holds the bar (a drill run
+// deeper than the bar is long).
 std::optional<PathIntrusion> FindMovesIntrusion(const CTurn& op, const std::vector<ClearanceMove>& moves,
                                                 const ClearanceOutline& part, const ClearanceOutline* stockBefore,
                                                 const ClearanceOutline* stockAfter, const ClearanceLimits& limits = {});

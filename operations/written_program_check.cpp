@@ -13,6 +13,7 @@
 #include "nc/cycle_auto.h"
 #include "nc/frame_templates.h"
 #include "nc/frame_text_format.h"
+#include "operations/kind_support.h"
 #include "operations/path_clearance.h"
 #include "operations/roughing_reach.h"
 #include "operations/turn.h"
@@ -392,19 +393,31 @@ bool CheckWrittenProgram(const CPROGRAM& program, const SavedText& text, std::ve
         if (!section) section = SharedOutline(*part);
         return section.get();
     };
+    // The check reports as the recalculation does: into the message, no box.
+    const auto refuse = [&ok](CTurn& op, const char* why) {
+        const bool silent = std::exchange(op.isSilent, true);
+        op.ReportError(why);
+        op.isSilent = silent;
+        ok = false;
+    };
     // Every operation the program holds frames of must have moved in it.
     for (const auto& counted : operations) {
         CTurn* op = counted.first;
         op->workLeftNotice.clear();
         if (!op->IsActive()) continue;
+        // An operation the automatic choice found no tool for is calculated
+        // for a tool of no size and would be written as tool 0: the panel's
+        // warning becomes its error (a position chosen that holds no tool
+        // was refused by the calculation).
+        if (op->nToolPosition < 0) {
+            refuse(*op, op->isAutoTool ? CTurn::kNoAutoTool : kNoToolMessage);
+            continue;
+        }
         std::vector<ClearanceMove> moves;
         for (auto& [owner, taken] : read)
             if (owner == op) moves = std::move(taken);
         if (moves.empty()) {
-            const bool silent = std::exchange(op->isSilent, true);
-            op->ReportError(kNoMoves);
-            op->isSilent = silent;
-            ok = false;
+            refuse(*op, kNoMoves);
             continue;
         }
         // The machine puts the nose's offset in: what is written is no nose path.

@@ -1,6 +1,10 @@
 // DoSynchronizationData and its flags.
 #include "plan/synchronization.h"
 
+#include <set>
+#include <string>
+#include <utility>
+
 #include "plan/plan.h"
 #include "plan/plan_tree.h"
 #include "plan/spid.h"
@@ -19,6 +23,8 @@ namespace {
 // Whether the notice of elementary moves in place of a missing cycle was
 // shown since the last synchronisation.
 bool forcedElementaryShown = false;
+// The cycles (post-processor and G code) told unchecked since then.
+std::set<std::pair<std::string, std::string>> uncheckedCyclesShown;
 
 }  // namespace
 
@@ -26,6 +32,7 @@ ZARVENTO_STATE_RESET {
     SynchronisingFlag = false;
     PostProcessorNoticeFlag = false;
     forcedElementaryShown = false;
+    uncheckedCyclesShown.clear();
 }
 
 namespace {
@@ -71,11 +78,21 @@ bool ShowForcedElementaryNotice(const std::string& postProcessor) {
     return true;
 }
 
+bool ShowUncheckedCycleNotice(const std::string& postProcessor, const std::string& cycle) {
+    if (!uncheckedCyclesShown.emplace(postProcessor, cycle).second) return false;
+    HostMessageBox("Постпроцессор " + postProcessor + ": перемещения машинного цикла " + cycle +
+                       " не проверены.\nСтойка выполняет цикл по своим правилам; программа проверена только по "
+                       "его контуру",
+                   CSPID::kCaption, CSPID::kExclamation);
+    return true;
+}
+
 void DoSynchronizationData(CPLAN& plan) {
     HostDocumentPtr document = ActiveHostDocument();
     plan.synchronisedDocumentPath = document->FilePath();
     const auto synchronising = SetForScope(SynchronisingFlag, true);
     forcedElementaryShown = false;
+    uncheckedCyclesShown.clear();
     // Only this synchronisation's operations may show the notice.
     const auto notice = SetForScope(PostProcessorNoticeFlag, false);
 

@@ -25,6 +25,13 @@ bool ShowPostProcessorNotice();
 // elementary; false when it was shown before.
 bool ShowForcedElementaryNotice(const std::string& postProcessor);
 
+// Shows, once for each cycle until the next synchronisation, that the
+// post-processor (named) writes a machine cycle (by its G code) whose moves
+// the control makes by rules of its own, which the program's check does not
+// know: its moves are not checked, only its profile. False when it was
+// shown before.
+bool ShowUncheckedCycleNotice(const std::string& postProcessor, const std::string& cycle);
+
 // Rebuilds the plan data (a new instance with its own session directory) and
 // the plan's operations from the active document's records, recalculates the
 // plan and refreshes its tree. E_POINTER without an active document. A value

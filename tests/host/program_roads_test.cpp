@@ -131,7 +131,7 @@ protected:
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         const int exit = command(static_cast<int>(argv.size()), argv.data());
-        testing::internal::GetCapturedStdout();
+        lastOut = testing::internal::GetCapturedStdout();
         lastErr = testing::internal::GetCapturedStderr();
         return exit;
     }
@@ -160,7 +160,9 @@ protected:
         std::ofstream("save.zsc") << "panel program\n  answer save-file ok file=" << name
                                   << "-panel\n  press \"Сохранить в файл\"\n  ok\nend\nprogram\n";
         Command({"zarvento", "run", "--no-save", part, "save.zsc"}, RunScript);
+        panelOut = lastOut;
         Command({"zarvento", "export", part, name + ".xml"}, RunExportJob);
+        exportErr = lastErr;
         Written w;
         w.verb = ReadAll(name + "-verb.nc") != "older program\n";
         w.panel = ReadAll(name + "-panel.nc") != "older program\n";
@@ -171,8 +173,11 @@ protected:
     test::TempDir folder;
     fs::path previous_;
     PathTamper tamper = nullptr;
-    std::string verbErr;  // what the main job said on the last WriteOnEveryRoad
-    static inline std::string lastErr;
+    // What the roads said on the last WriteOnEveryRoad: the main job, the
+    // run that saved from the program panel (its listing of messages) and
+    // the export.
+    std::string verbErr, panelOut, exportErr;
+    static inline std::string lastOut, lastErr;
 };
 
 TEST_F(ProgramRoadsTest, EveryRoadGivesOneVerdictAndTheSameMoves) {
@@ -414,6 +419,132 @@ TEST_F(ProgramRoadsTest, TheMainJobCalculatesThePlanOnce) {
         EXPECT_EQ(after.plans - before.plans, 1);
         EXPECT_EQ(after.singleTurns - before.singleTurns, compensated ? 2 : 0);
         EXPECT_EQ(ReadAll("once.nc").find(" G42\r\n") != std::string::npos, compensated);
+    }
+}
+
+// A bush 50 long with a bore of 20 through it (unit 0, from Z-50 to Z0), in
+// the bar of 55 faced by 2, which ends at Z-53 where the chuck holds it; a
+// drill of 18 for position 3, its point 5.408 long.
+constexpr const char* kBush =
+    "LineSeg( 0,-10, 0,-15, 1 );\nLineSeg( 0,-15, -50,-15, 1 );\nLineSeg( -50,-15, -50,-10, 1 );\n"
+    "LineSeg( -50,-10, 0,-10, 1 );\n";
+constexpr const char* kDrill =
+    "zarvento-tool-model 1\nvariable TYPE_ 21 \"Тип инструмента%\"\nvariable nP 3 \"Положение вершины%\"\n"
+    "variable __D 18 \"Диаметр сверла\"\nvariable fi 59 \"Угол\"\nvariable D 18 \"Диаметр\"\n"
+    "variable L 120 \"Длина сверла\"\nvariable Lp 5.408 \"Длина заборного конуса*\" = 0.3*D\n"
+    "sketch Profile\nline 0 0 Lp D/2\nline Lp D/2 L D/2\nline L D/2 L 0\nend\nbody\ntilted -90 revolve Profile\nend\n";
+
+// The least Z the moves of a written program reach.
+double DeepestZ(const fs::path& file) {
+    double deepest = 0.0;
+    for (const WrittenMove& m : ReadWrittenProgram(ReadLines(file), WrittenProgramFormat{}))
+        deepest = std::min({deepest, m.z1, m.z2});
+    return deepest;
+}
+
+// The drill's depth and base count from the bore's end at Z0: 45 deep from
+// there takes the point to Z-50.408, into the bar behind the part, and is
+// written; from 5 further in the point would run 2.408 past the bar's end
+// into the chuck, and no road writes it, in moves or as the G83 cycle.
+TEST_F(ProgramRoadsTest, ADrillRunningPastTheBarsEndIsRefusedOnEveryRoad) {
+    std::ofstream("shaft.profile") << kBush;
+    std::ofstream("drill.txt") << kDrill;
+    ToolModelText::Convert("drill.txt", "drill.rdp");
+    struct Case {
+        const char* zbase;
+        double point;  // where the drill's point gets to
+        bool written;
+    };
+    for (const Case c : {Case{"0", -50.408, true}, Case{"-5", -55.408, false}})
+        for (const char* post : {"ISO_Lathe", "ISO_Python"})
+            for (const char* output : {"moves", "cycle"}) {
+                SCOPED_TRACE(std::string("zbase ") + c.zbase + ", " + post + ", " + output);
+                const std::string name = std::string("drill") + c.zbase + "-" + post + "-" + output;
+                Plan(name + ".rdp", post,
+                     std::string("answer spid ok tool3=\"Сверло\" model3=drill.rdp\nplan-data\n"
+                                 "answer turn ok name=\"Сверление\" tool=3 work=0 hole=base depth=45 zbase=") +
+                         c.zbase + " output=" + output + " feed=0.1 spin=300\ncreate 4\n");
+                const Written w = WriteOnEveryRoad(name + ".rdp", name);
+                EXPECT_EQ(w.verb, c.written) << verbErr;
+                EXPECT_EQ(w.panel, c.written);
+                EXPECT_EQ(w.exported, c.written);
+                if (c.written) {
+                    EXPECT_NEAR(DeepestZ(name + "-verb.nc"), c.point, 0.001);
+                    continue;
+                }
+                // The operation, how far past, where the point gets to and the stock's end.
+                EXPECT_NE(verbErr.find("operation 0 \"Сверление\": Ошибка:\nИнструмент выходит за вылет заготовки к "
+                                       "патрону на 2.408 мм: доходит до Z-55.408 при торце заготовки Z-53.000"),
+                          std::string::npos)
+                    << verbErr;
+            }
+}
+
+// An operation whose tool the automatic choice finds none for (no blade
+// for a multi-pass groove, no cut-off tool on the turret) was calculated
+// for a tool of no size and written as T0000; now no road writes it, and
+// the main job names the operation with the panel's warning as its error.
+TEST_F(ProgramRoadsTest, AnOperationWithoutAToolIsRefusedOnEveryRoad) {
+    struct Case {
+        const char* name;
+        const char* plan;
+    } cases[] = {
+        {"Канавка", "answer turn ok name=\"Канавка\" work=3-5 strategy=groove feed=0.05 spin=500\ncreate 1\n"},
+        {"Отрезка", "answer turn ok name=\"Отрезка\" work=8 feed=0.05 spin=500\ncreate 7\n"},
+    };
+    for (const Case& c : cases)
+        for (const char* post : {"ISO_Lathe", "ISO_Python"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + post);
+            const std::string name = std::string("tool-") + post + "-" + std::to_string(&c - cases);
+            Plan(name + ".rdp", post, std::string(kRoughAndFinish) + c.plan);
+            // The panel warned as the run made it.
+            EXPECT_NE(lastOut.find(CTurn::kNoAutoTool), std::string::npos) << lastOut;
+            const Written w = WriteOnEveryRoad(name + ".rdp", name);
+            EXPECT_FALSE(w.verb);
+            EXPECT_FALSE(w.panel);
+            EXPECT_FALSE(w.exported);
+            EXPECT_NE(verbErr.find("operation 2 \"" + std::string(c.name) + "\": Ошибка:\n" + CTurn::kNoAutoTool),
+                      std::string::npos)
+                << verbErr;
+            EXPECT_EQ(verbErr.find("\"Черновая\": Ошибка"), std::string::npos) << verbErr;
+        }
+}
+
+// A description for another kind of control: ISO_Lathe's G71 run by rules
+// the program's check does not know (its TRAJECTORY no longer Fanuc-T), so
+// that only its profile is checked. It is written on every road, and every
+// road that speaks says once that the cycle's moves went unchecked;
+// ISO_Lathe's own G71 is written without a word.
+TEST_F(ProgramRoadsTest, ACycleOfAnotherControlIsWrittenWithTheNotice) {
+    std::string description = ReadAll("POSTPROCESSORS/ISO_Lathe.py3");
+    const std::string fanuc = "TRAJECTORY(Fanuc-T);";
+    const std::size_t trajectory = description.find(fanuc, description.find("CYCLE(G71"));
+    ASSERT_NE(trajectory, std::string::npos);
+    description.replace(trajectory, fanuc.size(), "TRAJECTORY(Contour);");
+    std::ofstream("POSTPROCESSORS/OtherLathe.py3", std::ios::binary) << description;
+    for (const char* post : {"ISO_Lathe", "OtherLathe"}) {
+        SCOPED_TRACE(post);
+        const bool other = std::string(post) == "OtherLathe";
+        const std::string name = std::string("cycle-") + post;
+        Plan(name + ".rdp", post,
+             "answer turn ok name=\"Черновая\" tool=1 work=2-6 allowance=0.5 output=cycle feed=TOOL.FEED1 "
+             "spin=TOOL.SPIN\ncreate 1\n"
+             "answer turn ok name=\"Черновая 2\" tool=1 work=7 allowance=0.5 output=cycle feed=TOOL.FEED1 "
+             "spin=TOOL.SPIN\ncreate 1\n");
+        const std::string said =
+            "Постпроцессор " + std::string(post) + ": перемещения машинного цикла G71 не проверены";
+        EXPECT_EQ(lastOut.find(said) != std::string::npos, other) << lastOut;
+        const Written w = WriteOnEveryRoad(name + ".rdp", name);
+        ASSERT_TRUE(w.verb && w.panel && w.exported) << verbErr;
+        EXPECT_NE(ReadAll(name + "-verb.nc").find(" G71 "), std::string::npos);
+        for (const std::string* out : {&verbErr, &panelOut, &exportErr}) {
+            const std::size_t at = out->find(said);
+            EXPECT_EQ(at != std::string::npos, other) << *out;
+            // Once, however many operations write the cycle.
+            if (at != std::string::npos) {
+                EXPECT_EQ(out->find(said, at + 1), std::string::npos) << *out;
+            }
+        }
     }
 }
 

@@ -300,8 +300,10 @@ INSTANTIATE_TEST_SUITE_P(
         // without one its cone would cut.
         OperationCase{"CentreDrill", kHoled, "L=41 D=22 Z=1", kCentreDrill, 1, 4, "hole=centring", 0},
         OperationCase{"TwistDrill", kHoled, "L=41 D=22 Z=1", kTwistDrill, 2, 4, "hole=surface work=1-2", 0},
-        OperationCase{"Tap", kTappingRing, "L=21 D=22 d=8.5 Z=1", kTap, 2, 6, "work=0", 0},
-        OperationCase{"Die", kPin10, "L=21 D=10 Z=1", kDie, 1, 6, "work=2", 0}),
+        // A tap's or die's stroke runs its overrun on past the part's back
+        // face: the bar goes on far enough for it before the chuck holds it.
+        OperationCase{"Tap", kTappingRing, "L=25 D=22 d=8.5 Z=1", kTap, 2, 6, "work=0", 0},
+        OperationCase{"Die", kPin10, "L=25 D=10 Z=1", kDie, 1, 6, "work=2", 0}),
     [](const ::testing::TestParamInfo<OperationCase>& param) { return std::string(param.param.name); });
 
 // A groove 5 wide cut by plunges of the 3 mm blade, whose corners are
