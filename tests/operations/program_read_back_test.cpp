@@ -338,6 +338,55 @@ TEST_F(ProgramReadBackTest, ContourPassesKeepTheInsertsEdgesOffThePart) {
     }
 }
 
+// The contour pass of a blade 2.5 wide (corners of 0.2), along and against
+// the contour, over random shafts and bores: its driven corner follows the
+// contour where the other corner keeps off the part too (the far corner on
+// each face turned towards -Z, the valleys narrower than the blade bridged),
+// so that no part of the blade, placed as the simulation places it, reaches
+// into the part.
+TEST_F(ProgramReadBackTest, ContourPassesOfABladeKeepBothCornersOffThePart) {
+    constexpr int kShafts = test::kSanitizedBuild ? 4 : 24, kBores = test::kSanitizedBuild ? 2 : 12;
+    std::mt19937 random(2525);
+    ParamTool& blade = runner->Tool(3, "Резец канавочный", 0.2);
+    blade.TYPE_ = 13;
+    test::SetToolVariable(blade, "width", 2.5);
+    for (int run = 0; run < kShafts + kBores; ++run) {
+        const RandomPart r = NextPart(random, run, kShafts);
+        const bool bore = r.bore;
+        const test::ShaftEnds ends = r.ends;
+        const test::RandomProfile& profile = r.profile;
+        const auto &bar = r.bar, &part = r.part;
+        GiveTip(blade, bore);
+        blade.pContour = test::BladeOutline(blade, 2.5, bore);
+        blade.isNoContour = false;
+        for (bool along : {false, true}) {
+            SCOPED_TRACE("run " + std::to_string(run) + (along ? ", along" : ", against") + "\n" + profile.text);
+            runner->Clear();
+            runner->Part(profile.text);
+            CTurn& op = runner->AddKind(kTurnKONTUR, profile.text, [&](CTurn& o) {
+                MarkEnds(o, ends);
+                o.nToolPosition = 3;
+                o.indNapr = along;
+            });
+            runner->Run();
+            if (op.HasMessage()) {
+                ADD_FAILURE() << op.messageText;
+                continue;
+            }
+            const std::string fault = test::PlanFault(*runner, *bar, *part, 0, false);
+            if (bore)
+                EXPECT_TRUE(fault.empty() ||
+                            fault.find(" мм частью инструмента за осью шпинделя: ") != std::string::npos)
+                    << fault;
+            else
+                EXPECT_EQ(fault, "");
+            const test::OutlineGouge gouge = test::DeepestOutlineGouge(op, *part, *blade.pContour);
+            EXPECT_LT(gouge.depth, 0.01) << "with the tool at (" << gouge.z << ", " << gouge.x << ")";
+        }
+    }
+    blade.pContour.reset();
+}
+
 // The multi-pass groove in elementary moves over random shafts, taken as
 // one groove from the bar or after roughing that left the pockets, and over
 // random bores from the bar's hole, plunging from either side: its plunges
