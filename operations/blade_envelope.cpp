@@ -53,23 +53,17 @@ bool MonotonePieces(const Contour& chain, std::vector<UnitPtr>& pieces) {
         }
         if (unit.Kind != kUnitArc) return false;
         const auto& arc = static_cast<const CArcUnit&>(unit);
-        std::vector<std::pair<double, Point3D>> cuts;
+        IntersectPointList cuts(2);
         for (const double a : {0.5 * PI, 1.5 * PI}) {
-            Point3D p;
+            if (!arc.IsAngleInside(a)) continue;
+            IntersectPoint p;
             p.z = arc.CentrePoint.z + arc.Radius * std::cos(a);
             p.x = arc.CentrePoint.x + arc.Radius * std::sin(a);
-            if (!arc.IsAngleInside(a) || IsEqualPoint(p.z, p.x, arc.StartPoint.z, arc.StartPoint.x) ||
-                IsEqualPoint(p.z, p.x, arc.EndPoint.z, arc.EndPoint.x))
-                continue;
-            cuts.push_back({arc.GetLengthToPoint(p.z, p.x), p});
+            cuts.Add(p);
         }
-        std::sort(cuts.begin(), cuts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        Point3D from = arc.StartPoint;
-        for (const auto& [length, p] : cuts) {
-            pieces.push_back(arc.CloneWithEnds(from.z, from.x, p.z, p.x));
-            from = p;
-        }
-        pieces.push_back(arc.CloneWithEnds(from.z, from.x, arc.EndPoint.z, arc.EndPoint.x));
+        UnitList split(3);
+        arc.SplitAtPoints(split, cuts);
+        for (UnitPtr& piece : split) pieces.push_back(std::move(piece));
     }
     return true;
 }
