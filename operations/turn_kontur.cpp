@@ -10,6 +10,7 @@
 #include "geometry/arc_unit.h"
 #include "geometry/primitives.h"
 #include "model/contour_builder.h"
+#include "operations/blade_envelope.h"
 #include "operations/path_clearance.h"
 #include "operations/plan_angle_trim.h"
 #include "plan/spid.h"
@@ -222,9 +223,19 @@ bool CTurnKONTUR::CreateContourPath() {
 
     // The offset is taken in the contour's own direction whichever way the pass runs.
     if (!indNapr) c = ReverseContour(std::move(c));
+    // A blade's corner keeps its other corner off the part: it follows the
+    // contour widened along Z by the span between them, and the blade
+    // reaches the contour but for the valleys narrower than that span.
+    const double span = GetTool() ? BladeSpan(*GetTool()) : 0.0;
+    std::unique_ptr<Contour> reached;
+    if (std::optional<BladeRoom> room = BladeRoomAlong(*c, span, !MachinesInside())) {
+        if (room->path->Empty()) return FailPath();
+        reached = std::move(room->reached);
+        c = std::move(room->path);
+    }
     // What the pass left behind its edges stays on the part for the next
     // operation (a groove, say, that the insert cannot enter).
-    if (!SposobTrajectory) CreateFinalContour(c.get());
+    if (!SposobTrajectory) CreateFinalContour(reached ? reached.get() : c.get());
     c = OffsetContourByRadius(std::move(c), 'w');
     if (!c || c->Empty()) return FailPath();
     ApplyToolOffsets(*c);
@@ -246,12 +257,24 @@ bool CTurnKONTUR::CreateContourPath() {
     const ParamTool* tool = GetTool();
     if (part && tool) {
         const double r = tool->r, dz = tool->dNoseDx, dx = -tool->dNoseDy;
+        // A blade's edge as circles of its corners' radius, near enough that
+        // what stands between two reaches one.
+        const int circles =
+            span == 0.0 ? 0
+                        : std::clamp(static_cast<int>(std::ceil(std::fabs(span) / std::max(0.5 * r, 0.05))), 1, 1000);
+        const auto clearLength = [&](double pz, double px, double angle, double length) {
+            const ClearanceOutline* left = stock ? &*stock : nullptr;
+            for (int k = 0; k <= circles && length > 0.0; ++k) {
+                const double along = k == 0 ? 0.0 : span * k / circles;
+                length = ClearLeadLength(*part, left, pz, px, angle, length, r, dz + along, dx);
+            }
+            return length;
+        };
         const auto lead = [&](double pz, double px, double& angle, double& length, double tangent, double away) {
             const double asked = length;
-            const ClearanceOutline* left = stock ? &*stock : nullptr;
-            length = ClearLeadLength(*part, left, pz, px, angle + away, asked, r, dz, dx);
+            length = clearLength(pz, px, angle + away, asked);
             if (length >= asked - 1e-6) return;
-            const double along = ClearLeadLength(*part, left, pz, px, tangent + away, asked, r, dz, dx);
+            const double along = clearLength(pz, px, tangent + away, asked);
             if (along > length + 1e-6) {
                 angle = tangent;
                 length = along;

@@ -1,6 +1,6 @@
 // Multi-pass groove in elementary moves: plunges side by side across the
-// groove, each down to the region's depth at its place, the count and step
-// from the groove's width less the tool's.
+// groove, each down to the region's depth at its place, one against each
+// wall, the count and step from the groove's width less the tool's.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -64,6 +64,12 @@ void TakeShallower(std::vector<GrooveCrossing>& depth, const std::vector<GrooveC
 // region's shape, the count of plunges, the approach, then each plunge down
 // to the groove's depth under the blade.
 class CTurnMnogoProhod::GrooveAcross {
+    // A wall of the part in the region: its Z and the side (+1 or -1 along
+    // Z) its foot runs on to.
+    struct Wall {
+        double z, side;
+    };
+
 public:
     explicit GrooveAcross(CTurnMnogoProhod& op) : op_(op), W_(*op.calc.regionContour) {}
 
@@ -78,19 +84,11 @@ public:
             return;
         }
         MoveToFirstPlunge();
-        double t = op_.DepthPass;
-        if (op_.isCorrectStep && N_ > 1) t = H_ / (N_ - 1);
-        if (op_.indNapr) t = -t;
-        const double lastStep = op_.isCorrectStep ? t : (op_.indNapr ? -1.0 : 1.0) * H_ - (N_ - 2) * t;
         // The probes lie a hair inside the tool's edges: an edge that only
         // touches a wall of the groove must not take that wall's top for the
         // depth there, which would leave a strip of the groove uncut.
         inset_ = std::fabs(edge_) > 4.0 * kEdgeInset ? std::copysign(kEdgeInset, edge_) : 0.0;
-        double z = rz_;
-        for (int k = 0; k < N_; ++k) {
-            PlungeAt(WithinReach(z));
-            if (k + 1 < N_) z -= k + 2 == N_ ? lastStep : t;
-        }
+        for (const double z : PlungePlaces()) PlungeAt(WithinReach(z));
         op_.MoveTo(rx_, op_.curZ, true);
         op_.calc.retractX = rx_;
         op_.calc.retractZ = op_.curZ;
@@ -154,10 +152,10 @@ private:
         H_ = std::fabs(first_.z - last_.z) - span_;
         if (H_ < -EPS) return true;
         // The count is bounded before any move is made: a step far below the
-        // groove's width is refused rather than cut in millions of plunges.
-        const double plunges = std::ceil(H_ / op_.DepthPass - 1e-6) + 0.1 + 1.0;
+        // groove's width is refused rather than cut in millions of plunges
+        // (the walls add one each at most).
+        const double plunges = std::ceil(H_ / op_.DepthPass - 1e-6) + 1.0;
         if (!(plunges <= kMaxPasses)) return Refuse(kTooManyPassesMessage);
-        N_ = std::max(static_cast<int>(plunges), 2);
         return true;
     }
 
@@ -190,6 +188,49 @@ private:
         op_.curZ = WithinReach(rz_);
     }
 
+    // Where the plunges go, in their order: from the first at rz_ to the
+    // last the groove's width on. A plunge whose blade spans a wall of the
+    // region stops at the wall's top, so each wall between the ends gets
+    // one of its own, the blade against the wall's foot; the plunges between
+    // two of these places keep to the depth of cut (in equal steps with
+    // isCorrectStep, else the last the remainder).
+    std::vector<double> PlungePlaces() const {
+        const double along = op_.indNapr ? 1.0 : -1.0;  // from the first plunge on
+        const double tolerance = 4.0 * kEdgeInset, last = rz_ + along * H_;
+        std::vector<double> anchors;
+        for (const Wall& wall : Walls(op_.internalMachining ? 1.0 : -1.0)) {
+            const double zk = AgainstWall(wall);
+            if (along * (zk - rz_) > tolerance && along * (last - zk) > tolerance) anchors.push_back(zk);
+        }
+        std::sort(anchors.begin(), anchors.end(), [along](double a, double b) { return along * a < along * b; });
+        anchors.erase(std::unique(anchors.begin(), anchors.end(),
+                                  [tolerance](double a, double b) { return std::fabs(a - b) <= tolerance; }),
+                      anchors.end());
+        anchors.insert(anchors.begin(), rz_);
+        anchors.push_back(last);
+        std::vector<double> places{rz_};
+        for (std::size_t i = 1; i < anchors.size(); ++i) {
+            const double length = along * (anchors[i] - anchors[i - 1]);
+            // Counted from the stretch as the whole groove's count is: a
+            // groove no wider than the blade gets its second plunge too.
+            const int steps = std::max(static_cast<int>(std::ceil(length / op_.DepthPass - 1e-6)), 1);
+            const double t = op_.isCorrectStep ? length / steps : op_.DepthPass;
+            const double lastStep = op_.isCorrectStep ? t : length - (steps - 1) * t;
+            double z = anchors[i - 1];
+            for (int k = 0; k < steps; ++k) {
+                z += along * (k + 1 == steps ? lastStep : t);
+                places.push_back(z);
+            }
+        }
+        return places;
+    }
+
+    // Where the binding corner stands for the blade against a wall's foot:
+    // the blade from the wall's Z on to the side its foot runs on to.
+    double AgainstWall(const Wall& wall) const {
+        return (op_.indPrivazTool == 0) == (wall.side < 0) ? wall.z + wall.side * span_ : wall.z;
+    }
+
     // One plunge with the blade against a wall of the part at one end of a
     // region narrower than the blade (a wedge roughing left at a pocket's
     // wall): the wall's foot runs on along the region's bottom, the blade's
@@ -201,8 +242,9 @@ private:
     bool PlungeFromTheWall() {
         const double out = op_.internalMachining ? 1.0 : -1.0;  // towards the stock's surface, along x
         const double r = op_.NoseOffsetRadius('w');
-        double wallZ = 0.0, side = 0.0;
-        if (!FindWall(out, wallZ, side)) return false;
+        const std::vector<Wall> walls = Walls(out);
+        if (walls.empty()) return false;
+        const double wallZ = walls.front().z, side = walls.front().side;
         const double zlo = side < 0 ? wallZ - span_ : wallZ - r, zhi = side < 0 ? wallZ + r : wallZ + span_;
         const BoundBox region = W_.GetBoundBox(), paired = op_.calc.pairedContour->GetBoundBox();
         for (const BoundBox& b : {region, paired})
@@ -215,7 +257,7 @@ private:
         op_.ApplyToolOffsets(*part);
 
         edge_ = op_.indPrivazTool == 0 ? span_ : -span_;
-        const double zk = (op_.indPrivazTool == 0) == (side < 0) ? wallZ + side * span_ : wallZ;
+        const double zk = AgainstWall(walls.front());
         double axisX = 0.0;
         op_.GetLatheReach(axisX, chuckZ_);
         if (WithinReach(zk) != zk) return false;
@@ -241,9 +283,11 @@ private:
         return true;
     }
 
-    // A wall of the part in the region (its path along x) whose foot runs on
-    // along the region: its Z and the side (+1 or -1 along Z) it runs on to.
-    bool FindWall(double out, double& wallZ, double& side) const {
+    // The walls of the part in the region (its path along x) whose foot runs
+    // on along the region, in the region's order: each one's Z and the side
+    // (+1 or -1 along Z) it runs on to.
+    std::vector<Wall> Walls(double out) const {
+        std::vector<Wall> walls;
         for (int i = 0; i < W_.Count(); ++i) {
             const CUnit& u = *W_.GetUnit(i);
             if (u.Kind != kUnitLine || std::fabs(u.StartPoint.z - u.EndPoint.z) > 1e-9 ||
@@ -256,11 +300,9 @@ private:
             if (!next) continue;
             const double onZ = footAtEnd ? next->EndPoint.z : next->StartPoint.z;
             if (std::fabs(onZ - u.StartPoint.z) < 1e-6) continue;
-            wallZ = u.StartPoint.z;
-            side = onZ < wallZ ? -1.0 : 1.0;
-            return true;
+            walls.push_back({u.StartPoint.z, onZ < u.StartPoint.z ? -1.0 : 1.0});
         }
-        return false;
+        return walls;
     }
 
     // Where the contour stands farthest out (towards `out`) between zlo and
@@ -346,7 +388,6 @@ private:
     BoundBox box_;
     Point3D first_, last_;
     double span_ = 0.0, H_ = 0.0;
-    int N_ = 2;
     double rz_ = 0.0, rx_ = 0.0, edge_ = 0.0, chuckZ_ = 0.0, inset_ = 0.0;
     bool plunged_ = false;
 };

@@ -293,10 +293,9 @@ double RunOnForThreadRunOut(const CTurn& op, const Contour& source, const Contou
 
 bool CTurn::ReadsLaterTurn(const PlanTurn& later) const {
     // Only a cut-off changes what an earlier operation makes of the plan
-    // after it (CTurnTHREADING::LaterCutOff, RunOnForThreadRunOut).
-    if (later.kind != kTurnOTREZKA || later.isExclude) return false;
-    if (kind == kTurnTHREADING) return true;
-    if (!StopsAtTheBackFace(*this)) return false;
+    // after it: the turning before a thread run off the back face runs on
+    // over its width (RunOnForThreadRunOut).
+    if (later.kind != kTurnOTREZKA || later.isExclude || !StopsAtTheBackFace(*this)) return false;
     const CPLAN& plan = *GetPLAN();
     const int from = plan.GetTurn(index) == this ? index : plan.IndexOfTurn(this);
     const int to = plan.IndexOfTurn(&later);

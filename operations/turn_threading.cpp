@@ -211,30 +211,28 @@ std::optional<ThreadEnds> EndsOf(const CTurnTHREADING& op, const Contour& progra
 }
 
 // What stops the run-out first, and what it is: the part (a shoulder), the
-// stock standing (the bottom of a bore in the bar, a bar not turned down, or
-// bar past the part's back face that no later cut-off takes away) or the
-// chuck at the bar's far end.
+// stock standing across the crest line (the bottom of a bore in the bar, a
+// bar not turned down) or the chuck at the bar's far end. Bar past the part's
+// back face at the thread's diameter is no stop, whether a cut-off in this
+// plan takes it away or it stays on: the run-out's groove in it goes with the
+// parting off, here or later.
 struct RunOutStop {
     ThreadObstacle obstacle;
     const char* into = CTurnTHREADING::kRunOutIntoPart;
 };
 
 RunOutStop StopOfRunOut(const ThreadEnds& e, const ClearanceOutline& part, const ClearanceOutline* stock,
-                        const ThreadInsert& insert, bool cutOff, double reach) {
+                        const ThreadInsert& insert, double reach) {
     RunOutStop stop;
     stop.obstacle = FreeTravel(part, {e.sweep, e.room.deeper, e.room.lo, e.room.hi}, insert, e.end, e.toRunOut, reach);
     if (!stock) return stop;
     ThreadRoom standing = e.room;
     NarrowRoomByStock(standing, *stock, e.sweep, kRoomTolerance);
-    const double back = part.Bounds().xmin;
-    const bool keptBar = e.sweep.runOutAtLo && !cutOff;
-    if (keptBar) standing.lo = std::max(standing.lo, back);
     const ThreadObstacle inStock =
         FreeTravel(*stock, {e.sweep, e.room.deeper, standing.lo, standing.hi}, insert, e.end, e.toRunOut, reach);
     if (inStock.met && (!stop.obstacle.met || inStock.travel < stop.obstacle.travel)) {
         stop.obstacle = inStock;
-        stop.into = keptBar && inStock.at.x < back + 1e-6 ? CTurnTHREADING::kRunOutIntoKeptBar
-                                                          : CTurnTHREADING::kRunOutIntoStock;
+        stop.into = CTurnTHREADING::kRunOutIntoStock;
     }
     if (e.toRunOut.x < -1e-9) {
         const double chuck = stock->Bounds().xmin;
@@ -265,15 +263,6 @@ std::string RoomRefusal(const char* into, double wanted, double shift, const Thr
 
 }  // namespace
 
-bool CTurnTHREADING::LaterCutOff() const {
-    const CPLAN& plan = *GetPLAN();
-    for (int i = index + 1; i < plan.GetTurnCount(); ++i) {
-        const auto* later = dynamic_cast<const CTurn*>(plan.GetTurn(i));
-        if (later && later->kind == kTurnOTREZKA && !later->isExclude) return true;
-    }
-    return false;
-}
-
 bool CTurnTHREADING::ThreadHasRoom() {
     const Contour* section = GetSPID()->GetDetailContour();
     if (!section || section->Empty() || !threadContour_ || threadContour_->Count() == 0 || !workContour ||
@@ -288,7 +277,6 @@ bool CTurnTHREADING::ThreadHasRoom() {
     const ClearanceOutline part(*section);
     std::optional<ClearanceOutline> stock;
     if (prevFinalContour && !prevFinalContour->Empty()) stock.emplace(*prevFinalContour);
-    const bool cutOff = LaterCutOff();
     const int firstStep = indShema == 1 ? 1 : 0;
     const int repetitions = std::clamp(Nrep, 1, kMaxThreadPasses);
     for (int r = 0; r < repetitions; ++r) {
@@ -296,8 +284,7 @@ bool CTurnTHREADING::ThreadHasRoom() {
         const std::optional<ThreadEnds> e = EndsOf(*this, *threadContour_, part, shift, nose, insert.r);
         if (!e) continue;
         const double runOut = Perebeg + e->shifts.ahead;
-        const RunOutStop stop =
-            StopOfRunOut(*e, part, stock ? &*stock : nullptr, insert, cutOff, std::max(runOut, 0.0) + 1.0);
+        const RunOutStop stop = StopOfRunOut(*e, part, stock ? &*stock : nullptr, insert, std::max(runOut, 0.0) + 1.0);
         std::string refusal = RoomRefusal(stop.into, runOut, e->shifts.ahead, stop.obstacle, kLongestRunOut);
         if (refusal.empty()) {
             // The approach, with the later starts' and the flank infeed's shifts.

@@ -94,12 +94,10 @@ public:
     // in the way) the thread is not cut, and the message says how far the
     // nose would reach into the part and what length fits.
     static constexpr const char* kRunOutIntoPart = "Перебег резьбы не помещается в канавку: резец заходит в деталь на ";
-    // Past the part the run-out may cut its groove into bar that a cut-off
-    // after the thread takes away, never into solid stock across the crest
-    // line, into bar that stays, or past the bar's end into the chuck.
+    // Past the part the run-out may cut its groove into the bar, which is
+    // parted off there sooner or later, never into solid stock across the
+    // crest line or past the bar's end into the chuck.
     static constexpr const char* kRunOutIntoStock = "Перебег резьбы упирается в заготовку: резец заходит в нее на ";
-    static constexpr const char* kRunOutIntoKeptBar =
-        "Перебег резьбы уходит в пруток за деталью, который после резьбы не отрезается: резец заходит в него на ";
     static constexpr const char* kRunOutToChuck = "Перебег резьбы выходит за вылет заготовки к патрону на ";
     static constexpr const char* kApproachIntoPart = "Подвод резьбы не помещается: резец заходит в деталь на ";
     static constexpr const char* kLongestRunOut = "Наибольший перебег ";
@@ -164,11 +162,9 @@ private:
     // Whether the part and the stock leave the approach and the run-out of
     // every start and repetition room for the insert: the run-out's longest
     // length is how far the insert at full depth moves past the line's end
-    // before it meets a shoulder, solid stock, bar that stays or the chuck.
-    // A warning with that length when they do not.
+    // before it meets a shoulder, solid stock or the chuck. A warning with
+    // that length when they do not.
     bool ThreadHasRoom();
-    // Whether a cut-off follows in the plan: the bar past the part goes with it.
-    bool LaterCutOff() const;
     // Evaluates the cycle and reads the values of a run of thread passes;
     // false, with the operation's message, when they are refused.
     bool PrepareThreadRun(ThreadRun& run);

@@ -54,11 +54,13 @@ compare threaded-pin-g76.nc threaded-pin-g76.nc
 "$zarvento" simulate example/threaded-pin.rdp --check >check.log 2>&1 || fail "simulate --check exits $?"
 grep -q "^check run: .*Обработка завершена" check.log || fail "the check run did not end: $(cat check.log)"
 ! grep "cut into the part" check.log || fail "the simulation cuts into the part"
-# The failing direction: a finishing pass given the relief's grooving blade
-# drags the blade's body through the part. The main job refuses its
-# program; the simulation's check cuts with the same blade and exits 1.
+# The failing direction: a finishing pass given the catalog's boring bar
+# (row 15 of its tree, at position 7) drags the bar's insert, which reaches
+# from its nose towards the axis, through the part. The main job refuses its
+# program; the simulation's check cuts with the same bar and exits 1.
 cp example/threaded-pin.rdp example/wrong-tool.rdp
-printf '%s\n' 'answer turn ok name="Не тот резец" tool=3 work=1-15 direction=along feed=0.1 spin=1000' 'create 2' \
+printf '%s\n' 'answer spid ok catalog=7' 'dialog catalog' '  select 100 15' '  ok' 'end' 'plan-data' \
+  'answer turn ok name="Не тот резец" tool=7 work=1-15 direction=along feed=0.1 spin=1000' 'create 2' \
   >wrong-tool.zsc
 "$zarvento" run --no-tree example/wrong-tool.rdp wrong-tool.zsc >wrong-tool.log 2>&1 || fail "the wrong tool's plan exits $?"
 rc=0

@@ -1,11 +1,12 @@
 // Threads as a shop posts them, through both bundled post-processors
 // (ISO_Lathe: passes in G32 or its G76; ISO_Python, which has no cycle:
 // passes): a stud's thread run off its back face into bar the cut-off takes
-// away, a thread into a relief 3 wide with the run-out the operation names,
-// an inner thread through a bore drilled on into the bar, and the same bore
-// drilled blind before solid stock, which is refused with the reason. The
-// catalog's insert and tools drawn by the user alike; every program is
-// judged as written by the main job, and read back here.
+// away or into bar that stays on, a thread into a relief 3 wide with the
+// run-out the operation names, an inner thread through a bore drilled on
+// into the bar, and the same bore drilled blind before solid stock, which is
+// refused with the reason. The catalog's insert and tools drawn by the user
+// alike; every program is judged as written by the main job, and read back
+// here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -256,6 +257,11 @@ TEST_F(ThreadProgramsTest, ThreadsRunningOffThePartAreWrittenAndBlindOnesRefused
                                  Thread(tool, 3, "1.5", cycle) + clear(0) + cutOff, false, 18.16, -20.0, ""});
                 cases.push_back({"M30x2 off the back face" + by + form, stud30,
                                  Thread(tool, 3, "2", cycle) + clear(0) + cutOff, false, 27.546, -30.0, ""});
+                // No cut-off in the plan: the bar of the thread's diameter
+                // stays on behind the part, and the run-out's groove in it
+                // goes when the part is parted off later.
+                cases.push_back({"M20x1.5 off the back face into bar that stays" + by + form, stud20,
+                                 Thread(tool, 3, "1.5", cycle) + clear(0), false, 18.16, -20.0, ""});
             }
             cases.push_back({"inner M30x2 through a bore drilled on into the bar" + form, bush,
                              drilled(36) + Thread(4, 0, "2", cycle) + clear(1) + bushCutOff, true, 30.294, -30.0, ""});
@@ -413,8 +419,9 @@ TEST_F(ThreadProgramsTest, AThreadIntoAReliefIsWrittenWithTheRunOutTheWarningNam
 // above the crest, fits no run-out into that stretch: the default one is
 // refused at the face beyond it with the longest that fits, and with that the
 // thread is written, the roughing turned no further than the stretch. Without
-// the cut-off the bar past the face stays: even no run-out is refused, as
-// the program's check would refuse the last pass.
+// the cut-off the turning stops at the back face, and the bar behind it, not
+// turned down, stands across the crest line like a shoulder: even no run-out
+// is refused, as the program's check would refuse the last pass.
 TEST_F(ThreadProgramsTest, AStudThreadedToItsEndHasItsRunOutTurnedBeforeTheCutOff) {
     const std::string part = Part("stud-m20", kStudM20, "L=100 D=30 Z=1", "ISO_Lathe");
     const std::string turned =
@@ -436,7 +443,7 @@ TEST_F(ThreadProgramsTest, AStudThreadedToItsEndHasItsRunOutTurnedBeforeTheCutOf
          turned + cutOff + "panel turn\n  tab \"Стратегия\"\n  set \"Перебег\" 0.5\n  ok\nend\nedit 2\n",
          std::string(CTurnTHREADING::kRunOutIntoStock) + "0.5 мм у Z-33 D27.224" + longest},
         {"the longest run-out named", turned + cutOff + noRunOut, ""},
-        {"no cut-off", turned + noRunOut, CTurnTHREADING::kRunOutIntoKeptBar},
+        {"no cut-off", turned + noRunOut, std::string(CTurnTHREADING::kRunOutIntoStock) + "2.2 мм у Z-33 D27.224"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,20 +5,26 @@
 // towards the axis, runs through it: "zarvento program" refuses it naming
 // the operation, the insert's edge and the block, and "simulate --check"
 // fails on the same plan; the catalog's turning tool on the same contour is
-// written and simulated clean.
+// written and simulated clean. Blades plunge and finish a body behind a
+// flange with both their corners off it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bundled_catalog.h"
+#include "catalogs/tool_model_text.h"
 #include "host/program_job.h"
 #include "host/script_run.h"
 #include "host/simulation_job.h"
 #include "host_test_support.h"
 #include "platform/processes/module.h"
+#include "post/written_program_reader.h"
 
 namespace zarvento::app {
 namespace {
@@ -149,6 +155,77 @@ TEST_F(WholeToolCheckTest, ACatalogCentreDrillLeavesTheHoleItDrilled) {
         testing::internal::GetCapturedStdout();
         const Run program = Program(part, "centre.nc");
         EXPECT_EQ(program.exit, kExitOk) << program.err;
+        const Run simulation = SimulationCheck(part);
+        EXPECT_EQ(simulation.exit, kExitOk) << simulation.out << simulation.err;
+    }
+}
+
+// A flange 60 across and 12 long at the bar's free end and a body of 40
+// behind it: blades plunge the region behind the flange (a multi-pass groove,
+// 0.3 left) and finish its back face and the body (a contour pass), the
+// catalog's blade 3 wide and the examples' 4 wide, either way along. One
+// plunge stands against the flange's face, so that no band is left at its
+// foot (the plunges' blades cover the body up to 0.3 off the face); the
+// finishing pass runs the body up to where the blade's far corner meets the
+// face and climbs it there, and nothing of the blade enters the flange: the
+// program is written and simulated clean.
+TEST_F(WholeToolCheckTest, BladesPlungeAndFinishTheBodyBehindAFlange) {
+    std::ofstream("flange.profile") << "LineSeg( 0,0, 0,-30, 1 );\nLineSeg( 0,-30, -12,-30, 1 );\n"
+                                       "LineSeg( -12,-30, -12,-20, 1 );\nLineSeg( -12,-20, -60,-20, 1 );\n"
+                                       "LineSeg( -60,-20, -60,0, 1 );\n";
+    ToolModelText::Convert(
+        (fs::path(test::FixturePath("")) / ".." / ".." / "examples" / "tools" / "grooving_tool.txt").string(),
+        "grooving.rdp");
+    std::ofstream("make.zsc") << "lsc \"ЛСК-1\"\nprofile flange.profile\n"
+                                 "panel lsc\n pick ЛСК-1\n set \"Система ЧПУ (постпроцессор)\" ISO_Lathe\n ok\nend\n"
+                                 "coordinate-system\nanswer spid ok L=100 D=62 Z=1 positions=2 x0=60 z0=40 "
+                                 "tool2=\"Резец канавочный\" model2=grooving.rdp\nplan-data\n"
+                                 "answer spid ok catalog=1\ndialog catalog\n  select 100 10\n  select 200 1\n  ok\n"
+                                 "end\nplan-data\n";
+    struct Case {
+        int tool;
+        double width;
+        const char* direction;
+    };
+    for (const Case c : {Case{1, 3.0, "against"}, Case{1, 3.0, "along"}, Case{2, 4.0, "against"}}) {
+        SCOPED_TRACE(testing::Message() << "blade " << c.width << ", " << c.direction);
+        const std::string part = "flange" + std::to_string(c.tool) + c.direction + ".rdp";
+        std::ofstream("plan.zsc") << "answer turn ok name=\"Врезание\" tool=" << c.tool
+                                  << " work=2-4 allowance=0.3 strategy=groove direction=" << c.direction
+                                  << " feed=0.05 spin=800\ncreate 1\n"
+                                  << "answer turn ok name=\"Чистовая\" tool=" << c.tool
+                                  << " work=3-4 direction=" << c.direction << " feed=0.05 spin=800\ncreate 2\n";
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(test::RunCommand({"zarvento", "run", "--new", part, "make.zsc"}, RunScript), kExitOk);
+        ASSERT_EQ(test::RunCommand({"zarvento", "run", part, "plan.zsc"}, RunScript), kExitOk);
+        testing::internal::GetCapturedStdout();
+        const Run program = Program(part, "flange.nc");
+        ASSERT_EQ(program.exit, kExitOk) << program.err;
+
+        std::vector<std::string> lines;
+        std::ifstream in("flange.nc");
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        // The plunges (feed moves towards the axis) of the groove, the
+        // blade's tip at its corner towards -Z, and the finishing pass's
+        // moves along the body (radius 20).
+        std::vector<std::pair<double, double>> plunges;  // Z and the radius reached
+        double bodyEnd = -1e9;
+        for (const WrittenMove& m : ReadWrittenProgram(lines, WrittenProgramFormat{})) {
+            if (m.g != 1) continue;
+            if (std::fabs(m.z1 - m.z2) < 1e-9 && m.x2 > m.x1 + 1e-9) plunges.push_back({m.z1, -m.x2});
+            if (std::fabs(m.x1 + 20.0) < 1e-6 && std::fabs(m.x2 + 20.0) < 1e-6)
+                bodyEnd = std::max(bodyEnd, std::max(m.z1, m.z2));
+        }
+        // Down to the body's allowance, side by side up to the face's.
+        std::vector<double> deep;
+        for (const auto& [z, radius] : plunges)
+            if (std::fabs(radius - 20.3) < 1e-6) deep.push_back(z);
+        ASSERT_FALSE(deep.empty()) << program.out;
+        std::sort(deep.begin(), deep.end());
+        for (std::size_t k = 1; k < deep.size(); ++k) EXPECT_LE(deep[k] - deep[k - 1], c.width + 1e-6) << deep[k];
+        EXPECT_NEAR(deep.back() + c.width, -12.3, 1e-3);
+        EXPECT_NEAR(bodyEnd + c.width, -12.0, 1e-3);
+
         const Run simulation = SimulationCheck(part);
         EXPECT_EQ(simulation.exit, kExitOk) << simulation.out << simulation.err;
     }

@@ -270,6 +270,30 @@ inline std::shared_ptr<Contour> InsertOutline(const ParamTool& tool, double trai
     return nullptr;
 }
 
+// A blade `width` wide as a grooving tool's model draws it: its edge towards
+// the axis (away from it for a boring blade) from the tool's nose to the
+// other corner of the same radius towards +Z, its sides 12 mm long.
+inline std::shared_ptr<Contour> BladeOutline(const ParamTool& tool, double width, bool bore = false) {
+    const double r = tool.r, cz = tool.dNoseDx, cx = -tool.dNoseDy, side = bore ? -1.0 : 1.0;
+    const double far = cz + width - 2.0 * r, back = cx - side * 12.0;
+    // The corner's quarter circle between the two points, whichever sense draws it.
+    const auto corner = [r](double zc, double xc, double z1, double x1, double z2, double x2) {
+        for (int sense : {1, -1}) {
+            auto arc = std::make_unique<CArcUnit>(zc, xc, r, z1, x1, z2, x2, sense);
+            if (arc->GetLength() < PI * r) return arc;
+        }
+        return std::unique_ptr<CArcUnit>();
+    };
+    auto outline = std::make_shared<Contour>();
+    outline->AddUnit(std::make_unique<CLineUnit>(cz - r, back, cz - r, cx));
+    outline->AddUnit(corner(cz, cx, cz - r, cx, cz, cx + side * r));
+    outline->AddUnit(std::make_unique<CLineUnit>(cz, cx + side * r, far, cx + side * r));
+    outline->AddUnit(corner(far, cx, far, cx + side * r, far + r, cx));
+    outline->AddUnit(std::make_unique<CLineUnit>(far + r, cx, far + r, back));
+    outline->AddUnit(std::make_unique<CLineUnit>(far + r, back, cz - r, back));
+    return outline;
+}
+
 // The first move of the operation, feed or rapid, whose nose circle reaches
 // behind the part's back face (the least Z of its section) by more than the
 // operation's overrun, or than the nose's radius where that is more

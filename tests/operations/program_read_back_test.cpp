@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -101,6 +103,48 @@ protected:
             });
         }
         runner->Run();
+    }
+
+    // The contour pass of a tool, along and against the contour, over
+    // random shafts and bores from the seed: `place` gives the tool its
+    // outline for a shaft or a bore and says its position. The check lets
+    // the pass through, and no part of the outline, placed as the simulation
+    // places it, reaches into the part. A tool reaching from its nose
+    // towards the axis stands past the axis in the wall across down a bore's
+    // bottom to the axis, which the check refuses; it keeps off the part all
+    // the same.
+    void ExpectContourPassesKeepTheToolOff(std::uint32_t seed, int shafts, int bores,
+                                           const std::function<int(bool bore)>& place) {
+        std::mt19937 random(seed);
+        for (int run = 0; run < shafts + bores; ++run) {
+            const RandomPart r = NextPart(random, run, shafts);
+            const int position = place(r.bore);
+            ParamTool& tool = *GetSPID()->GetTool(position);
+            ASSERT_NE(tool.pContour, nullptr);
+            tool.isNoContour = false;
+            for (bool along : {false, true}) {
+                SCOPED_TRACE("run " + std::to_string(run) + (along ? ", along" : ", against") + "\n" + r.profile.text);
+                runner->Clear();
+                runner->Part(r.profile.text);
+                CTurn& op = runner->AddKind(kTurnKONTUR, r.profile.text, [&](CTurn& o) {
+                    MarkEnds(o, r.ends);
+                    o.nToolPosition = position;
+                    o.indNapr = along;
+                });
+                runner->Run();
+                EXPECT_EQ(op.messageText, "");
+                const std::string fault = test::PlanFault(*runner, *r.bar, *r.part, 0, false);
+                if (r.bore)
+                    EXPECT_TRUE(fault.empty() ||
+                                fault.find(" мм частью инструмента за осью шпинделя: ") != std::string::npos)
+                        << fault;
+                else
+                    EXPECT_EQ(fault, "");
+                const test::OutlineGouge gouge = test::DeepestOutlineGouge(op, *r.part, *tool.pContour);
+                EXPECT_LT(gouge.depth, 0.01) << "with the tool at (" << gouge.z << ", " << gouge.x << ")";
+            }
+            tool.pContour.reset();
+        }
     }
 
     // An end of the working contour inside the stock (the face from the axis,
@@ -299,43 +343,29 @@ TEST_F(ProgramReadBackTest, ContourPassesInEveryLeadModeKeepOffThePart) {
 // the simulation places it, reaches into the part.
 TEST_F(ProgramReadBackTest, ContourPassesKeepTheInsertsEdgesOffThePart) {
     constexpr int kShafts = test::kSanitizedBuild ? 4 : 20, kBores = test::kSanitizedBuild ? 2 : 10;
-    std::mt19937 random(1414);
-    for (int run = 0; run < kShafts + kBores; ++run) {
-        const RandomPart r = NextPart(random, run, kShafts);
-        const bool bore = r.bore;
-        const test::ShaftEnds ends = r.ends;
-        const test::RandomProfile& profile = r.profile;
-        const auto &bar = r.bar, &part = r.part;
+    ExpectContourPassesKeepTheToolOff(1414, kShafts, kBores, [](bool bore) {
         ParamTool& tool = *GetSPID()->GetTool(bore ? 2 : 1);
         tool.pContour = test::InsertOutline(tool, 14.0, bore);
-        ASSERT_NE(tool.pContour, nullptr);
-        tool.isNoContour = false;
-        for (bool along : {false, true}) {
-            SCOPED_TRACE("run " + std::to_string(run) + (along ? ", along" : ", against") + "\n" + profile.text);
-            runner->Clear();
-            runner->Part(profile.text);
-            CTurn& op = runner->AddKind(kTurnKONTUR, profile.text, [&](CTurn& o) {
-                MarkEnds(o, ends);
-                o.nToolPosition = bore ? 2 : 1;
-                o.indNapr = along;
-            });
-            runner->Run();
-            // The insert reaches 16 from its nose towards the axis: down a
-            // bore's bottom to the axis it stands past the axis in the wall
-            // across, which the check refuses; its edges keep off the part all
-            // the same.
-            const std::string fault = test::PlanFault(*runner, *bar, *part, 0, false);
-            if (bore)
-                EXPECT_TRUE(fault.empty() ||
-                            fault.find(" мм частью инструмента за осью шпинделя: ") != std::string::npos)
-                    << fault;
-            else
-                EXPECT_EQ(fault, "");
-            const test::OutlineGouge gouge = test::DeepestOutlineGouge(op, *part, *tool.pContour);
-            EXPECT_LT(gouge.depth, 0.01) << "with the tool at (" << gouge.z << ", " << gouge.x << ")";
-        }
-        tool.pContour.reset();
-    }
+        return bore ? 2 : 1;
+    });
+}
+
+// The contour pass of a blade 2.5 wide (corners of 0.2), along and against
+// the contour, over random shafts and bores: its driven corner follows the
+// contour where the other corner keeps off the part too (the far corner on
+// each face turned towards -Z, the valleys narrower than the blade bridged),
+// so that no part of the blade, placed as the simulation places it, reaches
+// into the part.
+TEST_F(ProgramReadBackTest, ContourPassesOfABladeKeepBothCornersOffThePart) {
+    constexpr int kShafts = test::kSanitizedBuild ? 4 : 24, kBores = test::kSanitizedBuild ? 2 : 12;
+    ParamTool& blade = runner->Tool(3, "Резец канавочный", 0.2);
+    blade.TYPE_ = 13;
+    test::SetToolVariable(blade, "width", 2.5);
+    ExpectContourPassesKeepTheToolOff(2525, kShafts, kBores, [&blade](bool bore) {
+        GiveTip(blade, bore);
+        blade.pContour = test::BladeOutline(blade, 2.5, bore);
+        return 3;
+    });
 }
 
 // The multi-pass groove in elementary moves over random shafts, taken as

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
+#include <string>
 
 #include "catalogs/param_tool.h"
 #include "fixture_parts.h"
@@ -215,6 +217,58 @@ TEST_F(TurnGrooveAcrossTest, PlungesByVertexDirectionAndSide) {
         ASSERT_EQ(op.messageText, "");
         EXPECT_EQ(op.internalMachining, c.profile == kBoreGroove);
         EXPECT_EQ(Moves(op), c.moves);
+    }
+}
+
+// A groove 8 wide whose floor steps: 3 deep for 3 from its wall towards +Z,
+// 5 deep for the rest, and the same turned about. A plunge whose blade spans
+// the step stops at its top, so one stands against the step's foot: none
+// leaves a strip of the deep floor under the shallow depth, whichever way
+// the plunges run and whichever corner binds. The blade is 2 wide, the
+// step 2.5.
+TEST_F(TurnGrooveAcrossTest, APlungeStandsAgainstTheFootOfEachWall) {
+    const std::string stepDown =
+        "LineSeg( 5,-25, -10,-25, 1 );\nLineSeg( -10,-25, -10,-22, 1 );\nLineSeg( -10,-22, -13,-22, 1 );\n"
+        "LineSeg( -13,-22, -13,-20, 1 );\nLineSeg( -13,-20, -18,-20, 1 );\nLineSeg( -18,-20, -18,-25, 1 );\n"
+        "LineSeg( -18,-25, -40,-25, 1 );\n";
+    const std::string stepUp =
+        "LineSeg( 5,-25, -10,-25, 1 );\nLineSeg( -10,-25, -10,-20, 1 );\nLineSeg( -10,-20, -15,-20, 1 );\n"
+        "LineSeg( -15,-20, -15,-22, 1 );\nLineSeg( -15,-22, -18,-22, 1 );\nLineSeg( -18,-22, -18,-25, 1 );\n"
+        "LineSeg( -18,-25, -40,-25, 1 );\n";
+    struct Case {
+        const char* name;
+        const std::string& profile;
+        bool napr;
+        int vertex;
+        bool correct;
+        const char* plunges;  // the feed moves, each to the plunge's depth
+    };
+    const std::vector<Case> cases = {
+        // The blade over -15 to -13 against the step at -13.
+        {"step down, left vertex", stepDown, false, 0, false, "F-12,-22 F-14.5,-22 F-15,-20 F-17.5,-20 F-18,-20"},
+        {"step down, right vertex", stepDown, false, 1, false, "F-10,-22 F-12.5,-22 F-13,-20 F-15.5,-20 F-16,-20"},
+        {"step down, left vertex, indNapr", stepDown, true, 0, false,
+         "F-18,-20 F-15.5,-20 F-15,-20 F-12.5,-22 F-12,-22"},
+        {"step down, even steps", stepDown, false, 0, true, "F-12,-22 F-13.5,-22 F-15,-20 F-16.5,-20 F-18,-20"},
+        // The blade over -15 to -13 against the step at -15.
+        {"step up, left vertex", stepUp, false, 0, false, "F-12,-20 F-14.5,-20 F-15,-20 F-17.5,-22 F-18,-22"},
+        {"step up, right vertex, indNapr", stepUp, true, 1, false, "F-16,-22 F-13.5,-22 F-13,-20 F-10.5,-20 F-10,-20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTurnMnogoProhod& op = Groove(c.profile, [&](CTurnMnogoProhod& o) {
+            o.indNapr = c.napr;
+            test::SetCycleValue(o.grooveCycle, "P1", 2.5);
+            test::SetCycleValue(o.grooveCycle, "P2", 2.0);
+            test::SetCycleValue(o.grooveCycle, "P3", c.vertex);
+            test::SetCycleValue(o.grooveCycle, "P4", c.correct ? 1 : 0);
+        });
+        ASSERT_EQ(op.messageText, "");
+        std::string feeds;
+        std::istringstream moves(Moves(op));
+        for (std::string move; moves >> move;)
+            if (move[0] == 'F') feeds += (feeds.empty() ? "" : " ") + move;
+        EXPECT_EQ(feeds, c.plunges);
     }
 }
 
