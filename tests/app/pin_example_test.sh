@@ -51,9 +51,16 @@ grep -q "G76 X" threaded-pin-g76.nc || fail "the thread's cycle is not in the pr
 ! grep -q "G32" threaded-pin-g76.nc || fail "the thread's cycle left G32 passes"
 compare threaded-pin-g76.nc threaded-pin-g76.nc
 
-"$zarvento" simulate example/threaded-pin.rdp --check >check.log 2>&1 || fail "simulate --check exits $?"
-grep -q "^check run: .*Обработка завершена" check.log || fail "the check run did not end: $(cat check.log)"
-! grep "cut into the part" check.log || fail "the simulation cuts into the part"
+# The thread's groove, in G32 passes or in G76, is the thread's own: no
+# material left on the chamfer (unit 2) or the threaded journal (unit 3); the
+# corners the blades' noses round are still reported.
+for plan in threaded-pin threaded-pin-g76; do
+  "$zarvento" simulate example/$plan.rdp --check >check.log 2>&1 || fail "simulate --check of $plan exits $?"
+  grep -q "^check run: .*Обработка завершена" check.log || fail "the check run did not end: $(cat check.log)"
+  ! grep "cut into the part" check.log || fail "the simulation cuts into the part"
+  ! grep "^part unit [23]: " check.log || fail "the check of $plan reports the thread's groove"
+  grep -q "^part unit 4: 0.083 mm left" check.log || fail "the check of $plan lost the relief's corner: $(cat check.log)"
+done
 # The failing direction: a finishing pass given the relief's grooving blade
 # drags the blade's body through the part. The main job refuses its
 # program; the simulation's check cuts with the same blade and exits 1.

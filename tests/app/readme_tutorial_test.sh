@@ -51,4 +51,8 @@ for word in "G04 P500" "G32 Z" "M06 T0505"; do
   grep -q "$word" "$nc" || fail "the tutorial's program lacks $word"
 done
 grep -q "cut into the part" "$work/out" && fail "the tutorial's simulation cuts into the part"
+# The thread's groove on the journal (units 2 and 3) is the thread's own, as
+# step 8 says; the bar's 2 mm beyond the face is reported.
+grep -q "^part unit [23]: " "$work/out" && fail "the tutorial's check reports the thread's groove"
+grep -q "^part unit 1: 2.000 mm left" "$work/out" || fail "the tutorial's check lost the face's stock"
 echo "ok: $blocks tutorial blocks"
