@@ -22,6 +22,7 @@
 #include "plan/plan.h"
 #include "plan/plan_panels.h"
 #include "plan/plan_tree.h"
+#include "plan/plan_turn.h"
 #include "plan/spid.h"
 #include "platform/core/host_error.h"
 #include "platform/core/messages.h"
@@ -356,8 +357,8 @@ std::string NoTreeControlText() {
 }
 
 // The operations the script made or edited that end with a message, after
-// the summary: each by its index, its name and its message (an error or a
-// warning, on one line). Their count.
+// the summary: each by its place in the plan tree and its name, and its
+// message (an error or a warning, on one line). Their count.
 int PrintOperationMessages(const CommandScript& runner) {
     const CPLAN* plan = ExistingPLAN();
     if (!plan) return 0;
@@ -372,8 +373,7 @@ int PrintOperationMessages(const CommandScript& runner) {
             message.replace(first, 1, first > 0 && message[first - 1] == ':' ? " " : ": ");
         for (char& c : message)
             if (c == '\n') c = ' ';
-        std::cout << "== operation " << index << " \"" << op->GetNameTurn() << "\" ends with a message: " << message
-                  << "\n";
+        std::cout << "== " << OperationLabel(index, op->GetNameTurn()) << " ends with a message: " << message << "\n";
         ++count;
     }
     return count;

@@ -13,6 +13,7 @@
 #include "operations/turn.h"
 #include "operations/turn_mnogo_prohod.h"
 #include "plan/plan.h"
+#include "plan/plan_turn.h"
 
 namespace zarvento {
 
@@ -138,7 +139,7 @@ std::string ExcessEngagement::Describe() const {
     // Internal X is the negated radius; the text gives the diameter as the program does.
     std::string text = "the finishing pass meets " + Number(depth) + " mm of stock at Z" + Number(z) + " D" +
                        Number(-2.0 * x) + ", more than the " + Number(limit) + " mm depth of cut of ";
-    if (roughing >= 0) return text + "operation " + std::to_string(roughing) + " \"" + roughingName + "\"";
+    if (roughing >= 0) return text + OperationLabel(roughing, roughingName);
     return text + "its tool";
 }
 

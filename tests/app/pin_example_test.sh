@@ -75,7 +75,7 @@ rc=0
 "$zarvento" simulate example/wrong-tool.rdp --check >wrong-check.log 2>&1 || rc=$?
 [ "$rc" -eq 1 ] || fail "simulate --check of a path through the part exits $rc"
 # Each cut names the operation and the block of the program that made it.
-grep -q '^part unit [0-9]*: [0-9.]* mm cut into the part by operation 6 "Не тот резец", block N[0-9]* G0[123] ' \
+grep -q '^part unit [0-9]*: [0-9.]* mm cut into the part by operation 7 "Не тот резец", block N[0-9]* G0[123] ' \
   wrong-check.log || fail "the check names no cut with its operation and block: $(cat wrong-check.log)"
 ! grep -q "cut into the part$" wrong-check.log || fail "a cut is named without its operation: $(cat wrong-check.log)"
 ! grep -q "iteration" wrong-check.log || fail "the check's diagnostic lines are printed unasked"

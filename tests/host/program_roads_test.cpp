@@ -185,9 +185,9 @@ TEST_F(ProgramRoadsTest, EveryRoadGivesOneVerdictAndTheSameMoves) {
     } cases[] = {
         {"clean", kRoughAndFinish, false, true, ""},
         {"thread", std::string(kRoughAndFinish) + kThread, false, true, ""},
-        {"cut", kRoughAndFinish, true, false, "operation 0 \"Черновая\": Ошибка:\nТраектория врезается в деталь"},
+        {"cut", kRoughAndFinish, true, false, "operation 1 \"Черновая\": Ошибка:\nТраектория врезается в деталь"},
         {"wrong-tool", kWrongTool, false, false,
-         "operation 1 \"Чистовая\": Ошибка:\nТраектория врезается в деталь на "},
+         "operation 2 \"Чистовая\": Ошибка:\nТраектория врезается в деталь на "},
     };
     for (const Case& c : cases) {
         std::string moves;
