@@ -379,13 +379,20 @@ int PrintOperationMessages(const CommandScript& runner) {
     return count;
 }
 
-// The run's summary and its exit code: failed commands, operations the
-// script made or changed that hold a message (no path the program can take:
-// the run did not do what it was asked), and a plan shown without its tree
-// (no run the user can check).
+// The run's summary and its exit code: failed commands (a press whose action
+// a panel refused among them), operations the script made or changed that
+// hold a message (no path the program can take: the run did not do what it
+// was asked), and a plan shown without its tree (no run the user can check).
 int RunOutcome(const CommandScript& runner, bool showTree) {
     PrintRunSummary(runner);
     int status = runner.CommandsFailed() > 0 ? kExitCommandFailed : kExitOk;
+    // A press whose action the panel refused (a program it would not save)
+    // failed its command: named with the panel's reason, as the program's
+    // own refusal is.
+    for (const std::string& refused : ScriptedUser::Instance().RefusedActions()) {
+        std::cerr << "zarvento: " << refused << "\n";
+        status = kExitCommandFailed;
+    }
     if (const int left = PrintOperationMessages(runner); left > 0) {
         std::cerr << "zarvento: " << left << (left == 1 ? " operation" : " operations") << " the script made or edited "
                   << (left == 1 ? "ends" : "end") << " with a message (listed last)\n";

@@ -131,7 +131,7 @@ protected:
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         const int exit = command(static_cast<int>(argv.size()), argv.data());
-        testing::internal::GetCapturedStdout();
+        lastOut = testing::internal::GetCapturedStdout();
         lastErr = testing::internal::GetCapturedStderr();
         return exit;
     }
@@ -145,9 +145,12 @@ protected:
     }
 
     // The three roads, each into a file of its own that holds an older
-    // program: whether each wrote a new one.
+    // program: whether each wrote a new one, and what the panel's script and
+    // the export said and how they ended.
     struct Written {
         bool verb = false, panel = false, exported = false;
+        int panelExit = -1, exportExit = -1;
+        std::string panelErr, exportOut;
     };
     Written WriteOnEveryRoad(const std::string& part, const std::string& name) {
         const std::string files[] = {name + "-verb.nc", name + "-panel.nc", name + "/" + name + ".nc"};
@@ -159,9 +162,11 @@ protected:
         verbErr = lastErr;
         std::ofstream("save.zsc") << "panel program\n  answer save-file ok file=" << name
                                   << "-panel\n  press \"Сохранить в файл\"\n  ok\nend\nprogram\n";
-        Command({"zarvento", "run", "--no-save", part, "save.zsc"}, RunScript);
-        Command({"zarvento", "export", part, name + ".xml"}, RunExportJob);
         Written w;
+        w.panelExit = Command({"zarvento", "run", "--no-save", part, "save.zsc"}, RunScript);
+        w.panelErr = lastErr;
+        w.exportExit = Command({"zarvento", "export", part, name + ".xml"}, RunExportJob);
+        w.exportOut = lastOut + lastErr;
         w.verb = ReadAll(name + "-verb.nc") != "older program\n";
         w.panel = ReadAll(name + "-panel.nc") != "older program\n";
         w.exported = ReadAll(name + "/" + name + ".nc") != "older program\n";
@@ -172,7 +177,7 @@ protected:
     fs::path previous_;
     PathTamper tamper = nullptr;
     std::string verbErr;  // what the main job said on the last WriteOnEveryRoad
-    static inline std::string lastErr;
+    static inline std::string lastErr, lastOut;
 };
 
 TEST_F(ProgramRoadsTest, EveryRoadGivesOneVerdictAndTheSameMoves) {
@@ -200,8 +205,21 @@ TEST_F(ProgramRoadsTest, EveryRoadGivesOneVerdictAndTheSameMoves) {
             EXPECT_EQ(w.verb, c.written) << lastErr;
             EXPECT_EQ(w.panel, c.written);
             EXPECT_EQ(w.exported, c.written);
+            // A script whose press of the panel's save is refused fails, and
+            // says why; the export too.
+            EXPECT_EQ(w.panelExit, c.written ? kExitOk : kExitCommandFailed) << w.panelErr;
+            EXPECT_EQ(w.exportExit, c.written ? kExitOk : kExitCommandFailed) << w.exportOut;
             if (!c.written) {
                 EXPECT_NE(verbErr.find(c.reason), std::string::npos) << verbErr;
+                // Every road names the operation by the same number.
+                std::string said = c.reason;
+                said.replace(0, std::string("operation").size(), "Обработка");
+                EXPECT_NE(w.panelErr.find("zarvento: panel program, line 3: \"Сохранить в файл\" was refused: "
+                                          "Программа ЧПУ не сохранена:\n" +
+                                          said),
+                          std::string::npos)
+                    << w.panelErr;
+                EXPECT_NE(w.exportOut.find(said), std::string::npos) << w.exportOut;
                 continue;
             }
             // The panel's save and the export write what the main job writes.
