@@ -344,8 +344,14 @@ TEST_F(ProgramRoadsTest, AConstantCuttingSpeedIsWrittenAfterItsLimitAndInFeetAMi
 // moves, the thread's G32 passes among them, are ISO_Lathe's.
 TEST_F(ProgramRoadsTest, TheSampleDescriptionCopiedInWritesWhatIsoLatheWrites) {
     fs::copy_file("POSTPROCESSORS/sample/sample.py3", "POSTPROCESSORS/MyLathe.py3");
+    // A copy for a control that wants "%" first, as its notes say.
+    std::string sample = ReadAll("POSTPROCESSORS/sample/sample.py3");
+    const std::string choice = "\nPERCENT_FIRST = False\n";
+    ASSERT_NE(sample.find(choice), std::string::npos);
+    sample.replace(sample.find(choice), choice.size(), "\nPERCENT_FIRST = True\n");
+    std::ofstream("POSTPROCESSORS/MyLinuxCnc.py3", std::ios::binary) << sample;
     std::string moves;
-    for (const char* post : {"ISO_Lathe", "MyLathe"}) {
+    for (const char* post : {"ISO_Lathe", "MyLathe", "MyLinuxCnc"}) {
         SCOPED_TRACE(post);
         const std::string name = std::string("sample-") + post;
         Plan(name + ".rdp", post, std::string(kRoughAndFinish) + kThread);
@@ -353,8 +359,10 @@ TEST_F(ProgramRoadsTest, TheSampleDescriptionCopiedInWritesWhatIsoLatheWrites) {
             << lastErr;
         const std::string text = ReadAll(name + ".nc");
         // Every field of the templates is filled: the only "%" are the
-        // program's start and end.
+        // program's start and end. The program begins with the part's name
+        // through the Comm template, unless the script takes it from the "%".
         EXPECT_EQ(std::count(text.begin(), text.end(), '%'), 2) << text;
+        EXPECT_EQ(text.rfind(std::string(post) == "MyLinuxCnc" ? "%\r\n" : "(sample-", 0), 0u) << text;
         EXPECT_NE(text.find("G32 "), std::string::npos) << text;
         if (moves.empty()) {
             moves = MovesOf(name + ".nc");
