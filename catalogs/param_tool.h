@@ -152,6 +152,9 @@ public:
     // an empty sDesignation; a display name that names the mark already is
     // the designation itself.
     void MakeDesignation();
+    // The diameter the tool is known by where it cuts: a centre drill's
+    // centring diameter (its D is its body's, the shank), else D.
+    double CuttingDiameter() const { return d_centr > 0.1 ? d_centr : D; }
 
     // --- the tool's name in the size it was chosen in ---
     // The name of a tool of a model in one row of its size table: the model's

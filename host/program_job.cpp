@@ -16,6 +16,7 @@
 #include "operations/finishing_engagement.h"
 #include "operations/turn.h"
 #include "plan/plan.h"
+#include "plan/plan_turn.h"
 #include "plan/spid.h"
 #include "platform/core/host_error.h"
 #include "platform/core/messages.h"
@@ -64,8 +65,7 @@ void ReportExcessEngagement(const CPLAN& plan) {
         const auto* op = dynamic_cast<const CTurn*>(plan.GetTurn(i));
         if (!op) continue;
         if (const auto excess = FindExcessEngagement(*op))
-            std::cerr << "engagement: operation " << i << " \"" << op->GetNameTurn() << "\": " << excess->Describe()
-                      << "\n";
+            std::cerr << "engagement: " << OperationLabel(i, op->GetNameTurn()) << ": " << excess->Describe() << "\n";
     }
 }
 
@@ -83,7 +83,7 @@ void ReportWorkLeft(const CPLAN& plan) {
 void ReportRefusal(const ProgramVerdict& verdict) {
     for (const ProgramFault& f : verdict.faults)
         if (f.index >= 0)
-            std::cerr << "operation " << f.index << " \"" << f.name << "\": " << f.text
+            std::cerr << OperationLabel(f.index, f.name) << ": " << f.text
                       << (f.op ? WorkingContourText(*f.op) : std::string()) << "\n";
     for (const ProgramFault& f : verdict.faults)
         if (f.index < 0) std::cerr << "zarvento: " << f.text << "\n";

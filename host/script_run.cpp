@@ -23,6 +23,7 @@
 #include "plan/plan.h"
 #include "plan/plan_panels.h"
 #include "plan/plan_tree.h"
+#include "plan/plan_turn.h"
 #include "plan/spid.h"
 #include "platform/core/host_error.h"
 #include "platform/core/messages.h"
@@ -362,8 +363,8 @@ std::string NoTreeControlText() {
 }
 
 // The operations the script made or edited that end with a message, after
-// the summary: each by its index, its name and its message (an error or a
-// warning, on one line). Their count.
+// the summary: each by its place in the plan tree and its name, and its
+// message (an error or a warning, on one line). Their count.
 int PrintOperationMessages(const CommandScript& runner) {
     const CPLAN* plan = ExistingPLAN();
     if (!plan) return 0;
@@ -378,8 +379,7 @@ int PrintOperationMessages(const CommandScript& runner) {
             message.replace(first, 1, first > 0 && message[first - 1] == ':' ? " " : ": ");
         for (char& c : message)
             if (c == '\n') c = ' ';
-        std::cout << "== operation " << index << " \"" << op->GetNameTurn() << "\" ends with a message: " << message
-                  << "\n";
+        std::cout << "== " << OperationLabel(index, op->GetNameTurn()) << " ends with a message: " << message << "\n";
         ++count;
     }
     // What an operation leaves of its working contour is said, and fails nothing.
@@ -397,13 +397,20 @@ int PrintOperationMessages(const CommandScript& runner) {
     return count;
 }
 
-// The run's summary and its exit code: failed commands, operations the
-// script made or changed that hold a message (no path the program can take:
-// the run did not do what it was asked), and a plan shown without its tree
-// (no run the user can check).
+// The run's summary and its exit code: failed commands (a press whose action
+// a panel refused among them), operations the script made or changed that
+// hold a message (no path the program can take: the run did not do what it
+// was asked), and a plan shown without its tree (no run the user can check).
 int RunOutcome(const CommandScript& runner, bool showTree) {
     PrintRunSummary(runner);
     int status = runner.CommandsFailed() > 0 ? kExitCommandFailed : kExitOk;
+    // A press whose action the panel refused (a program it would not save)
+    // failed its command: named with the panel's reason, as the program's
+    // own refusal is.
+    for (const std::string& refused : ScriptedUser::Instance().RefusedActions()) {
+        std::cerr << "zarvento: " << refused << "\n";
+        status = kExitCommandFailed;
+    }
     if (const int left = PrintOperationMessages(runner); left > 0) {
         std::cerr << "zarvento: " << left << (left == 1 ? " operation" : " operations") << " the script made or edited "
                   << (left == 1 ? "ends" : "end") << " with a message (listed last)\n";

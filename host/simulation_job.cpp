@@ -18,6 +18,7 @@
 #include "plan/command_door.h"
 #include "plan/plan.h"
 #include "plan/plan_panels.h"
+#include "plan/plan_turn.h"
 #include "platform/core/host_error.h"
 #include "platform/core/messages.h"
 #include "platform/core/text_file.h"
@@ -86,7 +87,7 @@ std::string CutSourceText(const SimulationOutcome& outcome, int unit) {
     for (const SimulationOutcome::CutSource& s : outcome.cutSources) {
         if (s.unit != unit) continue;
         if (s.operation < 0) return " (by a frame of no operation that could be told)";
-        return " by operation " + std::to_string(s.operation) + " \"" + s.name + "\", block " +
+        return " by " + OperationLabel(s.operation, s.name) + ", block " +
                (s.block.empty() ? std::string("(none written)") : s.block);
     }
     return {};

@@ -29,7 +29,8 @@ const char* const kToolUsage =
     "  tool-contour <model> [M3|M4] [angle]\n"
     "             the 2D contour of a tool from its model (a document file, or\n"
     "             the model's text form, read into a temporary document), for a\n"
-    "             spindle direction (M3 by default) and a mounting angle (90)\n";
+    "             spindle direction (M3 by default) and a mounting angle (0 by\n"
+    "             default, as a tool of the plan is mounted unless turned)\n";
 
 int RunToolContour(int argc, char** argv) {
     const VerbSyntax syntax{"usage: zarvento tool-contour <model> [M3|M4] [angle]\n", {}, 1, 3};
@@ -38,8 +39,8 @@ int RunToolContour(int argc, char** argv) {
     const std::vector<std::string>& plain = args.Plain();
     HeadlessSession session;
     std::string model = plain[0];
+    // A tool as the plan takes it: M3, mounted at 0 degrees.
     ParamTool tool;
-    tool.Angle = 90;
     if (plain.size() > 1) {
         const std::string_view m = plain[1];
         if (m != "M3" && m != "M4") {

@@ -14,6 +14,7 @@
 #include "operations/turn.h"
 #include "operations/turn_mnogo_prohod.h"
 #include "plan/plan.h"
+#include "plan/plan_turn.h"
 
 namespace zarvento {
 
@@ -131,7 +132,7 @@ std::string ExcessEngagement::Describe() const {
     std::string text = "the finishing pass meets " + MessageFigure(depth) + " mm of stock at Z" + MessageFigure(z) +
                        " D" + MessageFigure(-2.0 * x) + ", more than the " + MessageFigure(limit) +
                        " mm depth of cut of ";
-    if (roughing >= 0) return text + "operation " + std::to_string(roughing) + " \"" + roughingName + "\"";
+    if (roughing >= 0) return text + OperationLabel(roughing, roughingName);
     return text + "its tool";
 }
 

@@ -45,6 +45,10 @@ std::shared_ptr<PropertyManager> CBasePanel::GetPropertyManager() {
     }
 }
 
+void CBasePanel::RefuseAction(const std::string& why) {
+    if (propertyManager) propertyManager->RefuseAction(why);
+}
+
 void CBasePanel::SetHelpTopic(std::int32_t topic) {
     // The counts are asked again at every step, as the host may add controls.
     for (int t = 0; t < propertyManager->TabCount(); ++t) {

@@ -46,6 +46,10 @@ public:
     void SetHelpTopic(std::int32_t topic);
     // The host application's property manager.
     std::shared_ptr<PropertyManager> GetPropertyManager();
+    // What a button the user pressed asked for is refused, and the panel has
+    // shown why: the host is told too, so that a script that pressed it
+    // fails rather than going on as if it were done.
+    void RefuseAction(const std::string& why);
 
     // --- the host's notifications ---
     bool OnFirstActivate() override;

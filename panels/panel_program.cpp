@@ -253,6 +253,7 @@ bool CPanelPROGRAM::JudgedRight(bool ncCode) {
     }
     if (verdict.Right()) return true;
     ShowHostMessage(verdict.Text());
+    RefuseAction(verdict.Text());
     return false;
 }
 
@@ -262,7 +263,9 @@ void CPanelPROGRAM::SaveList(PropertyControl& list, bool ncCode, const std::stri
     // into the part or runs into the stock, is shown but never saved.
     if (!JudgedRight(ncCode)) return;
     const std::optional<std::string> path = ShowSaveFileDialog(defaultExtension, filter, DefaultFileName(), true, true);
-    if (path) copy_.SaveProgramFile(*path, list.Lines().Lines());
+    // The writer has said why a file could not be written.
+    if (path && !copy_.SaveProgramFile(*path, list.Lines().Lines()))
+        RefuseAction(std::string(CPROGRAM::kSaveFailed) + ": " + copy_.SaveError());
 }
 
 bool CPanelPROGRAM::OnControlCommand(PropertyControl& control, int id) {

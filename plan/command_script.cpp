@@ -592,7 +592,7 @@ void CommandScript::NamedStatement(const NamedCommand& named, const std::vector<
         // would; a script that names no operation has failed.
         const int count = OperationCount();
         if (index < 0 || index >= count)
-            return Refuse(verb + " " + words[1] + ": the plan has no operation " + words[1] + " (it has " +
+            return Refuse(verb + " " + words[1] + ": the plan has no operation at index " + words[1] + " (it has " +
                               std::to_string(count) +
                               (count == 1  ? ", index 0)"
                                : count > 1 ? ", indexes 0.." + std::to_string(count - 1) + ")"

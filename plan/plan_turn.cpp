@@ -14,6 +14,10 @@ PlanTurnFactory* GetPlanTurnFactory() { return registration.Get(); }
 
 PlanTurnFactory* RegisterPlanTurnFactory(PlanTurnFactory* factory) { return registration.Register(factory); }
 
+std::string OperationLabel(int index, std::string_view name) {
+    return "operation " + std::to_string(index + 1) + " \"" + std::string(name) + "\"";
+}
+
 PlanTurn::~PlanTurn() = default;
 
 void PlanTurn::CollectFrames(std::vector<CCadreISO*>&) const {}

@@ -31,6 +31,12 @@ enum TurnType : std::int32_t {
 inline constexpr std::int32_t kFirstTurnType = kTurnMnogoProhod;
 inline constexpr std::int32_t kLastTurnType = kTurnOTREZKA;
 
+// How a message of any command names an operation: by its place in the plan
+// tree, counted from 1 as the program panel, the export and the sketches
+// count it, and its name: `operation 7 "Отрезка"`. `index` is its place in
+// the plan, from 0 (PlanTurn::index, a script's statements).
+std::string OperationLabel(int index, std::string_view name);
+
 class PlanTurn : public ProgramOperation {
 public:
     PlanTurn() = default;

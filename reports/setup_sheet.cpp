@@ -79,10 +79,11 @@ SetupSheetTable MakeSetupSheetTable(CPLAN& plan) {
         }
         total += time;
         const ParamTool* tool = spid ? spid->GetTool(turn->nToolPosition) : nullptr;
-        table.rows.push_back({std::to_string(turn->nToolPosition + 1),
-                              tool ? SetupSheetToolText(tool->sToolName, tool->r, tool->D) : std::string(),
-                              turn->isVconst ? Printf("V=%1.0f", turn->Vconst) : Printf("%1.0f", turn->Nshp),
-                              Printf("%1.3f", turn->Spod), FormatFixed2(time)});
+        table.rows.push_back(
+            {std::to_string(turn->nToolPosition + 1),
+             tool ? SetupSheetToolText(tool->sToolName, tool->r, tool->CuttingDiameter()) : std::string(),
+             turn->isVconst ? Printf("V=%1.0f", turn->Vconst) : Printf("%1.0f", turn->Nshp),
+             Printf("%1.3f", turn->Spod), FormatFixed2(time)});
     }
     table.rows.push_back({"время обработки, мин", "", "", "", FormatFixed2(total)});
     table.top = SetupSheetTop(static_cast<int>(table.rows.size()));

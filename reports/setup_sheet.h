@@ -40,7 +40,8 @@ double SetupSheetTop(int rows);
 // The tool's text: the name with one blank before its '(' (a blank before
 // it dropped, one put in), then " r" and the corner radius and " d" and the
 // diameter when above 0.1, each in the shortest of 0 to 3 decimals exact to
-// 0.001.
+// 0.001. The table gives a tool's diameter where it cuts: a centre drill's
+// centring diameter, not its shank's (ParamTool::CuttingDiameter).
 std::string SetupSheetToolText(const std::string& name, double r, double D);
 // The table of the plan's counted operations: those that exist, are not
 // excluded and hold no message, in plan order.

@@ -8,6 +8,7 @@
 #include "catalogs/param_tool.h"
 #include "geometry/primitives.h"
 #include "operations/turn.h"
+#include "operations/turn_threading.h"
 #include "plan/plan.h"
 #include "plan/spid.h"
 #include "platform/core/host_error.h"
@@ -17,6 +18,7 @@
 #include "platform/documents/host_documents.h"
 #include "platform/model_view.h"
 #include "reports/sketch_drawing.h"
+#include "simulation/tool_model_placement.h"
 
 namespace zarvento {
 
@@ -27,25 +29,42 @@ double Variable(CTurn& turn, std::string_view name) {
     return v ? *v : 0.0;
 }
 
-// The frames of the operation drawn as 2D where they stand, over the
-// section: the moves at the part, without the rapid moves from the start
-// point before the first feed and back to it after the last.
-void DrawFrames(const CTurn& turn) {
+// The units the operation moves the tool along, in order: each frame's own
+// path, and a machine cycle's moves as the control makes them (its
+// sub-frames). The rapid moves from the start point before the first move
+// at feed and back to it after the last are left out: `first` and `end`
+// bound the moves at the part.
+struct SketchPath {
+    StepArray<CUnit*> units;
+    std::uint32_t first = 0, end = 0;
+};
+
+SketchPath PathOf(const CTurn& turn) {
+    SketchPath path;
     std::vector<CCadreISO*> frames;
     turn.CollectFrames(frames);
-    StepArray<CUnit*> units;
-    for (CCadreISO* frame : frames)
-        if (frame) frame->AddPathUnits(units);
-    std::uint32_t first = 0, end = units.Count();
-    while (first < end && (!units[first] || units[first]->IsRapid)) ++first;
-    while (end > first && (!units[end - 1] || units[end - 1]->IsRapid)) --end;
-    for (std::uint32_t i = first; i < end; ++i)
-        if (units[i]) units[i]->Draw2D(2);
+    for (CCadreISO* frame : frames) {
+        if (!frame) continue;
+        frame->AddPathUnits(path.units);
+        for (CCadreISO* move : frame->SubFrames())
+            if (move && move != frame) move->AddPathUnits(path.units);
+    }
+    path.end = path.units.Count();
+    while (path.first < path.end && (!path.units[path.first] || path.units[path.first]->IsRapid)) ++path.first;
+    while (path.end > path.first && (!path.units[path.end - 1] || path.units[path.end - 1]->IsRapid)) --path.end;
+    return path;
+}
+
+// The path drawn as 2D where it stands, over the section.
+void DrawPath(const SketchPath& path) {
+    for (std::uint32_t i = path.first; i < path.end; ++i)
+        if (path.units[i]) path.units[i]->Draw2D(2);
 }
 
 }  // namespace
 
-int AddToolModelView(DrawingDocument& drawing, const std::string& modelFile, double x, double y, double angle) {
+int AddToolModelView(DrawingDocument& drawing, const ParamTool& tool, double x, double y) {
+    const std::string& modelFile = tool.sWorkFile;
     const std::filesystem::path path = StoredPathToPath(modelFile);
     std::error_code ec;
     if (modelFile.empty() || !std::filesystem::is_regular_file(path, ec)) return -1;
@@ -63,12 +82,15 @@ int AddToolModelView(DrawingDocument& drawing, const std::string& modelFile, dou
             // The sheet's own failure is the one to report.
         }
     });
-    const int view = drawing.AddModelView(modelFile, "#Снизу", x, y, angle);
+    const bool fromAbove = tool.ViewFromAbove();
+    const double angle = tool.ViewTurn();
+    const int view = drawing.AddModelView(modelFile, fromAbove ? "#Сверху" : "#Снизу", x, y, angle);
     DrawingView& v = drawing.View(view);
     v.switches = {true, false, false, false, false, false};
-    // The tool as the simulation and the program see it, from below, turned
-    // by the view's angle about its anchor.
-    for (const OutlinePiece& p : ParamTool::ModelOutline(model, false, angle)) {
+    // The tool as the simulation and the program see it, seen from the side
+    // its spindle direction turns it to and turned by its mounting, about
+    // its nose centre at the anchor.
+    for (const OutlinePiece& p : ParamTool::ModelOutline(model, fromAbove, angle)) {
         if (p.kind == OutlinePiece::kLine)
             v.objects.LineSeg(x + p.start[0], y + p.start[1], x + p.end[0], y + p.end[1], 1);
         else
@@ -81,27 +103,46 @@ int AddToolModelView(DrawingDocument& drawing, const std::string& modelFile, dou
 
 namespace {
 
-// The tool's model beside the part, turned as the turret holds it; the
-// view's number, or -1 without one.
-int PlaceToolView(DrawingDocument& drawing, const CTurn& turn, ParamTool& tool, double zmax, double xmin) {
+// The tool's model where it stands as its path begins at the part: its nose
+// centre as the program puts it at the path's first point (moved back by the
+// length corrections in use), as the simulation draws it there. The view's
+// number, or -1 without a model or a path.
+int PlaceToolView(DrawingDocument& drawing, const CTurn& turn, ParamTool& tool, const SketchPath& path) {
+    if (path.first >= path.end) return -1;
     tool.LoadModel();
-    const bool flipped = turn.isM04 && tool.isLeft;
-    const double x = tool.GetType() < 20 ? zmax + 125.0 : zmax + 25.0;
-    const double y = flipped ? xmin * 1.5 + 5.0 : 0.0;
-    const double angle = flipped ? tool.Angle + 90.0 : tool.Angle - 90.0;
-    const int toolView = AddToolModelView(drawing, tool.sWorkFile, x, y, angle);
-    if (toolView >= 0 && !turn.isM04 && tool.isLeft) {
-        if (const auto box = drawing.ViewBounds(toolView)) drawing.MoveView(toolView, box->xmax - box->xmin, 0);
-        drawing.UpdateView(toolView);
-    }
-    return toolView;
+    tool.UpdateTipPosition();
+    const Point3D& at = path.units[path.first]->StartPoint;
+    double z = 0.0, x = 0.0;
+    ToolModelOrigin(tool, at.z, at.x, turn.isCorrectLz ? tool.CorrectZ : 0.0, turn.isCorrectLx ? tool.CorrectX : 0.0, z,
+                    x);
+    // The drawing's Y is the contour's X, the negated radius.
+    return AddToolModelView(drawing, tool, z, -x);
 }
 
 }  // namespace
 
 double SketchCuttingDiameter(CTurn& turn) {
     const double mean = std::fabs(Variable(turn, "_DMID"));
-    return turn.kind == kTurnDRILL || turn.kind == kTurnPLASHKA ? mean : 2.0 * mean;
+    if (turn.kind == kTurnDRILL || turn.kind == kTurnPLASHKA) return mean;
+    if (turn.kind == kTurnTHREADING) return 2.0 * mean;
+    // The mean X of the moves at feed, a machine cycle's passes among them
+    // (_DMID takes the operation's own frames alone, which hand a cycle's
+    // passes to the control).
+    const SketchPath path = PathOf(turn);
+    double sum = 0.0;
+    int count = 0;
+    for (std::uint32_t i = 0; i < path.units.Count(); ++i)
+        if (const CUnit* unit = path.units[i]; unit && !unit->IsRapid) {
+            sum += (unit->StartPoint.x + unit->EndPoint.x) / 2.0;
+            ++count;
+        }
+    return 2.0 * (count > 0 ? std::fabs(sum / count) : mean);
+}
+
+double SketchCuttingDepth(CTurn& turn) {
+    // A thread's first pass is its _DEPT; the passes go on to its depth.
+    if (const auto* thread = dynamic_cast<const CTurnTHREADING*>(&turn)) return thread->Depth;
+    return Variable(turn, "_DEPT");
 }
 
 namespace {
@@ -111,7 +152,7 @@ void DrawCuttingTable(DrawingDocument& drawing, CTurn& turn, ParamTool* tool) {
     CuttingData data;
     data.position = turn.nToolPosition;
     if (tool) data.designation = SketchToolText(*tool);
-    data.depth = Variable(turn, "_DEPT");
+    data.depth = SketchCuttingDepth(turn);
     data.diameter = SketchCuttingDiameter(turn);
     data.feed = Variable(turn, "_FEED");
     data.spindle = Variable(turn, "_SPIN");
@@ -154,7 +195,8 @@ void CreateSketch(CTurn& turn, const std::string& fileName) {
 
     DrawMachinedPortions(drawing, portions, xmin, zmax);
 
-    DrawFrames(turn);
+    const SketchPath path = PathOf(turn);
+    DrawPath(path);
 
     if (turn.finalContour) {
         for (int side = 0; side < 2; ++side) {
@@ -170,7 +212,7 @@ void CreateSketch(CTurn& turn, const std::string& fileName) {
     drawing.EndCompound();
 
     ParamTool* tool = turn.GetTool();
-    const int toolView = tool ? PlaceToolView(drawing, turn, *tool, zmax, xmin) : -1;
+    const int toolView = tool ? PlaceToolView(drawing, turn, *tool, path) : -1;
 
     scope.UseView(0);
     drawing.UpdateView(0);

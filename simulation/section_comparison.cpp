@@ -23,7 +23,16 @@ double DistanceToOutline(const Contour& outline, const std::vector<BoundBox>& bo
         const double dx = std::max({b.xmin - x, x - b.xmax, 0.0});
         if (std::hypot(dz, dx) >= best) continue;
         scratch.SetCountZero();
-        outline.GetUnit(k)->GetNearestPoint(z, x, scratch, 0);
+        const CUnit& unit = *outline.GetUnit(k);
+        unit.GetNearestPoint(z, x, scratch, 0);
+        // A unit offers the foot square to it only where that lies on it:
+        // nearer a corner than to either unit's inside, the corner is nearest.
+        for (const Point3D& end : {unit.StartPoint, unit.EndPoint}) {
+            IntersectPoint corner;
+            corner.z = end.z;
+            corner.x = end.x;
+            scratch.Add(corner);
+        }
         for (const IntersectPoint& p : scratch)
             if (const double d = std::hypot(p.z - z, p.x - x); d < best) {
                 best = d;

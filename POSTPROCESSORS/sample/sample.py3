@@ -164,12 +164,21 @@ END_MACHINE_CYCLES
 # arguments after the file name are, when present, the chosen coding index,
 # the export folder and the units factor. This sample passes the text on as
 # it is.
+#
+# The text begins with the part's name, written through the Comm template,
+# before the Head's "%". A control that wants "%" first (LinuxCNC refuses
+# the file with "Bad character '%' used") takes the program from the "%"
+# on: set PERCENT_FIRST to True.
 import sys
+
+PERCENT_FIRST = False
 
 
 def main():
     with open("input.tmp", encoding="cp1251", newline="") as source:
         lines = source.read().splitlines()
+    if PERCENT_FIRST and "%" in lines:
+        lines = lines[lines.index("%"):]
     with open("output.tmp", "w", encoding="cp1251", newline="\r\n") as target:
         for line in lines:
             target.write(line + "\n")

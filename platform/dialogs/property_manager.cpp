@@ -3,6 +3,7 @@
 #include "platform/dialogs/property_manager.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/core/host_faults.h"
 #include "platform/core/host_major_version.h"
@@ -221,9 +222,7 @@ UserActionResult PropertyManager::UserSetValue(PropertyControl& control, const s
 UserActionResult PropertyManager::UserPress(PropertyControl& control) {
     if (std::string why = Unusable(control); !why.empty()) return UserActionResult::Refused(why);
     if (control.Kind() != PropertyControlKind::Button) return UserActionResult::Refused("the control is no button");
-    if (subscriber_) subscriber_->OnControlCommand(control, control.Id());
-    if (subscriber_) RefreshButtons();
-    return {};
+    return Command(control, control.Id());
 }
 
 UserActionResult PropertyManager::UserCommand(PropertyControl& control, int id) {
@@ -231,8 +230,14 @@ UserActionResult PropertyManager::UserCommand(PropertyControl& control, int id) 
     const PropertyButton* button = control.Button(id);
     if (!button) return UserActionResult::Missing("the control has no button " + std::to_string(id));
     if (!button->enabled) return UserActionResult::Refused("the button " + std::to_string(id) + " is disabled");
+    return Command(control, id);
+}
+
+UserActionResult PropertyManager::Command(PropertyControl& control, int id) {
+    actionRefusal_.clear();
     if (subscriber_) subscriber_->OnControlCommand(control, id);
     if (subscriber_) RefreshButtons();
+    if (!actionRefusal_.empty()) return UserActionResult::ActionRefused(std::exchange(actionRefusal_, {}));
     return {};
 }
 

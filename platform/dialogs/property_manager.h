@@ -82,6 +82,9 @@ public:
     // --- the host's side ---
     // Shows the panel: OnFirstActivate, then the buttons asked.
     void Activate();
+    // The panel refused what the user's press asked for (it has said why):
+    // the press being played returns the reason (UserActionResult::ActionRefused).
+    void RefuseAction(std::string why) { actionRefusal_ = std::move(why); }
     // Asks the subscriber about OK, Cancel and help.
     void RefreshButtons();
     bool ButtonEnabled(int id) const;
@@ -128,6 +131,9 @@ public:
     std::string Dump() const;
 
 private:
+    // A button's command sent to the panel, with what the panel refused of it.
+    UserActionResult Command(PropertyControl& control, int id);
+
     std::vector<int> setupCalls_;
     std::vector<int> tabsSetupCalls_;
     std::string caption_;
@@ -135,6 +141,7 @@ private:
     std::vector<std::unique_ptr<PropertyTab>> tabs_;
     PropertyTab* current_ = nullptr;
     PropertyManagerNotify* subscriber_ = nullptr;
+    std::string actionRefusal_;  // what the panel said of the press being played
     std::string scriptName_;
     std::string prompt_;
     std::map<int, bool> buttons_;

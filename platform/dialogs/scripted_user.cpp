@@ -243,6 +243,7 @@ ScriptedUser& ScriptedUser::Instance() {
 void ScriptedUser::Reset() {
     sessions_.clear();
     output_.clear();
+    refusedActions_.clear();
     failures_ = 0;
 }
 
@@ -282,6 +283,14 @@ void ScriptedUser::Refused(const std::string& who, const UserStep& step, const s
 void ScriptedUser::Fail(const std::string& who, const UserStep& step, const std::string& why) {
     ++failures_;
     Say(who + ", line " + std::to_string(step.line) + ": " + why);
+}
+
+void ScriptedUser::ActionRefused(const std::string& who, const UserStep& step, const std::string& why) {
+    ++failures_;
+    std::string text =
+        who + ", line " + std::to_string(step.line) + ": " + Quoted(step.target) + " was refused: " + why;
+    Say(text);
+    refusedActions_.push_back(std::move(text));
 }
 
 void ScriptedUser::Drive(PickProcess& process) {
@@ -394,6 +403,9 @@ bool ScriptedUser::PlayPanelStep(const UserStep& step, PickProcess& process, Pro
         return false;
     }
     if (!result.done) Refused(who, step, result.refusal);
+    // The user reads the panel's reason and goes on; what the press asked
+    // for was not done.
+    if (result.actionRefused) ActionRefused(who, step, result.refusal);
     return true;
 }
 

@@ -7,7 +7,9 @@
 // default was taken. A step the host refuses (a disabled button, a value out
 // of range, an object the panel will not pick) is reported and the session
 // goes on; a step that names what is not there (no such control, list item,
-// row or object) is a failure that ends the session.
+// row or object) is a failure that ends the session. A press whose action the
+// panel refuses (a program it will not save) is a failure the session goes
+// on after, as the user would, reading the panel's reason.
 #pragma once
 
 #include <deque>
@@ -83,8 +85,12 @@ public:
     // passed to the echo (the command-line program prints it).
     void SetEcho(std::function<void(const std::string&)> echo) { echo_ = std::move(echo); }
     const std::vector<std::string>& Output() const { return output_; }
-    // Steps that could not be played at all, counted since the last take.
+    // Steps that could not be played at all, or whose action the panel
+    // refused, counted since the last take.
     int TakeFailures();
+    // The presses whose action a panel refused, each named with its panel,
+    // line and reason; kept until a reset.
+    const std::vector<std::string>& RefusedActions() const { return refusedActions_; }
 
 private:
     bool Take(UserSession::Kind kind, const std::string& name, UserSession& out);
@@ -94,9 +100,11 @@ private:
     void Say(const std::string& text);
     void Refused(const std::string& who, const UserStep& step, const std::string& why);
     void Fail(const std::string& who, const UserStep& step, const std::string& why);
+    void ActionRefused(const std::string& who, const UserStep& step, const std::string& why);
 
     std::deque<UserSession> sessions_;
     std::vector<std::string> output_;
+    std::vector<std::string> refusedActions_;
     std::function<void(const std::string&)> echo_;
     int failures_ = 0;
 };

@@ -405,6 +405,13 @@ tools="$(dirname "$zarvento")/TOOLS"
 "$zarvento" tool-contour "$tools/Токарные/Проходные/Резец проходной SSBCR.rdp" M3 90 > "$work/contour" ||
   fail "tool-contour of a catalog tool exits $?"
 grep -qi "arc" "$work/contour" || fail "the catalog tool's contour has no nose arc"
+# By default the outline of a tool as a plan mounts it: M3, at 0 degrees.
+"$zarvento" tool-contour "$tools/Токарные/Проходные/Резец проходной SSBCR.rdp" > "$work/default" ||
+  fail "tool-contour with the defaults exits $?"
+"$zarvento" tool-contour "$tools/Токарные/Проходные/Резец проходной SSBCR.rdp" M3 0 > "$work/mounted" ||
+  fail "tool-contour at 0 degrees exits $?"
+cmp -s "$work/default" "$work/mounted" || fail "tool-contour's default is not the plan's mounting"
+! cmp -s "$work/default" "$work/contour" || fail "tool-contour's angle changes nothing"
 # A tool from the catalog in the set-up panel: the script drives the catalog
 # dialog (row 13 of its tree is the turning tool, a folder cannot be chosen);
 # the plan tree, on Pelmora's control registered now, shows it.

@@ -51,9 +51,16 @@ grep -q "G76 X" threaded-pin-g76.nc || fail "the thread's cycle is not in the pr
 ! grep -q "G32" threaded-pin-g76.nc || fail "the thread's cycle left G32 passes"
 compare threaded-pin-g76.nc threaded-pin-g76.nc
 
-"$zarvento" simulate example/threaded-pin.rdp --check >check.log 2>&1 || fail "simulate --check exits $?"
-grep -q "^check run: .*Обработка завершена" check.log || fail "the check run did not end: $(cat check.log)"
-! grep "cut into the part" check.log || fail "the simulation cuts into the part"
+# The thread's groove, in G32 passes or in G76, is the thread's own: no
+# material left on the chamfer (unit 2) or the threaded journal (unit 3); the
+# corners the blades' noses round are still reported.
+for plan in threaded-pin threaded-pin-g76; do
+  "$zarvento" simulate example/$plan.rdp --check >check.log 2>&1 || fail "simulate --check of $plan exits $?"
+  grep -q "^check run: .*Обработка завершена" check.log || fail "the check run did not end: $(cat check.log)"
+  ! grep "cut into the part" check.log || fail "the simulation cuts into the part"
+  ! grep "^part unit [23]: " check.log || fail "the check of $plan reports the thread's groove"
+  grep -q "^part unit 4: 0.083 mm left" check.log || fail "the check of $plan lost the relief's corner: $(cat check.log)"
+done
 # The failing direction: a finishing pass given the catalog's boring bar
 # (row 15 of its tree, at position 7) drags the bar's insert, which reaches
 # from its nose towards the axis, through the part. The main job refuses its
@@ -70,7 +77,7 @@ rc=0
 "$zarvento" simulate example/wrong-tool.rdp --check >wrong-check.log 2>&1 || rc=$?
 [ "$rc" -eq 1 ] || fail "simulate --check of a path through the part exits $rc"
 # Each cut names the operation and the block of the program that made it.
-grep -q '^part unit [0-9]*: [0-9.]* mm cut into the part by operation 6 "Не тот резец", block N[0-9]* G0[123] ' \
+grep -q '^part unit [0-9]*: [0-9.]* mm cut into the part by operation 7 "Не тот резец", block N[0-9]* G0[123] ' \
   wrong-check.log || fail "the check names no cut with its operation and block: $(cat wrong-check.log)"
 ! grep -q "cut into the part$" wrong-check.log || fail "a cut is named without its operation: $(cat wrong-check.log)"
 ! grep -q "iteration" wrong-check.log || fail "the check's diagnostic lines are printed unasked"

@@ -3,7 +3,8 @@
 # "<!-- tutorial -->" is taken from the README in order and run in one shell,
 # from a folder laid out as the repository is (its examples/, and the built
 # program in build/release/), so that the walk a newcomer follows never goes
-# stale. A command that fails fails the test.
+# stale. A command that fails fails the test, and so does a picture of the
+# README that is not the one the walk draws.
 set -u
 readme="$1"
 source_dir="$2"
@@ -51,4 +52,19 @@ for word in "G04 P500" "G32 Z" "M06 T0505"; do
   grep -q "$word" "$nc" || fail "the tutorial's program lacks $word"
 done
 grep -q "cut into the part" "$work/out" && fail "the tutorial's simulation cuts into the part"
+# The thread's groove on the journal (units 2 and 3) is the thread's own, as
+# step 8 says; the bar's 2 mm beyond the face is reported.
+grep -q "^part unit [23]: " "$work/out" && fail "the tutorial's check reports the thread's groove"
+grep -q "^part unit 1: 2.000 mm left" "$work/out" || fail "the tutorial's check lost the face's stock"
+# The README's pictures are the walk's drawings as it makes them now: a
+# picture that is not is stale (ZARVENTO_UPDATE_GOLDEN=1 puts the new one in
+# its place, to be reviewed and committed).
+for picture in stepped-shaft simulation sheet roughing-sketch; do
+  made="build/release/example/$picture.png" shown="$source_dir/docs/images/$picture.png"
+  if [ "${ZARVENTO_UPDATE_GOLDEN:-}" = 1 ]; then
+    cp "$made" "$shown"
+  elif ! python3 "$source_dir/tests/app/same_picture.py" "$made" "$shown"; then
+    fail "docs/images/$picture.png is not what the tutorial draws now (ZARVENTO_UPDATE_GOLDEN=1 refreshes it)"
+  fi
+done
 echo "ok: $blocks tutorial blocks"

@@ -175,7 +175,7 @@ TEST_F(ProgramJobTest, APathIntoThePartIsRefusedAndNoProgramWritten) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(test::RunCommand({"zarvento", "program", "part.rdp", "-o", "bad.nc"}, RunProgramJob), kExitCommandFailed);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("operation 0 \"Черновая\": Ошибка:\nТраектория врезается в деталь на "), std::string::npos)
+    EXPECT_NE(err.find("operation 1 \"Черновая\": Ошибка:\nТраектория врезается в деталь на "), std::string::npos)
         << err;
     // What the user can change: the operation's working contour.
     EXPECT_NE(err.find(" (its working contour: units 2-3 of the part's section, work=2-3)\n"), std::string::npos)
@@ -193,7 +193,7 @@ TEST_F(ProgramJobTest, ARoughingThatStopsShortOfItsContourIsRefused) {
     EXPECT_EQ(test::RunCommand({"zarvento", "program", "part.rdp", "-o", "short.nc"}, RunProgramJob),
               kExitCommandFailed);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("operation 0 \"Черновая\": Ошибка:\nПроходы не доходят до рабочего контура: у точки Z"),
+    EXPECT_NE(err.find("operation 1 \"Черновая\": Ошибка:\nПроходы не доходят до рабочего контура: у точки Z"),
               std::string::npos)
         << err;
     EXPECT_NE(err.find("no program is written"), std::string::npos) << err;
@@ -215,18 +215,18 @@ TEST_F(ProgramJobTest, AnOperationWithoutItsMovesFailsTheJobAndWritesNoProgram) 
     } cases[] = {
         {"a groove wider than its blade", true,
          "answer turn ok name=\"Канавка\" tool=2 work=3-5 feed=TOOL.FEED1 spin=TOOL.SPIN\ncreate 3\n",
-         "operation 0 \"Канавка\": Ошибка:\nШирина резца меньше ширины канавки"},
+         "operation 1 \"Канавка\": Ошибка:\nШирина резца меньше ширины канавки"},
         {"a cycle parameter that reaches itself", false, "output=cycle cycle._DEPTH=_DEPTH+1",
-         "operation 0 \"Черновая\": Ошибка:\nПараметр цикла G71 _DEPTH = _DEPTH+1 не вычисляется: Циклическая"},
+         "operation 1 \"Черновая\": Ошибка:\nПараметр цикла G71 _DEPTH = _DEPTH+1 не вычисляется: Циклическая"},
         {"a cycle parameter of an unknown name", false, "output=cycle cycle._DEPTH=nosuch",
-         "operation 0 \"Черновая\": Ошибка:\nПараметр цикла G71 _DEPTH = nosuch не вычисляется"},
+         "operation 1 \"Черновая\": Ошибка:\nПараметр цикла G71 _DEPTH = nosuch не вычисляется"},
         {"a depth of cut of 0", false, "output=cycle cycle._DEPTH=0",
-         "operation 0 \"Черновая\": Предупреждение\nНе заданы обязательные параметры цикла G71:\n_DEPTH"},
+         "operation 1 \"Черновая\": Предупреждение\nНе заданы обязательные параметры цикла G71:\n_DEPTH"},
         {"a negative depth of cut", false, "output=cycle cycle._DEPTH=-1",
-         "operation 0 \"Черновая\": Предупреждение\nНе заданы обязательные параметры цикла G71:\n_DEPTH"},
+         "operation 1 \"Черновая\": Предупреждение\nНе заданы обязательные параметры цикла G71:\n_DEPTH"},
         {"a depth of cut that divides by zero", false, "output=cycle cycle._DEPTH=1/0",
-         "operation 0 \"Черновая\": Ошибка:\nПараметр цикла G71 _DEPTH = 1/0 не вычисляется: деление на ноль"},
-        {"a refused roughing", false, "cycle.I=0", "operation 0 \"Черновая\": Ошибка:\n"},
+         "operation 1 \"Черновая\": Ошибка:\nПараметр цикла G71 _DEPTH = 1/0 не вычисляется: деление на ноль"},
+        {"a refused roughing", false, "cycle.I=0", "operation 1 \"Черновая\": Ошибка:\n"},
     };
     std::ofstream("old.nc") << "older program\n";
     int n = 0;
@@ -290,7 +290,7 @@ TEST_F(ProgramJobTest, AProgramThatAsWrittenCutsIntoThePartIsRefused) {
             EXPECT_TRUE(fs::exists(program));
         } else {
             EXPECT_EQ(exit, kExitCommandFailed) << err;
-            EXPECT_NE(err.find("operation 0 \"Чистовая\": Ошибка:\nТраектория врезается в деталь на 0.02"),
+            EXPECT_NE(err.find("operation 1 \"Чистовая\": Ошибка:\nТраектория врезается в деталь на 0.02"),
                       std::string::npos)
                 << err;
             EXPECT_NE(err.find("D20.000 (N9 G01 Z-30"), std::string::npos) << err;
@@ -350,12 +350,12 @@ TEST_F(ProgramJobTest, AFinishingPassMeetingMoreThanOneCutIsReportedAndWritten) 
     const std::string err = testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(made, kExitOk) << err;
-    EXPECT_NE(err.find("engagement: operation 1 \"Чистовая\": the finishing pass meets 4.500 mm of stock at Z-"),
+    EXPECT_NE(err.find("engagement: operation 2 \"Чистовая\": the finishing pass meets 4.500 mm of stock at Z-"),
               std::string::npos)
         << err;
-    EXPECT_NE(err.find(", more than the 1.500 mm depth of cut of operation 0 \"Черновая\"\n"), std::string::npos)
+    EXPECT_NE(err.find(", more than the 1.500 mm depth of cut of operation 1 \"Черновая\"\n"), std::string::npos)
         << err;
-    EXPECT_EQ(err.find("engagement: operation 0"), std::string::npos) << err;
+    EXPECT_EQ(err.find("engagement: operation 1 \"Черновая\""), std::string::npos) << err;
     ASSERT_TRUE(fs::exists("pocket.nc"));
     std::ifstream written("pocket.nc");
     const std::string program((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());

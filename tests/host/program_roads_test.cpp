@@ -145,9 +145,12 @@ protected:
     }
 
     // The three roads, each into a file of its own that holds an older
-    // program: whether each wrote a new one.
+    // program: whether each wrote a new one, and what the panel's script and
+    // the export said and how they ended.
     struct Written {
         bool verb = false, panel = false, exported = false;
+        int panelExit = -1, exportExit = -1;
+        std::string panelErr, exportOut;
     };
     Written WriteOnEveryRoad(const std::string& part, const std::string& name) {
         const std::string files[] = {name + "-verb.nc", name + "-panel.nc", name + "/" + name + ".nc"};
@@ -159,11 +162,13 @@ protected:
         verbErr = lastErr;
         std::ofstream("save.zsc") << "panel program\n  answer save-file ok file=" << name
                                   << "-panel\n  press \"Сохранить в файл\"\n  ok\nend\nprogram\n";
-        Command({"zarvento", "run", "--no-save", part, "save.zsc"}, RunScript);
-        panelOut = lastOut;
-        Command({"zarvento", "export", part, name + ".xml"}, RunExportJob);
-        exportErr = lastErr;
         Written w;
+        w.panelExit = Command({"zarvento", "run", "--no-save", part, "save.zsc"}, RunScript);
+        w.panelErr = lastErr;
+        panelOut = lastOut;
+        w.exportExit = Command({"zarvento", "export", part, name + ".xml"}, RunExportJob);
+        w.exportOut = lastOut + lastErr;
+        exportErr = lastErr;
         w.verb = ReadAll(name + "-verb.nc") != "older program\n";
         w.panel = ReadAll(name + "-panel.nc") != "older program\n";
         w.exported = ReadAll(name + "/" + name + ".nc") != "older program\n";
@@ -190,9 +195,9 @@ TEST_F(ProgramRoadsTest, EveryRoadGivesOneVerdictAndTheSameMoves) {
     } cases[] = {
         {"clean", kRoughAndFinish, false, true, ""},
         {"thread", std::string(kRoughAndFinish) + kThread, false, true, ""},
-        {"cut", kRoughAndFinish, true, false, "operation 0 \"Черновая\": Ошибка:\nТраектория врезается в деталь"},
+        {"cut", kRoughAndFinish, true, false, "operation 1 \"Черновая\": Ошибка:\nТраектория врезается в деталь"},
         {"wrong-tool", kWrongTool, false, false,
-         "operation 1 \"Чистовая\": Ошибка:\nТраектория врезается в деталь на "},
+         "operation 2 \"Чистовая\": Ошибка:\nТраектория врезается в деталь на "},
     };
     for (const Case& c : cases) {
         std::string moves;
@@ -205,8 +210,21 @@ TEST_F(ProgramRoadsTest, EveryRoadGivesOneVerdictAndTheSameMoves) {
             EXPECT_EQ(w.verb, c.written) << lastErr;
             EXPECT_EQ(w.panel, c.written);
             EXPECT_EQ(w.exported, c.written);
+            // A script whose press of the panel's save is refused fails, and
+            // says why; the export too.
+            EXPECT_EQ(w.panelExit, c.written ? kExitOk : kExitCommandFailed) << w.panelErr;
+            EXPECT_EQ(w.exportExit, c.written ? kExitOk : kExitCommandFailed) << w.exportOut;
             if (!c.written) {
                 EXPECT_NE(verbErr.find(c.reason), std::string::npos) << verbErr;
+                // Every road names the operation by the same number.
+                std::string said = c.reason;
+                said.replace(0, std::string("operation").size(), "Обработка");
+                EXPECT_NE(w.panelErr.find("zarvento: panel program, line 3: \"Сохранить в файл\" was refused: "
+                                          "Программа ЧПУ не сохранена:\n" +
+                                          said),
+                          std::string::npos)
+                    << w.panelErr;
+                EXPECT_NE(w.exportOut.find(said), std::string::npos) << w.exportOut;
                 continue;
             }
             // The panel's save and the export write what the main job writes.
@@ -331,8 +349,14 @@ TEST_F(ProgramRoadsTest, AConstantCuttingSpeedIsWrittenAfterItsLimitAndInFeetAMi
 // moves, the thread's G32 passes among them, are ISO_Lathe's.
 TEST_F(ProgramRoadsTest, TheSampleDescriptionCopiedInWritesWhatIsoLatheWrites) {
     fs::copy_file("POSTPROCESSORS/sample/sample.py3", "POSTPROCESSORS/MyLathe.py3");
+    // A copy for a control that wants "%" first, as its notes say.
+    std::string sample = ReadAll("POSTPROCESSORS/sample/sample.py3");
+    const std::string choice = "\nPERCENT_FIRST = False\n";
+    ASSERT_NE(sample.find(choice), std::string::npos);
+    sample.replace(sample.find(choice), choice.size(), "\nPERCENT_FIRST = True\n");
+    std::ofstream("POSTPROCESSORS/MyLinuxCnc.py3", std::ios::binary) << sample;
     std::string moves;
-    for (const char* post : {"ISO_Lathe", "MyLathe"}) {
+    for (const char* post : {"ISO_Lathe", "MyLathe", "MyLinuxCnc"}) {
         SCOPED_TRACE(post);
         const std::string name = std::string("sample-") + post;
         Plan(name + ".rdp", post, std::string(kRoughAndFinish) + kThread);
@@ -340,8 +364,10 @@ TEST_F(ProgramRoadsTest, TheSampleDescriptionCopiedInWritesWhatIsoLatheWrites) {
             << lastErr;
         const std::string text = ReadAll(name + ".nc");
         // Every field of the templates is filled: the only "%" are the
-        // program's start and end.
+        // program's start and end. The program begins with the part's name
+        // through the Comm template, unless the script takes it from the "%".
         EXPECT_EQ(std::count(text.begin(), text.end(), '%'), 2) << text;
+        EXPECT_EQ(text.rfind(std::string(post) == "MyLinuxCnc" ? "%\r\n" : "(sample-", 0), 0u) << text;
         EXPECT_NE(text.find("G32 "), std::string::npos) << text;
         if (moves.empty()) {
             moves = MovesOf(name + ".nc");

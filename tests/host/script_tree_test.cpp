@@ -171,12 +171,12 @@ TEST_F(ScriptTreeTest, OperationsTheScriptLeavesWithAMessageAreListedAndFailTheR
     };
     const Case cases[] = {
         {"created", std::string("answer turn ok name=Третья ") + kNoDepth + "\ncreate 1 0\n",
-         "== operation 0 \"Третья\" " + std::string(kWarning)},
+         "== operation 1 \"Третья\" " + std::string(kWarning)},
         {"created, then the plan read again",
          std::string("answer turn ok name=Третья ") + kNoDepth + "\ncreate 1 0\nsynchronize\n",
-         "== operation 0 \"Третья\" " + std::string(kWarning)},
+         "== operation 1 \"Третья\" " + std::string(kWarning)},
         {"edited", std::string("answer turn ok ") + kNoDepth + "\nedit 0\n",
-         "== operation 0 \"Первая\" " + std::string(kWarning)},
+         "== operation 1 \"Первая\" " + std::string(kWarning)},
         {"untouched", "synchronize\n", ""},
     };
     for (const Case& c : cases) {

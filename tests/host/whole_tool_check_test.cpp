@@ -107,7 +107,7 @@ TEST_F(WholeToolCheckTest, ABoringBarOnAnOutsideContourIsRefusedWhereTheSimulati
     if (HasFailure()) return;
     const Run program = Program("bar.rdp", "bar.nc");
     EXPECT_EQ(program.exit, kExitCommandFailed) << program.err;
-    EXPECT_NE(program.err.find("operation 1 \"Чистовая\": Ошибка:\nТраектория врезается в деталь на "),
+    EXPECT_NE(program.err.find("operation 2 \"Чистовая\": Ошибка:\nТраектория врезается в деталь на "),
               std::string::npos)
         << program.err;
     EXPECT_NE(program.err.find(" мм режущей кромкой: перемещение из Z"), std::string::npos) << program.err;

@@ -378,7 +378,7 @@ TEST_F(FieldProgramsTest, AFinishingPassMeetingMoreThanOneCutIsReported) {
             EXPECT_LE(-2.0 * excess->x, c.dTo + 1e-3);
             // The report names the operation whose cut it exceeds.
             const std::string said = excess->Describe();
-            EXPECT_NE(said.find(c.roughing >= 0 ? "of operation 0 \"Черновая\"" : "of its tool"), std::string::npos)
+            EXPECT_NE(said.find(c.roughing >= 0 ? "of operation 1 \"Черновая\"" : "of its tool"), std::string::npos)
                 << said;
             EXPECT_FALSE(op.Frames().empty());
         }

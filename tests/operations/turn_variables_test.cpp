@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
 #include <tuple>
 #include <utility>
 
+#include "nc/manufactur_feature.h"
 #include "operations_test_support.h"
+#include "platform/core/text_file.h"
 #include "platform/documents/settings_record.h"
 
 namespace zarvento {
@@ -45,16 +51,19 @@ TEST_F(TurnVariablesTest, NumericVariablesAnswerFromTheOperation) {
     EXPECT_EQ(*op.GetStringVariable("TOOL.sName"), "Резец проходной");
 }
 
+// The names the operation answers itself.
+constexpr const char* kOwnNames[] = {"_TPOS", "_TPRV", "_TNXT", "_RCOR", "_DIAM", "_FEED", "_SPIN", "_SDIR",
+                                     "_VCUT", "_VCON", "_NMIN", "_NMAX", "_DEPT", "_RETR", "_FALW", "_FFED",
+                                     "_FSPN", "_DMID", "_STOP", "_TIME", "_TYPE", "_FRWS", "_TOWS", "_TRAB",
+                                     "_THOL", "_LRAB", "_LHOL", "_VREZ", "_PRBG", "_INDP"};
+
 // Every name of the operation's own is answered by it, whatever else the
 // formats ask first; the plan's names (asked through the operation by every
 // block) are left to the plan, and a tool value still reaches the tool.
 TEST_F(TurnVariablesTest, EveryOwnNameIsTheOperationsAndThePlansAreLeftToThePlan) {
     CTurn& op = Probe(0);
     runner->Run();
-    for (const char* name : {"_TPOS", "_TPRV", "_TNXT", "_RCOR", "_DIAM", "_FEED", "_SPIN", "_SDIR", "_VCUT", "_VCON",
-                             "_NMIN", "_NMAX", "_DEPT", "_RETR", "_FALW", "_FFED", "_FSPN", "_DMID", "_STOP", "_TIME",
-                             "_TYPE", "_FRWS", "_TOWS", "_TRAB", "_THOL", "_LRAB", "_LHOL", "_VREZ", "_PRBG", "_INDP"})
-        EXPECT_NE(op.GetNumericVariable(name), nullptr) << name;
+    for (const char* name : kOwnNames) EXPECT_NE(op.GetNumericVariable(name), nullptr) << name;
     for (const char* name : {"_INCH", "M_PI", "i", "_TPO", "_TPOSS", "X", ""})
         EXPECT_EQ(op.GetNumericVariable(name), nullptr) << name;
     EXPECT_EQ(Eval(op, "_INCH+0"), 0);
@@ -214,6 +223,66 @@ TEST_F(TurnVariablesTest, ToolOffsetsMoveContourPoints) {
     std::tie(z, x) = moved(&CTurn::ApplyToolOffsets);
     EXPECT_EQ(z, 0.0);
     EXPECT_EQ(x, -10.0);
+}
+
+// The post-processor guide (docs/post-processor-descriptions.md) names every
+// variable a template may use: the operation's own, the plan's and a machine
+// cycle's feature, each of them answered where the guide says, and every
+// name the bundled descriptions' templates use but their cycles' own
+// parameters (which the guide covers as "a PARAM's name").
+TEST_F(TurnVariablesTest, ThePostProcessorGuideListsEveryVariable) {
+    const std::filesystem::path repository = std::filesystem::path(test::FixturePath("")) / ".." / "..";
+    const FileReadResult guide =
+        ReadTextFile(repository / "docs" / "post-processor-descriptions.md", TextEncoding::Utf8);
+    ASSERT_TRUE(guide.ok);
+    const auto listed = [&guide](const std::string& name) {
+        return guide.text.find("`" + name + "`") != std::string::npos;
+    };
+    CTurn& op = Probe(0);
+    runner->Run();
+    for (const char* name : kOwnNames) EXPECT_TRUE(listed(name)) << name;
+    const MANUFACTUR_FEATURE::FeatureRecord record{};
+    for (const char* name :
+         {"_FT",        "_FX",        "_FY",          "_FZ",           "_FD",          "_FL",
+          "_FW",        "_FH",        "_FA",          "_FB",           "_FR",          "_Fd",
+          "_C_N",       "_HOLE",      "_POCKET_RECT", "_POCKET_CIRC",  "_POCKET_SLOT", "_POCKET_CIRCSLOT",
+          "_FACE_RECT", "_FACE_CIRC", "_FACE_SLOT",   "_FACE_CIRCSLOT"}) {
+        EXPECT_NE(MANUFACTUR_FEATURE::FindFeatureName(record, name), nullptr) << name;
+        EXPECT_TRUE(listed(name)) << name;
+    }
+    for (const char* name : {"_INCH", "M_PI",  "_M_PI", "_M__E", "_M_RD", "_M_DR", "_NPOS", "_XTOP",
+                             "_X_WS", "_ZTOP", "_Z_WS", "_DSAF", "_ZSAF", "_ST_T", "_STBT", "_MZAG",
+                             "_MDET", "_DENS", "_TOSN", "_TVSP", "_NPAR", "_TPZK", "_NFIX", "_NumStr"}) {
+        double value = 0.0;
+        EXPECT_TRUE(op.Parameters().CalcFormula(value, name, true)) << name;
+        EXPECT_TRUE(listed(name)) << name;
+    }
+    for (const char* name :
+         {"_sNAMEOPER", "_sNAMETOOL", "_sPOST", "_sExt", "_sDATE", "_sTIME", "_sST_TYPE", "_sMEMSTR"})
+        EXPECT_TRUE(listed(name)) << name;
+    // The names in the bundled descriptions' statements.
+    const std::regex used(R"(\b(_[A-Za-z0-9_]+|TOOL[A-Za-z0-9]*\.[A-Za-z_]+|MODEL\.[A-Za-z_]+|MTRL\.[A-Za-z_]+))");
+    const std::regex declared(R"(PARAM\(\s*(_[A-Za-z0-9_]+))");
+    int checked = 0;
+    for (const char* file : {"POSTPROCESSORS/ISO_Lathe.py3", "POSTPROCESSORS/ISO_Python.py3",
+                             "POSTPROCESSORS/sample/sample.py3", "EXPORT/TECHPLAN.py3"}) {
+        const FileReadResult description = ReadTextFile(repository / file, TextEncoding::Utf8);
+        ASSERT_TRUE(description.ok) << file;
+        const std::size_t from = description.text.find("BEGIN_MACHINE_CYCLES");
+        const std::size_t to = description.text.find("END_MACHINE_CYCLES");
+        if (from == std::string::npos || to == std::string::npos) continue;
+        const std::string statements = description.text.substr(from, to - from);
+        std::set<std::string> parameters;
+        for (std::sregex_iterator m(statements.begin(), statements.end(), declared), end; m != end; ++m)
+            parameters.insert((*m)[1]);
+        for (std::sregex_iterator m(statements.begin(), statements.end(), used), end; m != end; ++m) {
+            const std::string name = (*m)[1];
+            if (parameters.count(name)) continue;
+            EXPECT_TRUE(listed(name)) << file << ": " << name;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 50);
 }
 
 }  // namespace

@@ -314,9 +314,9 @@ TEST_F(CommandDoorTest, CommandsThatCannotBeCarriedOutFailAndNameTheirLine) {
         const char* message;  // empty: the panel's own refusal
     };
     for (const Case& c :
-         {Case{"edit 2", "line 1: edit 2: the plan has no operation 2 (it has 2, indexes 0..1)"},
-          Case{"delete -1", "line 1: delete -1: the plan has no operation -1 (it has 2, indexes 0..1)"},
-          Case{"up 2147483647", "line 1: up 2147483647: the plan has no operation 2147483647"},
+         {Case{"edit 2", "line 1: edit 2: the plan has no operation at index 2 (it has 2, indexes 0..1)"},
+          Case{"delete -1", "line 1: delete -1: the plan has no operation at index -1 (it has 2, indexes 0..1)"},
+          Case{"up 2147483647", "line 1: up 2147483647: the plan has no operation at index 2147483647"},
           Case{"down -2147483648", "line 1: down -2147483648: the plan has no operation"},
           Case{"create 9", "line 1: create 9: no operation type 9 (types are 1..7)"},
           Case{"create 2 3", "line 1: create 2 3: an operation goes in at 0..2"},

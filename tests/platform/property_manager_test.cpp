@@ -269,6 +269,37 @@ TEST_F(PropertyManagerTest, ButtonsAreAskedBeforeUseAndCommandsReachTheirBar) {
               (std::vector<std::string>{"button 5", "button 1", "command fixtures 10671", "command refresh 7"}));
 }
 
+// A panel that refuses what a press asks for (a program it will not save):
+// the host took the press, and the press says the panel's reason; the next
+// press, which the panel takes, says nothing of it.
+TEST_F(PropertyManagerTest, APressWhoseActionThePanelRefusesSaysWhy) {
+    class RefusingPanel : public RecordingPanel {
+    public:
+        explicit RefusingPanel(PropertyManager& pm) : pm_(pm) {}
+        bool OnControlCommand(PropertyControl& c, int id) override {
+            if (c.Hint() == "save") pm_.RefuseAction("Программа ЧПУ не сохранена");
+            return RecordingPanel::OnControlCommand(c, id);
+        }
+
+    private:
+        PropertyManager& pm_;
+    } refusing(*pm);
+    PropertyControl& save = Add(PropertyControlKind::Button, "save");
+    PropertyControl& bar = Add(PropertyControlKind::ListWithButtons, "bar");
+    bar.AddButton(10671, HostImage::Library(10671), "Добавить");
+    pm->Subscribe(kPropertyManagerNotifications, &refusing);
+    const UserActionResult refused = pm->UserPress(save);
+    EXPECT_TRUE(refused.done);
+    EXPECT_TRUE(refused.actionRefused);
+    EXPECT_FALSE(refused.missing);
+    EXPECT_EQ(refused.refusal, "Программа ЧПУ не сохранена");
+    const UserActionResult taken = pm->UserCommand(bar, 10671);
+    EXPECT_TRUE(taken.done);
+    EXPECT_FALSE(taken.actionRefused);
+    EXPECT_TRUE(taken.refusal.empty());
+    pm->Unsubscribe(kPropertyManagerNotifications, &refusing);
+}
+
 TEST_F(PropertyManagerTest, ANewLayoutDropsTheOldPanelAndEveryCallCanFail) {
     Add(PropertyControlKind::TextEdit, "old");
     pm->DefaultTab().SetVisible(false);

@@ -11,6 +11,7 @@
 #include "catalogs/tool_model_text.h"
 #include "fixture_parts.h"
 #include "operations/turn.h"
+#include "operations/turn_drill.h"
 #include "operations_test_support.h"
 #include "plan/plan.h"
 #include "plan/spid.h"
@@ -119,6 +120,33 @@ TEST_F(SetupSheetTest, TableOfTheCountedOperations) {
 
 // An operation's time is always a finite number; one that is not, in a
 // user's build, refuses the sheet with a message and makes no drawing.
+// The catalog's centre drill in its size "A 2,5 ГОСТ 14952-75", centring the
+// face: the sheet names it by the diameter it centres with, 2.5, not by its
+// shank's 6.3.
+TEST_F(SetupSheetTest, TheCentreDrillIsNamedByItsCentringDiameter) {
+    const std::string model = (folder.Path() / "centre_drill.rdp").string();
+    ToolModelText::Convert(test::FixturePath("../../catalog/TOOLS/Осевые/Сверла/Сверло центровочное.txt"), model);
+    ParamTool& drill = runner->Tool(2, "Сверло центровочное A 2,5 ГОСТ 14952-75", 0.0);
+    drill.sWorkFile = model;
+    drill.ReadModelVariablesFromFile();
+    ASSERT_EQ(drill.D, 6.3);
+    ASSERT_EQ(drill.d_centr, 2.5);
+    CTurn& centring = runner->Add(std::make_unique<CTurnDRILL>(),
+                                  "LineSeg( -3,0, 1,-4, 1 );\nLineSeg( 1,-4, 5,-4, 1 );\n", [](CTurn& op) {
+                                      auto& d = dynamic_cast<CTurnDRILL&>(op);
+                                      d.SposobDrill = CTurnDRILL::kCentring;
+                                      d.Glubina = 2.5;
+                                      d.nToolPosition = 2;
+                                  });
+    runner->Run();
+    ASSERT_FALSE(centring.HasMessage()) << centring.messageText;
+    ASSERT_EQ(centring.nToolPosition, 2);
+    const SetupSheetTable table = MakeSetupSheetTable(*GetPLAN());
+    ASSERT_EQ(table.rows.size(), 3u);
+    EXPECT_EQ(table.rows[1][0], "3");
+    EXPECT_EQ(table.rows[1][1], "Сверло центровочное A 2,5 ГОСТ 14952-75 d2.5");
+}
+
 TEST_F(SetupSheetTest, AnOperationsTimeThatIsNoNumberRefusesTheSheet) {
     const detail::UserBuildInvariants userBuild;
     ASSERT_FALSE(Roughing().HasMessage());

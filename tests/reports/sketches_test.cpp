@@ -8,6 +8,7 @@
 #include <libxml/parser.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,9 +17,12 @@
 #include <map>
 #include <sstream>
 
+#include "bundled_catalog.h"
+#include "catalogs/param_tool.h"
 #include "catalogs/tool_model_text.h"
 #include "fixture_parts.h"
 #include "operations/turn.h"
+#include "operations/turn_threading.h"
 #include "operations_test_support.h"
 #include "plan/command_door.h"
 #include "plan/plan.h"
@@ -27,14 +31,19 @@
 #include "platform/core/busy_flag.h"
 #include "platform/core/host_faults.h"
 #include "platform/core/messages.h"
+#include "platform/core/numbers.h"
 #include "platform/dialogs/file_dialogs.h"
 #include "platform/documents/drawing_document.h"
 #include "platform/documents/host_documents.h"
 #include "platform/drawings/document_2d.h"
+#include "post/program.h"
+#include "post/written_program_reader.h"
 #include "reports/plan_sketch.h"
 #include "reports/sketch_drawing.h"
 #include "reports/sketch_layout.h"
 #include "reports/turn_sketch.h"
+#include "simulation/tool_model_placement.h"
+#include "tests/reports/cost_test_support.h"
 
 namespace zarvento {
 namespace {
@@ -276,7 +285,9 @@ TEST_F(SketchesTest, TheToolViewStandsABladeAcrossTheSpindleAxis) {
             test::FixturePath(std::string("../../catalog/TOOLS/Токарные/Канавочные/") + blade + ".txt"), model);
         HostDocumentPtr doc = app->Documents().Add(DocumentType::Drawing2D, false);
         DrawingDocument& d = DrawingOf(*doc);
-        const int view = AddToolModelView(d, model, 100.0, 50.0, -90.0);
+        ParamTool tool;  // mounted at 0 degrees, for M3: seen from below, turned by -90
+        tool.sWorkFile = model;
+        const int view = AddToolModelView(d, tool, 100.0, 50.0);
         ASSERT_GE(view, 0);
         double left = 1e9, right = -1e9, low = 1e9, high = -1e9;
         for (const Object2D& o : d.View(view).objects.Objects()) {
@@ -289,6 +300,144 @@ TEST_F(SketchesTest, TheToolViewStandsABladeAcrossTheSpindleAxis) {
         EXPECT_LT(right - left, 20.0);
         app->Documents().Close(doc);
     }
+}
+
+// The example's shaft roughed by ISO_Lathe's G71 with the example's roughing
+// tool, then an M30 x 1.5 thread cut on its journal in G32 passes with the
+// catalog's 16ER AG60, its run-out shortened to 0.5 (the undercut is 4 wide).
+class ProgramSketchTest : public test::ReportsTest {
+protected:
+    void SetUp() override {
+        test::ReportsTest::SetUp();
+        test::InstallBundledCatalog(repository / "catalog", folder.Path());
+        MakePart();
+        const std::filesystem::path model = folder.Path() / "roughing_tool.rdp";
+        ToolModelText::Convert((repository / "examples" / "tools" / "roughing_tool.txt").string(), model.string());
+        Run("panel lsc\n pick ЛСК-1\n set \"Система ЧПУ (постпроцессор)\" ISO_Lathe\n ok\nend\ncoordinate-system\n"
+            "answer spid ok L=90 D=45 Z=2 positions=4 x0=60 z0=40 tool1=\"Резец черновой\" model1=" +
+            model.string() +
+            "\nplan-data\n"
+            "answer turn ok name=\"Черновой проход\" tool=1 work=2-11 allowance=0 output=cycle feed=TOOL.FEED1 "
+            "spin=TOOL.SPIN\ncreate 1\n"
+            "answer spid ok catalog=2\ndialog catalog\n  select 100 17\n  ok\nend\nplan-data\n"
+            "answer turn ok tool=2 work=3 pitch=1.5 starts=1 depth=auto spin=600\ncreate 5\n");
+        ASSERT_EQ(GetPLAN()->GetTurnCount(), 2);
+        dynamic_cast<CTurnTHREADING&>(Op(1)).Perebeg = 0.5;
+        GetPLAN()->DiagnosticRaschetPath();
+        for (int i = 0; i < 2; ++i) ASSERT_FALSE(Op(i).HasMessage()) << Op(i).messageText;
+        CPROGRAM program;
+        program.CreateProgram();
+        program.WriteProgramText(lines);
+        WrittenProgramFormat format;
+        format.controlCycles = true;
+        moves = ReadWrittenProgram(lines, format);
+    }
+
+    static CTurn& Op(int i) { return dynamic_cast<CTurn&>(*GetPLAN()->GetTurn(i)); }
+
+    // The sketch of operation i, left open.
+    DrawingDocument& Sketch(int i) {
+        CreateSketch(Op(i), "");
+        return DrawingOf(*app->ActiveDocument());
+    }
+    // Its cutting table's data row.
+    static std::vector<std::string> Row(const DrawingDocument& d) {
+        std::vector<std::string> row;
+        if (d.Tables().size() != 1u) return row;
+        for (int c = 0; c < 8; ++c) row.push_back(d.Tables()[0]->Cell(1, c)->text);
+        return row;
+    }
+    // Where the tool's view stands from the section's: its nose centre.
+    static std::array<double, 2> ToolAnchor(const DrawingDocument& d) {
+        for (int v = 1; v < d.ViewCount(); ++v)
+            if (d.View(v).isModelView) return {d.View(v).x - d.View(0).x, d.View(v).y - d.View(0).y};
+        ADD_FAILURE() << "no view of the tool";
+        return {};
+    }
+    // Where the tool stands with the program's point at (z, x), in the
+    // drawing's (z, x): x the negated radius.
+    static std::array<double, 2> NoseCentreAt(const ParamTool& tool, double z, double x) {
+        double nz = 0.0, nx = 0.0;
+        ToolModelOrigin(tool, z, x, 0.0, 0.0, nz, nx);
+        return {nz, -nx};
+    }
+    static std::string Format(const char* format, double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, format, value);
+        return text;
+    }
+
+    std::vector<std::string> lines;
+    std::vector<WrittenMove> moves;
+};
+
+// The G71's sketch shows what the program does: the depth of its U word, the
+// mean diameter of the moves the control makes of it at feed, the cutting
+// speed at that diameter and its S word; the tool stands where the first of
+// those moves begins.
+TEST_F(ProgramSketchTest, TheCyclesSketchShowsThePassesTheControlMakes) {
+    ASSERT_NE(std::find(lines.begin(), lines.end(), " N8 G71 U1.5 R1.5"), lines.end());
+    double sum = 0.0, speed = 0.0;
+    int count = 0;
+    const WrittenMove* first = nullptr;
+    for (const WrittenMove& m : moves) {
+        if (m.cycle != 71 || m.inCycle || m.Rapid()) continue;
+        if (!first) first = &m;
+        sum += (m.x1 + m.x2) / 2.0;
+        speed = m.speed;
+        ++count;
+    }
+    ASSERT_GT(count, 10);
+    const double diameter = -2.0 * sum / count;
+    const std::vector<std::string> row = Row(Sketch(0));
+    ASSERT_EQ(row.size(), 8u);
+    EXPECT_EQ(row[2], "1.5");
+    EXPECT_EQ(row[3], Format("%1.2f", diameter));
+    EXPECT_GT(diameter, 30.0);
+    EXPECT_EQ(row[5], Format("%1.0f", speed));
+    EXPECT_EQ(row[6], Format("%1.0f", PI * diameter * speed / 1000.0));
+    const std::array<double, 2> anchor = ToolAnchor(DrawingOf(*app->ActiveDocument()));
+    const std::array<double, 2> expected = NoseCentreAt(*Op(0).GetTool(), first->z1, first->x1);
+    EXPECT_NEAR(anchor[0], expected[0], 1e-6);
+    EXPECT_NEAR(anchor[1], expected[1], 1e-6);
+}
+
+// The thread's sketch shows the depth its deepest G32 pass reaches below the
+// crest of diameter 30 (0.92 for the pitch of 1.5, its first pass 0.5), the
+// crest's diameter and the speed at it; the insert stands where the first
+// move at feed begins, its tip towards the axis.
+TEST_F(ProgramSketchTest, TheThreadsSketchShowsTheDepthItsPassesReach) {
+    double deepest = -1e9, speed = 0.0;
+    const WrittenMove* first = nullptr;
+    for (const WrittenMove& m : moves) {
+        if (m.tool != 202 || m.Rapid()) continue;
+        if (!first) first = &m;
+        if (m.g == 32) deepest = std::max(deepest, m.x2), speed = m.speed;
+    }
+    ASSERT_NE(first, nullptr);
+    const double depth = 15.0 + deepest;
+    EXPECT_NEAR(depth, 0.92, 1e-9);
+    DrawingDocument& d = Sketch(1);
+    const std::vector<std::string> row = Row(d);
+    ASSERT_EQ(row.size(), 8u);
+    EXPECT_EQ(row[2], Format("%g", depth));
+    EXPECT_EQ(row[3], "30.00");
+    EXPECT_EQ(row[5], Format("%1.0f", speed));
+    EXPECT_EQ(row[6], Format("%1.0f", PI * 30.0 * speed / 1000.0));
+    const std::array<double, 2> anchor = ToolAnchor(d);
+    const std::array<double, 2> expected = NoseCentreAt(*Op(1).GetTool(), first->z1, first->x1);
+    EXPECT_NEAR(anchor[0], expected[0], 1e-6);
+    EXPECT_NEAR(anchor[1], expected[1], 1e-6);
+    // The insert's outline reaches up to the nose, towards the axis (its
+    // flanks meet the nose's arc 0.025 below its top), and its holder away
+    // from it.
+    double low = 1e9, high = -1e9;
+    for (int v = 1; v < d.ViewCount(); ++v)
+        for (const Object2D& o : d.View(v).objects.Objects())
+            if (o.type == kObj2DLine)
+                low = std::min({low, o.line.y1, o.line.y2}), high = std::max({high, o.line.y1, o.line.y2});
+    EXPECT_NEAR(high - d.View(0).y, expected[1] + Op(1).GetTool()->r - 0.025, 1e-3);
+    EXPECT_LT(low - d.View(0).y, expected[1] - 20.0);
 }
 
 TEST_F(SketchesTest, PlanSketchDrawsMachinedSurfacesAndTheTurret) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <sstream>
 
 #include "geometry/contour_script.h"
 #include "geometry/line_unit.h"
@@ -295,6 +296,106 @@ TEST(SectionComparison, ACornerLeftOnAFloorMachinedToSizeIsNoCut) {
             EXPECT_NEAR(d.cut, u == 3 ? c.cut : 0.0, 1e-9);
             EXPECT_NEAR(d.left, u >= 2 && u <= 4 ? c.wall : 0.0, 1e-3);
         }
+    }
+}
+
+// A journal of radius 10 from the face to a relief of radius 9 at z = -15
+// to -17, and a collar behind it; a thread whose groove the plan cuts from
+// its crest line down to 0.92 over z = -16.5 to 0, running out into the
+// relief. The teeth its passes leave (V notches of 60 degrees a pitch of 1.5
+// apart, rounded at the bottom by the insert's nose, the last tooth cut down
+// by the run-out) stand below the crest line: they leave nothing on the
+// part and cut nothing beyond the groove, though no foot square to the
+// outline lies on it nearest that last tooth's tip. Teeth whose crests stand
+// above the crest line (the journal not turned down first) leave what stands
+// outside the part, and behind the relief the journal left large or turned
+// small is reported.
+TEST(SectionComparison, AThreadsTeethAreItsGrooveAndWhatStandsBesideOrAboveIsNot) {
+    const auto line = [](std::ostringstream& s, double z1, double x1, double z2, double x2) {
+        if (z1 != z2 || x1 != x2) s << "LineSeg( " << z1 << "," << x1 << ", " << z2 << "," << x2 << ", 1 );\n";
+    };
+    // The journal from the face at `crest`, its notches down to `root`, into
+    // the relief; the journal behind the relief at `behind`, then the collar.
+    const auto section = [&line](double crest, double root, double behind) {
+        std::ostringstream s;
+        line(s, 0, 0, 0, crest);
+        const double r = 0.05, tangent = root - r / 2, side = r * std::cos(PI / 6);
+        const double flank = (tangent - crest) * std::tan(PI / 6);
+        double z = -0.5, wall = crest;
+        line(s, 0, crest, z, crest);
+        for (int notch = 0; notch < 10 && z > -15.0; ++notch, z -= 1.5) {
+            const double centre = z - flank - side;
+            line(s, z, crest, centre + side, tangent);
+            s << "ArcByPoint( " << centre << "," << root - r << ", " << r << ", " << centre + side << "," << tangent
+              << ", " << centre - side << "," << tangent << ", 1, 1 );\n";
+            if (centre - side - flank < -15.0) {
+                // The relief's wall cuts the far flank short of the crest line.
+                wall = tangent - (centre - side + 15.0) * std::tan(PI / 3);
+                line(s, centre - side, tangent, -15.0, wall);
+                break;
+            }
+            line(s, centre - side, tangent, centre - side - flank, crest);
+            line(s, centre - side - flank, crest, std::max(z - 1.5, -15.0), crest);
+        }
+        line(s, -15, wall, -15, -9);
+        line(s, -15, -9, -17, -9);
+        line(s, -17, -9, -17, behind);
+        line(s, -17, behind, -20, behind);
+        line(s, -20, behind, -20, -12);
+        line(s, -20, -12, -30, -12);
+        line(s, -30, -12, -30, 0);
+        line(s, -30, 0, 0, 0);
+        return s.str();
+    };
+    std::ostringstream partText;
+    for (const auto& [z1, x1, z2, x2] : std::initializer_list<std::array<double, 4>>{{0, 0, 0, -10},
+                                                                                     {0, -10, -15, -10},
+                                                                                     {-15, -10, -15, -9},
+                                                                                     {-15, -9, -17, -9},
+                                                                                     {-17, -9, -17, -10},
+                                                                                     {-17, -10, -20, -10},
+                                                                                     {-20, -10, -20, -12},
+                                                                                     {-20, -12, -30, -12},
+                                                                                     {-30, -12, -30, 0},
+                                                                                     {-30, 0, 0, 0}})
+        line(partText, z1, x1, z2, x2);
+    const auto part = ParseContourScript(partText.str());
+    ASSERT_TRUE(part);
+    // The groove as the thread's bands give it: below the crest line down to
+    // the thread's depth, over its length and run-out.
+    const PlannedCut groove = [](double z, double x) {
+        return std::hypot(std::max({z, -16.5 - z, 0.0}), std::max(0.0, x - (-10.0 + 0.92)));
+    };
+    const struct {
+        const char* name;
+        double crest, root, behind;
+        double left, cut;              // on the threaded journal, unit 1
+        double behindLeft, behindCut;  // on the journal behind the relief, unit 5
+    } cases[] = {
+        {"teeth cut to the thread's depth", -10.0, -9.08, -10.0, 0.0, 0.0, 0.0, 0.0},
+        {"teeth cut short of it", -10.0, -9.5, -10.0, 0.0, 0.0, 0.0, 0.0},
+        {"teeth standing 0.3 above the crest line", -10.3, -9.08, -10.0, 0.3, 0.0, 0.0, 0.0},
+        {"the journal behind the relief left 0.3 large", -10.0, -9.08, -10.3, 0.0, 0.0, 0.3, 0.0},
+        {"the journal behind the relief turned 0.2 small", -10.0, -9.08, -9.8, 0.0, 0.0, 0.0, 0.2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto machined = ParseContourScript(section(c.crest, c.root, c.behind));
+        ASSERT_TRUE(machined);
+        std::map<int, SectionDeviation> byUnit;
+        for (const SectionDeviation& d : CompareSections(*part, *machined, 0.01, 0.05, groove)) byUnit[d.unit] = d;
+        EXPECT_NEAR(byUnit[1].left, c.left, 0.01);
+        EXPECT_NEAR(byUnit[1].cut, c.cut, 0.01);
+        EXPECT_NEAR(byUnit[5].left, c.behindLeft, 0.01);
+        EXPECT_NEAR(byUnit[5].cut, c.behindCut, 0.01);
+        // The relief's side the run-out cuts into is the groove's; the face,
+        // the relief's floor, the collar and the rest are the part's. A
+        // journal behind the relief left large stands at the foot of the
+        // collar's side too, one turned small cuts the top of the relief's
+        // far side.
+        for (int u : {0, 2, 3, 7, 8, 9}) EXPECT_EQ(byUnit.count(u), 0u) << u;
+        EXPECT_NEAR(byUnit[4].cut, c.behindCut, 0.01);
+        EXPECT_NEAR(byUnit[6].left, c.behindLeft, 0.01);
     }
 }
 
