@@ -82,10 +82,12 @@ public:
     void WriteStep(const std::string& path, const std::string& name,
                    const std::vector<std::pair<int, std::uint32_t>>& faceColours = {}) const;
 
-    // Writes an assembly of components as a STEP file.
+    // Writes an assembly of components as a STEP file, its lengths in the
+    // unit given (the bodies' millimetres converted).
     struct Component;
+    enum class LengthUnit { Millimetre, Inch };
     static void WriteStepAssembly(const std::string& path, const std::string& name,
-                                  const std::vector<Component>& components);
+                                  const std::vector<Component>& components, LengthUnit unit = LengthUnit::Millimetre);
 
     // The body in the host's own exact form (binary BREP) and back. A body
     // is read from its bytes when it is first asked for; reading raises
@@ -111,11 +113,14 @@ private:
 // The checksum (FNV-1a, 64 bits) of a body's stored form.
 std::uint64_t BodyChecksum(std::string_view bytes);
 
-// One component of an assembly written as STEP: a named part placed at an offset.
+// One component of an assembly written as STEP: a named part placed at an
+// offset, its own Z and X axes along the directions given (X made square to
+// Z), as a STEP file places a component.
 struct PartShape::Component {
     std::string name;
     PartShape shape;
     Point3 offset{0, 0, 0};
+    Point3 z{0, 0, 1}, x{1, 0, 0};
 };
 
 }  // namespace zarvento

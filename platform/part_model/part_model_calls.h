@@ -72,7 +72,7 @@ struct PartModelCalls {
     void (*writeStep)(const PartShape& shape, const std::string& path, const std::string& name,
                       const std::vector<std::pair<int, std::uint32_t>>& faceColours);
     void (*writeStepAssembly)(const std::string& path, const std::string& name,
-                              const std::vector<PartShape::Component>& components);
+                              const std::vector<PartShape::Component>& components, PartShape::LengthUnit unit);
     std::string (*encode)(const PartShape& shape);
 
     std::shared_ptr<FaceTessellation> (*tessellationOf)(const HostFace& face);

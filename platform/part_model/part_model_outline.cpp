@@ -355,13 +355,13 @@ bool AddPartialMeridian(const HostFace::Geometry& face, const PlaneFrame& frame,
     double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
     ShapeAnalysis::GetFaceUVBounds(face.face, u0, u1, v0, v1);
     if (!(v1 - v0 > kParameter)) return false;
+    // The surface as the face places it (an assembly's part is placed by its
+    // location): its meridian stands where the face does, moved no further.
     const Handle(Geom_Surface) surface = BRep_Tool::Surface(face.face);
     Handle(Geom_Curve) meridian = surface->UIso(0.5 * (u0 + u1));
     if (meridian.IsNull()) return false;
     meridian = new Geom_TrimmedCurve(meridian, v0, v1);
-    TopoDS_Edge edge = BRepBuilderAPI_MakeEdge(meridian).Edge();
-    if (!face.face.Location().IsIdentity()) edge = TopoDS::Edge(edge.Moved(face.face.Location()));
-    return AddTurned(edge, frame, out);
+    return AddTurned(BRepBuilderAPI_MakeEdge(meridian).Edge(), frame, out);
 }
 
 // A sphere centred on the axis whose own axis is another: the arc of its

@@ -742,15 +742,15 @@ void PartShape::WriteStep(const std::string& path, const std::string& name,
 }
 
 void PartShape::WriteStepAssembly(const std::string& path, const std::string& name,
-                                  const std::vector<Component>& components) {
+                                  const std::vector<Component>& components, LengthUnit unit) {
     std::vector<StepComponent> bodies;
     for (const Component& c : components) {
         if (c.shape.IsNull()) throw HostError(E_INVALIDARG_, "component \"" + c.name + "\" has no body");
-        bodies.push_back({c.name, c.shape.Get()->Shape(), c.offset});
+        bodies.push_back({c.name, c.shape.Get()->Shape(), c.offset, c.z, c.x});
     }
     const StepTranslator& step = LoadStepTranslator();
     Modelling("writing a STEP assembly", [&] {
-        step.writeAssembly(path, name, bodies);
+        step.writeAssembly(path, name, bodies, unit == LengthUnit::Inch);
         return 0;
     });
 }

@@ -6,8 +6,10 @@
 #include <IFSelect_ReturnStatus.hxx>
 #include <IFSelect_WorkLibrary.hxx>
 #include <Interface_InterfaceModel.hxx>
+#include <Interface_Static.hxx>
 #include <Quantity_Color.hxx>
 #include <Quantity_ColorRGBA.hxx>
+#include <STEPCAFControl_Controller.hxx>
 #include <STEPCAFControl_Reader.hxx>
 #include <STEPCAFControl_Writer.hxx>
 #include <STEPControl_Reader.hxx>
@@ -36,8 +38,8 @@
 #include <XCAFDoc_ShapeTool.hxx>
 #include <XSControl_TransferReader.hxx>
 #include <XSControl_WorkSession.hxx>
+#include <gp_Ax3.hxx>
 #include <gp_Trsf.hxx>
-#include <gp_Vec.hxx>
 
 #include <algorithm>
 #include <cctype>
@@ -49,6 +51,7 @@
 #include <vector>
 
 #include "platform/core/host_error.h"
+#include "platform/core/scope_guard.h"
 #include "platform/part_model/part_model_occt.h"
 #include "platform/part_model/step_translator.h"
 #include "platform/step/step_entity_check.h"
@@ -352,8 +355,15 @@ Handle(TDocStd_Document) NewXdeDocument() {
     return doc;
 }
 
-void WriteXdeDocument(const Handle(TDocStd_Document) & doc, const std::string& path) {
+void WriteXdeDocument(const Handle(TDocStd_Document) & doc, const std::string& path, bool inches = false) {
     QuietModelling();
+    // The unit the file's lengths are written in is a setting of the whole
+    // process, which a writer takes when it is made: set before, put back
+    // after the write.
+    STEPCAFControl_Controller::Init();
+    const std::string unit = Interface_Static::CVal("write.step.unit");
+    Interface_Static::SetCVal("write.step.unit", inches ? "INCH" : "MM");
+    const ScopeGuard restoreUnit([&] { Interface_Static::SetCVal("write.step.unit", unit.c_str()); });
     STEPCAFControl_Writer writer;
     writer.SetNameMode(true);
     writer.SetColorMode(true);
@@ -384,7 +394,8 @@ void WritePart(const std::string& path, const TopoDS_Shape& body, const std::str
     WriteXdeDocument(doc, path);
 }
 
-void WriteAssembly(const std::string& path, const std::string& name, const std::vector<StepComponent>& components) {
+void WriteAssembly(const std::string& path, const std::string& name, const std::vector<StepComponent>& components,
+                   bool inches) {
     Handle(TDocStd_Document) doc = NewXdeDocument();
     Handle(XCAFDoc_ShapeTool) shapes = XCAFDoc_DocumentTool::ShapeTool(doc->Main());
     const TDF_Label assembly = shapes->NewShape();
@@ -392,12 +403,15 @@ void WriteAssembly(const std::string& path, const std::string& name, const std::
     for (const StepComponent& c : components) {
         const TDF_Label part = shapes->AddShape(c.body, false);
         TDataStd_Name::Set(part, TCollection_ExtendedString(c.name.c_str(), true));
-        gp_Trsf move;
-        move.SetTranslation(gp_Vec(c.offset[0], c.offset[1], c.offset[2]));
-        shapes->AddComponent(assembly, part, TopLoc_Location(move));
+        // From the part's own axes to the assembly's.
+        gp_Trsf place;
+        place.SetTransformation(gp_Ax3(gp_Pnt(c.offset[0], c.offset[1], c.offset[2]), gp_Dir(c.z[0], c.z[1], c.z[2]),
+                                       gp_Dir(c.x[0], c.x[1], c.x[2])),
+                                gp_Ax3());
+        shapes->AddComponent(assembly, part, TopLoc_Location(place));
     }
     shapes->UpdateAssemblies();
-    WriteXdeDocument(doc, path);
+    WriteXdeDocument(doc, path, inches);
 }
 
 const StepTranslator kTranslator{ReadStepContent, WritePart, WriteAssembly};

@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "host/script_run.h"
+#include "platform/part_shape.h"
 #include "platform/processes/module.h"
 #include "test_parts.h"
 #include "test_support.h"
@@ -75,6 +77,13 @@ protected:
     // The body's section under the system the line sets.
     static std::string SectionScript(const std::string& step, const std::string& lsc) {
         return step + "\n" + lsc + "\npanel lsc\n pick ЛСК-1\n ok\nend\ncoordinate-system\n";
+    }
+
+    // Three numbers as a statement's words.
+    static std::string Numbers(const Point3& p) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%.17g %.17g %.17g", p[0], p[1], p[2]);
+        return text;
     }
 
     test::TempDir folder;
@@ -178,6 +187,38 @@ TEST_F(StepSectionRunTest, TheBodiesOfAnInchAssemblyTurnAsAloneOrAreRefusedBesid
                        "face 1, lies 0.0000° and 127.0000 mm from it"),
               std::string::npos)
         << err;
+}
+
+// An assembly in inches places its bodies off the origin along X and Y: a
+// pin with a flat and a hole across it along X (the flat facing the
+// system's X) and a shaft with a hole across it along Y. Each, on the axis
+// of its face 2 (a cylinder) or on its axis typed, turns as the same body
+// written alone along Z: the section applies the placement its faces carry
+// once, as the coordinate system does. (Applied twice, the pin's meridian
+// stood off its cylinder and the section dug to the axis at the hole.)
+TEST_F(StepSectionRunTest, TheBodiesOfAnInchAssemblyAlongXAndYTurnAsAlone) {
+    const PartShape::Component bodies[] = {
+        {"PIN", test::PinWithFlatAndCrossHole(), {25.4, 50.8, 76.2}, {1, 0, 0}, {0, 1, 0}},
+        {"BOLT", test::ShaftWithCrossHole(), {127, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+    };
+    PartShape::WriteStepAssembly("inch.step", "ASSEMBLY", {bodies[0], bodies[1]}, PartShape::LengthUnit::Inch);
+    std::ifstream written("inch.step");
+    const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    ASSERT_NE(text.find("CONVERSION_BASED_UNIT('INCH'"), std::string::npos);
+    for (const PartShape::Component& body : bodies) {
+        SCOPED_TRACE(body.name);
+        body.shape.WriteStep("alone.step", body.name);
+        for (const auto& [alone, placed] :
+             {std::pair<std::string, std::string>{"lsc ЛСК-1 face:2", "lsc ЛСК-1 face:2"},
+              {"lsc ЛСК-1", "lsc ЛСК-1 " + Numbers(body.offset) + " " + Numbers(body.z)}}) {
+            SCOPED_TRACE(placed);
+            ASSERT_EQ(Run(SectionScript("step alone.step", alone)), kExitOk) << out << err;
+            const std::string section = Section();
+            ASSERT_NE(section.find("\n3: "), std::string::npos) << section;
+            ASSERT_EQ(Run(SectionScript("step inch.step " + body.name, placed)), kExitOk) << out << err;
+            EXPECT_EQ(Section(), section);
+        }
+    }
 }
 
 // The notes of the styles a file's reader skipped are printed by the run as

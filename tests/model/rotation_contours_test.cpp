@@ -256,6 +256,46 @@ TEST_F(RotationContoursTest, FeaturesThatDoNotGoAllRoundLeaveTheTurnedOutlineWho
     EXPECT_TRUE(reported.empty());
 }
 
+// A pin 1.5 across with a flat milled to 0.375 from its axis and a hole 0.6
+// across it keeps its full diameter there, alone and as a part of an
+// assembly places it (along Z off the origin, along X): the placement its
+// faces carry is applied once, so the meridian of its cylinder, which the
+// flat and the hole cut, stands where the cylinder does. Applied twice, the
+// meridian stood off the face and the section cut the flat and the hole all
+// round, or found no face of rotation at all.
+TEST_F(RotationContoursTest, APinWithAFlatAndACrossHoleKeepsItsDiameterWherePlaced) {
+    const Expected pin[] = {
+        {'L', 0, 0, 10, 0, ""},
+        {'L', 10, 0, 10, -0.75, "Плоскость"},
+        {'L', 10, -0.75, 0, -0.75, "Цилиндр"},
+        {'L', 0, -0.75, 0, 0, "Плоскость"},
+    };
+    {
+        SCOPED_TRACE("alone");
+        auto contour = BuildRotationContours(Part(test::PinWithFlatAndCrossHole()));
+        ASSERT_TRUE(contour);
+        ExpectSection(*contour, pin);
+    }
+    test::TempDir dir;
+    const std::string path = (dir / "pins.step").string();
+    const PartShape::Component placed[] = {
+        {"along Z", test::PinWithFlatAndCrossHole(), {0, 0, 5}},
+        {"along X", test::PinWithFlatAndCrossHole(), {3, 4, 5}, {1, 0, 0}, {0, 1, 0}},
+    };
+    PartShape::WriteStepAssembly(path, "Штифты", {placed[0], placed[1]});
+    for (const PartShape::Component& where : placed) {
+        SCOPED_TRACE(where.name);
+        HostDocumentPtr part = app->Documents().Add(DocumentType::Part);
+        ImportStep(part, path, where.name);
+        SetLSC(part, where.offset, where.z, where.x);
+        auto contour = BuildRotationContours(part);
+        ASSERT_TRUE(contour);
+        ExpectSection(*contour, pin);
+        ExpectUnitsOnFacesOfRotation(*contour);
+    }
+    EXPECT_TRUE(reported.empty());
+}
+
 // A hex head keeps its corners' turn: the outline of its sides is the circle
 // through the corners, tied to the faces it came from.
 TEST_F(RotationContoursTest, HexHeadKeepsTheEnvelopeOfItsCorners) {

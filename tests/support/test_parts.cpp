@@ -129,6 +129,13 @@ PartShape AxleWithFaceGroove() {
         .Cut(PartShape::Cylinder({-20, 0, -90}, {1, 0, 0}, 2, 40));
 }
 
+PartShape PinWithFlatAndCrossHole() {
+    return PartShape::Revolve({MeridianPiece::Segment(0, 0, 0, 0.75), MeridianPiece::Segment(0, 0.75, 10, 0.75),
+                               MeridianPiece::Segment(10, 0.75, 10, 0)})
+        .Cut(PartShape::Box({0.375, -2, 2}, {2, 2, 5}))
+        .Cut(PartShape::Cylinder({-2, 0, 6}, {1, 0, 0}, 0.3, 4));
+}
+
 PartShape OffAxisCylinder() { return PartShape::Cylinder({30, 0, 0}, {0, 0, 1}, 5, 20); }
 
 PartShape CrossBar() { return PartShape::Cylinder({20, -5, 0}, {0, 1, 0}, 10, 10); }

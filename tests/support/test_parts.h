@@ -44,6 +44,9 @@ PartShape PinWithObliqueConeEnd(double tilt, double offset);
 // into its back face between radii 4 and 9.5, a keyway 6 wide over the
 // groove's length and a hole of diameter 4 across it at z = -90.
 PartShape AxleWithFaceGroove();
+// A pin 1.5 across along Z from 0 to 10 with a flat milled 0.375 from the
+// axis (facing +X) from z = 2 to 5 and a hole 0.6 across it along X at z = 6.
+PartShape PinWithFlatAndCrossHole();
 // A cylinder parallel to Z whose axis stands 30 off it.
 PartShape OffAxisCylinder();
 // A bar across the Z axis (along Y): no face of rotation about Z.

@@ -141,8 +141,8 @@ void PartShape::WriteStep(const std::string& path, const std::string& name,
     LoadPartModelCalls().writeStep(*this, path, name, faceColours);
 }
 void PartShape::WriteStepAssembly(const std::string& path, const std::string& name,
-                                  const std::vector<Component>& components) {
-    LoadPartModelCalls().writeStepAssembly(path, name, components);
+                                  const std::vector<Component>& components, LengthUnit unit) {
+    LoadPartModelCalls().writeStepAssembly(path, name, components, unit);
 }
 std::shared_ptr<FaceTessellation> FaceTessellation::Of(const HostFace& face) {
     return LoadPartModelCalls().tessellationOf(face);
