@@ -675,16 +675,21 @@ std::unique_ptr<Contour> FromItsFront(std::vector<UnitPtr>& profile) {
 // A body whose faces of revolution all turn about an axis beside the LSC Z
 // axis, parallel to it (a bolt of an assembly standing beside the shaft the
 // system was set on), is not turned about the system's axis: turned there it
-// would give a ring. Its message says how far the nearest axis stands off.
-// Nothing for a body with a curved face of rotation about the LSC Z axis, or
-// with no face of revolution parallel to it (whose outline the section
-// judges).
+// would give a ring. Its message says how far the nearest axis it is turned
+// about stands off, whatever its surfaces (a spline face's axis is the one
+// its normals meet). Nothing for a body with a curved face of rotation about
+// the LSC Z axis, or with no face of revolution parallel to it (whose
+// outline the section judges). A flat face square to the axis, a plane's or
+// a spline's, turns about every axis along it: it says nothing here.
 std::optional<std::string> BesideTheAxis(const HostPart& part, bool activeDocument) {
     if (!part.HasBody()) return std::nullopt;
-    for (const auto& face : part.Faces())
-        if (!face->IsKind(SurfaceKind::Plane) && IsFaceOfRotation(*face)) return std::nullopt;
+    for (const auto& face : part.Faces()) {
+        if (face->IsKind(SurfaceKind::Plane) || !IsFaceOfRotation(*face)) continue;
+        HostFace::Turn turn;
+        if (face->IsKind(SurfaceKind::Sphere) || face->TurnAxis(turn)) return std::nullopt;
+    }
     const LscTransform& lsc = LscTransform::Global();
-    const FaceAxis axis = NearestFaceAxis(part, {lsc.originX, lsc.originY, lsc.originZ}, LscAxisZ());
+    const FaceAxis axis = NearestFaceAxis(part, {lsc.originX, lsc.originY, lsc.originZ}, LscAxisZ(), true);
     if (axis.face == 0 || axis.angle * 180 / PI > kAxisSnapDegrees || axis.offset <= kAxisSnapMillimetres)
         return std::nullopt;
     char distance[64];

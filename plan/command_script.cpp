@@ -486,12 +486,17 @@ LocalCoordinateSystem::Frame OnTheFacesAxis(const LocalCoordinateSystem::Frame& 
         std::snprintf(text, sizeof text, "%.4f", v);
         return std::string(text);
     };
-    if (degrees > kAxisSnapDegrees || axis.offset > kAxisSnapMillimetres)
+    if (degrees > kAxisSnapDegrees || axis.offset > kAxisSnapMillimetres) {
+        // The axis named is one the part is turned about (of a face whose
+        // outside looks away from it), so that a system put on it gives the
+        // part's section: the nearest of all may be a keyway's end's.
+        const FaceAxis turned = NearestFaceAxis(*part, typed.origin, typed.z, true);
         throw RefusedStatement(At(lineNumber) + "lsc " + name +
                                ": no face of the part turns about this axis; the nearest axis of revolution, of face " +
-                               std::to_string(axis.face) + ", lies " + fixed(degrees) + "° and " + fixed(axis.offset) +
-                               " mm from it (an axis is taken within " + fixed(kAxisSnapDegrees) + "° and " +
-                               fixed(kAxisSnapMillimetres) + " mm of a face's)");
+                               std::to_string(turned.face) + ", lies " + fixed(turned.angle * 180 / PI) + "° and " +
+                               fixed(turned.offset) + " mm from it (an axis is taken within " +
+                               fixed(kAxisSnapDegrees) + "° and " + fixed(kAxisSnapMillimetres) + " mm of a face's)");
+    }
     HostTextOutput("lsc " + name + ": its Z axis is the axis of face " + std::to_string(axis.face) + ", " +
                    fixed(degrees) + "° and " + fixed(axis.offset) + " mm from the one given");
     // On the axis already, by the test the section asks of the face: the

@@ -76,6 +76,9 @@ public:
     // The body's boundary faces as shells, without the solid they bound: a
     // surface model, as some STEP files hold.
     PartShape Skin() const;
+    // The same body with every face's surface a B-spline surface (its planes,
+    // cylinders and cones too), as some CAD systems write all of them.
+    PartShape AsSplines() const;
 
     // Writes the body as a STEP file (AP214) of one part of that name, with
     // colours (0x00BBGGRR) given to some of its faces by number (from 1).

@@ -35,6 +35,7 @@ struct PartModelCalls {
     bool (*facePlacement)(const HostFace& face, Point3& origin, Point3& axisPoint);
     bool (*faceCentre)(const HostFace& face, Point3& centre);
     bool (*faceTurnsAbout)(const HostFace& face, const Point3& origin, const Point3& direction);
+    bool (*faceTurnAxis)(const HostFace& face, HostFace::Turn& turn);
     bool (*faceProject)(const HostFace& face, const Point3& p, double& u, double& v);
     Point3 (*facePointAt)(const HostFace& face, double u, double v);
     void (*faceBox)(const HostFace& face, Point3& min, Point3& max);
@@ -69,6 +70,7 @@ struct PartModelCalls {
     PartShape (*translated)(const PartShape& shape, const Point3& offset);
     PartShape (*rotated)(const PartShape& shape, const Point3& origin, const Point3& direction, double degrees);
     PartShape (*skin)(const PartShape& shape);
+    PartShape (*asSplines)(const PartShape& shape);
     void (*writeStep)(const PartShape& shape, const std::string& path, const std::string& name,
                       const std::vector<std::pair<int, std::uint32_t>>& faceColours);
     void (*writeStepAssembly)(const std::string& path, const std::string& name,

@@ -273,26 +273,17 @@ bool TurnsAbout(const HostFace::Geometry& face, const PlaneFrame& frame) {
     // A normal's share across the planes through the axis, within this.
     constexpr double kAcross = 1e-4;
     constexpr int kGrid = 6;
-    // The surface as the face places it.
-    const Handle(Geom_Surface) geometry = BRep_Tool::Surface(face.face);
-    if (geometry.IsNull()) return false;
     int sampled = 0;
-    for (int i = 0; i <= kGrid; ++i) {
-        for (int j = 0; j <= kGrid; ++j) {
-            const double u = face.umin + (face.umax - face.umin) * i / kGrid;
-            const double v = face.vmin + (face.vmax - face.vmin) * j / kGrid;
-            GeomLProp_SLProps props(geometry, u, v, 1, 1e-9);
-            if (!props.IsNormalDefined()) continue;
-            const gp_Pnt p = props.Value();
-            const gp_Dir n = props.Normal();
-            gp_Vec around = gp_Vec(frame.first).Crossed(gp_Vec(frame.origin, p));
-            if (around.Magnitude() < 1e-3) continue;
-            around.Normalize();
-            if (std::fabs(gp_Vec(n).Dot(around)) > kAcross) return false;
-            ++sampled;
-        }
-    }
-    return sampled > 0;
+    bool across = false;
+    ForEachGridNormal(face, kGrid, [&](const gp_Pnt& p, const gp_Dir& n) {
+        gp_Vec around = gp_Vec(frame.first).Crossed(gp_Vec(frame.origin, p));
+        if (around.Magnitude() < 1e-3) return true;
+        around.Normalize();
+        across = std::fabs(gp_Vec(n).Dot(around)) > kAcross;
+        ++sampled;
+        return !across;
+    });
+    return sampled > 0 && !across;
 }
 
 // The least and greatest distance from the axis of an edge that lies in a

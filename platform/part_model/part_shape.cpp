@@ -8,6 +8,7 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
@@ -690,6 +691,14 @@ PartShape PartShape::Skin() const {
         builder.MakeCompound(shells);
         for (TopExp_Explorer e(ShapeOf(*this), TopAbs_SHELL); e.More(); e.Next()) builder.Add(shells, e.Current());
         return MakePartShape(shells);
+    });
+}
+
+PartShape PartShape::AsSplines() const {
+    return Modelling("making the body's faces splines", [&] {
+        BRepBuilderAPI_NurbsConvert convert(ShapeOf(*this), true);
+        if (!convert.IsDone()) throw HostError(E_FAIL_, "making the body's faces splines failed");
+        return MakePartShape(convert.Shape());
     });
 }
 

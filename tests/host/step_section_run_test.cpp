@@ -221,6 +221,31 @@ TEST_F(StepSectionRunTest, TheBodiesOfAnInchAssemblyAlongXAndYTurnAsAlone) {
     }
 }
 
+// A journal lying along X with a keyway milled into it from below: the
+// default system (along Z) stands on no face's axis, and its refusal names
+// the axis the journal is turned about, not that of a keyway's rounded end
+// (the nearest of all, along Z, about which the section does not close).
+// The system put on the face named gives the journal's section, the keyway
+// no recess of it: that of the plain journal.
+TEST_F(StepSectionRunTest, TheAxisADefaultSystemsRefusalNamesGivesTheSection) {
+    std::string sections[2];
+    for (const bool keyed : {false, true}) {
+        SCOPED_TRACE(keyed);
+        const PartShape journal = keyed ? test::JournalWithKeyway() : test::PlainJournal();
+        journal.Rotated({0, 0, 0}, {0, 1, 0}, 90).WriteStep("journal.step", "Вал");
+        ASSERT_EQ(Run(SectionScript("step journal.step", "lsc ЛСК-1")), kExitCommandFailed) << out << err;
+        const std::string named = "the nearest axis of revolution, of face ";
+        const std::size_t at = err.find(named);
+        ASSERT_NE(at, std::string::npos) << err;
+        const std::string face = err.substr(at + named.size(), err.find(',', at + named.size()) - at - named.size());
+        EXPECT_NE(err.find("of face " + face + ", lies 90.0000° and 0.0000 mm from it"), std::string::npos) << err;
+        ASSERT_EQ(Run(SectionScript("step journal.step", "lsc ЛСК-1 face:" + face)), kExitOk) << out << err;
+        sections[keyed] = Section();
+        EXPECT_NE(sections[keyed].find("\n3: "), std::string::npos) << sections[keyed];
+    }
+    EXPECT_EQ(sections[1], sections[0]);
+}
+
 // The notes of the styles a file's reader skipped are printed by the run as
 // the host's text output.
 TEST_F(StepSectionRunTest, TheRunPrintsTheNotesOfWhatTheImportSkipped) {

@@ -381,6 +381,28 @@ TEST_F(RotationContoursTest, CylinderParallelToZOffTheAxisIsNoFaceOfRotation) {
     EXPECT_FALSE(TopPart(stock)->FindModelObject(kSectionObjectName));
 }
 
+// A body every face of which is a spline (as some CAD systems write them):
+// on the axis it gives its section; standing 155 beside it (a bolt of an
+// assembly) it is refused, naming how far the axis its normals meet stands
+// off, as an analytic body is. Its flat ends, which turn about every axis
+// along them, do not pass for faces turned about the system's.
+TEST_F(RotationContoursTest, ASplineBodyBesideTheAxisIsRefusedWithItsDistance) {
+    const PartShape shaft = test::SteppedShaft().AsSplines();
+    auto contour = BuildRotationContours(Part(shaft));
+    ASSERT_TRUE(contour);
+    EXPECT_TRUE(contour->IsClosed());
+    const BoundBox box = contour->GetBoundBox();
+    EXPECT_NEAR(box.zmin, 0, 1e-6);
+    EXPECT_NEAR(box.zmax, 62, 1e-6);
+    EXPECT_NEAR(box.xmin, -18, 1e-6);
+    EXPECT_NEAR(box.xmax, 0, 1e-6);
+    std::string message;
+    EXPECT_EQ(BuildRotationContours(Part(shaft.Translated({155, 0, 0})), &message), nullptr);
+    EXPECT_EQ(message.rfind(std::string(kNoRotationFacesMessage) + ": ось вращения грани ", 0), 0u) << message;
+    EXPECT_NE(message.find(" параллельна ей и отстоит от неё на 155.000 мм"), std::string::npos) << message;
+    EXPECT_TRUE(reported.empty());
+}
+
 // The part lies along X, Y or a skew axis, and its system's Z axis along it:
 // the section is the one of the part along Z.
 TEST_F(RotationContoursTest, APartAlongAnyAxisGivesTheSectionOfThePartAlongZ) {

@@ -89,6 +89,7 @@ bool HostFace::Centre(Point3& centre) const { return LoadPartModelCalls().faceCe
 bool HostFace::TurnsAbout(const Point3& origin, const Point3& direction) const {
     return LoadPartModelCalls().faceTurnsAbout(*this, origin, direction);
 }
+bool HostFace::TurnAxis(Turn& turn) const { return LoadPartModelCalls().faceTurnAxis(*this, turn); }
 bool HostFace::Project(const Point3& p, double& u, double& v) const {
     return LoadPartModelCalls().faceProject(*this, p, u, v);
 }
@@ -136,6 +137,7 @@ PartShape PartShape::Rotated(const Point3& origin, const Point3& direction, doub
     return LoadPartModelCalls().rotated(*this, origin, direction, degrees);
 }
 PartShape PartShape::Skin() const { return LoadPartModelCalls().skin(*this); }
+PartShape PartShape::AsSplines() const { return LoadPartModelCalls().asSplines(*this); }
 void PartShape::WriteStep(const std::string& path, const std::string& name,
                           const std::vector<std::pair<int, std::uint32_t>>& faceColours) const {
     LoadPartModelCalls().writeStep(*this, path, name, faceColours);
