@@ -64,6 +64,14 @@ public:
     // (segments and arcs, as MeridianPiece gives them with x for z and y for
     // r) form one closed chain, in any order and each in either direction.
     static PartShape Extrude(const std::vector<MeridianPiece>& profile, double z1, double z2);
+    // The solid a closed profile of segments in the half plane of the axis
+    // (read as Revolve reads it) sweeps turning about the axis while it moves
+    // `pitch` along it each turn, for `turns` turns: a thread's ridge, to be
+    // joined to a core (an outer thread) or cut from a bore (an inner one).
+    // Its faces are helical splines. HostError (E_INVALIDARG) names what is
+    // wrong.
+    static PartShape SweptAlongHelix(const std::vector<MeridianPiece>& profile, double pitch, double turns,
+                                     const RevolutionAxis& axis = {});
     static PartShape Box(const Point3& min, const Point3& max);
     static PartShape Cylinder(const Point3& base, const Point3& direction, double radius, double height);
 

@@ -63,6 +63,8 @@ struct PartModelCalls {
     double (*shapeVolume)(const PartShape& shape);
     PartShape (*revolve)(const std::vector<MeridianPiece>& profile, const RevolutionAxis& axis);
     PartShape (*extrude)(const std::vector<MeridianPiece>& profile, double z1, double z2);
+    PartShape (*sweptAlongHelix)(const std::vector<MeridianPiece>& profile, double pitch, double turns,
+                                 const RevolutionAxis& axis);
     PartShape (*box)(const Point3& min, const Point3& max);
     PartShape (*cylinder)(const Point3& base, const Point3& direction, double radius, double height);
     PartShape (*cut)(const PartShape& shape, const PartShape& tool);

@@ -43,6 +43,7 @@ const PartModelCalls kCalls{
     [](const PartShape& shape) { return shape.Volume(); },
     PartShape::Revolve,
     PartShape::Extrude,
+    PartShape::SweptAlongHelix,
     PartShape::Box,
     PartShape::Cylinder,
     [](const PartShape& shape, const PartShape& tool) { return shape.Cut(tool); },

@@ -296,6 +296,55 @@ TEST_F(RotationContoursTest, APinWithAFlatAndACrossHoleKeepsItsDiameterWherePlac
     EXPECT_TRUE(reported.empty());
 }
 
+// A sleeve with modelled threads, outside and in its bore, their faces
+// helical splines: its section runs at the threads' diameters, the bore at
+// the inner thread's minor diameter in one line and the outside at the outer
+// thread's major diameter over its crests, closed; alone and as an
+// assembly places it (along Y off the origin), where the bore's strips
+// between the thread's turns carry the placement. (Their meridians moved by
+// it twice, the bore came in dozens of pieces tied to no face of rotation.)
+TEST_F(RotationContoursTest, ModelledThreadsAreTakenAtTheirDiameters) {
+    test::TempDir dir;
+    const std::string path = (dir / "sleeve.step").string();
+    const PartShape sleeve = test::ThreadedSleeve();
+    const PartShape::Component placed{"Втулка", sleeve, {10, 20, 30}, {0, 1, 0}, {0, 0, 1}};
+    PartShape::WriteStepAssembly(path, "Узел", {placed, {"Ось", test::OffAxisCylinder(), {200, 0, 0}}});
+    for (const bool assembly : {false, true}) {
+        SCOPED_TRACE(assembly);
+        HostDocumentPtr part;
+        if (assembly) {
+            part = app->Documents().Add(DocumentType::Part);
+            ImportStep(part, path, placed.name);
+            SetLSC(part, placed.offset, placed.z, placed.x);
+        } else {
+            part = Part(sleeve);
+        }
+        auto contour = BuildRotationContours(part);
+        ASSERT_TRUE(contour);
+        EXPECT_TRUE(contour->IsClosed());
+        const BoundBox box = contour->GetBoundBox();
+        EXPECT_NEAR(box.zmin, 0, 1e-6);
+        EXPECT_NEAR(box.zmax, 10, 1e-6);
+        EXPECT_NEAR(box.xmin, -10, 1e-6);
+        EXPECT_NEAR(box.xmax, -6, 1e-6);
+        const CUnit& bore = *contour->GetUnit(0);
+        EXPECT_EQ(bore.Kind, kUnitLine);
+        EXPECT_NEAR(bore.StartPoint.z, 0, 1e-6);
+        EXPECT_NEAR(bore.StartPoint.x, -6, 1e-6);
+        EXPECT_NEAR(bore.EndPoint.z, 10, 1e-6);
+        EXPECT_NEAR(bore.EndPoint.x, -6, 1e-6);
+        // The crests' run at the major diameter, whole.
+        double crests = 0;
+        for (int i = 0; i < contour->Count(); ++i) {
+            const CUnit& u = *contour->GetUnit(i);
+            if (std::fabs(u.StartPoint.x + 10) < 1e-6 && std::fabs(u.EndPoint.x + 10) < 1e-6)
+                crests += std::fabs(u.EndPoint.z - u.StartPoint.z);
+        }
+        EXPECT_NEAR(crests, 8.6 - 2.4, 1e-6);
+    }
+    EXPECT_TRUE(reported.empty());
+}
+
 // A hex head keeps its corners' turn: the outline of its sides is the circle
 // through the corners, tied to the faces it came from.
 TEST_F(RotationContoursTest, HexHeadKeepsTheEnvelopeOfItsCorners) {

@@ -126,6 +126,10 @@ PartShape PartShape::Revolve(const std::vector<MeridianPiece>& profile, const Re
 PartShape PartShape::Extrude(const std::vector<MeridianPiece>& profile, double z1, double z2) {
     return LoadPartModelCalls().extrude(profile, z1, z2);
 }
+PartShape PartShape::SweptAlongHelix(const std::vector<MeridianPiece>& profile, double pitch, double turns,
+                                     const RevolutionAxis& axis) {
+    return LoadPartModelCalls().sweptAlongHelix(profile, pitch, turns, axis);
+}
 PartShape PartShape::Box(const Point3& min, const Point3& max) { return LoadPartModelCalls().box(min, max); }
 PartShape PartShape::Cylinder(const Point3& base, const Point3& direction, double radius, double height) {
     return LoadPartModelCalls().cylinder(base, direction, radius, height);
