@@ -125,42 +125,14 @@ Point3 LscAxisZ() {
     return {lsc.matrix[0][2], lsc.matrix[1][2], lsc.matrix[2][2]};
 }
 
-// Each component of |Q - P| equals the matching |Z| component: the axis runs
-// along the LSC Z axis, in either sense.
-bool AxisAlongZ(const Point3& p, const Point3& q) {
-    const Point3 z = LscAxisZ();
-    for (std::size_t i = 0; i < 3; ++i)
-        if (std::fabs(std::fabs(q[i] - p[i]) - std::fabs(z[i])) > EPS) return false;
-    return true;
-}
-
-// The point lies on the LSC Z axis: its offset from the origin runs along it.
-bool PointOnZ(const Point3& p) {
-    const LscTransform& lsc = LscTransform::Global();
-    const Point3 o{lsc.originX, lsc.originY, lsc.originZ};
-    const Point3 z = LscAxisZ();
-    const double length =
-        std::sqrt((p[0] - o[0]) * (p[0] - o[0]) + (p[1] - o[1]) * (p[1] - o[1]) + (p[2] - o[2]) * (p[2] - o[2]));
-    if (!(length > EPS)) return true;
-    for (std::size_t i = 0; i < 3; ++i) {
-        const double d = std::fabs(p[i] - o[i]);
-        const double c = d < EPS ? std::fabs(z[i]) : d / length;
-        if (std::fabs(c - std::fabs(z[i])) > EPS) return false;
-    }
-    return true;
-}
-
-// A face of rotation by the host's yes/no answers in order, the first yes
-// deciding. A spline face counts when the host finds it turned about the LSC
-// Z axis: taken without a test, the spline faces of a part that lies across
-// the axis made its side view pass for a turned profile.
+// A face of rotation about the LSC Z axis, by the host's own test, which
+// the outline asks when it takes a face's meridian and the coordinate system
+// when it stands on a face's axis: a plane square to the axis, a surface of
+// revolution about it, a sphere centred on it, a spline surface whose
+// normals all meet it. One test for the three, so that no face the system
+// stands on is one the section passes over (nor a spline face of a part that
+// lies across the axis one it takes).
 bool IsFaceOfRotation(const HostFace& face) {
-    Point3 p, q;
-    if (face.IsKind(SurfaceKind::Plane)) return face.Placement(p, q) && AxisAlongZ(p, q);
-    for (SurfaceKind kind : {SurfaceKind::Cylinder, SurfaceKind::Cone, SurfaceKind::Torus})
-        if (face.IsKind(kind)) return face.Placement(p, q) && AxisAlongZ(p, q) && PointOnZ(p);
-    if (face.IsKind(SurfaceKind::Sphere)) return face.Centre(p) && PointOnZ(p);
-    if (!face.IsKind(SurfaceKind::Nurbs)) return false;
     const LscTransform& lsc = LscTransform::Global();
     return face.TurnsAbout({lsc.originX, lsc.originY, lsc.originZ}, LscAxisZ());
 }
@@ -730,16 +702,21 @@ std::unique_ptr<Contour> FromItsFront(std::vector<UnitPtr>& profile) {
 // A body whose faces of revolution all turn about an axis beside the LSC Z
 // axis, parallel to it (a bolt of an assembly standing beside the shaft the
 // system was set on), is not turned about the system's axis: turned there it
-// would give a ring. Its message says how far the nearest axis stands off.
-// Nothing for a body with a curved face of rotation about the LSC Z axis, or
-// with no face of revolution parallel to it (whose outline the section
-// judges).
+// would give a ring. Its message says how far the nearest axis it is turned
+// about stands off, whatever its surfaces (a spline face's axis is the one
+// its normals meet). Nothing for a body with a curved face of rotation about
+// the LSC Z axis, or with no face of revolution parallel to it (whose
+// outline the section judges). A flat face square to the axis, a plane's or
+// a spline's, turns about every axis along it: it says nothing here.
 std::optional<std::string> BesideTheAxis(const HostPart& part, bool activeDocument) {
     if (!part.HasBody()) return std::nullopt;
-    for (const auto& face : part.Faces())
-        if (!face->IsKind(SurfaceKind::Plane) && IsFaceOfRotation(*face)) return std::nullopt;
+    for (const auto& face : part.Faces()) {
+        if (face->IsKind(SurfaceKind::Plane) || !IsFaceOfRotation(*face)) continue;
+        HostFace::Turn turn;
+        if (face->IsKind(SurfaceKind::Sphere) || face->TurnAxis(turn)) return std::nullopt;
+    }
     const LscTransform& lsc = LscTransform::Global();
-    const FaceAxis axis = NearestFaceAxis(part, {lsc.originX, lsc.originY, lsc.originZ}, LscAxisZ());
+    const FaceAxis axis = NearestFaceAxis(part, {lsc.originX, lsc.originY, lsc.originZ}, LscAxisZ(), true);
     if (axis.face == 0 || axis.angle * 180 / PI > kAxisSnapDegrees || axis.offset <= kAxisSnapMillimetres)
         return std::nullopt;
     char distance[64];

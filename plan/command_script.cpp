@@ -468,8 +468,9 @@ void SaveActiveDrawing(const std::vector<std::string>& paths) {
 namespace {
 
 // A system typed within kAxisSnapDegrees and kAxisSnapMillimetres of the axis
-// of a face of revolution of the part's body stands on that axis (said in
-// the host's text output when it moved); one farther from every such axis is
+// of a face of revolution of the part's body stands on that axis, which the
+// host's text output says (with how far it moved, nothing when the face
+// turns about the axis as typed); one farther from every such axis is
 // refused saying how far the nearest lies. Without a body, or a face with
 // an axis, the system is taken as typed.
 LocalCoordinateSystem::Frame OnTheFacesAxis(const LocalCoordinateSystem::Frame& typed,
@@ -485,25 +486,28 @@ LocalCoordinateSystem::Frame OnTheFacesAxis(const LocalCoordinateSystem::Frame& 
         std::snprintf(text, sizeof text, "%.4f", v);
         return std::string(text);
     };
-    if (degrees > kAxisSnapDegrees || axis.offset > kAxisSnapMillimetres)
+    if (degrees > kAxisSnapDegrees || axis.offset > kAxisSnapMillimetres) {
+        // The axis named is one the part is turned about (of a face whose
+        // outside looks away from it), so that a system put on it gives the
+        // part's section: the nearest of all may be a keyway's end's.
+        const FaceAxis turned = NearestFaceAxis(*part, typed.origin, typed.z, true);
         throw RefusedStatement(At(lineNumber) + "lsc " + name +
                                ": no face of the part turns about this axis; the nearest axis of revolution, of face " +
-                               std::to_string(axis.face) + ", lies " + fixed(degrees) + "° and " + fixed(axis.offset) +
-                               " mm from it (an axis is taken within " + fixed(kAxisSnapDegrees) + "° and " +
-                               fixed(kAxisSnapMillimetres) + " mm of a face's)");
-    // On the axis already (to the last bits that can tell): the system as typed.
-    constexpr double kOnAxis = 1e-12;
-    if (axis.angle <= kOnAxis && axis.offset <= kOnAxis) return typed;
+                               std::to_string(turned.face) + ", lies " + fixed(turned.angle * 180 / PI) + "° and " +
+                               fixed(turned.offset) + " mm from it (an axis is taken within " +
+                               fixed(kAxisSnapDegrees) + "° and " + fixed(kAxisSnapMillimetres) + " mm of a face's)");
+    }
+    HostTextOutput("lsc " + name + ": its Z axis is the axis of face " + std::to_string(axis.face) + ", " +
+                   fixed(degrees) + "° and " + fixed(axis.offset) + " mm from the one given");
+    // On the axis already, by the test the section asks of the face: the
+    // system as typed.
+    if (part->Faces()[static_cast<std::size_t>(axis.face) - 1]->TurnsAbout(typed.origin, typed.z)) return typed;
     // The origin taken square onto the face's axis, Z along it.
     const auto& p = axis.point;
     const auto& d = axis.direction;
     const double t =
         (typed.origin[0] - p[0]) * d[0] + (typed.origin[1] - p[1]) * d[1] + (typed.origin[2] - p[2]) * d[2];
-    const LocalCoordinateSystem::Frame snapped =
-        LocalCoordinateSystem::MakeFrame({p[0] + t * d[0], p[1] + t * d[1], p[2] + t * d[2]}, d, x);
-    HostTextOutput("lsc " + name + ": its Z axis is the axis of face " + std::to_string(axis.face) + ", " +
-                   fixed(degrees) + "° and " + fixed(axis.offset) + " mm from the one given");
-    return snapped;
+    return LocalCoordinateSystem::MakeFrame({p[0] + t * d[0], p[1] + t * d[1], p[2] + t * d[2]}, d, x);
 }
 
 }  // namespace

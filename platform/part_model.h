@@ -94,8 +94,21 @@ public:
     bool Centre(Point3& centre) const;
     // Whether the face's surface is turned about the axis through `origin`
     // along `direction`: a plane square to it, a surface of revolution about
-    // it, a sphere centred on it, or a spline surface whose normals all meet it.
+    // it, a sphere centred on it, or a spline surface whose normals all meet
+    // it. The one test of a face of rotation: the section, its outline and
+    // the coordinate system all ask it.
     bool TurnsAbout(const Point3& origin, const Point3& direction) const;
+    // The axis the face is turned about: a point of it and its direction,
+    // and whether the face's outside looks away from it (a journal, a
+    // chamfer, not a bore or a keyway's end). A cylinder's, cone's, torus's
+    // or turned surface's own; for a spline surface the line its normals all
+    // meet, which TurnsAbout accepts. False for a plane, a sphere (turned
+    // about every line through its centre) and a face no one axis serves.
+    struct Turn {
+        Point3 point{0, 0, 0}, direction{0, 0, 1};
+        bool outside = false;
+    };
+    bool TurnAxis(Turn& turn) const;
     // The surface parameters of the face's point nearest to p; false when the
     // host finds none.
     bool Project(const Point3& p, double& u, double& v) const;
@@ -364,8 +377,8 @@ bool IsStepFile(const std::string& path);
 // a STEP file; it has no file of its own until it is saved.
 HostDocumentPtr OpenStepDocument(const std::string& path);
 
-// The frame of a coordinate system on the axis of a face of revolution of the
-// part's body (a cylinder, cone, torus or turned surface): Z along the axis,
+// The frame of a coordinate system on the axis a face of the part's body
+// turns about (HostFace::TurnAxis): Z along the axis,
 // pointing out of the body at the end of its extent along the axis that the
 // face lies nearer to (the part's free end), or out of the other end when
 // reversed; the origin on the axis at that end; X the model axis most square
@@ -373,18 +386,22 @@ HostDocumentPtr OpenStepDocument(const std::string& path);
 // (E_INVALIDARG) for a face without an axis or a part without a body.
 LocalCoordinateSystem::Frame FrameOnFaceAxis(const HostPart& part, const HostFace& face, bool reversed);
 
-// The axis of a face of revolution of the part's body (a cylinder, cone,
-// torus or turned surface) nearest the line through `origin` along
-// `direction`: least askew, then nearest to `origin`. Its face's number in
-// the body (from 1; 0 when the body has no such face), a point of it and its
-// direction in the sense of `direction`, the angle between the two (radians)
-// and the distance of `origin` from it.
+// The axis a face of the part's body turns about (HostFace::TurnAxis: a
+// cylinder, cone, torus, turned surface or spline surface of revolution)
+// nearest the line through `origin` along `direction`: least askew, then
+// nearest to `origin`. With `outsideFirst`, of the faces whose outside looks
+// away from their axis (a journal, not a keyway's end or a hole across the
+// part) when the body has any: the axes a part is turned about. Its face's
+// number in the body (from 1; 0 when the body has no such face), a point of
+// it and its direction in the sense of `direction`, the angle between the
+// two (radians) and the distance of `origin` from it.
 struct FaceAxis {
     int face = 0;
     Point3 point{0, 0, 0}, direction{0, 0, 1};
     double angle = 0, offset = 0;
 };
-FaceAxis NearestFaceAxis(const HostPart& part, const Point3& origin, const Point3& direction);
+FaceAxis NearestFaceAxis(const HostPart& part, const Point3& origin, const Point3& direction,
+                         bool outsideFirst = false);
 // A system's axis typed within these of a face's axis is that axis: four
 // decimals of each coordinate and of each component of a direction fall
 // well within them, while the axes of a part's faces that are not one stand

@@ -64,6 +64,14 @@ public:
     // (segments and arcs, as MeridianPiece gives them with x for z and y for
     // r) form one closed chain, in any order and each in either direction.
     static PartShape Extrude(const std::vector<MeridianPiece>& profile, double z1, double z2);
+    // The solid a closed profile of segments in the half plane of the axis
+    // (read as Revolve reads it) sweeps turning about the axis while it moves
+    // `pitch` along it each turn, for `turns` turns: a thread's ridge, to be
+    // joined to a core (an outer thread) or cut from a bore (an inner one).
+    // Its faces are helical splines. HostError (E_INVALIDARG) names what is
+    // wrong.
+    static PartShape SweptAlongHelix(const std::vector<MeridianPiece>& profile, double pitch, double turns,
+                                     const RevolutionAxis& axis = {});
     static PartShape Box(const Point3& min, const Point3& max);
     static PartShape Cylinder(const Point3& base, const Point3& direction, double radius, double height);
 
@@ -76,16 +84,21 @@ public:
     // The body's boundary faces as shells, without the solid they bound: a
     // surface model, as some STEP files hold.
     PartShape Skin() const;
+    // The same body with every face's surface a B-spline surface (its planes,
+    // cylinders and cones too), as some CAD systems write all of them.
+    PartShape AsSplines() const;
 
     // Writes the body as a STEP file (AP214) of one part of that name, with
     // colours (0x00BBGGRR) given to some of its faces by number (from 1).
     void WriteStep(const std::string& path, const std::string& name,
                    const std::vector<std::pair<int, std::uint32_t>>& faceColours = {}) const;
 
-    // Writes an assembly of components as a STEP file.
+    // Writes an assembly of components as a STEP file, its lengths in the
+    // unit given (the bodies' millimetres converted).
     struct Component;
+    enum class LengthUnit { Millimetre, Inch };
     static void WriteStepAssembly(const std::string& path, const std::string& name,
-                                  const std::vector<Component>& components);
+                                  const std::vector<Component>& components, LengthUnit unit = LengthUnit::Millimetre);
 
     // The body in the host's own exact form (binary BREP) and back. A body
     // is read from its bytes when it is first asked for; reading raises
@@ -111,11 +124,14 @@ private:
 // The checksum (FNV-1a, 64 bits) of a body's stored form.
 std::uint64_t BodyChecksum(std::string_view bytes);
 
-// One component of an assembly written as STEP: a named part placed at an offset.
+// One component of an assembly written as STEP: a named part placed at an
+// offset, its own Z and X axes along the directions given (X made square to
+// Z), as a STEP file places a component.
 struct PartShape::Component {
     std::string name;
     PartShape shape;
     Point3 offset{0, 0, 0};
+    Point3 z{0, 0, 1}, x{1, 0, 0};
 };
 
 }  // namespace zarvento

@@ -35,6 +35,7 @@ struct PartModelCalls {
     bool (*facePlacement)(const HostFace& face, Point3& origin, Point3& axisPoint);
     bool (*faceCentre)(const HostFace& face, Point3& centre);
     bool (*faceTurnsAbout)(const HostFace& face, const Point3& origin, const Point3& direction);
+    bool (*faceTurnAxis)(const HostFace& face, HostFace::Turn& turn);
     bool (*faceProject)(const HostFace& face, const Point3& p, double& u, double& v);
     Point3 (*facePointAt)(const HostFace& face, double u, double v);
     void (*faceBox)(const HostFace& face, Point3& min, Point3& max);
@@ -62,6 +63,8 @@ struct PartModelCalls {
     double (*shapeVolume)(const PartShape& shape);
     PartShape (*revolve)(const std::vector<MeridianPiece>& profile, const RevolutionAxis& axis);
     PartShape (*extrude)(const std::vector<MeridianPiece>& profile, double z1, double z2);
+    PartShape (*sweptAlongHelix)(const std::vector<MeridianPiece>& profile, double pitch, double turns,
+                                 const RevolutionAxis& axis);
     PartShape (*box)(const Point3& min, const Point3& max);
     PartShape (*cylinder)(const Point3& base, const Point3& direction, double radius, double height);
     PartShape (*cut)(const PartShape& shape, const PartShape& tool);
@@ -69,10 +72,11 @@ struct PartModelCalls {
     PartShape (*translated)(const PartShape& shape, const Point3& offset);
     PartShape (*rotated)(const PartShape& shape, const Point3& origin, const Point3& direction, double degrees);
     PartShape (*skin)(const PartShape& shape);
+    PartShape (*asSplines)(const PartShape& shape);
     void (*writeStep)(const PartShape& shape, const std::string& path, const std::string& name,
                       const std::vector<std::pair<int, std::uint32_t>>& faceColours);
     void (*writeStepAssembly)(const std::string& path, const std::string& name,
-                              const std::vector<PartShape::Component>& components);
+                              const std::vector<PartShape::Component>& components, PartShape::LengthUnit unit);
     std::string (*encode)(const PartShape& shape);
 
     std::shared_ptr<FaceTessellation> (*tessellationOf)(const HostFace& face);

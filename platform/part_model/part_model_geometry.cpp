@@ -229,6 +229,18 @@ bool HostFace::TurnsAbout(const Point3& origin, const Point3& direction) const {
                    [&] { return FaceTurnsAbout(FaceGeometry(*this), gp_Ax1(ToPnt(origin), gp_Dir(along))); });
 }
 
+bool HostFace::TurnAxis(Turn& turn) const {
+    HostFaults::Check("HostFace.TurnAxis");
+    HostCallTime::Scope time;
+    const std::optional<FaceTurn> found = Guarded("a face's axis", [&] { return FaceTurnAxis(FaceGeometry(*this)); });
+    if (!found) return false;
+    const gp_Ax1& axis = found->axis;
+    turn.point = ToPoint3(axis.Location());
+    turn.direction = {axis.Direction().X(), axis.Direction().Y(), axis.Direction().Z()};
+    turn.outside = found->outside;
+    return true;
+}
+
 bool HostFace::Project(const Point3& p, double& u, double& v) const {
     HostFaults::Check("HostFace.Project");
     HostCallTime::Scope time;
@@ -311,12 +323,13 @@ bool AxialExtent(const TopoDS_Shape& shape, const gp_Ax1& axis, double& low, dou
 }  // namespace
 
 LocalCoordinateSystem::Frame FrameOnFaceAxis(const HostPart& part, const HostFace& face, bool reversed) {
-    Point3 p, q;
-    if (face.IsKind(SurfaceKind::Plane) || !face.Placement(p, q))
+    HostFace::Turn turn;
+    if (!face.TurnAxis(turn))
         throw HostError(E_INVALIDARG_, "face " + std::to_string(face.Index()) + " is no face of revolution");
     if (!part.HasBody()) throw HostError(E_INVALIDARG_, "the part has no body");
     return Guarded("placing a system on a face's axis", [&] {
-        gp_Ax1 axis(ToPnt(p), gp_Dir(gp_Vec(ToPnt(p), ToPnt(q))));
+        const auto& d = turn.direction;
+        gp_Ax1 axis(ToPnt(turn.point), gp_Dir(d[0], d[1], d[2]));
         double low = 0, high = 0, faceLow = 0, faceHigh = 0;
         if (!AxialExtent(part.Body().Get()->Shape(), axis, low, high) ||
             !AxialExtent(FaceGeometry(face).face, axis, faceLow, faceHigh))

@@ -15,6 +15,7 @@ const PartModelCalls kCalls{
     [](const HostFace& face, const Point3& origin, const Point3& direction) {
         return face.TurnsAbout(origin, direction);
     },
+    [](const HostFace& face, HostFace::Turn& turn) { return face.TurnAxis(turn); },
     [](const HostFace& face, const Point3& p, double& u, double& v) { return face.Project(p, u, v); },
     [](const HostFace& face, double u, double v) { return face.PointAt(u, v); },
     [](const HostFace& face, Point3& min, Point3& max) { face.Box(min, max); },
@@ -42,6 +43,7 @@ const PartModelCalls kCalls{
     [](const PartShape& shape) { return shape.Volume(); },
     PartShape::Revolve,
     PartShape::Extrude,
+    PartShape::SweptAlongHelix,
     PartShape::Box,
     PartShape::Cylinder,
     [](const PartShape& shape, const PartShape& tool) { return shape.Cut(tool); },
@@ -51,6 +53,7 @@ const PartModelCalls kCalls{
         return shape.Rotated(origin, direction, degrees);
     },
     [](const PartShape& shape) { return shape.Skin(); },
+    [](const PartShape& shape) { return shape.AsSplines(); },
     [](const PartShape& shape, const std::string& path, const std::string& name,
        const std::vector<std::pair<int, std::uint32_t>>& faceColours) { shape.WriteStep(path, name, faceColours); },
     PartShape::WriteStepAssembly,

@@ -14,6 +14,7 @@
 #include <TopoDS_Shape.hxx>
 #include <gp_Ax1.hxx>
 #include <gp_Circ.hxx>
+#include <gp_Dir.hxx>
 #include <gp_Lin.hxx>
 #include <gp_Lin2d.hxx>
 #include <gp_Pnt.hxx>
@@ -118,6 +119,23 @@ void VisitEdgeLines(const HostFace::Geometry& face, const EdgeLineVisit& visit);
 // surface of revolution with the axis as its own, a sphere centred on it, or a
 // spline surface whose normals (at a grid of its points) all meet the axis.
 bool FaceTurnsAbout(const HostFace::Geometry& face, const gp_Ax1& axis);
+
+// The points of the face's surface, as the face places it, at a grid of
+// `cells` by `cells` cells over the face's parameter bounds, each handed to
+// `visit` with the surface's normal there (where it has one) until `visit`
+// says stop (false).
+void ForEachGridNormal(const HostFace::Geometry& face, int cells,
+                       const std::function<bool(const gp_Pnt&, const gp_Dir&)>& visit);
+
+// The axis a face is turned about (its surface's own, or the one a spline
+// surface's normals all meet, which FaceTurnsAbout then accepts), and
+// whether the face's outside looks away from it (a journal, not a bore).
+// None for a plane, a sphere and a face no one axis serves.
+struct FaceTurn {
+    gp_Ax1 axis;
+    bool outside = false;
+};
+std::optional<FaceTurn> FaceTurnAxis(const HostFace::Geometry& face);
 
 // Keeps the modelling library's traces off the standard output, which belongs
 // to the program's own report.

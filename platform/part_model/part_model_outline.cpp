@@ -273,26 +273,17 @@ bool TurnsAbout(const HostFace::Geometry& face, const PlaneFrame& frame) {
     // A normal's share across the planes through the axis, within this.
     constexpr double kAcross = 1e-4;
     constexpr int kGrid = 6;
-    // The surface as the face places it.
-    const Handle(Geom_Surface) geometry = BRep_Tool::Surface(face.face);
-    if (geometry.IsNull()) return false;
     int sampled = 0;
-    for (int i = 0; i <= kGrid; ++i) {
-        for (int j = 0; j <= kGrid; ++j) {
-            const double u = face.umin + (face.umax - face.umin) * i / kGrid;
-            const double v = face.vmin + (face.vmax - face.vmin) * j / kGrid;
-            GeomLProp_SLProps props(geometry, u, v, 1, 1e-9);
-            if (!props.IsNormalDefined()) continue;
-            const gp_Pnt p = props.Value();
-            const gp_Dir n = props.Normal();
-            gp_Vec around = gp_Vec(frame.first).Crossed(gp_Vec(frame.origin, p));
-            if (around.Magnitude() < 1e-3) continue;
-            around.Normalize();
-            if (std::fabs(gp_Vec(n).Dot(around)) > kAcross) return false;
-            ++sampled;
-        }
-    }
-    return sampled > 0;
+    bool across = false;
+    ForEachGridNormal(face, kGrid, [&](const gp_Pnt& p, const gp_Dir& n) {
+        gp_Vec around = gp_Vec(frame.first).Crossed(gp_Vec(frame.origin, p));
+        if (around.Magnitude() < 1e-3) return true;
+        around.Normalize();
+        across = std::fabs(gp_Vec(n).Dot(around)) > kAcross;
+        ++sampled;
+        return !across;
+    });
+    return sampled > 0 && !across;
 }
 
 // The least and greatest distance from the axis of an edge that lies in a
@@ -355,13 +346,13 @@ bool AddPartialMeridian(const HostFace::Geometry& face, const PlaneFrame& frame,
     double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
     ShapeAnalysis::GetFaceUVBounds(face.face, u0, u1, v0, v1);
     if (!(v1 - v0 > kParameter)) return false;
+    // The surface as the face places it (an assembly's part is placed by its
+    // location): its meridian stands where the face does, moved no further.
     const Handle(Geom_Surface) surface = BRep_Tool::Surface(face.face);
     Handle(Geom_Curve) meridian = surface->UIso(0.5 * (u0 + u1));
     if (meridian.IsNull()) return false;
     meridian = new Geom_TrimmedCurve(meridian, v0, v1);
-    TopoDS_Edge edge = BRepBuilderAPI_MakeEdge(meridian).Edge();
-    if (!face.face.Location().IsIdentity()) edge = TopoDS::Edge(edge.Moved(face.face.Location()));
-    return AddTurned(edge, frame, out);
+    return AddTurned(BRepBuilderAPI_MakeEdge(meridian).Edge(), frame, out);
 }
 
 // A sphere centred on the axis whose own axis is another: the arc of its

@@ -7,10 +7,14 @@
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
+#include <BRepLib.hxx>
+#include <BRepOffsetAPI_MakePipeShell.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
@@ -19,11 +23,13 @@
 #include <BRep_Tool.hxx>
 #include <BinTools.hxx>
 #include <ElCLib.hxx>
+#include <GCE2d_MakeSegment.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Circle.hxx>
+#include <Geom_CylindricalSurface.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_SurfaceOfRevolution.hxx>
 #include <Geom_TrimmedCurve.hxx>
@@ -47,6 +53,7 @@
 #include <gp_Ax1.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Ax3.hxx>
+#include <gp_Dir2d.hxx>
 #include <gp_Lin.hxx>
 #include <gp_Lin2d.hxx>
 #include <gp_Trsf.hxx>
@@ -638,6 +645,57 @@ PartShape PartShape::Extrude(const std::vector<MeridianPiece>& profile, double z
     });
 }
 
+PartShape PartShape::SweptAlongHelix(const std::vector<MeridianPiece>& profile, double pitch, double turns,
+                                     const RevolutionAxis& axis) {
+    if (profile.size() < 3) Refuse("to sweep has fewer than three segments");
+    if (!std::isfinite(pitch) || !(pitch > 0) || !std::isfinite(turns) || !(turns > 0))
+        Refuse("is swept along a helix of no pitch or no turns");
+    double zSum = 0, rSum = 0;
+    for (std::size_t i = 0; i < profile.size(); ++i) {
+        const MeridianPiece& piece = profile[i];
+        if (piece.kind != MeridianPiece::Kind::Segment || piece.points.size() != 2)
+            Refuse("to sweep has a piece that is no segment");
+        for (const auto& p : piece.points)
+            if (!std::isfinite(p[0]) || !std::isfinite(p[1])) Refuse("has a point that is no number");
+        const auto& next = profile[(i + 1) % profile.size()].points.front();
+        if (std::hypot(piece.points[1][0] - next[0], piece.points[1][1] - next[1]) > kJoinTolerance)
+            Refuse("to sweep breaks at " + PointText(piece.points[1]));
+        zSum += piece.points[0][0];
+        rSum += piece.points[0][1];
+    }
+    const double n = static_cast<double>(profile.size());
+    const double zMid = zSum / n, rMid = rSum / n;
+    if (!(rMid > kOnAxis)) Refuse("to sweep lies on the axis");
+    const ProfilePlane plane(axis);
+    return Modelling("sweeping the profile along a helix", [&] {
+        BRepBuilderAPI_MakePolygon polygon;
+        for (const MeridianPiece& piece : profile) polygon.Add(plane.At(piece.points[0]));
+        polygon.Close();
+        if (!polygon.IsDone()) Refuse("to sweep does not bound a region");
+        // The helix through the profile's middle: a line on the cylinder
+        // about the axis, from the radial direction at the middle's place.
+        const gp_Ax1 turnAxis = plane.Axis();
+        const gp_Dir radial(gp_Vec(turnAxis.Location(), plane.At({0, 1})));
+        const Handle(Geom_CylindricalSurface) cylinder = new Geom_CylindricalSurface(
+            gp_Ax3(turnAxis.Location().Translated(gp_Vec(turnAxis.Direction()) * zMid), turnAxis.Direction(), radial),
+            rMid);
+        const gp_Lin2d line(gp_Pnt2d(0, 0), gp_Dir2d(2 * PI, pitch));
+        TopoDS_Edge helix =
+            BRepBuilderAPI_MakeEdge(GCE2d_MakeSegment(line, 0, turns * std::hypot(2 * PI, pitch)).Value(), cylinder)
+                .Edge();
+        BRepLib::BuildCurves3d(helix);
+        // The profile keeps its place across the axis as it goes round: its
+        // frame's binormal stays along the axis.
+        BRepOffsetAPI_MakePipeShell pipe(BRepBuilderAPI_MakeWire(helix).Wire());
+        pipe.SetMode(turnAxis.Direction());
+        pipe.Add(polygon.Wire(), false, false);
+        pipe.Build();
+        if (!pipe.IsDone() || !pipe.MakeSolid())
+            throw HostError(E_FAIL_, "the profile cannot be swept along the helix");
+        return MakePartShape(pipe.Shape());
+    });
+}
+
 PartShape PartShape::Box(const Point3& min, const Point3& max) {
     return Modelling("making a box",
                      [&] { return MakePartShape(BRepPrimAPI_MakeBox(ToPnt(min), ToPnt(max)).Shape()); });
@@ -693,6 +751,14 @@ PartShape PartShape::Skin() const {
     });
 }
 
+PartShape PartShape::AsSplines() const {
+    return Modelling("making the body's faces splines", [&] {
+        BRepBuilderAPI_NurbsConvert convert(ShapeOf(*this), true);
+        if (!convert.IsDone()) throw HostError(E_FAIL_, "making the body's faces splines failed");
+        return MakePartShape(convert.Shape());
+    });
+}
+
 namespace {
 
 // Reads bytes where they lie, without the copy a string stream makes: a
@@ -742,15 +808,15 @@ void PartShape::WriteStep(const std::string& path, const std::string& name,
 }
 
 void PartShape::WriteStepAssembly(const std::string& path, const std::string& name,
-                                  const std::vector<Component>& components) {
+                                  const std::vector<Component>& components, LengthUnit unit) {
     std::vector<StepComponent> bodies;
     for (const Component& c : components) {
         if (c.shape.IsNull()) throw HostError(E_INVALIDARG_, "component \"" + c.name + "\" has no body");
-        bodies.push_back({c.name, c.shape.Get()->Shape(), c.offset});
+        bodies.push_back({c.name, c.shape.Get()->Shape(), c.offset, c.z, c.x});
     }
     const StepTranslator& step = LoadStepTranslator();
     Modelling("writing a STEP assembly", [&] {
-        step.writeAssembly(path, name, bodies);
+        step.writeAssembly(path, name, bodies, unit == LengthUnit::Inch);
         return 0;
     });
 }

@@ -48,6 +48,7 @@ struct StepComponent {
     std::string name;
     TopoDS_Shape body;
     std::array<double, 3> offset{0, 0, 0};
+    std::array<double, 3> z{0, 0, 1}, x{1, 0, 0};  // the part's own axes in the assembly
 };
 
 // The module's entry points. Each raises HostError with the reason; `read`
@@ -59,8 +60,9 @@ struct StepTranslator {
     // their colours.
     void (*writePart)(const std::string& path, const TopoDS_Shape& body, const std::string& name,
                       const std::vector<std::pair<int, std::uint32_t>>& faceColours);
+    // The assembly's lengths written in inches or millimetres.
     void (*writeAssembly)(const std::string& path, const std::string& name,
-                          const std::vector<StepComponent>& components);
+                          const std::vector<StepComponent>& components, bool inches);
 };
 
 // The function the module exports under this name answers its translator.

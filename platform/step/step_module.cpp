@@ -6,8 +6,10 @@
 #include <IFSelect_ReturnStatus.hxx>
 #include <IFSelect_WorkLibrary.hxx>
 #include <Interface_InterfaceModel.hxx>
+#include <Interface_Static.hxx>
 #include <Quantity_Color.hxx>
 #include <Quantity_ColorRGBA.hxx>
+#include <STEPCAFControl_Controller.hxx>
 #include <STEPCAFControl_Reader.hxx>
 #include <STEPCAFControl_Writer.hxx>
 #include <STEPControl_Reader.hxx>
@@ -36,8 +38,8 @@
 #include <XCAFDoc_ShapeTool.hxx>
 #include <XSControl_TransferReader.hxx>
 #include <XSControl_WorkSession.hxx>
+#include <gp_Ax3.hxx>
 #include <gp_Trsf.hxx>
-#include <gp_Vec.hxx>
 
 #include <algorithm>
 #include <cctype>
@@ -45,10 +47,12 @@
 #include <fstream>
 #include <map>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/core/host_error.h"
+#include "platform/core/scope_guard.h"
 #include "platform/part_model/part_model_occt.h"
 #include "platform/part_model/step_translator.h"
 #include "platform/step/step_entity_check.h"
@@ -229,12 +233,30 @@ bool IsSolidType(std::string_view type) {
            type == "FACETED_BREP" || type == "SOLID_REPLICA";
 }
 
-bool TextNamesASolid(const std::string& path) {
+// How deep the lists of a file's entities may nest. A solid's deepest (a
+// rational spline surface's weights within a complex entity) nest four or
+// five deep; the parser follows a list into itself, and one nested without
+// end ran it out of stack.
+constexpr int kMaxListDepth = 64;
+
+// What a file's text shows before it is parsed, read as words and brackets
+// outside strings and comments: whether it names a solid's type, and where
+// its lists first nest deeper than kMaxListDepth (the entity's number, 0 in
+// the header; none when they never do).
+struct TextScan {
+    bool namesSolid = false;
+    std::optional<unsigned long> tooDeepAt;
+};
+
+TextScan ScanText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<char> buffer(std::size_t{1} << 20);
     std::string word;
-    bool quoted = false, comment = false, wordEnded = false;
+    bool quoted = false, comment = false, wordEnded = false, label = false;
     char previous = 0;
+    int depth = 0;
+    unsigned long entity = 0;
+    TextScan scan;
     while (in) {
         in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         const auto n = static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0));
@@ -251,18 +273,33 @@ bool TextNamesASolid(const std::string& path) {
                 word.clear();
                 continue;
             }
+            // Between entities a '#' begins the next one's number.
+            if (label && std::isdigit(static_cast<unsigned char>(c))) {
+                entity = std::min(entity * 10 + static_cast<unsigned long>(c - '0'), 0xFFFFFFFFul);
+                continue;
+            }
+            label = depth == 0 && c == '#';
+            if (label) entity = 0;
             if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
                 if (wordEnded) word.clear();
                 wordEnded = false;
                 if (word.size() < 128) word.push_back(c);
                 continue;
             }
-            if (c == '(' && !word.empty() && IsSolidType(word)) return true;
+            if (c == '(') {
+                scan.namesSolid = scan.namesSolid || (!word.empty() && IsSolidType(word));
+                if (++depth > kMaxListDepth) {
+                    scan.tooDeepAt = entity;
+                    return scan;
+                }
+            } else if (c == ')' && depth > 0) {
+                --depth;
+            }
             if (!std::isspace(static_cast<unsigned char>(c))) word.clear();
             wordEnded = true;
         }
     }
-    return false;
+    return scan;
 }
 
 // The file read into the reader's model and its entities checked (the notes
@@ -270,9 +307,16 @@ bool TextNamesASolid(const std::string& path) {
 // follow a loop of entities without end; `solids` the solids it holds.
 std::vector<std::string> ReadChecked(STEPControl_Reader& reader, const std::string& path, const std::string& cannot,
                                      int& solids) {
-    // A file that names no solid has nothing to make a body of: refused
-    // before it is parsed, which takes long for files of many points.
-    if (!TextNamesASolid(path)) throw HostError(E_INVALIDARG_, cannot + "the file holds no solid body");
+    // A file whose lists nest without end would take the parser with it; one
+    // that names no solid has nothing to make a body of (and its parsing
+    // takes long for files of many points): both refused before it is parsed.
+    const TextScan scan = ScanText(path);
+    if (scan.tooDeepAt)
+        throw HostError(STG_E_DOCFILECORRUPT_,
+                        cannot + "the STEP file is damaged: its lists nest more than " + std::to_string(kMaxListDepth) +
+                            " deep " +
+                            (*scan.tooDeepAt != 0 ? "in entity #" + std::to_string(*scan.tooDeepAt) : "in its header"));
+    if (!scan.namesSolid) throw HostError(E_INVALIDARG_, cannot + "the file holds no solid body");
     const Handle(XSControl_WorkSession) session = reader.WS();
     Handle(Interface_InterfaceModel) model;
     int status = 1;
@@ -352,8 +396,15 @@ Handle(TDocStd_Document) NewXdeDocument() {
     return doc;
 }
 
-void WriteXdeDocument(const Handle(TDocStd_Document) & doc, const std::string& path) {
+void WriteXdeDocument(const Handle(TDocStd_Document) & doc, const std::string& path, bool inches = false) {
     QuietModelling();
+    // The unit the file's lengths are written in is a setting of the whole
+    // process, which a writer takes when it is made: set before, put back
+    // after the write.
+    STEPCAFControl_Controller::Init();
+    const std::string unit = Interface_Static::CVal("write.step.unit");
+    Interface_Static::SetCVal("write.step.unit", inches ? "INCH" : "MM");
+    const ScopeGuard restoreUnit([&] { Interface_Static::SetCVal("write.step.unit", unit.c_str()); });
     STEPCAFControl_Writer writer;
     writer.SetNameMode(true);
     writer.SetColorMode(true);
@@ -384,7 +435,8 @@ void WritePart(const std::string& path, const TopoDS_Shape& body, const std::str
     WriteXdeDocument(doc, path);
 }
 
-void WriteAssembly(const std::string& path, const std::string& name, const std::vector<StepComponent>& components) {
+void WriteAssembly(const std::string& path, const std::string& name, const std::vector<StepComponent>& components,
+                   bool inches) {
     Handle(TDocStd_Document) doc = NewXdeDocument();
     Handle(XCAFDoc_ShapeTool) shapes = XCAFDoc_DocumentTool::ShapeTool(doc->Main());
     const TDF_Label assembly = shapes->NewShape();
@@ -392,12 +444,15 @@ void WriteAssembly(const std::string& path, const std::string& name, const std::
     for (const StepComponent& c : components) {
         const TDF_Label part = shapes->AddShape(c.body, false);
         TDataStd_Name::Set(part, TCollection_ExtendedString(c.name.c_str(), true));
-        gp_Trsf move;
-        move.SetTranslation(gp_Vec(c.offset[0], c.offset[1], c.offset[2]));
-        shapes->AddComponent(assembly, part, TopLoc_Location(move));
+        // From the part's own axes to the assembly's.
+        gp_Trsf place;
+        place.SetTransformation(gp_Ax3(gp_Pnt(c.offset[0], c.offset[1], c.offset[2]), gp_Dir(c.z[0], c.z[1], c.z[2]),
+                                       gp_Dir(c.x[0], c.x[1], c.x[2])),
+                                gp_Ax3());
+        shapes->AddComponent(assembly, part, TopLoc_Location(place));
     }
     shapes->UpdateAssemblies();
-    WriteXdeDocument(doc, path);
+    WriteXdeDocument(doc, path, inches);
 }
 
 const StepTranslator kTranslator{ReadStepContent, WritePart, WriteAssembly};

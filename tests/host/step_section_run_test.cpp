@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "host/script_run.h"
 #include "host_test_support.h"
+#include "platform/part_shape.h"
 #include "platform/processes/module.h"
 #include "test_parts.h"
 #include "test_support.h"
@@ -57,6 +59,13 @@ protected:
     // The body's section under the system the line sets.
     static std::string SectionScript(const std::string& step, const std::string& lsc) {
         return step + "\n" + lsc + "\npanel lsc\n pick ЛСК-1\n ok\nend\ncoordinate-system\n";
+    }
+
+    // Three numbers as a statement's words.
+    static std::string Numbers(const Point3& p) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%.17g %.17g %.17g", p[0], p[1], p[2]);
+        return text;
     }
 
     test::TempDir folder;
@@ -160,6 +169,63 @@ TEST_F(StepSectionRunTest, TheBodiesOfAnInchAssemblyTurnAsAloneOrAreRefusedBesid
                        "face 1, lies 0.0000° and 127.0000 mm from it"),
               std::string::npos)
         << err;
+}
+
+// An assembly in inches places its bodies off the origin along X and Y: a
+// pin with a flat and a hole across it along X (the flat facing the
+// system's X) and a shaft with a hole across it along Y. Each, on the axis
+// of its face 2 (a cylinder) or on its axis typed, turns as the same body
+// written alone along Z: the section applies the placement its faces carry
+// once, as the coordinate system does. (Applied twice, the pin's meridian
+// stood off its cylinder and the section dug to the axis at the hole.)
+TEST_F(StepSectionRunTest, TheBodiesOfAnInchAssemblyAlongXAndYTurnAsAlone) {
+    const PartShape::Component bodies[] = {
+        {"PIN", test::PinWithFlatAndCrossHole(), {25.4, 50.8, 76.2}, {1, 0, 0}, {0, 1, 0}},
+        {"BOLT", test::ShaftWithCrossHole(), {127, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+    };
+    PartShape::WriteStepAssembly("inch.step", "ASSEMBLY", {bodies[0], bodies[1]}, PartShape::LengthUnit::Inch);
+    std::ifstream written("inch.step");
+    const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    ASSERT_NE(text.find("CONVERSION_BASED_UNIT('INCH'"), std::string::npos);
+    for (const PartShape::Component& body : bodies) {
+        SCOPED_TRACE(body.name);
+        body.shape.WriteStep("alone.step", body.name);
+        for (const auto& [alone, placed] :
+             {std::pair<std::string, std::string>{"lsc ЛСК-1 face:2", "lsc ЛСК-1 face:2"},
+              {"lsc ЛСК-1", "lsc ЛСК-1 " + Numbers(body.offset) + " " + Numbers(body.z)}}) {
+            SCOPED_TRACE(placed);
+            ASSERT_EQ(Run(SectionScript("step alone.step", alone)), kExitOk) << out << err;
+            const std::string section = Section();
+            ASSERT_NE(section.find("\n3: "), std::string::npos) << section;
+            ASSERT_EQ(Run(SectionScript("step inch.step " + body.name, placed)), kExitOk) << out << err;
+            EXPECT_EQ(Section(), section);
+        }
+    }
+}
+
+// A journal lying along X with a keyway milled into it from below: the
+// default system (along Z) stands on no face's axis, and its refusal names
+// the axis the journal is turned about, not that of a keyway's rounded end
+// (the nearest of all, along Z, about which the section does not close).
+// The system put on the face named gives the journal's section, the keyway
+// no recess of it: that of the plain journal.
+TEST_F(StepSectionRunTest, TheAxisADefaultSystemsRefusalNamesGivesTheSection) {
+    std::string sections[2];
+    for (const bool keyed : {false, true}) {
+        SCOPED_TRACE(keyed);
+        const PartShape journal = keyed ? test::JournalWithKeyway() : test::PlainJournal();
+        journal.Rotated({0, 0, 0}, {0, 1, 0}, 90).WriteStep("journal.step", "Вал");
+        ASSERT_EQ(Run(SectionScript("step journal.step", "lsc ЛСК-1")), kExitCommandFailed) << out << err;
+        const std::string named = "the nearest axis of revolution, of face ";
+        const std::size_t at = err.find(named);
+        ASSERT_NE(at, std::string::npos) << err;
+        const std::string face = err.substr(at + named.size(), err.find(',', at + named.size()) - at - named.size());
+        EXPECT_NE(err.find("of face " + face + ", lies 90.0000° and 0.0000 mm from it"), std::string::npos) << err;
+        ASSERT_EQ(Run(SectionScript("step journal.step", "lsc ЛСК-1 face:" + face)), kExitOk) << out << err;
+        sections[keyed] = Section();
+        EXPECT_NE(sections[keyed].find("\n3: "), std::string::npos) << sections[keyed];
+    }
+    EXPECT_EQ(sections[1], sections[0]);
 }
 
 // The notes of the styles a file's reader skipped are printed by the run as

@@ -256,6 +256,95 @@ TEST_F(RotationContoursTest, FeaturesThatDoNotGoAllRoundLeaveTheTurnedOutlineWho
     EXPECT_TRUE(reported.empty());
 }
 
+// A pin 1.5 across with a flat milled to 0.375 from its axis and a hole 0.6
+// across it keeps its full diameter there, alone and as a part of an
+// assembly places it (along Z off the origin, along X): the placement its
+// faces carry is applied once, so the meridian of its cylinder, which the
+// flat and the hole cut, stands where the cylinder does. Applied twice, the
+// meridian stood off the face and the section cut the flat and the hole all
+// round, or found no face of rotation at all.
+TEST_F(RotationContoursTest, APinWithAFlatAndACrossHoleKeepsItsDiameterWherePlaced) {
+    const Expected pin[] = {
+        {'L', 0, 0, 10, 0, ""},
+        {'L', 10, 0, 10, -0.75, "Плоскость"},
+        {'L', 10, -0.75, 0, -0.75, "Цилиндр"},
+        {'L', 0, -0.75, 0, 0, "Плоскость"},
+    };
+    {
+        SCOPED_TRACE("alone");
+        auto contour = BuildRotationContours(Part(test::PinWithFlatAndCrossHole()));
+        ASSERT_TRUE(contour);
+        ExpectSection(*contour, pin);
+    }
+    test::TempDir dir;
+    const std::string path = (dir / "pins.step").string();
+    const PartShape::Component placed[] = {
+        {"along Z", test::PinWithFlatAndCrossHole(), {0, 0, 5}},
+        {"along X", test::PinWithFlatAndCrossHole(), {3, 4, 5}, {1, 0, 0}, {0, 1, 0}},
+    };
+    PartShape::WriteStepAssembly(path, "Штифты", {placed[0], placed[1]});
+    for (const PartShape::Component& where : placed) {
+        SCOPED_TRACE(where.name);
+        HostDocumentPtr part = app->Documents().Add(DocumentType::Part);
+        ImportStep(part, path, where.name);
+        SetLSC(part, where.offset, where.z, where.x);
+        auto contour = BuildRotationContours(part);
+        ASSERT_TRUE(contour);
+        ExpectSection(*contour, pin);
+        ExpectUnitsOnFacesOfRotation(*contour);
+    }
+    EXPECT_TRUE(reported.empty());
+}
+
+// A sleeve with modelled threads, outside and in its bore, their faces
+// helical splines: its section runs at the threads' diameters, the bore at
+// the inner thread's minor diameter in one line and the outside at the outer
+// thread's major diameter over its crests, closed; alone and as an
+// assembly places it (along Y off the origin), where the bore's strips
+// between the thread's turns carry the placement. (Their meridians moved by
+// it twice, the bore came in dozens of pieces tied to no face of rotation.)
+TEST_F(RotationContoursTest, ModelledThreadsAreTakenAtTheirDiameters) {
+    test::TempDir dir;
+    const std::string path = (dir / "sleeve.step").string();
+    const PartShape sleeve = test::ThreadedSleeve();
+    const PartShape::Component placed{"Втулка", sleeve, {10, 20, 30}, {0, 1, 0}, {0, 0, 1}};
+    PartShape::WriteStepAssembly(path, "Узел", {placed, {"Ось", test::OffAxisCylinder(), {200, 0, 0}}});
+    for (const bool assembly : {false, true}) {
+        SCOPED_TRACE(assembly);
+        HostDocumentPtr part;
+        if (assembly) {
+            part = app->Documents().Add(DocumentType::Part);
+            ImportStep(part, path, placed.name);
+            SetLSC(part, placed.offset, placed.z, placed.x);
+        } else {
+            part = Part(sleeve);
+        }
+        auto contour = BuildRotationContours(part);
+        ASSERT_TRUE(contour);
+        EXPECT_TRUE(contour->IsClosed());
+        const BoundBox box = contour->GetBoundBox();
+        EXPECT_NEAR(box.zmin, 0, 1e-6);
+        EXPECT_NEAR(box.zmax, 10, 1e-6);
+        EXPECT_NEAR(box.xmin, -10, 1e-6);
+        EXPECT_NEAR(box.xmax, -6, 1e-6);
+        const CUnit& bore = *contour->GetUnit(0);
+        EXPECT_EQ(bore.Kind, kUnitLine);
+        EXPECT_NEAR(bore.StartPoint.z, 0, 1e-6);
+        EXPECT_NEAR(bore.StartPoint.x, -6, 1e-6);
+        EXPECT_NEAR(bore.EndPoint.z, 10, 1e-6);
+        EXPECT_NEAR(bore.EndPoint.x, -6, 1e-6);
+        // The crests' run at the major diameter, whole.
+        double crests = 0;
+        for (int i = 0; i < contour->Count(); ++i) {
+            const CUnit& u = *contour->GetUnit(i);
+            if (std::fabs(u.StartPoint.x + 10) < 1e-6 && std::fabs(u.EndPoint.x + 10) < 1e-6)
+                crests += std::fabs(u.EndPoint.z - u.StartPoint.z);
+        }
+        EXPECT_NEAR(crests, 8.6 - 2.4, 1e-6);
+    }
+    EXPECT_TRUE(reported.empty());
+}
+
 // A hex head keeps its corners' turn: the outline of its sides is the circle
 // through the corners, tied to the faces it came from.
 TEST_F(RotationContoursTest, HexHeadKeepsTheEnvelopeOfItsCorners) {
@@ -339,6 +428,28 @@ TEST_F(RotationContoursTest, CylinderParallelToZOffTheAxisIsNoFaceOfRotation) {
     EXPECT_EQ(reported[0].rfind(kNoStockRotationFacesMessage, 0), 0u) << reported[0];
     // No outline stays in the model.
     EXPECT_FALSE(TopPart(stock)->FindModelObject(kSectionObjectName));
+}
+
+// A body every face of which is a spline (as some CAD systems write them):
+// on the axis it gives its section; standing 155 beside it (a bolt of an
+// assembly) it is refused, naming how far the axis its normals meet stands
+// off, as an analytic body is. Its flat ends, which turn about every axis
+// along them, do not pass for faces turned about the system's.
+TEST_F(RotationContoursTest, ASplineBodyBesideTheAxisIsRefusedWithItsDistance) {
+    const PartShape shaft = test::SteppedShaft().AsSplines();
+    auto contour = BuildRotationContours(Part(shaft));
+    ASSERT_TRUE(contour);
+    EXPECT_TRUE(contour->IsClosed());
+    const BoundBox box = contour->GetBoundBox();
+    EXPECT_NEAR(box.zmin, 0, 1e-6);
+    EXPECT_NEAR(box.zmax, 62, 1e-6);
+    EXPECT_NEAR(box.xmin, -18, 1e-6);
+    EXPECT_NEAR(box.xmax, 0, 1e-6);
+    std::string message;
+    EXPECT_EQ(BuildRotationContours(Part(shaft.Translated({155, 0, 0})), &message), nullptr);
+    EXPECT_EQ(message.rfind(std::string(kNoRotationFacesMessage) + ": ось вращения грани ", 0), 0u) << message;
+    EXPECT_NE(message.find(" параллельна ей и отстоит от неё на 155.000 мм"), std::string::npos) << message;
+    EXPECT_TRUE(reported.empty());
 }
 
 // The part lies along X, Y or a skew axis, and its system's Z axis along it:

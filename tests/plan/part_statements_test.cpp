@@ -172,7 +172,9 @@ TEST_F(PartStatementsTest, ATypedAxisWithinTheToleranceStandsOnTheFacesAxis) {
 }
 
 // A system named by its defaults and by the same numbers written out is the
-// same system to the last bit, on the body's axis or with no body.
+// same system to the last bit, on the body's axis or with no body. On the
+// body's axis as typed, each still says whose axis it stands on, as a
+// system moved onto it does; with no body nothing is said.
 TEST_F(PartStatementsTest, ADefaultSystemAndItsNumbersWrittenOutAreTheSame) {
     for (bool body : {false, true}) {
         SCOPED_TRACE(body);
@@ -186,7 +188,13 @@ TEST_F(PartStatementsTest, ADefaultSystemAndItsNumbersWrittenOutAreTheSame) {
             EXPECT_EQ(std::memcmp(a->Axes().data(), other->Axes().data(), sizeof(double) * 9), 0);
         }
     }
-    EXPECT_TRUE(MessageLog::Instance().Texts(MessageRole::TextOutput).empty());
+    const std::vector<std::string> said = MessageLog::Instance().Texts(MessageRole::TextOutput);
+    ASSERT_EQ(said.size(), 3u);
+    for (std::size_t k = 0; k < said.size(); ++k) {
+        EXPECT_EQ(said[k].rfind(std::string("lsc ") + "ABC"[k] + "1: its Z axis is the axis of face ", 0), 0u)
+            << said[k];
+        EXPECT_NE(said[k].find(", 0.0000° and 0.0000 mm from the one given"), std::string::npos) << said[k];
+    }
 }
 
 }  // namespace

@@ -415,6 +415,58 @@ TEST_F(PartModelTest, FrameOnAFacesAxisPointsOutOfThePartsFreeEnd) {
     EXPECT_EQ(test::ErrorCodeOf([&] { FrameOnFaceAxis(*part, *plane, false); }), E_INVALIDARG_);
 }
 
+// The axis a face turns about, whatever its surface: a spline face's is the
+// line its normals meet, found on a skew axis to the modeller's precision,
+// and the face's own test accepts it; a system stands on it as on a
+// cylinder's. Its side tells the bore, which looks towards its axis, from
+// the journals, the fillet and the chamfer; a flat face and a ball have none.
+TEST_F(PartModelTest, EveryFaceOfRevolutionTellsItsAxisAndItsSideSplinesToo) {
+    RevolutionAxis skew;
+    skew.origin = {5, -7, 11};
+    skew.direction = {1.0 / 3, 2.0 / 3, 2.0 / 3};
+    skew.radial = {2.0 / 3, 1.0 / 3, -2.0 / 3};
+    const auto& d = skew.direction;
+    for (const bool splines : {false, true}) {
+        SCOPED_TRACE(splines);
+        const PartShape shaft = test::SteppedShaft(skew);
+        HostDocumentPtr doc = test::PartDocument(splines ? shaft.AsSplines() : shaft);
+        const auto part = TopPart(doc);
+        int axes = 0, outside = 0;
+        for (const auto& face : part->Faces()) {
+            EXPECT_EQ(face->IsKind(SurfaceKind::Nurbs), splines);
+            HostFace::Turn turn;
+            if (!face->TurnAxis(turn)) continue;
+            ++axes;
+            outside += turn.outside ? 1 : 0;
+            const auto& p = turn.point;
+            const Point3 to{p[0] - skew.origin[0], p[1] - skew.origin[1], p[2] - skew.origin[2]};
+            const double along = to[0] * d[0] + to[1] * d[1] + to[2] * d[2];
+            EXPECT_LT(std::hypot(to[0] - along * d[0], to[1] - along * d[1], to[2] - along * d[2]), 1e-7);
+            const auto& t = turn.direction;
+            EXPECT_GT(std::fabs(t[0] * d[0] + t[1] * d[1] + t[2] * d[2]), 1 - 1e-12);
+            EXPECT_TRUE(face->TurnsAbout(turn.point, turn.direction));
+            const LocalCoordinateSystem::Frame frame = FrameOnFaceAxis(*part, *face, false);
+            EXPECT_GT(std::fabs(frame.z[0] * d[0] + frame.z[1] * d[1] + frame.z[2] * d[2]), 1 - 1e-12);
+        }
+        // Two journals, the groove's bottom, the fillet, the collar, the
+        // chamfer and the bore; the ball end and the six flat faces none.
+        EXPECT_EQ(axes, 7);
+        EXPECT_EQ(outside, 6);
+    }
+    // A journal along Z with a keyway milled into it from +X: the nearest
+    // axis to one along X is a keyway's rounded end's, the nearest the
+    // journal is turned about its own.
+    HostDocumentPtr keyed = test::PartDocument(test::JournalWithKeyway());
+    const auto part = TopPart(keyed);
+    const FaceAxis nearest = NearestFaceAxis(*part, {0, 0, 0}, {1, 0, 0});
+    ASSERT_NE(nearest.face, 0);
+    EXPECT_NEAR(nearest.angle, 0, 1e-12);
+    const FaceAxis turned = NearestFaceAxis(*part, {0, 0, 0}, {1, 0, 0}, true);
+    ASSERT_NE(turned.face, 0);
+    EXPECT_NEAR(turned.angle, PI / 2, 1e-12);
+    EXPECT_TRUE(part->Faces()[static_cast<std::size_t>(turned.face) - 1]->IsKind(SurfaceKind::Cylinder));
+}
+
 TEST_F(PartModelTest, AFailedSaveKeepsTheBodyOfTheLastSave) {
     HostDocumentPtr doc = test::PartDocument(test::SteppedShaft());
     const std::string path = PathOf("part.rdp");

@@ -92,9 +92,12 @@ TEST_F(StepImportTest, StylesTheReaderCannotReadAreSkippedWithANote) {
 // A damaged file says what is wrong and where: cut off (the entity where it
 // ends), a loop of entities (caught before the reader follows it), an entity
 // that refers to one the file does not hold (its number), a list within an
-// entity that cannot be read (no reader's form of it in the message).
+// entity that cannot be read (no reader's form of it in the message), lists
+// nested 100,000 deep (refused before the parser, which followed them out of
+// its stack, reads them).
 TEST_F(StepImportTest, DamagedFilesAreRefusedSayingWhereAndWhat) {
     const std::string text = ReadWhole(test::FixturePath(kRoller));
+    const std::string deep = std::string(100000, '(') + "1." + std::string(100000, ')');
     const struct {
         const char* name;
         std::string text;
@@ -117,6 +120,9 @@ TEST_F(StepImportTest, DamagedFilesAreRefusedSayingWhereAndWhat) {
         {"list.step",
          Replaced(text, "#43 = EDGE_LOOP('',(", "#43 = EDGE_LOOP($,("),
          {"entity #43 (EDGE_LOOP) cannot be read: Parameter n0.1 (name) not a quoted String"}},
+        {"deep.step",
+         Replaced(text, "ENDSEC;\nEND-ISO", "#9999 = CARTESIAN_POINT('('," + deep + ");\nENDSEC;\nEND-ISO"),
+         {"the STEP file is damaged: its lists nest more than 64 deep in entity #9999"}},
     };
     HostDocumentPtr doc = NewPart();
     for (const auto& c : cases) {

@@ -129,6 +129,33 @@ PartShape AxleWithFaceGroove() {
         .Cut(PartShape::Cylinder({-20, 0, -90}, {1, 0, 0}, 2, 40));
 }
 
+PartShape PinWithFlatAndCrossHole() {
+    return PartShape::Revolve({MeridianPiece::Segment(0, 0, 0, 0.75), MeridianPiece::Segment(0, 0.75, 10, 0.75),
+                               MeridianPiece::Segment(10, 0.75, 10, 0)})
+        .Cut(PartShape::Box({0.375, -2, 2}, {2, 2, 5}))
+        .Cut(PartShape::Cylinder({-2, 0, 6}, {1, 0, 0}, 0.3, 4));
+}
+
+namespace {
+
+// A thread's ridge in the half plane: from r0 (inside the body it joins or
+// the hole it is cut from) out to r1, `half` on either side of z, with a
+// flat crest `crest` on either side of z.
+std::vector<MeridianPiece> ThreadRidge(double z, double r0, double r1, double half, double crest) {
+    return {MeridianPiece::Segment(z - half, r0, z - crest, r1), MeridianPiece::Segment(z - crest, r1, z + crest, r1),
+            MeridianPiece::Segment(z + crest, r1, z + half, r0), MeridianPiece::Segment(z + half, r0, z - half, r0)};
+}
+
+}  // namespace
+
+PartShape ThreadedSleeve() {
+    const PartShape tube =
+        PartShape::Revolve({MeridianPiece::Segment(0, 6, 10, 6), MeridianPiece::Segment(10, 6, 10, 9.2),
+                            MeridianPiece::Segment(10, 9.2, 0, 9.2), MeridianPiece::Segment(0, 9.2, 0, 6)});
+    return tube.Fuse(PartShape::SweptAlongHelix(ThreadRidge(2.5, 9.1, 10, 0.6, 0.1), 1.5, 4))
+        .Cut(PartShape::SweptAlongHelix(ThreadRidge(3.5, 5.9, 6.8, 0.4, 0.1), 1, 4));
+}
+
 PartShape OffAxisCylinder() { return PartShape::Cylinder({30, 0, 0}, {0, 0, 1}, 5, 20); }
 
 PartShape CrossBar() { return PartShape::Cylinder({20, -5, 0}, {0, 1, 0}, 10, 10); }

@@ -44,6 +44,15 @@ PartShape PinWithObliqueConeEnd(double tilt, double offset);
 // into its back face between radii 4 and 9.5, a keyway 6 wide over the
 // groove's length and a hole of diameter 4 across it at z = -90.
 PartShape AxleWithFaceGroove();
+// A pin 1.5 across along Z from 0 to 10 with a flat milled 0.375 from the
+// axis (facing +X) from z = 2 to 5 and a hole 0.6 across it along X at z = 6.
+PartShape PinWithFlatAndCrossHole();
+// A sleeve along Z from 0 to 10 with modelled threads, their faces helical
+// splines: outside (diameter 18.4) four turns of a thread of pitch 1.5 whose
+// flat crests reach diameter 20, from z = 1.9 to 9.1 (its crests from 2.4 to
+// 8.6); inside, in the bore of diameter 12 (the thread's minor diameter),
+// four turns of a thread of pitch 1 cut to diameter 13.6, from z = 3.1 to 7.9.
+PartShape ThreadedSleeve();
 // A cylinder parallel to Z whose axis stands 30 off it.
 PartShape OffAxisCylinder();
 // A bar across the Z axis (along Y): no face of rotation about Z.

@@ -89,6 +89,7 @@ bool HostFace::Centre(Point3& centre) const { return LoadPartModelCalls().faceCe
 bool HostFace::TurnsAbout(const Point3& origin, const Point3& direction) const {
     return LoadPartModelCalls().faceTurnsAbout(*this, origin, direction);
 }
+bool HostFace::TurnAxis(Turn& turn) const { return LoadPartModelCalls().faceTurnAxis(*this, turn); }
 bool HostFace::Project(const Point3& p, double& u, double& v) const {
     return LoadPartModelCalls().faceProject(*this, p, u, v);
 }
@@ -125,6 +126,10 @@ PartShape PartShape::Revolve(const std::vector<MeridianPiece>& profile, const Re
 PartShape PartShape::Extrude(const std::vector<MeridianPiece>& profile, double z1, double z2) {
     return LoadPartModelCalls().extrude(profile, z1, z2);
 }
+PartShape PartShape::SweptAlongHelix(const std::vector<MeridianPiece>& profile, double pitch, double turns,
+                                     const RevolutionAxis& axis) {
+    return LoadPartModelCalls().sweptAlongHelix(profile, pitch, turns, axis);
+}
 PartShape PartShape::Box(const Point3& min, const Point3& max) { return LoadPartModelCalls().box(min, max); }
 PartShape PartShape::Cylinder(const Point3& base, const Point3& direction, double radius, double height) {
     return LoadPartModelCalls().cylinder(base, direction, radius, height);
@@ -136,13 +141,14 @@ PartShape PartShape::Rotated(const Point3& origin, const Point3& direction, doub
     return LoadPartModelCalls().rotated(*this, origin, direction, degrees);
 }
 PartShape PartShape::Skin() const { return LoadPartModelCalls().skin(*this); }
+PartShape PartShape::AsSplines() const { return LoadPartModelCalls().asSplines(*this); }
 void PartShape::WriteStep(const std::string& path, const std::string& name,
                           const std::vector<std::pair<int, std::uint32_t>>& faceColours) const {
     LoadPartModelCalls().writeStep(*this, path, name, faceColours);
 }
 void PartShape::WriteStepAssembly(const std::string& path, const std::string& name,
-                                  const std::vector<Component>& components) {
-    LoadPartModelCalls().writeStepAssembly(path, name, components);
+                                  const std::vector<Component>& components, LengthUnit unit) {
+    LoadPartModelCalls().writeStepAssembly(path, name, components, unit);
 }
 std::shared_ptr<FaceTessellation> FaceTessellation::Of(const HostFace& face) {
     return LoadPartModelCalls().tessellationOf(face);
