@@ -299,6 +299,33 @@ TEST_F(ProgramJobTest, AProgramThatAsWrittenCutsIntoThePartIsRefused) {
     }
 }
 
+// A description listing 1,000,000,000 turret positions once made the job
+// grow to 6.3 GB and end in an abort, no word said; 20,000,000 wrote a
+// program of 1.27 GB. The job is refused at once, the statement named, and
+// the older program stays.
+TEST_F(ProgramJobTest, AHugeRepetitionCountIsRefusedNamingItsStatement) {
+    std::string description;
+    {
+        std::ifstream lathe("POSTPROCESSORS/ISO_Lathe.py3");
+        description.assign(std::istreambuf_iterator<char>(lathe), {});
+    }
+    const std::string positions = "PRINT_TBL(_NPOS,";
+    ASSERT_NE(description.find(positions), std::string::npos);
+    description.replace(description.find(positions), positions.size(), "PRINT_TBL(1000000000,");
+    std::ofstream("POSTPROCESSORS/ISO_Lathe.py3", std::ios::trunc) << description;
+    std::ofstream("part.nc") << "older program\n";
+    testing::internal::CaptureStderr();
+    const int exit = test::RunCommand({"zarvento", "program", "part.rdp", "-o", "part.nc"}, RunProgramJob);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(exit, kExitCommandFailed) << err;
+    EXPECT_NE(err.find("Число повторений 1000000000 больше 10000 в операторе\n"
+                       "PRINT_TBL(1000000000, (T%02.0f %T), i, TOOLi.sName)"),
+              std::string::npos)
+        << err;
+    std::ifstream older("part.nc");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(older), {}), "older program\n");
+}
+
 // "-o link.nc", a link into the machine's shared folder, once became a file
 // of its own while the machine kept the old program; a protected program
 // read "cannot write out.nc: cannot write ...".
