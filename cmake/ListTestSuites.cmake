@@ -7,6 +7,9 @@
 #         -D CASE_TIMEOUT=<s> [-D ENVIRONMENT=<VAR=value;...>] -P ListTestSuites.cmake
 #
 # A test is named <folder>/<suite>: two folders may hold suites of one name.
+# A suite whose name ends in "SlowTest" (one that runs the program many
+# times, mostly waiting on it) is labelled "slow": `ctest -LE slow` leaves it
+# out, and the test command runs it beside the sanitizer build.
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
                 OUTPUT_VARIABLE listing RESULT_VARIABLE status ERROR_VARIABLE errors)
 if(NOT status EQUAL 0)
@@ -26,6 +29,9 @@ macro(flush_suite)
     set(name "${FOLDER}/${suite}")
     string(APPEND script "add_test([==[${name}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n")
     string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${timeout}")
+    if(suite MATCHES "SlowTest$")
+      string(APPEND script " LABELS slow")
+    endif()
     if(ENVIRONMENT)
       string(APPEND script " ENVIRONMENT [==[${ENVIRONMENT}]==]")
     endif()
@@ -34,8 +40,10 @@ macro(flush_suite)
 endmacro()
 foreach(line IN LISTS lines)
   if(line MATCHES "^([^ #][^ ]*)\\.( *#.*)?$")
+    # Taken before flush_suite, whose own match sets CMAKE_MATCH_1 anew.
+    set(next "${CMAKE_MATCH_1}")
     flush_suite()
-    set(suite "${CMAKE_MATCH_1}")
+    set(suite "${next}")
     set(cases 0)
   elseif(line MATCHES "^  [^ ]")
     math(EXPR cases "${cases} + 1")

@@ -146,8 +146,21 @@ std::string CCadreISO::FormatFrameNumber(int number) {
     return " N" + digits + "  ";
 }
 
+bool CCadreISO::TextHasRoomFor(std::size_t bytes) {
+    // Each line is counted with its CR LF, as the file holds it.
+    return !ModalState.textFull && ModalState.textLines < kMaxProgramLines &&
+           bytes + 2 <= kMaxProgramBytes - ModalState.textBytes;
+}
+
 void CCadreISO::AddTextLine(std::vector<std::string>& lines, std::string text) {
     if (ModalState.exportRun) return;
+    if (!TextHasRoomFor(text.size())) {
+        if (!ModalState.textFull) ModalState.errorTexts.emplace_back(kProgramTooLong);
+        ModalState.textFull = 1;
+        return;
+    }
+    ++ModalState.textLines;
+    ModalState.textBytes += text.size() + 2;
     lines.push_back(std::move(text));
 }
 

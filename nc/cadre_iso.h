@@ -2,6 +2,7 @@
 // machine cycles derive from it; constructors read and update ModalState.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -93,7 +94,17 @@ public:
     // The block-number prefix of a built-in text; the frame keeps the number
     // of its first numbered output.
     std::string FormatFrameNumber(int number);
-    // Appends a line unless an export run is active.
+    // The whole program's text, whichever road makes it, is bounded as a
+    // script's output is: no description can make it without end.
+    static constexpr std::size_t kMaxProgramBytes = std::size_t{64} << 20;
+    // The lines bound the memory a text of empty lines could take.
+    static constexpr std::size_t kMaxProgramLines = kMaxProgramBytes / 16;
+    // The message of a program that reached the bounds.
+    static constexpr const char* kProgramTooLong = "Программа ЧПУ больше 64 МБ или 4194304 строк";
+    // Whether the program's text has room for one more line of `bytes`.
+    static bool TextHasRoomFor(std::size_t bytes);
+    // Appends a line unless an export run is active. A line the program has
+    // no room for is left out, and the first such lists kProgramTooLong.
     static void AddTextLine(std::vector<std::string>& lines, std::string text);
 
     // Formulas of templates are evaluated for the frame: its own variables first.

@@ -1,6 +1,7 @@
 // Template expansion: conditions, repeats, fields, numbering and held lines.
 #include "nc/cycle_code_lists.h"
 
+#include <cmath>
 #include <optional>
 
 #include "geometry/contour.h"
@@ -9,6 +10,7 @@
 #include "nc/frame_text_format.h"
 #include "nc/modal_state.h"
 #include "nc/plan_contours.h"
+#include "platform/core/variant.h"
 
 namespace zarvento {
 
@@ -63,6 +65,13 @@ void AppendError(std::string message, const CodeLine& rec) {
     ModalState.errorTexts.push_back(std::move(message) + "\n" + rec.text);
 }
 
+// A statement refused for what it would write: the cause, then the statement
+// as the description wrote it.
+void RefuseStatement(std::string cause, const CodeLine& rec) {
+    ModalState.errorTexts.push_back(std::move(cause) + CycleCodeLists::kInStatement + "\n" +
+                                    (rec.statement.empty() ? rec.text : rec.statement));
+}
+
 // A line or an arc: its text reads providers and changes none.
 bool Moves(const CCadreISO& frame) { return frame.kindLetter == 'L' || frame.kindLetter == 'A'; }
 
@@ -81,13 +90,22 @@ bool Moves(const CCadreISO& frame) { return frame.kindLetter == 'L' || frame.kin
 }
 
 // The repetition count: the repeat formula's value + 0.5, truncated. A value
-// that is not a sane count (not finite, negative, beyond int32) writes
-// nothing, and so does a formula that cannot be evaluated.
+// that is no count (not a number, negative) writes nothing, and so does a
+// formula that cannot be evaluated. A count above kMaxRepeat is refused: no
+// line, and the statement named.
 std::int32_t EvaluatedRepeatCount(CCadreISO& frame, const CodeLine& rec) {
     double v = 0.0;
     if (!Evaluate(frame, Parsed(rec, 1, rec.repeat), v)) return 0;
+    const double rounded = v + 0.5;
+    if (rounded >= CycleCodeLists::kMaxRepeat + 1.0) {
+        // In digits while they are few enough to read ("1000000000", not "1e+09").
+        const std::string count =
+            rounded < 1e15 ? std::to_string(static_cast<std::int64_t>(rounded)) : FormatDouble(std::floor(rounded));
+        RefuseStatement(CycleCodeLists::kRepeatCount + count + CycleCodeLists::kAboveMaxRepeat, rec);
+        return 0;
+    }
     std::int32_t count = 0;
-    if (!TruncateToInt32(v + 0.5, count) || count < 0) return 0;
+    if (!TruncateToInt32(rounded, count) || count < 0) return 0;
     return count;
 }
 
@@ -344,6 +362,12 @@ void CycleCodeLists::WriteLines(const CycleCodeLists* templ, CCadreISO* frame, s
                     continue;
                 }
                 if (built.empty()) continue;
+                // A held line printed into itself (PRINT_MEM(%s%s, _sMEMSTR,
+                // _sMEMSTR)) would double at every frame.
+                if (built.size() > kMaxLineBytes) {
+                    RefuseStatement(kLineTooLong, rec);
+                    break;
+                }
                 // A backslash and n, as the description writes it, is an empty line.
                 const std::string_view text = built == "\\n" ? std::string_view() : std::string_view(built);
                 const bool numbered =
@@ -363,12 +387,19 @@ void CycleCodeLists::WriteLines(const CycleCodeLists* templ, CCadreISO* frame, s
                 line += text;
                 if (rec.hold) {
                     ModalState.heldLine = std::move(line);
+                } else if (!ModalState.exportRun && !CCadreISO::TextHasRoomFor(line.size())) {
+                    // The rest of the program is left out: the first statement
+                    // that found no room is the one named.
+                    if (!ModalState.textFull) RefuseStatement(CCadreISO::kProgramTooLong, rec);
+                    ModalState.textFull = 1;
+                    break;
                 } else {
                     CCadreISO::AddTextLine(lines, std::move(line));
                     ModalState.lastLineNumbered = rec.numbered;
                 }
             }
             ModalState.loopIndex = 0;
+            if (ModalState.textFull) break;
         }
     }
     frame->usedTemplate = templ;

@@ -2,6 +2,7 @@
 // cycle writes in place of its built-in text, and their expansion.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,6 +27,10 @@ struct CodeLine {
     std::string text;
     std::vector<std::string> arguments;  // one per field, in field order
     std::string repeat;                  // empty or "1": written once
+    // The statement the line was read from, as the messages that refuse it
+    // name it ("PRINT_TBL(_NPOS, T%f, i)"); empty for a line made otherwise,
+    // which its text names.
+    std::string statement;
     // The formulas above as parsed on first use: the condition, the repeat,
     // then the arguments. One whose text has changed since is parsed again.
     mutable std::vector<ParsedFormula> parsed;
@@ -67,10 +72,23 @@ public:
     static void WriteLines(const CycleCodeLists* templ, CCadreISO* frame, std::vector<std::string>& lines,
                            std::int32_t& number, char selector);
 
+    // What one statement may write: a line repeated more often, or longer,
+    // is refused (the line left out, its statement named in an error); the
+    // whole program is bounded by CCadreISO::kMaxProgramBytes.
+    static constexpr std::int32_t kMaxRepeat = 10000;
+    static constexpr std::size_t kMaxLineBytes = 4096;
+
     // The error texts the expansion appends to ModalState.errorTexts.
     static constexpr const char* kUnknownVariable = "Неизвестная переменная ";
     static constexpr const char* kInLine = " в строке";
     static constexpr const char* kBadSpecifier = "Неправильный спецификатор формата в строке";
+    // A refused statement: the count between these two, or the line's or
+    // the program's size (CCadreISO::kProgramTooLong), then kInStatement,
+    // a line break and the statement.
+    static constexpr const char* kRepeatCount = "Число повторений ";
+    static constexpr const char* kAboveMaxRepeat = " больше 10000";
+    static constexpr const char* kLineTooLong = "Строка программы ЧПУ длиннее 4096 байт";
+    static constexpr const char* kInStatement = " в операторе";
 };
 
 }  // namespace zarvento

@@ -28,6 +28,8 @@ void ResetModalState() {
     m.templateActive = 0;
     m.templatesEnabled = 1;
     m.loopIndex = 0.0;
+    m.textLines = m.textBytes = 0;
+    m.textFull = 0;
 }
 
 ExportRunGuard::ExportRunGuard() : saved_(ModalState.exportRun) { ModalState.exportRun = 1; }

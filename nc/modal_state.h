@@ -3,6 +3,7 @@
 // frames must be created in program order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,6 +41,13 @@ struct ModalStateRecord {
     std::string furtherText2;
     // Messages of the template expansion, shown by the program builder.
     std::vector<std::string> errorTexts;
+    // The program's text so far, bounded like a script's output (see
+    // CCadreISO::AddTextLine): its lines, and their bytes with a line end
+    // each. `textFull` is set once a line found no room, and every later
+    // line is left out.
+    std::size_t textLines = 0;
+    std::size_t textBytes = 0;
+    std::uint8_t textFull = 0;
     // Address words the formatting refused (a value that is no number or has
     // more digits than any control reads), as "X=nan"; the program builder
     // clears the list, reads it after every frame and fails the job on any.

@@ -11,6 +11,7 @@
 
 #include "catalogs/param_tool.h"
 #include "plan/spid.h"
+#include "platform/core/folder_removal.h"
 #include "platform/core/guid.h"
 #include "platform/core/host_folder.h"
 #include "platform/core/messages.h"
@@ -24,9 +25,6 @@ namespace {
 constexpr const char* kSessionRoot = "TEMP_CNC";
 constexpr const char* kSessionPrefix = "NC_";
 constexpr std::size_t kSessionNameLength = 3 + kGuidTextLength;
-// Files of at most this many characters survive a sweep ("LSC.txt"): only a
-// session that knows them deletes them.
-constexpr std::size_t kSweptNameMinLength = 8;
 
 bool IsSessionName(const std::string& name) {
     return name.size() == kSessionNameLength && name.compare(0, 3, kSessionPrefix) == 0;
@@ -46,12 +44,6 @@ void RemovePicked(const fs::path& dir, Pick&& doomed) {
     fs::remove(dir, ec);
 }
 
-// Empties and removes a stale session directory; whatever cannot go stays
-// for a later sweep.
-void SweepSession(const fs::path& dir) {
-    RemovePicked(dir, [](const std::string& name) { return name.size() >= kSweptNameMinLength; });
-}
-
 void SweepSessions(const fs::path& root) {
     std::error_code ec;
     std::vector<fs::path> stale;
@@ -65,7 +57,11 @@ void SweepSessions(const fs::path& root) {
         if (DirectoryLock::IsLocked(it->path())) continue;
         stale.push_back(it->path());
     }
-    for (const auto& dir : stale) SweepSession(dir);
+    // A stale session goes whole: whatever a script left there (a file of
+    // any name, a folder, a link, which goes as a link) would otherwise
+    // stay for ever, a job's litter after each job. What cannot go stays for
+    // a later sweep.
+    for (const auto& dir : stale) RemoveFolderTree(dir);
 }
 
 // A tool or fixture model copy: "Tool_N" or "Device_N" with a model extension.

@@ -109,9 +109,9 @@ private:
     void ApplyFormat(const Args& a);
     void StartFrameTemplate(const Args& a);
     void StartTable(const Args& a);
-    // A template line with the current settings: text from argument textIndex,
-    // the arguments behind it as its fields.
-    CodeLine MakeLine(const Args& a, std::size_t textIndex) const;
+    // A template line of the statement with the current settings: text from
+    // argument textIndex, the arguments behind it as its fields.
+    CodeLine MakeLine(const DescriptionStatement& s, const Args& a, std::size_t textIndex) const;
     // The current cycle's lines, made when its first line arrives.
     CycleCodeLists& CycleLines();
     void ClearCurrent() {
@@ -176,7 +176,7 @@ void StatementInterpreter::Interpret(const DescriptionStatement& s) {
             table_->rows.push_back(std::move(row));
         }
     } else if (k == "PRINT" || k == "PRINT_MEM" || k == "FORMULA") {
-        CodeLine line = MakeLine(a, 0);
+        CodeLine line = MakeLine(s, a, 0);
         line.hold = k != "PRINT" ? 1 : 0;
         if (frameTemplate_) {
             if (k == "FORMULA") line.text += "%m";
@@ -186,13 +186,13 @@ void StatementInterpreter::Interpret(const DescriptionStatement& s) {
         }
     } else if (k == "PRINT_CONTOUR") {
         if (frameTemplate_) {
-            CodeLine line = MakeLine(Args{a.front()}, 0);
+            CodeLine line = MakeLine(s, Args{a.front()}, 0);
             line.special = 1;
             frameTemplate_->code.push_back(std::move(line));
         }
     } else if (k == "PRINT_TBL") {
         if (frameTemplate_) {
-            CodeLine line = MakeLine(a, 1);
+            CodeLine line = MakeLine(s, a, 1);
             line.repeat = a.front();
             frameTemplate_->code.push_back(std::move(line));
         }
@@ -202,7 +202,7 @@ void StatementInterpreter::Interpret(const DescriptionStatement& s) {
             std::vector<CodeLine>& list = k == "PRINT_PNT"   ? lines.printPnt
                                           : k == "PRINT_CNT" ? lines.printCnt
                                                              : lines.printEnd;
-            list.push_back(MakeLine(a, 0));
+            list.push_back(MakeLine(s, a, 0));
         }
     }
 }
@@ -310,8 +310,11 @@ void StatementInterpreter::StartTable(const Args& a) {
     post_.AddTable(std::move(table));
 }
 
-CodeLine StatementInterpreter::MakeLine(const Args& a, std::size_t textIndex) const {
+CodeLine StatementInterpreter::MakeLine(const DescriptionStatement& s, const Args& a, std::size_t textIndex) const {
     CodeLine line;
+    line.statement = s.keyword + "(";
+    for (std::size_t k = 0; k < s.arguments.size(); ++k) line.statement += (k > 0 ? ", " : "") + s.arguments[k];
+    line.statement += ")";
     line.numbered = settings_.number ? 1 : 0;
     line.condition = settings_.print;
     line.numberFormat = settings_.formatNumber;
@@ -349,7 +352,11 @@ void StatementInterpreter::Finish() {
     global.clear();
     for (const auto& table : post_.GetTables()) {
         table->Finish();
-        if (!table->name.empty() && !table->HasData()) ShowParserMessage(kTableWithoutDataError, {table->name});
+        if (table->tooLarge)
+            ShowParserMessage(kTableTooLargeError, {"TABLE(" + table->name + ", " + table->secondValue + ")",
+                                                    std::to_string(table->rows.size()), std::to_string(table->width)});
+        else if (!table->name.empty() && !table->HasData())
+            ShowParserMessage(kTableWithoutDataError, {table->name});
         global.push_back(table);
     }
 }

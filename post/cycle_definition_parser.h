@@ -7,6 +7,7 @@
 
 #include "nc/cadre_cycle.h"
 #include "nc/cycle_parameter.h"
+#include "post/post_processor_table.h"
 
 namespace zarvento {
 
@@ -30,6 +31,12 @@ inline const std::string kTooManyValuesError =
 // A named table needs a row of column keys and at least one data row before
 // select_from_table can look anything up in it.
 inline constexpr const char* kTableWithoutDataError = "Ошибка постпроцессора.\nТаблица %s не содержит строк данных";
+// A table larger than PostProcessorTable::kMaxValues is not read: its
+// statement, its rows and the values of its widest row.
+inline const std::string kTableTooLargeError =
+    "Ошибка постпроцессора.\nТаблица %s не читается: %s строк по %s значений, "
+    "больше " +
+    std::to_string(PostProcessorTable::kMaxValues);
 
 // Reads the section (from "BEGIN_MACHINE_CYCLES" up to, not including,
 // "END_MACHINE_CYCLES") into the post-processor's definitions and tables and

@@ -38,12 +38,15 @@ std::size_t NearestIndex(std::size_t count, double value, const auto& keyAt) {
 
 void PostProcessorTable::Finish() {
     width = 0;
+    tooLarge = false;
     columnKeys.clear();
     dataRows.clear();
     if (rows.empty()) return;
     std::size_t w = 0;
     for (const auto& row : rows) w = std::max(w, row.size());
     width = static_cast<int>(w);
+    tooLarge = w > kMaxValues / rows.size();
+    if (tooLarge) return;
     const std::vector<double>& header = rows.front();
     for (std::size_t k = 1; k < w; ++k) columnKeys.push_back(k < header.size() ? header[k] : 0.0);
     dataRows.reserve(rows.size() - 1);

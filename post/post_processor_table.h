@@ -23,9 +23,16 @@ public:
     // value unused); each later row is a row key followed by its values.
     std::vector<std::vector<double>> rows;
 
+    // A table holds at most this many values, its rows times its widest row
+    // (every row is padded to that): a few rows of a description could
+    // otherwise ask for gigabytes. Finish leaves a larger one without data.
+    static constexpr std::size_t kMaxValues = 100000;
+
     // After Finish: the greatest row length, the column keys (width - 1 of
-    // them) and the data rows, each padded with zeros to the width.
+    // them) and the data rows, each padded with zeros to the width; for a
+    // table over kMaxValues only the width, and `tooLarge`.
     int width = 0;
+    bool tooLarge = false;
     std::vector<double> columnKeys;
     std::vector<std::vector<double>> dataRows;
     int lookupMode = kNearest;

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "geometry/step_array.h"
+#include "nc/cadre_iso.h"
 #include "platform/dialogs/list_control.h"
 #include "post/program_units.h"
 
 namespace zarvento {
 
-class CCadreISO;
 class ProgramOperation;
 
 // The program units of the plan's program record (nINCH: 0 millimetres, 1
@@ -65,9 +65,9 @@ public:
     // A finished program larger than this, or of more lines than this, is
     // no program: the run fails (a program cut short would be saved as if it
     // were whole). The lines bound the memory a file of zero bytes or empty
-    // lines could take.
-    static constexpr std::size_t kMaxOutputBytes = std::size_t{64} << 20;
-    static constexpr std::size_t kMaxOutputLines = kMaxOutputBytes / 16;
+    // lines could take. The templates' text has the same bounds.
+    static constexpr std::size_t kMaxOutputBytes = CCadreISO::kMaxProgramBytes;
+    static constexpr std::size_t kMaxOutputLines = CCadreISO::kMaxProgramLines;
     static constexpr std::size_t kMaxPathBytes = 50000;
     static constexpr std::size_t kMaxPathLines = 10000;
     // Console lines longer than this go on in the next list item.

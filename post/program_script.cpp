@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -34,6 +36,19 @@ std::filesystem::path TemporaryDirectory() {
 void RemoveFile(const std::filesystem::path& file) {
     std::error_code ec;
     std::filesystem::remove(file, ec);
+}
+
+// A sentence on the machine's load when it is busier than its processors,
+// for a script stopped by a limit: the user can tell a script that works
+// too long from a machine that is too busy; empty otherwise.
+std::string LoadNote() {
+    double load[1] = {0.0};
+    const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
+    if (::getloadavg(load, 1) != 1 || processors <= 0 || load[0] <= static_cast<double>(processors)) return {};
+    char text[160];
+    std::snprintf(text, sizeof text, " Компьютер был загружен: средняя нагрузка %.1f при %ld процессорах.", load[0],
+                  processors);
+    return text;
 }
 
 }  // namespace
@@ -74,6 +89,9 @@ bool CPROGRAM::RunPostProcessor(ListControl* program, ListControl* messages) {
     request.endGroupAtExit = true;
     const PythonRunTimeouts& timeouts = PythonRunTimeouts::Current();
     request.timeoutMs = exportRun ? timeouts.exportMs : timeouts.programMs;
+    // The program run counts the script's own work; the export's waits for
+    // the user at its console.
+    if (!exportRun) request.cpuLimitMs = timeouts.programCpuMs;
 
     ProcessResult result;
     // Without a temporary folder the script would write into whatever folder
@@ -94,10 +112,16 @@ bool CPROGRAM::RunPostProcessor(ListControl* program, ListControl* messages) {
     // What the script said is shown whatever became of it: a traceback
     // tells more than any message of ours.
     if (!exportRun) FillListFromText(messages, result.output);
+    // The runner has ended a script past its limit and all it started: a
+    // late script cannot write into the next run's files.
+    if (result.cpuLimitReached) {
+        FailScript(kTimedOut, "Скрипт остановлен: он проработал " + FormatDouble(request.cpuLimitMs / 1000.0) +
+                                  " с процессорного времени." + LoadNote());
+        return false;
+    }
     if (result.timedOut) {
-        // The runner has ended the script and all it started: a late script
-        // cannot write into the next run's files.
-        FailScript(kTimedOut, "Скрипт остановлен через " + FormatDouble(request.timeoutMs / 1000.0) + " с.");
+        FailScript(kTimedOut,
+                   "Скрипт остановлен через " + FormatDouble(request.timeoutMs / 1000.0) + " с." + LoadNote());
         return false;
     }
     if (result.signal != 0) {

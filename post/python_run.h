@@ -21,7 +21,12 @@ inline constexpr const char* kFallbackPython = "python3";
 // How long the script may run before it is ended and the run fails. Tests
 // shorten them; a state reset restores them.
 struct PythonRunTimeouts {
-    std::int64_t programMs = 15000;
+    // The script's own work: the processor time it and what it starts may
+    // use. The time it waits (for a busy machine's processor, for an
+    // interpreter that is slow to start) does not count.
+    std::int64_t programCpuMs = 15000;
+    // However little it works, it has ended this long after it was started.
+    std::int64_t programMs = 120000;
     std::int64_t exportMs = 5000000;  // the export run waits for a visible console
 
     static PythonRunTimeouts& Current();

@@ -24,6 +24,7 @@
 #include "post/post_processor.h"
 #include "post/program.h"
 #include "post/python_run.h"
+#include "reports/export_kit.h"
 #include "reports/plan_sketch.h"
 #include "reports/turn_sketch.h"
 
@@ -43,11 +44,6 @@ std::size_t NameStart(const std::string& path) {
 void RemoveFile(const std::filesystem::path& file) {
     std::error_code ec;
     std::filesystem::remove(file, ec);
-}
-
-// A copy made whole or not at all, with the umask's mode for a new file.
-bool CopyOver(const std::filesystem::path& from, const std::filesystem::path& to) {
-    return CopyFileAtomic(from, to).ok;
 }
 
 // The text written anew without the lines' leading blanks, every line
@@ -93,25 +89,60 @@ private:
     bool restored_ = false;
 };
 
+// Where the steps write: the kit's folder as chosen, stored-path style, or
+// the staged folder that takes its place.
 struct ExportNames {
-    std::filesystem::path xml;
-    std::string folder;  // as chosen, stored-path style
+    std::string folder;
     std::string title;
 };
 
+std::string SketchName(const std::string& title, int number) {
+    return "Эскиз " + std::to_string(number) + " (" + title + ").rdd";
+}
+
+std::string ModelName(const std::string& title) { return title + ".rdp"; }
+
+std::string ProgramFileName(const std::string& title, const std::string& extension) {
+    return Transliterate(title) + "." + extension;
+}
+
+// The plan's own post-processor's program extension.
+std::string ProgramExtension() {
+    const CPostProcessor* post = GetSPID()->GetPostProcessor();
+    return post != nullptr ? post->GetFileExtension() : std::string();
+}
+
+// The files of the kit's folder the steps may write: the model copy, the
+// sketches of the plan and of every operation, the program.
+std::vector<KitFile> KitFiles(CPLAN& plan, const std::string& title) {
+    std::vector<KitFile> files{{ModelName(title), KitFileKind::Document}};
+    for (int i = 0; i <= plan.GetTurnCount(); ++i) files.push_back({SketchName(title, i), KitFileKind::Document});
+    files.push_back({ProgramFileName(title, ProgramExtension()), KitFileKind::Text});
+    return files;
+}
+
 std::string Sketch(const ExportNames& names, int number) {
-    return names.folder + "\\Эскиз " + std::to_string(number) + " (" + names.title + ").rdd";
+    return names.folder + "\\" + SketchName(names.title, number);
 }
 
 void RemoveBackup(const std::string& document) { RemoveFile(StoredPathToPath(document + ".bak")); }
 
-void UpdateXML(const std::filesystem::path& temporary, const ExportNames& names, std::string& message) {
-    if (!CopyOver(temporary / kOutputFileName, names.xml)) message += kExportXmlFailed;
+// A step that failed: its message and the writer's reason.
+void StepFailed(std::string& message, const char* step, const std::string& reason) {
+    message += step;
+    if (!reason.empty()) message += reason + "\n";
+}
+
+void UpdateXML(const std::filesystem::path& temporary, const std::filesystem::path& xml, std::string& message) {
+    const FileWriteResult copied = CopyFileAtomic(temporary / kOutputFileName, xml);
+    if (!copied.ok) StepFailed(message, kExportXmlFailed, copied.error);
 }
 
 void Copy3Dmodel(const std::string& partFile, const ExportNames& names, std::string& message) {
-    const std::filesystem::path copy = StoredPathToPath(names.folder + "\\" + names.title + ".rdp");
-    if (partFile.empty() || !CopyOver(StoredPathToPath(partFile), copy)) message += kExportModelFailed;
+    const std::filesystem::path copy = StoredPathToPath(names.folder + "\\" + ModelName(names.title));
+    if (partFile.empty()) return StepFailed(message, kExportModelFailed, "the part's document has no file");
+    const FileWriteResult copied = CopyFileAtomic(StoredPathToPath(partFile), copy);
+    if (!copied.ok) StepFailed(message, kExportModelFailed, copied.error);
 }
 
 void CreateAllSketches(CPLAN& plan, const ExportNames& names) {
@@ -132,10 +163,22 @@ void CreateAllSketches(CPLAN& plan, const ExportNames& names) {
 void CopyProgram(const std::filesystem::path& temporary, const ExportNames& names, CheckedProgram& program,
                  std::string& message) {
     RemoveFile(temporary / kOutputFileName);
-    const CPostProcessor* post = GetSPID()->GetPostProcessor();
-    const std::string file =
-        ExportProgramName(names.folder, names.title, post != nullptr ? post->GetFileExtension() : std::string());
-    if (!program.Save(StoredPathToPath(file).string())) message += kExportProgramCreateFailed;
+    const std::string file = ExportProgramName(names.folder, names.title, ProgramExtension());
+    if (!program.Save(StoredPathToPath(file).string()))
+        StepFailed(message, kExportProgramCreateFailed, program.SaveError());
+}
+
+// The staged kit moved into place when every step it took succeeded; else
+// nothing of it (the old kit stays whole, a new one is not made).
+void CommitKit(ExportKit& kit, bool xml, bool folder, std::string& message) {
+    if (!message.empty()) {
+        message += kExportNotWritten;
+        return;
+    }
+    if (std::string error = kit.Commit(xml, folder); !error.empty()) {
+        message += kExportCreateFailed;
+        message += error + "\n";
+    }
 }
 
 }  // namespace
@@ -163,7 +206,7 @@ std::string ExportTitle(const std::string& xmlPath) {
 }
 
 std::string ExportProgramName(const std::string& folder, const std::string& title, const std::string& extension) {
-    return folder + "\\" + Transliterate(title) + "." + extension;
+    return folder + "\\" + ProgramFileName(title, extension);
 }
 
 namespace {
@@ -209,7 +252,8 @@ std::string ExportPlan(CPLAN& plan, const std::string& xmlPath) {
     const HostDocumentPtr part = app.ActiveDocumentOrNull();
     const std::string partFile = part ? part->FilePath() : std::string();
     const std::filesystem::path temporary = StoredPathToPath(spid.sessionDirectory);
-    ExportNames names{StoredPathToPath(xmlPath), ExportFolder(xmlPath), ExportTitle(xmlPath)};
+    const std::filesystem::path xml = StoredPathToPath(xmlPath);
+    const std::string title = ExportTitle(xmlPath);
     std::string message;
 
     auto report = [&] {
@@ -229,8 +273,21 @@ std::string ExportPlan(CPLAN& plan, const std::string& xmlPath) {
     }
     program.Release();
 
+    // Every path of the kit is checked before anything is made; the steps
+    // write into a staged folder, moved into place when all of them did
+    // their work (whatever is left unmoved goes with the kit object).
+    ExportKit kit(xml, StoredPathToPath(ExportFolder(xmlPath)));
+    std::string refusal = kit.Open();
+    if (refusal.empty()) refusal = kit.Check(KitFiles(plan, title));
+    if (refusal.empty()) refusal = kit.Stage();
+    if (!refusal.empty()) {
+        message += kExportCreateFailed;
+        message += refusal + "\n";
+        return report();
+    }
+    const ExportNames staged{PathToStoredText(kit.StagedFolder()), title};
     std::error_code ec;
-    const bool existed = std::filesystem::exists(names.xml, ec);
+    const bool existed = std::filesystem::exists(xml, ec);
     {
         // The export's own post-processor: its templates make the frames XML.
         PlanPostProcessorBack own(spid);
@@ -254,11 +311,11 @@ std::string ExportPlan(CPLAN& plan, const std::string& xmlPath) {
         const std::vector<std::string> lines = PlanProgramLines();
         exportRun.emplace();
         std::filesystem::create_directories(temporary, ec);
-        const std::filesystem::path target = existed ? temporary / kInputFileName : names.xml;
+        const std::filesystem::path target = existed ? temporary / kInputFileName : kit.StagedXml();
         FileWriteResult written = WriteLines(target, lines);
-        if (written.ok && existed && !CopyOver(names.xml, temporary / kOutputFileName)) {
-            written.ok = false;
-            written.error = "cannot read \"" + names.xml.string() + "\"";
+        if (written.ok && existed) {
+            const FileWriteResult copied = CopyFileAtomic(xml, temporary / kOutputFileName);
+            if (!copied.ok) written = copied;
         }
         if (!written.ok) {
             message += kExportCreateFailed;
@@ -270,10 +327,10 @@ std::string ExportPlan(CPLAN& plan, const std::string& xmlPath) {
         if (!existed) {
             exportRun.reset();
             own.Restore();
-            std::filesystem::create_directories(StoredPathToPath(names.folder), ec);
-            Copy3Dmodel(partFile, names, message);
-            CreateAllSketches(plan, names);
-            CopyProgram(temporary, names, program, message);
+            Copy3Dmodel(partFile, staged, message);
+            CreateAllSketches(plan, staged);
+            CopyProgram(temporary, staged, program, message);
+            CommitKit(kit, true, true, message);
             return report();
         }
         const std::optional<std::string> text = RunMergeScript(spid, exportPost, temporary);
@@ -286,11 +343,11 @@ std::string ExportPlan(CPLAN& plan, const std::string& xmlPath) {
             return report();
         }
         const ExportScriptKeywords steps = ExportScriptKeywords::Parse(*text);
-        std::filesystem::create_directories(StoredPathToPath(names.folder), ec);
-        if (steps.updateXml) UpdateXML(temporary, names, message);
-        if (steps.copy3dModel) Copy3Dmodel(partFile, names, message);
-        if (steps.createAllSketches) CreateAllSketches(plan, names);
-        if (steps.copyProgram) CopyProgram(temporary, names, program, message);
+        if (steps.updateXml) UpdateXML(temporary, kit.StagedXml(), message);
+        if (steps.copy3dModel) Copy3Dmodel(partFile, staged, message);
+        if (steps.createAllSketches) CreateAllSketches(plan, staged);
+        if (steps.copyProgram) CopyProgram(temporary, staged, program, message);
+        CommitKit(kit, steps.updateXml, steps.copy3dModel || steps.createAllSketches || steps.copyProgram, message);
     }
     return report();
 }

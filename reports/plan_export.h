@@ -3,7 +3,9 @@
 // of the library's folder, and beside it a folder with a copy of the 3D
 // model, the sketches of the plan and of every operation, and the NC program.
 // Onto an existing XML file the export post-processor's script merges the new
-// text, and names in "path.tmp" the steps to perform.
+// text, and names in "path.tmp" the steps to perform. The kit (the XML file
+// and its folder) is checked whole before anything is made, and replaced
+// whole or not at all (ExportKit).
 #pragma once
 
 #include <string>
@@ -22,6 +24,8 @@ inline constexpr const char* kExportXmlFailed = "Не удалось обнов�
 inline constexpr const char* kExportModelFailed = "Не удалось скопировать файл модели\n";
 inline constexpr const char* kExportProgramCreateFailed = "Ошибка создания файла управляющей программы\n";
 inline constexpr const char* kExportProgramCopyFailed = "Не удалось скопировать управляющую программу\n";
+// After the failed steps' messages: the kit was left as it was (a new one not made).
+inline constexpr const char* kExportNotWritten = "Комплект документов не записан\n";
 // The script's answer is read up to this many bytes.
 inline constexpr std::size_t kExportAnswerBytes = 1024;
 
@@ -46,7 +50,9 @@ std::string ExportProgramName(const std::string& folder, const std::string& titl
 
 // Exports the plan to the XML file and reports the outcome in a message box
 // ("Orbisel"); returns its text. The busy flag, the export-run flag and the
-// plan's post-processor (with its templates) are put back on every exit.
+// plan's post-processor (with its templates) are put back on every exit; a
+// kit is either replaced whole or left as it was (a new one not made), also
+// when a HostError leaves this call.
 std::string ExportPlan(CPLAN& plan, const std::string& xmlPath);
 // Asks for the XML file (the part's file name offered), then ExportPlan.
 // Nothing happens when the dialog is cancelled.

@@ -77,74 +77,17 @@ fresh_folder() {  # fresh_folder <folder>: an empty folder in its place
 seeds=$fuzz_dir/seeds
 plan_document=$fuzz_dir/plan-document
 fresh_folder "$seeds"
-seed() {  # seed <target> <file>...: copies the files into the target's seeds
-  local target=$1
-  shift
-  mkdir -p "$seeds/$target"
-  for f in "$@"; do [[ -f $f ]] && cp "$f" "$seeds/$target/$(basename "$(dirname "$f")")-$(basename "$f")"; done
-}
-descriptions=(POSTPROCESSORS/*.py3 POSTPROCESSORS/*/*.py3 tests/fixtures/post/*.py3)
-seed description "${descriptions[@]}"
-seed template POSTPROCESSORS/*.py3 tests/fixtures/post/statements_v18.py3 tests/fixtures/post/utf8.py3
-seed script examples/shaft/*.zsc
-seed profile examples/shaft/*.profile tests/fixtures/profile/*.txt
-seed tool_model examples/tools/*.txt tests/fixtures/tools/*.txt
-seed written_program tests/fixtures/post/cycles/*.nc tests/fixtures/post/*.nc tests/fixtures/examples/*.nc
-# Formulas: the arguments of the descriptions' statements (conditions,
-# factors, repeat counts, variable names), one a seed.
-mkdir -p "$seeds/formula"
-n=0
-while IFS= read -r formula; do
-  n=$((n + 1))
-  printf '%s' "$formula" > "$seeds/formula/$n"
-done < <(grep -ohE '\(([^()]|\([^()]*\))*\)' "${descriptions[@]}" | sed 's/^(//; s/)$//' | tr ',' '\n' |
-  sed 's/^ *//; s/ *$//' | grep -v '^$' | sort -u | head -400)
-# Documents: the examples' parts and tool models, made by the program itself.
-mkdir -p "$seeds/document"
-zarvento=$seed_build/app/zarvento
-(
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-  cd "$work"
-  mkdir example
-  "$seed_build/examples/profile-to-step" "$root/examples/shaft/stepped-shaft.profile" example/stepped-shaft.step
-  "$zarvento" tool-model "$root/examples/tools/roughing_tool.txt" example/roughing_tool.rdp
-  "$zarvento" tool-model "$root/examples/tools/finishing_tool.txt" example/finishing_tool.rdp
-  "$zarvento" run --no-tree --new example/part.rdp "$root/examples/shaft/make-stepped-shaft.zsc" > /dev/null
-  cp example/part.rdp example/empty-plan.rdp
-  "$zarvento" run --no-tree example/part.rdp "$root/examples/shaft/nc-plan.zsc" > /dev/null
-  "$zarvento" run --no-tree --new shaft.rdp "$root/examples/shaft/make-shaft.zsc" > /dev/null
-  "$zarvento" run --no-tree shaft.rdp "$root/examples/shaft/turning.zsc" > /dev/null
-  cp example/*.rdp shaft.rdp "$seeds/document/"
-  mkdir -p "$seeds/step"
-  cp example/stepped-shaft.step "$seeds/step/"
-  # The plan target's plan, with the tool models its records name.
-  fresh_folder "$plan_document"
-  cp -r example/. "$plan_document"
-) 2>&1 | sed 's/^/seeds: /' >&2
-# STEP files: the example's (above) and the tests' own.
-seed step tests/fixtures/platform/*.step tests/fixtures/step/*.step
+fresh_folder "$plan_document"
+# Made afresh on every run, each seed within its target's limit.
+bash scripts/fuzz-seeds.sh "$seed_build" "$seeds" "$plan_document"
 export ZARVENTO_FUZZ_PLAN=$plan_document/part.rdp
-seed plan POSTPROCESSORS/*.py3 tests/fixtures/post/*.py3
-# The registry: the one the program writes when it registers itself.
-mkdir -p "$seeds/registry"
-ZARVENTO_REGISTRY=$seeds/registry/registry "$zarvento" register > /dev/null
-# Drawings: the sketches the examples' plans make, as the document keeps them.
-mkdir -p "$seeds/drawing"
-printf 'sheet\t3\t1\t0\nobject\t0\tline\t0\t0\t10\t10\t1\ntext\t0\t5\t5\t0\t3.5\tGOST\tВал\n' > "$seeds/drawing/small"
-# The materials reference: its table (first byte even) and a localisation file (odd).
-mkdir -p "$seeds/material_reference"
-{ printf '0'; cat catalogs/reference/materials.txt; } > "$seeds/material_reference/table"
-for f in catalogs/reference/Localization/*/*.xml; do
-  [[ -f $f ]] && { printf '1'; cat "$f"; } > "$seeds/material_reference/texts-$(basename "$f")"
-done
 
 # ---- the runs ----
-# Inputs are kept small: a script of a few kilobytes already plans dozens of
-# operations, and a document of the examples' size is some tens of kilobytes.
-declare -A max_len=([formula]=512 [description]=16384 [template]=16384 [document]=65536 [script]=4096
-                    [profile]=4096 [tool_model]=4096 [registry]=8192 [drawing]=16384 [material_reference]=16384
-                    [plan]=16384 [step]=65536 [written_program]=16384)
+# Each target's longest input, from fuzz/input-limits.txt.
+declare -A max_len=()
+while read -r target bytes; do
+  [[ -z $target || $target == \#* ]] || max_len[$target]=$bytes
+done < fuzz/input-limits.txt
 run_target() {  # run_target <target>: its log in build/fuzz/<target>.log; fails on a crash
   local t=$1 work=$fuzz_dir/work/$1
   mkdir -p "$work"
@@ -163,7 +106,14 @@ wait
 status=0
 for t in "${targets[@]}"; do
   if [[ $(cat "$fuzz_dir/$t.status" 2>/dev/null) == 0 ]]; then
-    echo "fuzz $t: $(grep -E "^stat::number_of_executed_units|^stat::new_units_added" "$fuzz_dir/$t.log" | tr '\n' ' ')"
+    # Its inputs, how many a second, the code it reached (edges, the last
+    # "cov:" libFuzzer printed) and the new inputs it kept.
+    awk -v t="$t" '/^stat::number_of_executed_units/ { runs = $2 }
+                   /^stat::average_exec_per_sec/ { rate = $2 }
+                   /^stat::new_units_added/ { added = $2 }
+                   / cov: / { for (i = 1; i < NF; ++i) if ($i == "cov:") edges = $(i + 1) }
+                   END { printf "fuzz %s: %d inputs, %d a second, %d edges, %d new\n", t, runs, rate, edges, added }' \
+      "$fuzz_dir/$t.log"
   else
     status=1
     echo "fuzz $t FAILED: see $fuzz_dir/$t.log"

@@ -63,12 +63,13 @@ python3 scripts/long-functions.py --over 100 || true
 step "build/check: build"
 cmake --build build/check -j "$jobs"
 step "build/check: test"
-ctest --test-dir build/check --output-on-failure -j "$jobs" || status=1
+ctest --test-dir build/check --output-on-failure -j "$jobs" -LE slow || status=1
 
-# The installed program and the tests of scripts with a slow python3 spend
-# most of their time waiting (on the interpreter's two seconds, on the
-# programs they start): they run beside the sanitizer build, their output
-# shown after it.
+# The installed program, the tests of scripts with a slow python3 and the
+# tests labelled slow spend most of their time waiting (on the interpreter's
+# two seconds, on the programs they start): they run beside the sanitizer
+# build, their output shown after it. The sanitizer build runs its slow
+# tests with the rest.
 side_log=build/check/test-side.log
 (
   side=0
@@ -77,13 +78,15 @@ side_log=build/check/test-side.log
   echo "== build/check: the tests of scripts with a python3 that takes 2 s to start"
   PATH="$PWD/tests/slow-python:$PATH" ctest --test-dir build/check --output-on-failure -j "$jobs" \
     -R 'ProcessRunnerTest|ProgramScriptTest|PlanProgramLinksTest|PlanExportTest|ProgramRoadsTest' || side=1
+  echo "== build/check: the tests labelled slow"
+  ctest --test-dir build/check --output-on-failure -j "$jobs" -L slow || side=1
   exit $side
 ) > "$side_log" 2>&1 &
 side_pid=$!
 
-step "build/asan: build (beside: installed program, slow python3)"
+step "build/asan: build (beside: installed program, slow python3, slow tests)"
 cmake --build build/asan -j "$jobs"
-step "installed program and slow python3 (what is left of them)"
+step "installed program, slow python3, slow tests (what is left of them)"
 wait "$side_pid" || status=1
 cat "$side_log"
 step "build/asan: test"

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "platform/core/folder_removal.h"
 #include "platform/core/host_faults.h"
 #include "platform/core/process_state.h"
 
@@ -57,8 +58,7 @@ std::optional<std::filesystem::path> RuntimeFolder() {
 
 void RemoveFreshFolder() {
     if (!freshFolder) return;
-    std::error_code ec;
-    std::filesystem::remove_all(*freshFolder, ec);
+    RemoveFolderTree(*freshFolder);
     freshFolder.reset();
 }
 

@@ -144,14 +144,14 @@ FileWriteResult WriteFileAtomic(const std::filesystem::path& named, std::string_
             const ssize_t n = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);
             if (n < 0) {
                 if (errno == EINTR) continue;
-                return fail(ErrnoText("cannot write", temp, errno));
+                return fail(ErrnoText("cannot write", path, errno));
             }
             done += static_cast<std::size_t>(n);
         }
         // The data must be on disk before the rename makes it the file, or a
         // crash could leave an empty file in place of the old one.
-        if (::fsync(fd.Get()) != 0) return fail(ErrnoText("cannot flush", temp, errno));
-        if (fd.Close() != 0) return fail(ErrnoText("cannot close", temp, errno));
+        if (::fsync(fd.Get()) != 0) return fail(ErrnoText("cannot write", path, errno));
+        if (fd.Close() != 0) return fail(ErrnoText("cannot write", path, errno));
         HostFaults::Check("ReplaceFile");
         if (::rename(temp.c_str(), path.c_str()) != 0) return fail(ErrnoText("cannot replace", path, errno));
     } catch (const HostError& e) {

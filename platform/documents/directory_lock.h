@@ -15,8 +15,7 @@ namespace zarvento {
 // file without a holder marks a stale directory.
 class DirectoryLock {
 public:
-    // The lock file's name. Longer than seven characters on purpose: the
-    // sweep deletes such files, so a stale directory can be emptied.
+    // The lock file's name; a sweep takes a stale directory whole, this file too.
     static constexpr const char* kFileName = "zarvento.lock";
 
     DirectoryLock() = default;

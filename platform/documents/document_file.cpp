@@ -34,6 +34,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -469,39 +470,32 @@ std::string ReadEntityData(sqlite3* db, std::int64_t id, std::size_t offset, std
 // properties. Data no longer than this is read whole.
 constexpr std::size_t kLeftPartHead = 4096;
 
-// Where the parts' bodies were left by a reading that did not need them:
-// the file (its full path, NormalizeDocumentPath), as it was when the
-// reading began.
+// The file a reading left the parts' bodies in, held open as it was read:
+// its connection, kept in the reading's transaction, reads the file the
+// document came from whatever has become of its path since (another
+// process saving the document puts a new file in its place), and no one
+// changes that file meanwhile. Shared by the parts that fetch from it; the
+// mutex keeps one fetch at a time on the connection.
+struct HeldFile {
+    Database db;
+    std::mutex mutex;
+};
+
 struct LeftBodies {
-    std::string path;
-    FileIdentity identity;
+    std::string path;  // its full path (NormalizeDocumentPath), for the messages
+    std::shared_ptr<HeldFile> file;
 };
 
 // The data of a part's entity from `offset` on, fetched from the file its
-// body was left in; refused when that file has changed since.
+// body was left in, as it was when the document was read.
 std::string FetchLeftData(const LeftBodies& left, std::int64_t id, std::size_t size, std::size_t offset) {
-    const auto unchanged = [&left] {
-        if (FileIdentity::Of(left.path) == left.identity) return;
-        throw HostError(STG_E_DOCFILECORRUPT_, "the part's body cannot be read: the document file " + left.path +
-                                                   " has changed since it was opened");
-    };
-    unchanged();
-    Database db;
-    ConfigureSqlite();
-    std::string data;
+    const std::lock_guard<std::mutex> fetching(left.file->mutex);
     try {
-        if (sqlite3_open_v2(left.path.c_str(), &db.Handle(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
-                SQLITE_OK ||
-            sqlite3_exec(*db, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw Damaged{db.Error()};
         if (offset > size) throw Damaged{"a part's body has no bytes"};
-        data = ReadEntityData(*db, id, offset, size - offset);
+        return ReadEntityData(*left.file->db, id, offset, size - offset);
     } catch (const Damaged& d) {
         throw HostError(STG_E_DOCFILECORRUPT_, "the document file is damaged: " + left.path + " (" + d.what + ")");
     }
-    // A file replaced while it was read is taken for changed.
-    unchanged();
-    return data;
 }
 
 class Reader {
@@ -1294,13 +1288,13 @@ void CheckReadable(const std::string& path) {
 
 HostDocumentPtr DocumentFile::Read(const std::string& path, BodyReading bodies) {
     CheckReadable(path);
-    // Taken before the reading: a file replaced meanwhile is taken for
-    // changed when a body left in it is fetched, never the other way round.
-    std::optional<LeftBodies> left;
-    if (bodies == BodyReading::WhenNeeded) left = LeftBodies{NormalizeDocumentPath(path), FileIdentity::Of(path)};
     const std::string notDocument = "the file is not a Zarvento document: " + path;
 
-    Database db;
+    // A reading that leaves the bodies keeps its connection with them.
+    const auto held = std::make_shared<HeldFile>();
+    Database& db = held->db;
+    std::optional<LeftBodies> left;
+    if (bodies == BodyReading::WhenNeeded) left = LeftBodies{NormalizeDocumentPath(path), held};
     ConfigureSqlite();
     // The connection is this call's alone: SQLite need not lock it at every call.
     if (sqlite3_open_v2(path.c_str(), &db.Handle(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
@@ -1364,6 +1358,9 @@ HostDocumentPtr DocumentFile::Read(const std::string& path, BodyReading bodies) 
         reader.ReadDerived();
         // Ids are never reused, even those of entities deleted before the save.
         if (nextId > doc->NextId()) doc->SetNextId(nextId);
+        // A connection kept for the bodies keeps no pages it read; a body
+        // fetched reads its own.
+        if (bodies == BodyReading::WhenNeeded) sqlite3_db_release_memory(*db);
         return doc;
     } catch (const Damaged& d) {
         throw HostError(STG_E_DOCFILECORRUPT_, "the document file is damaged: " + path + " (" + d.what + ")");

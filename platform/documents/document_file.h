@@ -49,9 +49,12 @@ public:
     //
     // A run that only reads the document (and never saves it) may leave the
     // parts' bodies in the file (WhenNeeded): each is read the first time it
-    // is needed, provided the file has not changed since, and a damaged page
-    // of a body is found only then. STG_E_DOCFILECORRUPT is raised there when
-    // the file has changed or the body cannot be read.
+    // is needed, from the file as it was read. The file stays open, in the
+    // reading's transaction, while the document holds parts left so: another
+    // process that saves the document meanwhile (a new file put in its
+    // place) changes nothing of what this one reads, and none may change the
+    // file in place. A damaged page of a body is found only when it is read
+    // (STG_E_DOCFILECORRUPT).
     enum class BodyReading { WithDocument, WhenNeeded };
     static HostDocumentPtr Read(const std::string& path, BodyReading bodies = BodyReading::WithDocument);
 };

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/core/code_page.h"
 #include "platform/core/host_error.h"
 #include "platform/core/numbers.h"
+#include "platform/core/text_file.h"
 #include "platform/documents/drawing_document.h"
 #include "platform/drawings/raster_file.h"
 
@@ -512,10 +512,10 @@ void ExportDrawing(const DrawingDocument& drawing, const std::string& path) {
         text = DrawingDxf(drawing);
     else
         throw HostError(E_INVALIDARG_, "a drawing is exported as .svg or .dxf, not " + path);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) throw HostError(STG_E_WRITEFAULT_, "cannot write " + path);
+    // Whole or not at all, and the writer's reason (a full disk, a missing
+    // folder) in the error.
+    const FileWriteResult written = WriteFileAtomic(path, text);
+    if (!written.ok) throw HostError(STG_E_WRITEFAULT_, written.error);
 }
 
 }  // namespace zarvento

@@ -2,8 +2,13 @@
 // first needed).
 #include "platform/drawings/raster_file.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -45,10 +50,18 @@ struct TiffCloser {
     void operator()(TIFF* t) const { tiff->close(t); }
 };
 
-void WriteTiff(const RgbaImage& image, const std::string& path) {
+// Why the picture could not be written: the system's reason, where it gave one.
+[[noreturn]] void FailWriting(const std::string& path, int err) {
+    throw HostError(STG_E_WRITEFAULT_,
+                    "cannot write the picture " + path + (err != 0 ? std::string(": ") + std::strerror(err) : ""));
+}
+
+// Writes the picture into `temp`; a failure names `path`, the file meant.
+void WriteTiffFile(const RgbaImage& image, const std::string& temp, const std::string& path) {
     const TiffCalls& tiff = Tiff();
-    std::unique_ptr<TIFF, TiffCloser> tif(tiff.open(path.c_str(), "w"), TiffCloser{&tiff});
-    if (!tif) throw HostError(STG_E_WRITEFAULT_, "cannot write the picture " + path);
+    errno = 0;
+    std::unique_ptr<TIFF, TiffCloser> tif(tiff.open(temp.c_str(), "w"), TiffCloser{&tiff});
+    if (!tif) FailWriting(path, errno);
     const auto w = static_cast<std::uint32_t>(image.Width());
     const auto h = static_cast<std::uint32_t>(image.Height());
     tiff.setField(tif.get(), TIFFTAG_IMAGEWIDTH, w);
@@ -65,10 +78,25 @@ void WriteTiff(const RgbaImage& image, const std::string& path) {
     std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 4);
     for (std::uint32_t y = 0; y < h; ++y) {
         std::copy_n(image.Bytes().begin() + static_cast<std::ptrdiff_t>(y * row.size()), row.size(), row.begin());
-        if (tiff.writeScanline(tif.get(), row.data(), y, 0) < 0)
-            throw HostError(STG_E_WRITEFAULT_, "cannot write the picture " + path);
+        if (tiff.writeScanline(tif.get(), row.data(), y, 0) < 0) FailWriting(path, errno);
     }
-    if (!tiff.flush(tif.get())) throw HostError(STG_E_WRITEFAULT_, "cannot write the picture " + path);
+    if (!tiff.flush(tif.get())) FailWriting(path, errno);
+}
+
+// Written under a name of its own beside the file (this user's alone) and
+// renamed over it once whole: a failure leaves the file as it was.
+void WriteTiff(const RgbaImage& image, const std::string& path) {
+    std::string temp = path + ".tmp-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) FailWriting(path, errno);
+    ::close(fd);
+    try {
+        WriteTiffFile(image, temp, path);
+        if (::rename(temp.c_str(), path.c_str()) != 0) FailWriting(path, errno);
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
+    }
 }
 
 RgbaImage ReadTiff(const std::string& path) {

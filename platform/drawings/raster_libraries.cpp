@@ -65,7 +65,6 @@ struct LoadedPng {
         Take(library, "png_image_begin_read_from_memory", calls.beginReadFromMemory, why);
         Take(library, "png_image_finish_read", calls.finishRead, why);
         Take(library, "png_image_free", calls.free, why);
-        Take(library, "png_image_write_to_file", calls.writeToFile, why);
         Take(library, "png_image_write_to_memory", calls.writeToMemory, why);
     }
 };

@@ -31,7 +31,6 @@ struct PngCalls {
     decltype(&::png_image_begin_read_from_memory) beginReadFromMemory;
     decltype(&::png_image_finish_read) finishRead;
     decltype(&::png_image_free) free;
-    decltype(&::png_image_write_to_file) writeToFile;
     decltype(&::png_image_write_to_memory) writeToMemory;
 };
 

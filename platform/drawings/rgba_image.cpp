@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "platform/core/host_error.h"
+#include "platform/core/text_file.h"
+#include "platform/drawings/raster_file.h"
 #include "platform/drawings/raster_libraries.h"
 
 namespace zarvento {
@@ -41,18 +43,13 @@ void RgbaImage::Set(int x, int y, const Pixel& p) {
 }
 
 void RgbaImage::WritePng(const std::string& path) const {
-    const PngCalls& png = Png();
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width_);
-    image.height = static_cast<png_uint_32>(height_);
-    image.format = PNG_FORMAT_RGBA;
-    if (!png.writeToFile(&image, path.c_str(), 0, bytes_.data(), 0, nullptr)) {
-        const std::string why = image.message;
-        png.free(&image);
-        throw HostError(STG_E_WRITEFAULT_, "cannot write the picture " + path + ": " + why);
-    }
+    // Made in memory and written whole or not at all, with the writer's
+    // reason (a full disk, a missing folder) when it cannot be.
+    const std::string bytes = PngBytes(*this);
+    if (bytes.empty())
+        throw HostError(STG_E_WRITEFAULT_, "cannot write the picture " + path + ": no PNG was made of it");
+    const FileWriteResult written = WriteFileAtomic(path, bytes);
+    if (!written.ok) throw HostError(STG_E_WRITEFAULT_, "cannot write the picture: " + written.error);
 }
 
 RgbaImage RgbaImage::ReadPng(const std::string& path) {

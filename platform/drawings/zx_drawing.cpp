@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
 #include "platform/core/host_error.h"
+#include "platform/core/text_file.h"
 #include "platform/core/variant.h"
 
 namespace zarvento {
@@ -269,10 +269,8 @@ std::string ZxDrawing::Text() const {
 }
 
 void ZxDrawing::Write(const std::string& path) const {
-    const std::string text = Text();
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file || !file.write(text.data(), static_cast<std::streamsize>(text.size())) || !file.flush())
-        throw HostError(STG_E_WRITEFAULT_, "cannot write the drawing " + path);
+    const FileWriteResult written = WriteFileAtomic(path, Text());
+    if (!written.ok) throw HostError(STG_E_WRITEFAULT_, "cannot write the drawing: " + written.error);
 }
 
 }  // namespace zarvento

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 #include "platform/core/stored_path.h"
 #include "platform/core/unique_fd.h"
@@ -43,6 +44,8 @@ constexpr int kReadsPerWake = 16;
 // Bound of the final reading after the child has ended, should something it
 // started go on writing.
 constexpr int kDrainPasses = 64;
+// How often the processor time of a child with a CPU limit is looked at.
+constexpr std::chrono::milliseconds kCpuLookStep{250};
 
 bool IsExecutableFile(const std::filesystem::path& p) {
     struct stat st {};
@@ -143,21 +146,28 @@ public:
     AdoptOrphans(const AdoptOrphans&) = delete;
     AdoptOrphans& operator=(const AdoptOrphans&) = delete;
 
+    // The processor time, in milliseconds, the child and everything it
+    // started have used: each one's own and that of the children it has
+    // reaped, those living (or not yet reaped) counted by themselves.
+    std::int64_t TreeCpuMs(pid_t child) const {
+        const std::vector<Entry> table = Processes();
+        std::int64_t ticks = 0;
+        for (const pid_t pid : Tree(child, table))
+            for (const Entry& e : table)
+                if (e.pid == pid) ticks += e.cpuTicks;
+        static const long perSecond = ::sysconf(_SC_CLK_TCK);
+        return perSecond > 0 ? ticks * 1000 / perSecond : 0;
+    }
+
     // Ends everything the child started, in its group or out of it, and
     // reaps what of it became ours. The child itself is left to its caller.
     void EndDescendantsOf(pid_t child) const {
-        const pid_t self = ::getpid();
         // A process may fork once more between a look and its kill; its
         // children then come to us and are found by the next look.
         for (int pass = 0; pass < kEndPasses; ++pass) {
             const std::vector<Entry> table = Processes();
-            std::vector<pid_t> tree{child};
-            for (const Entry& e : table)
-                if (e.parent == self && e.pid != child && !before_.count(e.pid)) tree.push_back(e.pid);
-            // Everything below those, level by level.
-            for (std::size_t i = 0; i < tree.size(); ++i)
-                for (const Entry& e : table)
-                    if (e.parent == tree[i]) tree.push_back(e.pid);
+            const std::vector<pid_t> tree = Tree(child, table);
+            const pid_t self = ::getpid();
             bool living = false;
             for (const Entry& e : table) {
                 if (e.pid == child || std::find(tree.begin(), tree.end(), e.pid) == tree.end()) continue;
@@ -182,7 +192,22 @@ private:
     struct Entry {
         pid_t pid, parent;
         bool zombie;
+        std::int64_t cpuTicks;  // its own user and system time and its reaped children's
     };
+
+    // The child, what of ours it left orphaned, and everything below those.
+    std::vector<pid_t> Tree(pid_t child, const std::vector<Entry>& table) const {
+        const pid_t self = ::getpid();
+        std::vector<pid_t> tree{child};
+        for (const Entry& e : table)
+            if (e.parent == self && e.pid != child && !before_.count(e.pid)) tree.push_back(e.pid);
+        // Level by level: a process is listed once (its parent is), so the
+        // walk ends with the table.
+        for (std::size_t i = 0; i < tree.size(); ++i)
+            for (const Entry& e : table)
+                if (e.parent == tree[i] && e.pid != child) tree.push_back(e.pid);
+        return tree;
+    }
 
     // Every process the system lists in /proc.
     static std::vector<Entry> Processes() {
@@ -199,8 +224,15 @@ private:
             const std::size_t close = text.rfind(')');
             if (close == std::string::npos || close + 4 > text.size()) continue;
             const char state = text[close + 2];
+            // After the state: ppid and nine more fields, then utime, stime,
+            // cutime and cstime.
+            std::istringstream fields(text.substr(close + 4));
+            long long skipped = 0, times[4] = {0, 0, 0, 0};
+            for (int k = 0; k < 10; ++k) fields >> skipped;
+            for (long long& t : times) fields >> t;
             table.push_back({static_cast<pid_t>(std::atol(name.c_str())),
-                             static_cast<pid_t>(std::atol(text.c_str() + close + 4)), state == 'Z' || state == 'X'});
+                             static_cast<pid_t>(std::atol(text.c_str() + close + 4)), state == 'Z' || state == 'X',
+                             fields ? times[0] + times[1] + times[2] + times[3] : 0});
         }
         return table;
     }
@@ -257,6 +289,7 @@ void WaitForChild(pid_t pid, const AdoptOrphans& adopted, Capture (&captures)[2]
                   ProcessResult& r) {
     const UniqueFd processFd(OpenProcessFd(pid));
     const auto deadline = Clock::now() + std::chrono::milliseconds(request.timeoutMs);
+    auto nextCpuLook = Clock::now() + kCpuLookStep;
     for (;;) {
         // The group goes while the child, ended but not yet reaped, still
         // holds its id: no other process can have taken it. So does what
@@ -279,7 +312,20 @@ void WaitForChild(pid_t pid, const AdoptOrphans& adopted, Capture (&captures)[2]
             DrainCaptures(captures, request, r);
             return;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto now = Clock::now();
+        if (request.cpuLimitMs > 0 && now >= nextCpuLook) {
+            nextCpuLook = now + kCpuLookStep;
+            r.cpuMs = adopted.TreeCpuMs(pid);
+            if (r.cpuMs >= request.cpuLimitMs) {
+                r.cpuLimitReached = true;
+                r.error = "the process used " + std::to_string(r.cpuMs) + " ms of processor time, more than " +
+                          std::to_string(request.cpuLimitMs) + " ms";
+                Terminate(pid, adopted, r);
+                DrainCaptures(captures, request, r);
+                return;
+            }
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
         if (left <= 0) {
             r.timedOut = true;
             r.error = "the process did not end within " + std::to_string(request.timeoutMs) + " ms";
@@ -287,8 +333,13 @@ void WaitForChild(pid_t pid, const AdoptOrphans& adopted, Capture (&captures)[2]
             DrainCaptures(captures, request, r);
             return;
         }
-        // Without a process descriptor the end of the child is noticed by looking again soon.
-        const long long step = processFd.IsOpen() ? left : std::min<long long>(left, kPollStepMs);
+        // Without a process descriptor the end of the child is noticed by
+        // looking again soon; with a processor time to watch, its use.
+        long long step = processFd.IsOpen() ? left : std::min<long long>(left, kPollStepMs);
+        if (request.cpuLimitMs > 0)
+            step = std::min<long long>(
+                step, std::max<long long>(
+                          1, std::chrono::duration_cast<std::chrono::milliseconds>(nextCpuLook - now).count()));
         if (PollCaptures(captures, processFd, static_cast<int>(std::min<long long>(step, 1 << 30))) < 0 &&
             errno != EINTR) {
             ::poll(nullptr, 0, kPollStepMs);

@@ -22,6 +22,11 @@ struct ProcessRequest {
     // Wait at most this long; then the child's process group gets SIGTERM and,
     // after a short grace, SIGKILL, and the child is reaped. Must be positive.
     std::int64_t timeoutMs = 15000;
+    // When positive: the processor time the child may use, with everything
+    // it started (its own work: the time it waits, for a busy processor or
+    // for anything else, does not count); past it the child is ended as at
+    // the timeout. Looked at a few times a second.
+    std::int64_t cpuLimitMs = 0;
     // When `program` names a file that is not there (a path stored on
     // Windows), run the program of this name from PATH instead; an empty name
     // means the program's own file name without ".exe". Off: a missing file
@@ -47,6 +52,8 @@ struct ProcessRequest {
 struct ProcessResult {
     bool started = false;           // false: the program could not be run at all (see error)
     bool timedOut = false;          // killed after the timeout
+    bool cpuLimitReached = false;   // killed after it used its processor time (cpuLimitMs)
+    std::int64_t cpuMs = 0;         // the processor time it had used when last looked at (with a CPU limit)
     int exitCode = -1;              // the child's exit status when it ended by itself
     int signal = 0;                 // the signal that ended it, if one did
     std::string output;             // captured stdout (and stderr when merged)
@@ -57,7 +64,7 @@ struct ProcessResult {
     int pid = 0;                    // the child's process id (also its process group)
 
     // Started, ended by itself, exit code 0.
-    bool Succeeded() const { return started && !timedOut && signal == 0 && exitCode == 0; }
+    bool Succeeded() const { return started && !timedOut && !cpuLimitReached && signal == 0 && exitCode == 0; }
 };
 
 // What a child is executed with: the program's file and the request's

@@ -6,11 +6,11 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/core/host_error.h"
+#include "platform/core/text_file.h"
 #include "platform/core/variant.h"
 
 namespace zarvento {
@@ -188,9 +188,8 @@ void WriteSceneGlb(const Scene& scene, const std::string& path) {
         PutU32(out, kBinChunk);
         out += bin;
     }
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file || !file.write(out.data(), static_cast<std::streamsize>(out.size())) || !file.flush())
-        throw HostError(STG_E_WRITEFAULT_, "cannot write the glTF file " + path);
+    const FileWriteResult written = WriteFileAtomic(path, out);
+    if (!written.ok) throw HostError(STG_E_WRITEFAULT_, "cannot write the glTF file: " + written.error);
 }
 
 }  // namespace zarvento

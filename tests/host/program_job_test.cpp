@@ -10,13 +10,23 @@
 // the run, and the section's listing shows every unit.
 #include "host/program_job.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <random>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogs/tool_model_text.h"
@@ -28,6 +38,7 @@
 #include "operations/path_clearance.h"
 #include "operations/turn.h"
 #include "platform/processes/module.h"
+#include "reports/export_kit.h"
 #include "test_parts.h"
 #include "test_support.h"
 
@@ -297,6 +308,164 @@ TEST_F(ProgramJobTest, AProgramThatAsWrittenCutsIntoThePartIsRefused) {
             EXPECT_FALSE(fs::exists(program));
         }
     }
+}
+
+// A description listing 1,000,000,000 turret positions once made the job
+// grow to 6.3 GB and end in an abort, no word said; 20,000,000 wrote a
+// program of 1.27 GB. The job is refused at once, the statement named, and
+// the older program stays.
+TEST_F(ProgramJobTest, AHugeRepetitionCountIsRefusedNamingItsStatement) {
+    std::string description;
+    {
+        std::ifstream lathe("POSTPROCESSORS/ISO_Lathe.py3");
+        description.assign(std::istreambuf_iterator<char>(lathe), {});
+    }
+    const std::string positions = "PRINT_TBL(_NPOS,";
+    ASSERT_NE(description.find(positions), std::string::npos);
+    description.replace(description.find(positions), positions.size(), "PRINT_TBL(1000000000,");
+    std::ofstream("POSTPROCESSORS/ISO_Lathe.py3", std::ios::trunc) << description;
+    std::ofstream("part.nc") << "older program\n";
+    testing::internal::CaptureStderr();
+    const int exit = test::RunCommand({"zarvento", "program", "part.rdp", "-o", "part.nc"}, RunProgramJob);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(exit, kExitCommandFailed) << err;
+    EXPECT_NE(err.find("Число повторений 1000000000 больше 10000 в операторе\n"
+                       "PRINT_TBL(1000000000, (T%02.0f %T), i, TOOLi.sName)"),
+              std::string::npos)
+        << err;
+    std::ifstream older("part.nc");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(older), {}), "older program\n");
+}
+
+// On a full disk a setup sheet once left 0 to 4 KB of its SVG and said only
+// "cannot write s.svg", and a new export left its folder and its XML. Each
+// writer says why it could not write, and leaves nothing of its own (an
+// older sheet as it was).
+TEST_F(ProgramJobTest, AFullDiskLeavesNoPieceOfASheetOrAKitAndSaysWhy) {
+    fs::create_directories("EXPORT");
+    fs::copy_file(source / "EXPORT" / "TECHPLAN.py3", "EXPORT/TECHPLAN.py3");
+    std::ofstream("s.svg") << "older sheet\n";
+    int sheet = 0, kit = 0;
+    std::string words;
+    {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const test::FileSizeLimit full(16 << 10);
+        sheet = test::RunCommand({"zarvento", "setup-sheet", "part.rdp", "-o", "s.svg"}, RunSetupSheetJob);
+        kit = test::RunCommand({"zarvento", "export", "part.rdp", "n.xml"}, RunExportJob);
+        words = testing::internal::GetCapturedStderr();
+        words += testing::internal::GetCapturedStdout();
+    }
+    EXPECT_NE(sheet, kExitOk) << words;
+    EXPECT_NE(kit, kExitOk) << words;
+    // The sheet's picture, written first, is the first file too large.
+    EXPECT_NE(words.find("Rastr.tif: File too large"), std::string::npos) << words;
+    EXPECT_NE(words.find("Rastr.tif: File too large", words.find("Rastr.tif: File too large") + 1), std::string::npos)
+        << words;
+    std::ifstream older("s.svg");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(older), {}), "older sheet\n");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(".")) left.push_back(e.path().filename().string());
+    for (const std::string& name : left) {
+        EXPECT_EQ(name.find("s.svg."), std::string::npos) << name;
+        EXPECT_EQ(name.rfind("n", 0), std::string::npos) << name;
+    }
+}
+
+// The export, killed at any moment, leaves its kit old or new, each whole
+// (a hundred kills during an export onto an older kit once left five kits
+// with the XML and the model new, the program and three sketches old). A
+// kill after the new kit was committed leaves its note, and what the next
+// export does first finishes it; what a kill before left is taken away
+// then. Slow: up to a hundred exports of the program, each killed at a
+// moment of its run.
+class ExportKillSlowTest : public ProgramJobTest {
+protected:
+    // The program's export of part.rdp into the kit, as a process of its own.
+    static pid_t StartExport() {
+        const std::string program = (test::kProgramDir / "zarvento").string();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execl(program.c_str(), "zarvento", "export", "part.rdp", "kit/k.xml", nullptr);
+            ::_exit(127);
+        }
+        return pid;
+    }
+    static int Wait(pid_t pid) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return status;
+    }
+    // The kit's folder as the older export left it.
+    void Restore() const {
+        fs::remove_all("kit");
+        fs::copy("old", "kit", fs::copy_options::recursive);
+    }
+    // What the next export does before anything else.
+    static void TidyAsTheNextExport() {
+        ExportKit kit(fs::absolute("kit/k.xml"), fs::absolute("kit/k"));
+        EXPECT_EQ(kit.Open(), "");
+    }
+    // The kit's files; the plan's sketch names the picture it was drawn from
+    // in the session folder of its run, which is told apart by its GUID.
+    static std::map<std::string, std::string> Kit(const fs::path& folder) {
+        static const std::regex session("NC_\\{[0-9A-F-]{36}\\}");
+        std::map<std::string, std::string> kit = test::FolderTree(folder);
+        for (auto& [name, bytes] : kit) bytes = std::regex_replace(bytes, session, "NC_{session}");
+        return kit;
+    }
+};
+
+TEST_F(ExportKillSlowTest, AKilledExportLeavesTheKitOldOrNewAndWhole) {
+    // The older kit: a part of another profile, exported first.
+    fs::create_directories("EXPORT");
+    fs::copy_file(source / "EXPORT" / "TECHPLAN.py3", "EXPORT/TECHPLAN.py3");
+    std::ofstream("other.zsc") << MakePart("grooved.profile");
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(test::RunCommand({"zarvento", "run", "--new", "other.rdp", "other.zsc"}, RunScript), kExitOk);
+    ASSERT_EQ(test::RunCommand({"zarvento", "run", "other.rdp", "plan.zsc"}, RunScript), kExitOk);
+    fs::create_directories("old");
+    ASSERT_EQ(test::RunCommand({"zarvento", "export", "other.rdp", "old/k.xml"}, RunExportJob), kExitOk);
+    testing::internal::GetCapturedStdout();
+    const std::map<std::string, std::string> old = Kit("old");
+    // The new kit, as an export that runs to its end leaves it.
+    Restore();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(Wait(StartExport()), 0);
+    const auto whole = std::chrono::steady_clock::now() - start;
+    const std::map<std::string, std::string> made = Kit("kit");
+    ASSERT_NE(made, old);
+
+    // Half the kills at any moment of the run, half about its end, where
+    // the kit is committed and moved into place.
+    const std::int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(whole).count();
+    std::mt19937 random(112);
+    std::uniform_int_distribution<std::int64_t> anyMoment(0, us * 11 / 10), aboutTheEnd(us * 85 / 100, us * 105 / 100);
+    int kept = 0, replaced = 0, finished = 0;
+    // A hundred kills, or as many as fit in three minutes on a slow build.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    for (int kill = 0; kill < 100 && std::chrono::steady_clock::now() < until; ++kill) {
+        Restore();
+        const pid_t pid = StartExport();
+        const std::int64_t at = kill % 2 == 0 ? anyMoment(random) : aboutTheEnd(random);
+        std::this_thread::sleep_for(std::chrono::microseconds(at));
+        ::kill(pid, SIGKILL);
+        Wait(pid);
+        const bool noted = fs::exists("kit/k.xml" + std::string(ExportKit::kNoteSuffix));
+        TidyAsTheNextExport();
+        const std::map<std::string, std::string> now = Kit("kit");
+        if (now == old)
+            ++kept;
+        else if (now == made)
+            ++(noted ? finished : replaced);
+        else
+            ADD_FAILURE() << "a kill " << at << " us into the export left a mixed kit";
+    }
+    std::cout << "kits left old " << kept << ", new " << replaced << ", new once finished " << finished << "\n";
 }
 
 // "-o link.nc", a link into the machine's shared folder, once became a file

@@ -30,6 +30,7 @@
 #include "platform/documents/document_file.h"
 #include "platform/processes/component_registry.h"
 #include "platform/processes/module.h"
+#include "reports/export_kit.h"
 #include "test_parts.h"
 #include "test_support.h"
 
@@ -131,7 +132,26 @@ struct SweptJob {
     std::vector<std::string> ownWords;
     // Calls the job must make: what the sweep is for.
     std::set<std::string> reached;
+    // What a failed run leaves none of (a new kit: its file, its folder),
+    // and what staged it; unless `cutOff` says the run was cut off after it
+    // committed its outputs, when `finish` (what the next run does first)
+    // must leave what a whole run leaves.
+    std::vector<std::string> madeAnew;
+    std::string staged;
+    std::function<bool()> cutOff;
+    std::function<void()> finish;
 };
+
+// Whether anything under the folder is named by `path` or lies in it, or
+// has `part` in its name.
+bool Left(const std::string& path, const std::string& part) {
+    for (const auto& e : fs::recursive_directory_iterator(".")) {
+        const std::string name = e.path().lexically_relative(".").string();
+        if (name == path || name.rfind(path + "/", 0) == 0 || (!part.empty() && name.find(part) != std::string::npos))
+            return true;
+    }
+    return false;
+}
 
 // Each host call the job makes fails in turn; every run is checked.
 void SweepEachHostCall(const SweptJob& job) {
@@ -170,6 +190,13 @@ void SweepEachHostCall(const SweptJob& job) {
                          last.words.find("could not be written whole") != std::string::npos;
             for (const std::string& words : job.ownWords) named = named || last.words.find(words) != std::string::npos;
             EXPECT_TRUE(named) << "the failure is not named:\n" << last.words;
+            if (job.cutOff && job.cutOff()) {
+                job.finish();
+                EXPECT_EQ(Files(job.products), good) << "outputs cut off once committed, then finished\n" << last.words;
+            } else {
+                for (const std::string& made : job.madeAnew)
+                    EXPECT_FALSE(Left(made, job.staged)) << made << " left by a failed run\n" << last.words;
+            }
             if (job.savesWhatRan)
                 EXPECT_TRUE(now == records || now == goodRecords) << "the document was saved half changed\n"
                                                                   << last.words;
@@ -235,7 +262,13 @@ TEST_F(WholeJobFaultsTest, TheExport) {
     };
     job.products = {"plan.xml", "plan/plan.nc"};
     job.older = {"part.nc", "roughing_tool.rdp"};
-    job.reached = {"HostDocuments.Open", "WriteFileAtomic", "DocumentFile.Replace", "Drawing.AddModelView"};
+    // A new kit, whole or none of it.
+    job.madeAnew = {"plan.xml", "plan"};
+    job.staged = ExportKit::kStagedSuffix;
+    job.cutOff = [] { return fs::exists(std::string("plan.xml") + ExportKit::kNoteSuffix); };
+    job.finish = [] { EXPECT_EQ(FinishKitReplacement(fs::absolute("plan.xml"), fs::absolute("plan")), ""); };
+    job.reached = {"HostDocuments.Open", "WriteFileAtomic", "DocumentFile.Replace", "Drawing.AddModelView",
+                   "ExportKit.Replace"};
     SweepEachHostCall(job);
 }
 

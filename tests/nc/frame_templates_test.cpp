@@ -312,6 +312,79 @@ TEST_F(FrameTemplatesTest, ErrorLinesAndFieldsWithoutResult) {
                                             "Неизвестная переменная 1/0 в строке\nE%3n"}));
 }
 
+// A description once made the program grow without bound: a count of
+// 1,000,000,000 ended in an abort at 6.3 GB, one of 20,000,000 wrote a
+// program of 1.27 GB; a held line printed into itself doubles at every frame.
+// A repetition count, a line and the whole program are bounded: what is past
+// its bound is not written and the error names the statement.
+TEST_F(FrameTemplatesTest, ACountALineOrAProgramPastItsBoundIsRefusedNamingItsStatement) {
+    auto& code = Load("G04");
+    code.push_back(Line("T%5.0f", {"LOOP"}));
+    code.back().repeat = "1000000000";
+    code.back().statement = "PRINT_TBL(1000000000, T%5.0f, LOOP)";
+    code.push_back(Line("after", {}));
+    EXPECT_EQ(Write(Dwell()), Lines{" after"});
+    EXPECT_EQ(ModalState.errorTexts,
+              Lines{"Число повторений 1000000000 больше 10000 в операторе\nPRINT_TBL(1000000000, T%5.0f, LOOP)"});
+    // The bound itself is written; a statement without its text named by the line.
+    code.front().repeat = "10000";
+    ModalState.errorTexts.clear();
+    const Lines written = Write(Dwell());
+    ASSERT_EQ(written.size(), 10001u);
+    EXPECT_EQ(written[9999], " T10000");
+    EXPECT_TRUE(ModalState.errorTexts.empty());
+    code.front().repeat = "HUGE";
+    code.front().statement.clear();
+    EXPECT_EQ(Write(Dwell()), Lines{" after"});
+    EXPECT_EQ(ModalState.errorTexts, Lines{"Число повторений 1000000000000 больше 10000 в операторе\nT%5.0f"});
+
+    auto& held = Load("G04");
+    held.push_back(Line("x%s%s", {"_sMEMSTR", "_sMEMSTR"}));
+    held.back().hold = 1;
+    held.back().statement = "PRINT_MEM(x%s%s, _sMEMSTR, _sMEMSTR)";
+    ModalState.errorTexts.clear();
+    for (int frame = 0; frame < 20; ++frame) Write(Dwell());
+    EXPECT_EQ(ModalState.heldLine.size(), 4094u);  // " x" and twice the 2046 bytes held before
+    ASSERT_FALSE(ModalState.errorTexts.empty());
+    EXPECT_EQ(ModalState.errorTexts.front(),
+              "Строка программы ЧПУ длиннее 4096 байт в операторе\nPRINT_MEM(x%s%s, _sMEMSTR, _sMEMSTR)");
+}
+
+TEST_F(FrameTemplatesTest, AProgramWithoutRoomWritesNoMoreAndSaysItOnce) {
+    struct Case {
+        const char* name;
+        std::size_t lines, bytes;
+    };
+    for (const Case& c :
+         {Case{"bytes", 0, CCadreISO::kMaxProgramBytes - 10}, Case{"lines", CCadreISO::kMaxProgramLines, 0}}) {
+        SCOPED_TRACE(c.name);
+        auto& code = Load("G04");
+        code.push_back(Line("G04 P%3.1f", {"_P"}));
+        code.back().statement = "PRINT(G04 P%3.1f, _P)";
+        code.push_back(Line("never", {}));
+        ResetModalState();
+        ModalState.errorTexts.clear();
+        ModalState.textLines = c.lines;
+        ModalState.textBytes = c.bytes;
+        EXPECT_EQ(Write(Dwell()), Lines{});
+        EXPECT_EQ(Write(Dwell()), Lines{});
+        // A built-in text finds no room either.
+        CCadre_M3 spindle;
+        EXPECT_EQ(Write(spindle), Lines{});
+        EXPECT_EQ(ModalState.errorTexts,
+                  Lines{"Программа ЧПУ больше 64 МБ или 4194304 строк в операторе\nPRINT(G04 P%3.1f, _P)"});
+    }
+    // A line is counted with its line end: the first fills the program to
+    // its last byte, the next finds no room.
+    ResetModalState();
+    ModalState.errorTexts.clear();
+    ModalState.textBytes = CCadreISO::kMaxProgramBytes - 11;
+    EXPECT_EQ(Write(Dwell()), Lines{" G04 P0.5"});
+    EXPECT_EQ(ModalState.textBytes, CCadreISO::kMaxProgramBytes);
+    EXPECT_EQ(ModalState.textLines, 1u);
+    EXPECT_EQ(ModalState.errorTexts, Lines{"Программа ЧПУ больше 64 МБ или 4194304 строк в операторе\nnever"});
+}
+
 // A line whose condition or repetition count cannot be evaluated is left
 // out, as one whose condition is 0, and nothing is told: a name some frames
 // lack is how a description writes a line only where it has a value.

@@ -48,9 +48,20 @@ TEST_F(SessionDirTest, SweepRemovesStaleSessionsAndLeavesOthers) {
     Touch(stale / "input.tmp");
     Touch(stale / "Tool_1.rdp");
     Touch(stale / DirectoryLock::kFileName);  // its holder died
-    const fs::path keepsShortFile = MakeSession("NC_" + NewGuidText());
-    Touch(keepsShortFile / "LSC.txt");
-    Touch(keepsShortFile / "path.tmp");
+    // What a script may leave: names of any length, folders, links (a sweep
+    // that took names of eight characters and more left the rest for ever,
+    // a job's litter after each job).
+    const fs::path litter = MakeSession("NC_" + NewGuidText());
+    Touch(litter / "LSC.txt");
+    Touch(litter / "a");
+    Touch(litter / "path.tmp");
+    fs::create_directories(litter / "sub" / "deeper");
+    std::ofstream(litter / "sub" / "deeper" / "big.bin") << std::string(1 << 20, 'x');
+    const fs::path outside = folder->Path() / "outside";
+    fs::create_directories(outside);
+    Touch(outside / "kept.txt");
+    fs::create_symlink(outside, litter / "sub" / "out");
+    fs::create_symlink(outside / "kept.txt", litter / "kept-link");
     const fs::path shortName = MakeSession("NC_" + NewGuidText().substr(1));  // 40 characters
     Touch(shortName / "input.tmp");
     const fs::path other = MakeSession("XX_" + NewGuidText());
@@ -58,8 +69,8 @@ TEST_F(SessionDirTest, SweepRemovesStaleSessionsAndLeavesOthers) {
 
     GetSPID();
     EXPECT_FALSE(fs::exists(stale));
-    EXPECT_TRUE(fs::exists(keepsShortFile / "LSC.txt"));
-    EXPECT_FALSE(fs::exists(keepsShortFile / "path.tmp"));
+    EXPECT_FALSE(fs::exists(litter));
+    EXPECT_TRUE(fs::exists(outside / "kept.txt"));
     EXPECT_TRUE(fs::exists(shortName / "input.tmp"));
     EXPECT_TRUE(fs::exists(other));
     int files = 0;

@@ -6,17 +6,24 @@
 #include "platform/core/numbers.h"
 #include "platform/thread_designation.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
-
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "platform/core/host_faults.h"
+#include "platform/core/text_file.h"
 #include "platform/documents/host_application.h"
 #include "platform/documents/storage_record.h"
 #include "platform/drawings/document_2d.h"
@@ -530,10 +537,11 @@ TEST_F(PartModelTest, DamagedBodyInTheFileIsReportedAsDamagedWhenRead) {
 
 // A run that only reads its document leaves the part's body in the file: it
 // is read from there the first time it is needed, the same bytes the
-// document held (a save writes them back), and refused once the file has
-// changed since it was opened. Long properties before the body (past the
-// head read first) are read whole with it.
-TEST_F(PartModelTest, ABodyLeftInTheFileIsReadWhenNeededAndRefusedOnceTheFileChanged) {
+// document held (a save writes them back), from the file as it was opened:
+// the file stays open while the document lives, and no writer may change it
+// in place meanwhile. Long properties before the body (past the head read
+// first) are read whole with it.
+TEST_F(PartModelTest, ABodyLeftInTheFileIsReadWhenNeededFromTheFileAsItWasOpened) {
     for (const bool longProperties : {false, true}) {
         SCOPED_TRACE(longProperties ? "long properties" : "short properties");
         HostDocumentPtr doc = test::PartDocument(test::SteppedShaft());
@@ -561,26 +569,90 @@ TEST_F(PartModelTest, ABodyLeftInTheFileIsReadWhenNeededAndRefusedOnceTheFileCha
         EXPECT_EQ(TopPart(opened)->Properties().designation, longProperties ? std::string(6000, 'D') : "");
         app->Documents().Close(opened);
 
+        // A writer that would change the file in place waits while a body is
+        // left in it (the file read whole with long properties is let go).
         opened = openLeaving();
-        {
-            sqlite3* db = nullptr;
-            ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-            sqlite3_exec(db, "UPDATE document SET value = value + 1 WHERE key = 'next_id'", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-        }
-        if (longProperties) {
-            EXPECT_EQ(TopPart(opened)->Body().Encode(), bytes);  // read with the document
-        } else {
-            for (int asked = 0; asked < 2; ++asked) {
-                const HostError e = test::CaughtHostError([&] { TopPart(opened)->Faces()[0]->Area(); });
-                EXPECT_EQ(e.Code(), STG_E_DOCFILECORRUPT_);
-                EXPECT_NE(std::string(e.what()).find("has changed since it was opened"), std::string::npos) << e.what();
+        // The writer is another process: the locks of one process never
+        // keep its own connections apart.
+        const auto changeInPlace = [&] {
+            const pid_t writer = ::fork();
+            if (writer == 0) {
+                sqlite3* db = nullptr;
+                if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) ::_exit(100);
+                const int rc = sqlite3_exec(db, "UPDATE document SET value = value + 1 WHERE key = 'next_id'", nullptr,
+                                            nullptr, nullptr);
+                sqlite3_close(db);
+                ::_exit(rc);
             }
-            EXPECT_EQ(test::ErrorCodeOf([&] { opened->SaveAs(PathOf("third.rdp")); }), STG_E_DOCFILECORRUPT_);
-            EXPECT_FALSE(fs::exists(PathOf("third.rdp")));
-        }
+            int status = 0;
+            ::waitpid(writer, &status, 0);
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        };
+        EXPECT_EQ(changeInPlace(), longProperties ? SQLITE_OK : SQLITE_BUSY);
+        EXPECT_EQ(TopPart(opened)->Faces()[0]->Area(), area);
+        EXPECT_EQ(TopPart(opened)->Body().Encode(), bytes);
+        opened = test::SaveCloseReopen(opened, PathOf("third.rdp"));
+        EXPECT_EQ(TopPart(opened)->Body().Encode(), bytes);
         app->Documents().Close(opened);
+        EXPECT_EQ(changeInPlace(), SQLITE_OK);
     }
+}
+
+// A command reading a document while another process saves it (an export
+// beside a run) once failed with "the document file ... has changed since it
+// was opened", then "... is damaged", though both files were whole: the save
+// puts a new file in the document's place, and the reading goes on in the
+// file it opened. Each reading gets one whole document, the one or the
+// other, its faces and its body of one file.
+TEST_F(PartModelTest, ADocumentReadWhileAnotherProcessSavesItIsReadWhole) {
+    struct Version {
+        std::string bytes;  // the file
+        std::string body;
+        std::size_t faces;
+    };
+    std::vector<Version> versions;
+    for (const PartShape& shape : {test::SteppedShaft(), test::PlainJournal()}) {
+        HostDocumentPtr doc = test::PartDocument(shape);
+        const std::string saved = PathOf("version.rdp");
+        doc->SaveAs(saved);
+        versions.push_back({ReadFileBytes(saved).text, TopPart(doc)->Body().Encode(), TopPart(doc)->Faces().size()});
+        app->Documents().Close(doc);
+    }
+    ASSERT_NE(versions[0].body, versions[1].body);
+    const std::string path = PathOf("part.rdp");
+    std::ofstream(path, std::ios::binary) << versions[0].bytes;
+    // The other process saves as a save does: a whole new file renamed over
+    // the document, the two versions in turn, until it is stopped.
+    const pid_t saver = ::fork();
+    if (saver == 0) {
+        const std::string temp = path + ".saving-test";
+        for (std::size_t turn = 0;; ++turn) {
+            const std::string& bytes = versions[turn % 2].bytes;
+            const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) ::_exit(1);
+            ::close(fd);
+            if (::rename(temp.c_str(), path.c_str()) != 0) ::_exit(1);
+        }
+    }
+    ASSERT_GT(saver, 0);
+    for (int reading = 0; reading < 50; ++reading) {
+        SCOPED_TRACE(reading);
+        try {
+            HostDocumentPtr doc = app->Documents().Open(path, true, DocumentFile::BodyReading::WhenNeeded);
+            // The saves go on between the opening and the body's reading.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const std::string body = TopPart(doc)->Body().Encode();
+            const auto version =
+                std::find_if(versions.begin(), versions.end(), [&](const Version& v) { return v.body == body; });
+            ASSERT_NE(version, versions.end());
+            EXPECT_EQ(TopPart(doc)->Faces().size(), version->faces);
+            app->Documents().Close(doc);
+        } catch (const HostError& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    ::kill(saver, SIGKILL);
+    ::waitpid(saver, nullptr, 0);
 }
 
 // A part's faces and edges are its body's, numbered in its order: a file

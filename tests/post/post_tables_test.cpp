@@ -151,6 +151,27 @@ TEST_F(ParsedTablesTest, ATableIsLookedUpOnlyOnceItHasADataRow) {
     EXPECT_FALSE(PostProcessorLinks::Instance().SelectFromTable(v, "Speeds;0;10", true, plan));
 }
 
+// Every row of a table is padded to its widest: one row of 200,000 values
+// and 200,000 short rows, half a megabyte of description, once asked for
+// 40 billion values. A table over the bound is not read and says why; one
+// at it is.
+TEST_F(ParsedTablesTest, ATableOfMoreValuesThanItsBoundIsNotRead) {
+    std::string wide = "ROW(0";
+    for (int column = 1; column < 1000; ++column) wide += ", " + std::to_string(column);
+    wide += ");";
+    std::string rows;
+    for (int row = 1; row < 100; ++row) rows += "ROW(" + std::to_string(row) + ");";
+    Parse("TABLE(Fits, 0);" + wide + rows + "TABLE(Big, x);" + wide + rows + "ROW(100);");
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{"Ошибка постпроцессора.\nТаблица TABLE(Big, x) не читается: 101 строк по 1000 "
+                                       "значений, больше 100000"});
+    PlanStandIn plan;
+    double v = 0.0;
+    EXPECT_TRUE(PostProcessorLinks::Instance().SelectFromTable(v, "Fits;1;999", true, plan));
+    EXPECT_FALSE(PostProcessorLinks::Instance().SelectFromTable(v, "Big;1;999", true, plan));
+    EXPECT_TRUE(post.GetTables()[1]->dataRows.empty());
+}
+
 // --- address words ---
 
 struct FindWordCase {

@@ -221,12 +221,66 @@ TEST_F(ProgramScriptTest, ASleeperIsEndedAtTheTimeoutWithAllItStarted) {
         },
         [&] { return fs::exists(links.folder / "pids.txt"); });
     EXPECT_FALSE(converted);
-    EXPECT_EQ(Messages(), Lines{std::string(CPROGRAM::kTimedOut) + "\nСкрипт остановлен через " +
-                                FormatDouble(static_cast<double>(timeoutMs) / 1000.0) + " с."});
+    // A note on the machine's load may follow, on a busy machine.
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].rfind(std::string(CPROGRAM::kTimedOut) + "\nСкрипт остановлен через " +
+                                      FormatDouble(static_cast<double>(timeoutMs) / 1000.0) + " с.",
+                                  0),
+              0u)
+        << Messages()[0];
     std::ifstream pids(links.folder / "pids.txt");
     int script = 0;
     int helper = 0;
     ASSERT_TRUE(pids >> script >> helper) << "the script did not start within the product's limit";
+    EXPECT_TRUE(ProcessGone(script));
+    EXPECT_TRUE(ProcessGone(helper));
+    EXPECT_FALSE(fs::exists(links.folder / kOutputFileName));
+}
+
+// The limit counts the script's own work, not the time it waits: eight
+// scripts at once on a machine at a load of 25 to 30 were once refused, 61
+// runs of 80, before their main() began, the interpreter's start counted
+// against a limit of 15 s on the clock. An interpreter that waits 4 s before
+// it starts (the interpreter itself, not a version manager's shim, whose
+// start is work) is let finish within 2 s of processor time; only the
+// clock's limit, far above that, ends a run that waits.
+TEST_F(ProgramScriptTest, AnInterpreterSlowToStartIsNotCountedAgainstTheScript) {
+    Use("converter");
+    const fs::path standIn = links.folder / "slow-python";
+    std::ofstream(standIn) << "#!/bin/sh\nsleep 4\nexec \"" << test::ResolvedPython() << "\" \"$@\"\n";
+    fs::permissions(standIn, fs::perms::owner_all);
+    SettingsRecord::Global().pythonPath = standIn.string();
+    PythonRunTimeouts::Current().programCpuMs = 2000;
+    WriteInput({" N001  G00 X40 Z2"});
+    EXPECT_TRUE(program.RunPostProcessor(&output, &messages)) << program.ScriptError();
+    EXPECT_EQ(messages.Lines(), (Lines{"Готово", "lines: 1"}));
+    // The clock's limit is what ends it, when it is below the start.
+    PythonRunTimeouts::Current().programCpuMs = test::kProductScriptLimitMs;
+    PythonRunTimeouts::Current().programMs = 1000;
+    EXPECT_FALSE(program.RunPostProcessor(&output, &messages));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].rfind(std::string(CPROGRAM::kTimedOut) + "\nСкрипт остановлен через 1 с.", 0), 0u)
+        << Messages()[0];
+}
+
+// What a script starts works for it: its processor time counts, and a run
+// past the limit is ended with all it started.
+TEST_F(ProgramScriptTest, AScriptPastItsProcessorTimeIsEndedWithAllItStarted) {
+    Use("burner");
+    SettingsRecord::Global().pythonPath = test::ResolvedPython();
+    PythonRunTimeouts::Current().programCpuMs = 2000;
+    WriteInput({" N001  G00 X40 Z2"});
+    EXPECT_FALSE(program.RunPostProcessor(&output, &messages));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(
+        Messages()[0].rfind(
+            std::string(CPROGRAM::kTimedOut) + "\nСкрипт остановлен: он проработал 2 с процессорного времени.", 0),
+        0u)
+        << Messages()[0];
+    std::ifstream pids(links.folder / "pids.txt");
+    int script = 0;
+    int helper = 0;
+    ASSERT_TRUE(pids >> script >> helper);
     EXPECT_TRUE(ProcessGone(script));
     EXPECT_TRUE(ProcessGone(helper));
     EXPECT_FALSE(fs::exists(links.folder / kOutputFileName));

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 
 #include "nc/modal_state.h"
@@ -24,6 +26,7 @@
 #include "platform/processes/module.h"
 #include "post/post_processor.h"
 #include "post/python_run.h"
+#include "reports/export_kit.h"
 #include "reports/plan_export.h"
 #include "reports/statistics_dialog.h"
 
@@ -177,13 +180,18 @@ TEST_F(PlanExportTest, NamesAndCommentsNeverBreakTheXml) {
     EXPECT_EQ(operation, name);
 }
 
-TEST_F(PlanExportTest, AFailedStepIsReportedAndTheOthersStillRun) {
+// A kit is written whole or not at all: a step that fails is reported with
+// its reason, the others still run (their failures are reported too), and
+// nothing of the kit is written (it once was, without the model).
+TEST_F(PlanExportTest, AFailedStepIsReportedWithItsReasonAndNoKitIsWritten) {
     fs::remove(modelFile);
     const fs::path xml = folder.Path() / "H.xml";
-    EXPECT_EQ(ExportPlan(*GetPLAN(), xml.string()), kExportModelFailed);
+    const std::string expected =
+        std::string(kExportModelFailed) + "\"" + modelFile.string() + "\" is no file to copy\n" + kExportNotWritten;
+    EXPECT_EQ(ExportPlan(*GetPLAN(), xml.string()), expected);
     ExpectPutBack();
-    EXPECT_EQ(Files(folder.Path() / "H"), (std::vector<std::string>{"H.nc", "Эскиз 0 (H).rdd", "Эскиз 1 (H).rdd"}));
-    EXPECT_EQ(MessageLog::Instance().Texts(MessageRole::MessageBox).back(), kExportModelFailed);
+    EXPECT_EQ(Files(folder.Path()), (std::vector<std::string>{"TEMP_CNC", "module"}));
+    EXPECT_EQ(MessageLog::Instance().Texts(MessageRole::MessageBox).back(), expected);
 }
 
 TEST_F(PlanExportTest, TheInstalledScriptMergesIntoAnExistingFile) {
@@ -213,6 +221,119 @@ TEST_F(PlanExportTest, TheInstalledScriptLeavesAForeignXmlFileAsItIs) {
     ExpectPutBack();
     EXPECT_EQ(ReadAll(xml), foreign);
     EXPECT_FALSE(fs::exists(folder.Path() / "G"));
+}
+
+// Everything under the folder but the session's and the module's folders.
+std::map<std::string, std::string> Tree(const fs::path& dir) { return test::FolderTree(dir, {"TEMP_CNC", "module"}); }
+
+// Exporting onto a kit whose model, program or XML was a link once replaced
+// the file the link led to (a text file outside the kit was overwritten,
+// exit 0); a linked sketch was refused, but only after the XML and the model
+// had been replaced; a text file in the model copy's place was replaced.
+// Every path of the kit is checked before anything is made: the refusal
+// names the path, and nothing of the kit, nor what a link leads to, changes.
+TEST_F(PlanExportTest, LinksAndForeignFilesAtEveryPathOfTheKitAreRefusedAndNothingChanges) {
+    const fs::path xml = folder.Path() / "K.xml";
+    const fs::path kit = folder.Path() / "K";
+    const fs::path victim = folder.Path() / "victim.txt";
+    const fs::path pristine = folder.Path() / "pristine";
+    ASSERT_EQ(ExportPlan(*GetPLAN(), xml.string()), kExportDone);
+    fs::create_directories(pristine);
+    fs::copy(xml, pristine / "K.xml");
+    fs::copy(kit, pristine / "K", fs::copy_options::recursive);
+    const fs::path model = kit / "K.rdp", program = kit / "K.nc";
+    const fs::path planSketch = kit / "Эскиз 0 (K).rdd", sketch = kit / "Эскиз 1 (K).rdd";
+    const auto linkTo = [](const fs::path& target) {
+        return [target](const fs::path& at) {
+            fs::remove_all(at);
+            fs::create_symlink(target, at);
+        };
+    };
+    const auto text = [](const fs::path& at) {
+        fs::remove_all(at);
+        std::ofstream(at, std::ios::binary) << "text";
+    };
+    const auto document = [this](const fs::path& at) {
+        fs::remove_all(at);
+        fs::copy_file(modelFile, at);
+    };
+    const auto aFolder = [](const fs::path& at) {
+        fs::remove_all(at);
+        fs::create_directory(at);
+    };
+    struct Case {
+        const char* name;
+        fs::path path;
+        std::function<void(const fs::path&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"the XML a link", xml, linkTo(victim)},
+        {"the folder a link", kit, linkTo(pristine / "K")},
+        {"the model a link", model, linkTo(victim)},
+        {"the program a link", program, linkTo(victim)},
+        {"the plan's sketch a link", planSketch, linkTo(victim)},
+        {"an operation's sketch a link", sketch, linkTo(victim)},
+        {"the model a link to nothing", model, linkTo(folder.Path() / "nothing")},
+        {"the model a text file", model, text},
+        {"a sketch a text file", sketch, text},
+        {"the program a document", program, document},
+        {"the XML a document", xml, document},
+        {"the XML a folder", xml, aFolder},
+        {"the model a folder", model, aFolder},
+        {"the folder a file", kit, text},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(xml);
+        fs::remove_all(kit);
+        fs::copy(pristine / "K.xml", xml);
+        fs::copy(pristine / "K", kit, fs::copy_options::recursive);
+        std::ofstream(victim, std::ios::trunc) << "victim";
+        c.make(c.path);
+        const std::map<std::string, std::string> before = Tree(folder.Path());
+        const std::string message = ExportPlan(*GetPLAN(), xml.string());
+        ExpectPutBack();
+        EXPECT_EQ(message.rfind(kExportCreateFailed, 0), 0u) << message;
+        EXPECT_NE(message.find("\"" + c.path.string() + "\""), std::string::npos) << message;
+        EXPECT_EQ(Tree(folder.Path()), before);
+    }
+}
+
+// A kit is replaced whole: a replacement cut off once it is committed (by a
+// kill, a failing call) is finished by the next export before anything else.
+// Whatever step it stopped before, the kit is then the new one, whole, as an
+// export that was not cut off leaves it, with what the old folder held
+// beside the kit's files (the user's own).
+TEST_F(PlanExportTest, AReplacementCutOffIsFinishedByTheNextExport) {
+    const fs::path old = folder.Path() / "old", whole = folder.Path() / "whole", cut = folder.Path() / "cut";
+    for (const fs::path& dir : {old, whole, cut}) fs::create_directories(dir);
+    ASSERT_EQ(ExportPlan(*GetPLAN(), (old / "R.xml").string()), kExportDone);
+    std::ofstream(old / "R" / "notes.txt") << "the user's";
+    fs::create_directories(old / "R" / "mine");
+    std::ofstream(old / "R" / "mine" / "more.txt") << "the user's too";
+    const auto restore = [&](const fs::path& into) {
+        fs::remove_all(into);
+        fs::copy(old, into, fs::copy_options::recursive);
+    };
+    runner->Operation(0).sNameTurn = "Новая";
+    restore(whole);
+    ASSERT_EQ(ExportPlan(*GetPLAN(), (whole / "R.xml").string()), kExportDone);
+    const std::map<std::string, std::string> made = Tree(whole);
+    ASSERT_NE(made, Tree(old));
+    EXPECT_EQ(made.at("R/notes.txt"), "the user's");
+    EXPECT_EQ(made.at("R/mine/more.txt"), "the user's too");
+    for (int step = 0; step < 4; ++step) {
+        SCOPED_TRACE(step);
+        restore(cut);
+        HostFaults::Arm("ExportKit.Replace", E_FAIL_, step);
+        EXPECT_THROW(ExportPlan(*GetPLAN(), (cut / "R.xml").string()), HostError);
+        HostFaults::Clear();
+        ExpectPutBack();
+        EXPECT_TRUE(fs::exists(cut / ("R.xml" + std::string(ExportKit::kNoteSuffix))));
+        // What the next export does first.
+        EXPECT_EQ(FinishKitReplacement(cut / "R.xml", cut / "R"), "");
+        EXPECT_EQ(Tree(cut), made);
+    }
 }
 
 // A target the export cannot write ("a\\b.xml" is a folder a and a file b

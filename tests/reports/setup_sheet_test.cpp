@@ -236,6 +236,19 @@ TEST_F(SetupSheetTest, SheetWithPictureSignTextsAndTable) {
     xmlFreeDoc(xml);
     if (const char* keep = std::getenv("ZARVENTO_KEEP_SETUP_SHEET"))
         std::filesystem::copy_file(svg, keep, std::filesystem::copy_options::overwrite_existing);
+    // On a full disk the sheet once left a piece of itself and said only
+    // "cannot write": the reason is told, and the file before stays whole.
+    const auto before = std::filesystem::file_size(svg);
+    try {
+        const test::FileSizeLimit full(before / 2);
+        ExportDrawing(d, svg.string());
+        ADD_FAILURE() << "the sheet was written on a full disk";
+    } catch (const HostError& e) {
+        EXPECT_EQ(e.Message(), "cannot write \"" + svg.string() + "\": File too large");
+    }
+    EXPECT_EQ(std::filesystem::file_size(svg), before);
+    for (const auto& e : std::filesystem::directory_iterator(folder.Path()))
+        EXPECT_EQ(e.path().filename().string().find(".setup.svg"), std::string::npos) << e.path();
 }
 
 TEST_F(SetupSheetTest, ThirtyOperationsPutThePictureAboveTheTable) {

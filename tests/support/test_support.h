@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +75,28 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// Everything under the folder, by path relative to it: each entry's kind,
+// and a file's bytes or a link's target, as compared to tell two states of
+// a folder apart. Folders named in `skipped` (at any depth) are left out.
+std::map<std::string, std::string> FolderTree(const std::filesystem::path& dir,
+                                              const std::set<std::string>& skipped = {});
+
+// A disk that fills up, for this process: a file may grow to `bytes` and a
+// write past that fails (EFBIG, "File too large"), as one onto a full disk
+// fails, instead of ending the process (SIGXFSZ is ignored meanwhile). Put
+// back when the object goes.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::uint64_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    std::uint64_t soft_ = 0;
+    void (*handler_)(int) = nullptr;
 };
 
 // The current folder for an object's life: the folder the program's
