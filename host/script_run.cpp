@@ -362,6 +362,13 @@ std::string NoTreeControlText() {
            " (or its entry names a module that cannot be loaded); register Pelmora's control with: " + command;
 }
 
+// Where an operation stands in the plan (its count when it is not there).
+int PlaceInPlan(const CPLAN& plan, const PlanTurn* op) {
+    int index = 0;
+    while (index < plan.GetTurnCount() && plan.GetTurn(index) != op) ++index;
+    return index;
+}
+
 // The operations the script made or edited that end with a message, after
 // the summary: each by its place in the plan tree and its name, and its
 // message (an error or a warning, on one line). Their count.
@@ -371,8 +378,7 @@ int PrintOperationMessages(const CommandScript& runner) {
     int count = 0;
     for (const PlanTurn* op : runner.OperationsWorkedOn()) {
         if (!op->HasMessage()) continue;
-        int index = 0;
-        while (index < plan->GetTurnCount() && plan->GetTurn(index) != op) ++index;
+        const int index = PlaceInPlan(*plan, op);
         // "Ошибка:\n<text>" or "Предупреждение\n<text>" on one line.
         std::string message = op->messageText;
         if (const std::size_t first = message.find('\n'); first != std::string::npos)
@@ -390,9 +396,8 @@ int PrintOperationMessages(const CommandScript& runner) {
         if (notice.empty()) continue;
         for (char& c : notice)
             if (c == '\n') c = ' ';
-        int index = 0;
-        while (index < plan->GetTurnCount() && plan->GetTurn(index) != turn) ++index;
-        std::cout << "== operation " << index << " \"" << op->GetNameTurn() << "\" notice: " << notice << "\n";
+        std::cout << "== " << OperationLabel(PlaceInPlan(*plan, turn), op->GetNameTurn()) << " notice: " << notice
+                  << "\n";
     }
     return count;
 }
