@@ -255,7 +255,7 @@ TEST_F(ProgramScriptTest, AnInterpreterSlowToStartIsNotCountedAgainstTheScript) 
     EXPECT_TRUE(program.RunPostProcessor(&output, &messages)) << program.ScriptError();
     EXPECT_EQ(messages.Lines(), (Lines{"Готово", "lines: 1"}));
     // The clock's limit is what ends it, when it is below the start.
-    PythonRunTimeouts::Current().programCpuMs = test::kProductScriptLimitMs;
+    PythonRunTimeouts::Current().programCpuMs = PythonRunTimeouts{}.programCpuMs;
     PythonRunTimeouts::Current().programMs = 1000;
     EXPECT_FALSE(program.RunPostProcessor(&output, &messages));
     ASSERT_EQ(Messages().size(), 1u);

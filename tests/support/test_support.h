@@ -117,9 +117,10 @@ private:
 // The fixture folder of the tests.
 std::string FixturePath(const std::string& relative);
 
-// The longest any script of the product may run: a test waiting for a child
-// that ends by itself never allows it less.
-inline constexpr std::int64_t kProductScriptLimitMs = 15000;
+// The longest any script of the product may run on the clock (its limit of
+// processor time comes long before that, for a script that works): a test
+// waiting for a child that ends by itself never allows it less.
+inline constexpr std::int64_t kProductScriptLimitMs = 120000;
 
 // The interpreter `python3` on PATH stands for, asked once per test program:
 // a version manager's shim may take seconds to start each time, and a test
