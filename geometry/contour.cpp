@@ -101,6 +101,7 @@ void Contour::CopyFields(const Contour& source) {
     BasePoint = source.BasePoint;
     Colour = source.Colour;
     Tag = source.Tag;
+    lostSelections_ = source.lostSelections_;
 }
 
 void Contour::AppendCopy(const Contour& other) {
@@ -237,8 +238,8 @@ int Contour::GetSelectedCount() const {
 }
 
 bool Contour::HasSelectedUnitWithoutObject() const {
-    return std::any_of(units_.begin(), units_.end(),
-                       [](const UnitPtr& u) { return u->Selected && !u->GetSourceObject(0); });
+    return lostSelections_ > 0 || std::any_of(units_.begin(), units_.end(),
+                                              [](const UnitPtr& u) { return u->Selected && !u->GetSourceObject(0); });
 }
 
 // Gaps whose type is still 0 join nothing and are not listed; the gap type is
@@ -295,7 +296,10 @@ void Contour::CreateTessellationFaces(std::uint32_t colour) {
 void Contour::ClearTessellationFaces() { ForEachUnit(units_, &CUnit::ClearTessellationFace); }
 void Contour::Draw2D(int style) { ForEachUnit(units_, &CUnit::Draw2D, style); }
 void Contour::SelectAll() { ForEachUnit(units_, &CUnit::Select); }
-void Contour::DeselectAll() { ForEachUnit(units_, &CUnit::Deselect); }
+void Contour::DeselectAll() {
+    lostSelections_ = 0;
+    ForEachUnit(units_, &CUnit::Deselect);
+}
 void Contour::DeselectGaps() {
     for (UnitPtr& unit : units_)
         if (unit->Kind == kUnitGap) unit->Deselect();

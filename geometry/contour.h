@@ -137,7 +137,13 @@ public:
     CUnit* GetPrevUnit(const CUnit* unit) const;
     CUnit* GetSelectedUnit(int n) const;
     int GetSelectedCount() const;
+    // Whether a selected unit has lost its link to the part: it holds no
+    // host object, or (a choice read back by Load) its record names a
+    // selected unit this contour has none for. Those the record named stay
+    // lost, and are saved again, until the choice is made anew (DeselectAll,
+    // ForgetLostSelections): a choice read back is judged as it was made.
     bool HasSelectedUnitWithoutObject() const;
+    void ForgetLostSelections() { lostSelections_ = 0; }
     CUnit* GetGapUnit(int n) const;
     int GetGapCount() const;
     int GetNonZeroUnitCount() const;
@@ -304,11 +310,12 @@ public:
     // of that name in the active document; false when it cannot be opened.
     bool Save(const std::string& recordName) const;
     // Applies a stored choice: units holding a stored object are selected
-    // (the flag only) and get its offsets; the matrix is rebuilt and the
-    // stored cells that fit it are set. False when there is no such record.
+    // (the flag only) and get its offsets, a stored unit the contour has none
+    // for is kept as lost; the matrix is rebuilt and the stored cells that
+    // fit it are set. False when there is no such record.
     bool Load(const std::string& recordName);
     // The same for a contour that need not exist yet: `target` gives it the
-    // first time the record names a live object or holds a cell. A record
+    // first time the record names a selected unit or holds a cell. A record
     // that does neither only rebuilds the matrix, and then `rebuildMatrix`
     // is called instead and the contour never asked for; the contour that
     // `target` gives later must come with its matrix rebuilt. Without
@@ -323,7 +330,8 @@ public:
 
 private:
     void Copy(const Contour& source);
-    // Copies the matrix cells, base point, colour and tag once the units are in.
+    // Copies the matrix cells, base point, colour, tag and lost selections
+    // once the units are in.
     void CopyFields(const Contour& source);
     int SlotOf(const CUnit* unit) const;  // last slot holding the unit, -1 when none
 
@@ -345,6 +353,9 @@ private:
     // often than the whole matrix is walked.
     std::unique_ptr<RelationCells> relations_;
     int relationSize_ = 0;
+    // Selected units a loaded record named that the contour has no unit for
+    // (beside the matrix's size, in what would be padding).
+    int lostSelections_ = 0;
     std::int64_t pairCount_ = 0;
 };
 

@@ -44,7 +44,7 @@ bool Contour::Save(const std::string& recordName) const {
     // old record, and a query that fails must not leave half a record behind.
     std::vector<Variant> values;
     values.push_back(Variant::I4(Count()));
-    values.push_back(Variant::I4(GetSelectedCount()));
+    values.push_back(Variant::I4(GetSelectedCount() + lostSelections_));
     for (const UnitPtr& unit : units_) {
         if (!unit->Selected) continue;
         const HostObjectPtr storable = TransferInterface(unit->GetSourceObject(0), 2, 0);
@@ -52,6 +52,12 @@ bool Contour::Save(const std::string& recordName) const {
         values.push_back(Variant::R8(unit->OffsetDistance()));
         values.push_back(Variant::R8(unit->StartExtension()));
         values.push_back(Variant::R8(unit->EndExtension()));
+    }
+    // The units a loaded record named and no unit answered stay named, as a
+    // unit without an object is: by no object.
+    for (int k = 0; k < lostSelections_; ++k) {
+        values.push_back(Variant::Dispatch(nullptr));
+        for (int v = 0; v < 3; ++v) values.push_back(Variant::R8(0.0));
     }
     // Cells past the contour (units removed since the matrix was built) are
     // not written; they come row by row.
@@ -109,10 +115,19 @@ bool Contour::LoadChoice(const std::string& recordName, const std::function<Cont
         const double startExtension = NextReal(values);
         const double endExtension = NextReal(values);
         const HostObjectPtr live = QueryHostInterfaceOrNull(TransferInterface(object, 3, 105), kLiveObjectInterface);
-        if (!live) continue;
+        // A selected unit the contour has none for (no object was stored, or
+        // the object no longer belongs to this contour) selects nothing, and
+        // the choice keeps that it lost one: it is not the choice made.
+        if (!live) {
+            ++reached().lostSelections_;
+            continue;
+        }
         if (!units) units.emplace(reached());
         CUnit* unit = units->Find(live);
-        if (!unit) continue;  // the object no longer belongs to this contour
+        if (!unit) {
+            ++reached().lostSelections_;
+            continue;
+        }
         unit->Selected = true;
         unit->SetOffsetDistance(offset);
         unit->SetStartExtension(startExtension);

@@ -29,6 +29,8 @@ void CContourBuilder::HighlightSingle(const HostObjectPtr& object, bool linesOnl
     CUnit* unit = partContour->FindUnitByObject(object);
     if (!unit || (linesOnly && unit->Kind != kUnitLine)) return;
     const bool wasChosen = unit->Selected;
+    // The one unit picked is the whole choice, made anew.
+    partContour->ForgetLostSelections();
     for (int i = 0; i < partContour->Count(); ++i) {
         CUnit* other = partContour->GetUnit(i);
         if (other->Selected) other->Deselect();

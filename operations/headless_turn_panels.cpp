@@ -203,8 +203,9 @@ bool ApplyIdentityFields(CTurn& turn, PanelAnswer& answer) {
         std::vector<int> units;
         Contour* choice = turn.workChoice.get();
         if (!choice || !ParseUnitChoice(*work, choice->Count(), units)) return Refused(answer, "work", *work);
-        // The choice the panel's pick leaves; the headless host shows no
-        // selection, so only the units' marks change.
+        // The choice the panel's pick leaves, made anew; the headless host
+        // shows no selection, so only the units' marks change.
+        choice->ForgetLostSelections();
         for (int i = 0; i < choice->Count(); ++i) choice->GetUnit(i)->Selected = false;
         for (int i : units) choice->GetUnit(i)->Selected = true;
     }

@@ -113,7 +113,8 @@ bool CContourTAB::OnSelectObject(const HostObjectPtr& object) {
         InUpdateBracket([&] { UnhighlightCurrentElement(); });
         contourBuilder_->HighlightUnit(object);
         const int n = selectionContour_->GetSelectedCount();
-        if (surfaceTable) surfaceTable->EnableButton(kButtonClearList, n > 0);
+        if (surfaceTable)
+            surfaceTable->EnableButton(kButtonClearList, n > 0 || selectionContour_->HasSelectedUnitWithoutObject());
         if (intermediateFaces_ && lastPickedFace_ && n > 0) {
             selectionContour_->SelectBetween(lastPickedFace_, object);
             intermediateFaces_ = false;
@@ -342,7 +343,9 @@ bool CContourTAB::OnChangeControlValue(PropertyControl& control) {
 // ---- commands ----
 
 void CContourTAB::OnClearList() {
-    if (selectionContour_->GetSelectedCount() == 0) return;
+    // A choice read back that lost all its units shows none, but is still
+    // cleared: it is no choice until it is made anew.
+    if (selectionContour_->GetSelectedCount() == 0 && !selectionContour_->HasSelectedUnitWithoutObject()) return;
     InUpdateBracket([&] { UnhighlightCurrentElement(); });
     selectionContour_->DeselectAll();
     lastPickedFace_.reset();

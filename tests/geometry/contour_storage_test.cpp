@@ -139,6 +139,39 @@ TEST_F(ContourStorageTest, UnknownObjectsAndCellsOutsideTheContourAreSkipped) {
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(rebuilt->GetUnit(i)->Selected) << i;
     EXPECT_EQ(rebuilt->GetRelation(1, 2), 3);
     EXPECT_EQ(rebuilt->GetRelation(0, 0), 0);
+    // The two units chosen are gone from the choice: its link to them is lost.
+    EXPECT_TRUE(rebuilt->HasSelectedUnitWithoutObject());
+}
+
+// A selected unit without an object (the line along the axis) has lost its
+// link to the part, and so has the choice read back from its record, which
+// names it by no object: it selects nothing there but is no choice of the
+// units that came back alone. Saved again, the record still names it; a
+// copy keeps it; a selection made anew forgets it.
+TEST_F(ContourStorageTest, AChoiceReadBackWithoutAUnitItNamesHasLostItsLink) {
+    auto saved = Rebuilt(3, {faces[0], nullptr, faces[2]});
+    Choose(*saved, 0, 0.5, 0, 0);
+    Choose(*saved, 1, 0, 0, 0);
+    EXPECT_TRUE(saved->HasSelectedUnitWithoutObject());
+    ASSERT_TRUE(saved->Save("Zarvento.Turn.0.W"));
+    EXPECT_EQ(Values("Zarvento.Turn.0.W")[6], Variant::Dispatch(nullptr));
+
+    auto rebuilt = Rebuilt(3, {faces[0], nullptr, faces[2]});
+    ASSERT_TRUE(rebuilt->Load("Zarvento.Turn.0.W"));
+    ExpectChoice(*rebuilt, 0, 0.5, 0, 0);
+    EXPECT_EQ(rebuilt->GetSelectedCount(), 1);
+    EXPECT_TRUE(rebuilt->HasSelectedUnitWithoutObject());
+    EXPECT_TRUE(Contour::ContourCopy(rebuilt.get())->HasSelectedUnitWithoutObject());
+    ASSERT_TRUE(rebuilt->Save("Zarvento.Turn.0.W"));
+    EXPECT_EQ(Values("Zarvento.Turn.0.W")[1], Variant::I4(2));
+    auto again = Rebuilt(3, {faces[0], nullptr, faces[2]});
+    ASSERT_TRUE(again->Load("Zarvento.Turn.0.W"));
+    EXPECT_TRUE(again->HasSelectedUnitWithoutObject());
+
+    again->ForgetLostSelections();
+    EXPECT_FALSE(again->HasSelectedUnitWithoutObject());
+    ASSERT_TRUE(again->Save("Zarvento.Turn.0.W"));
+    EXPECT_EQ(Values("Zarvento.Turn.0.W")[1], Variant::I4(1));
 }
 
 TEST_F(ContourStorageTest, DamagedCellsAreSkippedOrEndTheReading) {

@@ -265,6 +265,38 @@ TEST_F(ProgramJobTest, AnOperationWithoutItsMovesFailsTheJobAndWritesNoProgram) 
     }
 }
 
+// An operation whose working contour takes the line along the axis (unit 0
+// of the section, which lies on no face) has lost its contour's link to the
+// part: the run that made it says so and fails, and the main job on the
+// document it saved says the same and writes no program, rather than
+// reading the choice back without that unit and cutting what is left. The
+// units chosen anew in its panel mend it.
+TEST_F(ProgramJobTest, AWorkingContourThatLostItsLinkFailsTheRunAndTheProgramAlike) {
+    std::string plan = kPlan;
+    plan.replace(plan.find("work=2-3"), 8, "work=0-3");
+    std::ofstream("lost.zsc") << plan;
+    std::ofstream("mended.zsc") << "answer turn ok work=2-3\nedit 0\n";
+    const std::string lost = "Потеряна связь контура обработки с опорной поверхностью";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(test::RunCommand({"zarvento", "run", "--new", "lost.rdp", "make.zsc"}, RunScript), kExitOk);
+    EXPECT_EQ(test::RunCommand({"zarvento", "run", "lost.rdp", "lost.zsc"}, RunScript), kExitCommandFailed);
+    const std::string ran = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_NE(ran.find("operation 1 \"Черновая\" ends with a message: " + lost), std::string::npos) << ran;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(test::RunCommand({"zarvento", "program", "lost.rdp", "-o", "lost.nc"}, RunProgramJob),
+              kExitCommandFailed);
+    const std::string refused = testing::internal::GetCapturedStderr();
+    EXPECT_NE(refused.find("operation 1 \"Черновая\": " + lost), std::string::npos) << refused;
+    EXPECT_FALSE(fs::exists("lost.nc"));
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(test::RunCommand({"zarvento", "run", "lost.rdp", "mended.zsc"}, RunScript), kExitOk);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(test::RunCommand({"zarvento", "program", "lost.rdp", "-o", "lost.nc"}, RunProgramJob), kExitOk);
+    EXPECT_TRUE(fs::exists("lost.nc"));
+}
+
 // What is judged is the program as written, not the path computed: a
 // description that prints X to a tenth writes a finishing pass on a
 // diameter of 20.04 as X20, 0.02 into the part, and the program is refused

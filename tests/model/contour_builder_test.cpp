@@ -215,9 +215,17 @@ TEST_F(ContourBuilderTest, PicksToggleInTheBaseAndAreSingleInTheSingleChoiceBuil
     base.HighlightUnit(nullptr);  // nothing holds it: nothing happens
     EXPECT_EQ(partContour->GetSelectedCount(), 1);
 
+    // A choice read back without a unit it named (the axis, on no face) has
+    // lost its link; a single builder's pick makes the choice anew.
+    partContour->GetUnit(kAxis)->Selected = true;
+    ASSERT_TRUE(partContour->Save("Zarvento.Turn.0.W"));
+    partContour->GetUnit(kAxis)->Selected = false;
+    ASSERT_TRUE(partContour->Load("Zarvento.Turn.0.W"));
+    ASSERT_TRUE(partContour->HasSelectedUnitWithoutObject());
     CContourBuilderOtrezka single;
     Attach(single);
     single.HighlightUnit(Face(kEnd2));
+    EXPECT_FALSE(partContour->HasSelectedUnitWithoutObject());
     EXPECT_EQ(partContour->GetSelectedCount(), 1);
     EXPECT_TRUE(partContour->GetUnit(kEnd2)->Selected);
     single.HighlightUnit(Face(kEnd2));  // the chosen one again: nothing chosen

@@ -189,6 +189,26 @@ TEST_F(ContourTabPanelTest, FacesArePickedInTurnAndWithTheFacesBetween) {
     EXPECT_EQ(again.tab.surfaceTable->Grid().RowCount(), 1);
 }
 
+// A choice read back that lost its unit (the line along the axis, chosen by
+// number, lies on no face) shows none, but is still cleared: a face picked
+// and picked again leaves the button on, and the clearing makes the choice
+// anew, with nothing lost.
+TEST_F(ContourTabPanelTest, AChoiceThatLostItsUnitIsClearedAnew) {
+    ASSERT_EQ(selection->GetUnit(0)->GetSourceObject(0), nullptr);
+    selection->GetUnit(0)->Selected = true;
+    ASSERT_TRUE(selection->Save("Zarvento.Turn.0.W"));
+    selection = GetSPID()->GetDetailContour()->Clone();
+    stock.partContour = selection.get();
+    ASSERT_TRUE(selection->Load("Zarvento.Turn.0.W"));
+    ASSERT_TRUE(Chosen().empty());
+    ASSERT_TRUE(selection->HasSelectedUnitWithoutObject());
+    TabPanel panel(CContourTAB::kStockTab, stock, selection.get());
+    Drive(panel, "pick face:3\npick face:3\ncommand Поверхности 10653\n");
+    EXPECT_FALSE(Refused(3)) << "the unit lost keeps the button on";
+    EXPECT_TRUE(Chosen().empty());
+    EXPECT_FALSE(selection->HasSelectedUnitWithoutObject());
+}
+
 TEST_F(ContourTabPanelTest, TableValuesAreCheckedAndRefusalsPutTheOldValueBack) {
     TabPanel panel(CContourTAB::kStockTab, stock, selection.get());
     // Row 1: the cylinder of face 3 (a line 35 long); row 2: the fillet (an arc).
