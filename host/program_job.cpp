@@ -74,8 +74,7 @@ void ReportExcessEngagement(const CPLAN& plan) {
 void ReportWorkLeft(const CPLAN& plan) {
     for (int i = 0; i < plan.GetTurnCount(); ++i)
         if (const auto* op = dynamic_cast<const CTurn*>(plan.GetTurn(i)); op && !op->workLeftNotice.empty())
-            std::cerr << "notice: operation " << i << " \"" << op->GetNameTurn() << "\": " << op->workLeftNotice
-                      << "\n";
+            std::cerr << "notice: " << OperationLabel(i, op->GetNameTurn()) << ": " << op->workLeftNotice << "\n";
 }
 
 // Why the program is refused: each operation's message with its working

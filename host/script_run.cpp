@@ -9,13 +9,16 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "geometry/arc_unit.h"
 #include "geometry/complex_unit.h"
 #include "geometry/number_format.h"
 #include "host/verb_arguments.h"
+#include "operations/cycle_moves.h"
 #include "operations/headless_turn_panels.h"
+#include "operations/kind_support.h"
 #include "operations/turn.h"
 #include "operations/work_left.h"
 #include "plan/command_script.h"
@@ -25,6 +28,7 @@
 #include "plan/plan_tree.h"
 #include "plan/plan_turn.h"
 #include "plan/spid.h"
+#include "plan/synchronization.h"
 #include "platform/core/host_error.h"
 #include "platform/core/messages.h"
 #include "platform/core/process_state.h"
@@ -51,8 +55,9 @@ const char* const kRunUsage =
     "             (unless --no-tree: a plan shown without its tree control\n"
     "             registered fails the run, naming the command that registers\n"
     "             it) and the document's records, then each operation the\n"
-    "             script made or edited that ends with a message (which fails\n"
-    "             the run); the document is locked while the run works on it\n";
+    "             script made or edited that ends with a message or has no\n"
+    "             tool (which fails the run), and the notices of the others;\n"
+    "             the document is locked while the run works on it\n";
 
 // The statements of a script, up to those the host adds.
 constexpr const char* kStatementsHelp =
@@ -362,45 +367,77 @@ std::string NoTreeControlText() {
            " (or its entry names a module that cannot be loaded); register Pelmora's control with: " + command;
 }
 
+// An operation's place in the plan (the count of its operations when it is
+// not there).
+int PlanIndex(const CPLAN& plan, const PlanTurn* op) {
+    int index = 0;
+    while (index < plan.GetTurnCount() && plan.GetTurn(index) != op) ++index;
+    return index;
+}
+
+std::string OnOneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    return text;
+}
+
+// What the summary lists last of the operations the script made or edited.
+struct OperationsListed {
+    int messages = 0;     // ending with a message
+    int withoutTool = 0;  // no road writes them
+};
+
 // The operations the script made or edited that end with a message, after
 // the summary: each by its place in the plan tree and its name, and its
-// message (an error or a warning, on one line). Their count.
-int PrintOperationMessages(const CommandScript& runner) {
+// message (an error or a warning, on one line). Then those without a tool,
+// which every program refuses, and the notices of the rest.
+OperationsListed PrintOperationMessages(const CommandScript& runner) {
+    OperationsListed listed;
     const CPLAN* plan = ExistingPLAN();
-    if (!plan) return 0;
-    int count = 0;
+    if (!plan) return listed;
     for (const PlanTurn* op : runner.OperationsWorkedOn()) {
         if (!op->HasMessage()) continue;
-        int index = 0;
-        while (index < plan->GetTurnCount() && plan->GetTurn(index) != op) ++index;
         // "Ошибка:\n<text>" or "Предупреждение\n<text>" on one line.
         std::string message = op->messageText;
         if (const std::size_t first = message.find('\n'); first != std::string::npos)
             message.replace(first, 1, first > 0 && message[first - 1] == ':' ? " " : ": ");
-        for (char& c : message)
-            if (c == '\n') c = ' ';
-        std::cout << "== " << OperationLabel(index, op->GetNameTurn()) << " ends with a message: " << message << "\n";
-        ++count;
+        std::cout << "== " << OperationLabel(PlanIndex(*plan, op), op->GetNameTurn())
+                  << " ends with a message: " << OnOneLine(std::move(message)) << "\n";
+        ++listed.messages;
     }
-    // What an operation leaves of its working contour is said, and fails nothing.
+    // Calculated without a tool, the operation keeps its path, but no
+    // program is written with it: said with the panel's warning.
+    std::vector<const CTurn*> tooled;
     for (const PlanTurn* turn : runner.OperationsWorkedOn()) {
         const auto* op = dynamic_cast<const CTurn*>(turn);
-        if (!op || op->HasMessage()) continue;
-        std::string notice = WorkLeftNotice(*op);
-        if (notice.empty()) continue;
-        for (char& c : notice)
-            if (c == '\n') c = ' ';
-        int index = 0;
-        while (index < plan->GetTurnCount() && plan->GetTurn(index) != turn) ++index;
-        std::cout << "== operation " << index << " \"" << op->GetNameTurn() << "\" notice: " << notice << "\n";
+        if (!op || op->isExclude || op->HasMessage()) continue;
+        if (const char* noTool = NoToolText(*op)) {
+            std::cout << "== " << OperationLabel(PlanIndex(*plan, op), op->GetNameTurn())
+                      << " is written by no program: " << noTool << "\n";
+            ++listed.withoutTool;
+        } else {
+            tooled.push_back(op);
+        }
     }
-    return count;
+    // What an operation leaves of its working contour, and a machine cycle
+    // whose moves go unchecked, are said and fail nothing.
+    for (const CTurn* op : tooled) {
+        std::vector<std::string> notices;
+        if (std::string left = WorkLeftNotice(*op); !left.empty()) notices.push_back(std::move(left));
+        for (const std::string& cycle : UncheckedCycles(*op))
+            notices.push_back(UncheckedCycleText(op->postProcessor.GetName(), cycle));
+        for (std::string& notice : notices)
+            std::cout << "== " << OperationLabel(PlanIndex(*plan, op), op->GetNameTurn())
+                      << " notice: " << OnOneLine(std::move(notice)) << "\n";
+    }
+    return listed;
 }
 
 // The run's summary and its exit code: failed commands (a press whose action
 // a panel refused among them), operations the script made or changed that
-// hold a message (no path the program can take: the run did not do what it
-// was asked), and a plan shown without its tree (no run the user can check).
+// hold a message or have no tool (no path the program can take: the run did
+// not do what it was asked), and a plan shown without its tree (no run the
+// user can check).
 int RunOutcome(const CommandScript& runner, bool showTree) {
     PrintRunSummary(runner);
     int status = runner.CommandsFailed() > 0 ? kExitCommandFailed : kExitOk;
@@ -411,9 +448,15 @@ int RunOutcome(const CommandScript& runner, bool showTree) {
         std::cerr << "zarvento: " << refused << "\n";
         status = kExitCommandFailed;
     }
-    if (const int left = PrintOperationMessages(runner); left > 0) {
+    const OperationsListed listed = PrintOperationMessages(runner);
+    if (const int left = listed.messages; left > 0) {
         std::cerr << "zarvento: " << left << (left == 1 ? " operation" : " operations") << " the script made or edited "
                   << (left == 1 ? "ends" : "end") << " with a message (listed last)\n";
+        status = kExitCommandFailed;
+    }
+    if (const int left = listed.withoutTool; left > 0) {
+        std::cerr << "zarvento: " << left << (left == 1 ? " operation" : " operations") << " the script made or edited "
+                  << (left == 1 ? "has" : "have") << " no tool, which no program is written with (listed last)\n";
         status = kExitCommandFailed;
     }
     if (const PlanTree* tree = ExistingPlanTree(); showTree && tree && tree->ControlMissing()) {

@@ -103,7 +103,7 @@ std::string LeftOwnerText(int unit) {
         if (!op || !op->IsActive() || !op->workChoice || unit >= op->workChoice->Count() ||
             !op->workChoice->GetUnit(unit)->Selected)
             continue;
-        return " in the working contour of operation " + std::to_string(i) + " \"" + op->GetNameTurn() + "\"";
+        return " in the working contour of " + OperationLabel(i, op->GetNameTurn());
     }
     return " in no operation's working contour";
 }

@@ -421,7 +421,7 @@ TEST_F(PlacementVerdictTest, AFlangedBushIsWrittenWithNoticesOfWhatIsLeft) {
     const Run program = Command({"zarvento", "program", "bush.rdp", "-o", "bush.nc"}, RunProgramJob);
     ASSERT_EQ(program.exit, kExitOk) << program.err;
     EXPECT_TRUE(fs::exists("bush.nc"));
-    for (const char* operation : {"operation 0 \"Черновая\"", "operation 1 \"Чистовая\""}) {
+    for (const char* operation : {"operation 1 \"Черновая\"", "operation 2 \"Чистовая\""}) {
         const std::vector<int> units = NoticeUnits(program.err, operation);
         EXPECT_NE(std::find(units.begin(), units.end(), 4), units.end()) << operation << "\n" << program.err;
     }
