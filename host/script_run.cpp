@@ -55,9 +55,9 @@ const char* const kRunUsage =
     "             (unless --no-tree: a plan shown without its tree control\n"
     "             registered fails the run, naming the command that registers\n"
     "             it) and the document's records, then each operation the\n"
-    "             script made or edited that ends with a message or has no\n"
-    "             tool (which fails the run), and the notices of the others;\n"
-    "             the document is locked while the run works on it\n";
+    "             script made or edited that ends with a message (which fails\n"
+    "             the run), has no tool or a notice; the document is locked\n"
+    "             while the run works on it\n";
 
 // The statements of a script, up to those the host adds.
 constexpr const char* kStatementsHelp =
@@ -381,20 +381,14 @@ std::string OnOneLine(std::string text) {
     return text;
 }
 
-// What the summary lists last of the operations the script made or edited.
-struct OperationsListed {
-    int messages = 0;     // ending with a message
-    int withoutTool = 0;  // no road writes them
-};
-
 // The operations the script made or edited that end with a message, after
 // the summary: each by its place in the plan tree and its name, and its
-// message (an error or a warning, on one line). Then those without a tool,
-// which every program refuses, and the notices of the rest.
-OperationsListed PrintOperationMessages(const CommandScript& runner) {
-    OperationsListed listed;
+// message (an error or a warning, on one line); their count. Then those
+// without a tool, which every program refuses, and the notices of the rest.
+int PrintOperationMessages(const CommandScript& runner) {
     const CPLAN* plan = ExistingPLAN();
-    if (!plan) return listed;
+    if (!plan) return 0;
+    int count = 0;
     for (const PlanTurn* op : runner.OperationsWorkedOn()) {
         if (!op->HasMessage()) continue;
         // "Ошибка:\n<text>" or "Предупреждение\n<text>" on one line.
@@ -403,10 +397,11 @@ OperationsListed PrintOperationMessages(const CommandScript& runner) {
             message.replace(first, 1, first > 0 && message[first - 1] == ':' ? " " : ": ");
         std::cout << "== " << OperationLabel(PlanIndex(*plan, op), op->GetNameTurn())
                   << " ends with a message: " << OnOneLine(std::move(message)) << "\n";
-        ++listed.messages;
+        ++count;
     }
     // Calculated without a tool, the operation keeps its path, but no
-    // program is written with it: said with the panel's warning.
+    // program is written with it: said with the panel's warning, failing
+    // nothing (a plan is laid out before its tools are put on the turret).
     std::vector<const CTurn*> tooled;
     for (const PlanTurn* turn : runner.OperationsWorkedOn()) {
         const auto* op = dynamic_cast<const CTurn*>(turn);
@@ -414,7 +409,6 @@ OperationsListed PrintOperationMessages(const CommandScript& runner) {
         if (const char* noTool = NoToolText(*op)) {
             std::cout << "== " << OperationLabel(PlanIndex(*plan, op), op->GetNameTurn())
                       << " is written by no program: " << noTool << "\n";
-            ++listed.withoutTool;
         } else {
             tooled.push_back(op);
         }
@@ -430,14 +424,13 @@ OperationsListed PrintOperationMessages(const CommandScript& runner) {
             std::cout << "== " << OperationLabel(PlanIndex(*plan, op), op->GetNameTurn())
                       << " notice: " << OnOneLine(std::move(notice)) << "\n";
     }
-    return listed;
+    return count;
 }
 
 // The run's summary and its exit code: failed commands (a press whose action
 // a panel refused among them), operations the script made or changed that
-// hold a message or have no tool (no path the program can take: the run did
-// not do what it was asked), and a plan shown without its tree (no run the
-// user can check).
+// hold a message (no path the program can take: the run did not do what it
+// was asked), and a plan shown without its tree (no run the user can check).
 int RunOutcome(const CommandScript& runner, bool showTree) {
     PrintRunSummary(runner);
     int status = runner.CommandsFailed() > 0 ? kExitCommandFailed : kExitOk;
@@ -448,15 +441,9 @@ int RunOutcome(const CommandScript& runner, bool showTree) {
         std::cerr << "zarvento: " << refused << "\n";
         status = kExitCommandFailed;
     }
-    const OperationsListed listed = PrintOperationMessages(runner);
-    if (const int left = listed.messages; left > 0) {
+    if (const int left = PrintOperationMessages(runner); left > 0) {
         std::cerr << "zarvento: " << left << (left == 1 ? " operation" : " operations") << " the script made or edited "
                   << (left == 1 ? "ends" : "end") << " with a message (listed last)\n";
-        status = kExitCommandFailed;
-    }
-    if (const int left = listed.withoutTool; left > 0) {
-        std::cerr << "zarvento: " << left << (left == 1 ? " operation" : " operations") << " the script made or edited "
-                  << (left == 1 ? "has" : "have") << " no tool, which no program is written with (listed last)\n";
         status = kExitCommandFailed;
     }
     if (const PlanTree* tree = ExistingPlanTree(); showTree && tree && tree->ControlMissing()) {

@@ -511,28 +511,29 @@ TEST_F(ProgramRoadsTest, ADrillRunningPastTheBarsEndIsRefusedOnEveryRoad) {
 // for a multi-pass groove, no cut-off tool or drill on the turret) was
 // calculated for a tool of no size and written as T0000; now no road writes
 // it, and each names the operation with the panel's warning as its error:
-// the run that made it in its summary (and fails), the main job, the
-// program panel's refused save and the export. A drill without a tool has
-// the warning as its calculation's error.
+// the main job, the program panel's refused save and the export. The run
+// that made it says so in its summary; a drill without a tool has the
+// warning as its calculation's error, which fails the run.
 TEST_F(ProgramRoadsTest, AnOperationWithoutAToolIsRefusedOnEveryRoad) {
     struct Case {
         const char* name;
         const char* plan;
         const char* listed;  // how the planning run's summary lists it
+        int exit;            // and how that run ends
     } cases[] = {
         {"Канавка", "answer turn ok name=\"Канавка\" work=3-5 strategy=groove feed=0.05 spin=500\ncreate 1\n",
-         " is written by no program: "},
+         " is written by no program: ", kExitOk},
         {"Отрезка", "answer turn ok name=\"Отрезка\" work=8 feed=0.05 spin=500\ncreate 7\n",
-         " is written by no program: "},
+         " is written by no program: ", kExitOk},
         {"Сверление",
          "answer turn ok name=\"Сверление\" hole=base depth=20 zbase=0 diameter=10 feed=0.1 spin=300\ncreate 4\n",
-         " ends with a message: Ошибка: "},
+         " ends with a message: Ошибка: ", kExitCommandFailed},
     };
     for (const Case& c : cases)
         for (const char* post : {"ISO_Lathe", "ISO_Python"}) {
             SCOPED_TRACE(std::string(c.name) + ", " + post);
             const std::string name = std::string("tool-") + post + "-" + std::to_string(&c - cases);
-            Plan(name + ".rdp", post, std::string(kRoughAndFinish) + c.plan, kExitCommandFailed);
+            Plan(name + ".rdp", post, std::string(kRoughAndFinish) + c.plan, c.exit);
             const std::string label = "operation 3 \"" + std::string(c.name) + "\"";
             // The panel warned as the run made it, and the summary says it again.
             EXPECT_NE(lastOut.find(std::string("box [Orbisel]: ") + CTurn::kNoAutoTool), std::string::npos) << lastOut;
