@@ -9,13 +9,16 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "geometry/arc_unit.h"
 #include "geometry/complex_unit.h"
 #include "geometry/number_format.h"
 #include "host/verb_arguments.h"
+#include "operations/cycle_moves.h"
 #include "operations/headless_turn_panels.h"
+#include "operations/kind_support.h"
 #include "operations/turn.h"
 #include "operations/work_left.h"
 #include "plan/command_script.h"
@@ -25,6 +28,7 @@
 #include "plan/plan_tree.h"
 #include "plan/plan_turn.h"
 #include "plan/spid.h"
+#include "plan/synchronization.h"
 #include "platform/core/host_error.h"
 #include "platform/core/messages.h"
 #include "platform/core/process_state.h"
@@ -52,7 +56,8 @@ const char* const kRunUsage =
     "             registered fails the run, naming the command that registers\n"
     "             it) and the document's records, then each operation the\n"
     "             script made or edited that ends with a message (which fails\n"
-    "             the run); the document is locked while the run works on it\n";
+    "             the run), has no tool or a notice; the document is locked\n"
+    "             while the run works on it\n";
 
 // The statements of a script, up to those the host adds.
 constexpr const char* kStatementsHelp =
@@ -362,42 +367,62 @@ std::string NoTreeControlText() {
            " (or its entry names a module that cannot be loaded); register Pelmora's control with: " + command;
 }
 
-// Where an operation stands in the plan (its count when it is not there).
-int PlaceInPlan(const CPLAN& plan, const PlanTurn* op) {
+// An operation's place in the plan (the count of its operations when it is
+// not there).
+int PlanIndex(const CPLAN& plan, const PlanTurn* op) {
     int index = 0;
     while (index < plan.GetTurnCount() && plan.GetTurn(index) != op) ++index;
     return index;
 }
 
+std::string OnOneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    return text;
+}
+
 // The operations the script made or edited that end with a message, after
 // the summary: each by its place in the plan tree and its name, and its
-// message (an error or a warning, on one line). Their count.
+// message (an error or a warning, on one line); their count. Then those
+// without a tool, which every program refuses, and the notices of the rest.
 int PrintOperationMessages(const CommandScript& runner) {
     const CPLAN* plan = ExistingPLAN();
     if (!plan) return 0;
     int count = 0;
     for (const PlanTurn* op : runner.OperationsWorkedOn()) {
         if (!op->HasMessage()) continue;
-        const int index = PlaceInPlan(*plan, op);
         // "Ошибка:\n<text>" or "Предупреждение\n<text>" on one line.
         std::string message = op->messageText;
         if (const std::size_t first = message.find('\n'); first != std::string::npos)
             message.replace(first, 1, first > 0 && message[first - 1] == ':' ? " " : ": ");
-        for (char& c : message)
-            if (c == '\n') c = ' ';
-        std::cout << "== " << OperationLabel(index, op->GetNameTurn()) << " ends with a message: " << message << "\n";
+        std::cout << "== " << OperationLabel(PlanIndex(*plan, op), op->GetNameTurn())
+                  << " ends with a message: " << OnOneLine(std::move(message)) << "\n";
         ++count;
     }
-    // What an operation leaves of its working contour is said, and fails nothing.
+    // Calculated without a tool, the operation keeps its path, but no
+    // program is written with it: said with the panel's warning, failing
+    // nothing (a plan is laid out before its tools are put on the turret).
+    std::vector<const CTurn*> tooled;
     for (const PlanTurn* turn : runner.OperationsWorkedOn()) {
         const auto* op = dynamic_cast<const CTurn*>(turn);
-        if (!op || op->HasMessage()) continue;
-        std::string notice = WorkLeftNotice(*op);
-        if (notice.empty()) continue;
-        for (char& c : notice)
-            if (c == '\n') c = ' ';
-        std::cout << "== " << OperationLabel(PlaceInPlan(*plan, turn), op->GetNameTurn()) << " notice: " << notice
-                  << "\n";
+        if (!op || op->isExclude || op->HasMessage()) continue;
+        if (const char* noTool = NoToolText(*op)) {
+            std::cout << "== " << OperationLabel(PlanIndex(*plan, op), op->GetNameTurn())
+                      << " is written by no program: " << noTool << "\n";
+        } else {
+            tooled.push_back(op);
+        }
+    }
+    // What an operation leaves of its working contour, and a machine cycle
+    // whose moves go unchecked, are said and fail nothing.
+    for (const CTurn* op : tooled) {
+        std::vector<std::string> notices;
+        if (std::string left = WorkLeftNotice(*op); !left.empty()) notices.push_back(std::move(left));
+        for (const std::string& cycle : UncheckedCycles(*op))
+            notices.push_back(UncheckedCycleText(op->postProcessor.GetName(), cycle));
+        for (std::string& notice : notices)
+            std::cout << "== " << OperationLabel(PlanIndex(*plan, op), op->GetNameTurn())
+                      << " notice: " << OnOneLine(std::move(notice)) << "\n";
     }
     return count;
 }

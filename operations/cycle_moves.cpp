@@ -2,6 +2,7 @@
 // its roughing leaves.
 #include "operations/cycle_moves.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -161,26 +162,36 @@ namespace {
 
 // A cycle the control makes its moves of by rules of its own (its
 // description does not run it as a Fanuc-T canned cycle) is written with
-// its blocks read as its profile alone: the user is told its moves go
-// unchecked. A group's members are written each as a cycle of its own.
-void TellUncheckedCycles(const CCycle_Auto& cycle, const std::string& postProcessor) {
+// its blocks read as its profile alone. A group's members are written each
+// as a cycle of its own.
+void AddUncheckedCycles(const CCycle_Auto& cycle, std::vector<std::string>& codes) {
     if (cycle.groupFlag) {
         for (const auto& member : cycle.members)
-            if (member->included) TellUncheckedCycles(*member, postProcessor);
+            if (member->included) AddUncheckedCycles(*member, codes);
         return;
     }
-    if (!cycle.RunsAsControlCycle()) ShowUncheckedCycleNotice(postProcessor, cycle.GetGCode());
+    if (cycle.RunsAsControlCycle()) return;
+    if (std::find(codes.begin(), codes.end(), cycle.GetGCode()) == codes.end()) codes.push_back(cycle.GetGCode());
 }
 
 }  // namespace
 
+std::vector<std::string> UncheckedCycles(const CTurn& op) {
+    std::vector<std::string> codes;
+    for (const auto& frame : op.Frames())
+        if (const auto* cycle = frame->kindLetter == 'U' ? dynamic_cast<const CCycle_Auto*>(frame.get()) : nullptr)
+            AddUncheckedCycles(*cycle, codes);
+    return codes;
+}
+
 void AttachOperationCycleMoves(CTurn& op) {
+    // The user is told which cycles' moves go unchecked.
+    for (const std::string& code : UncheckedCycles(op)) ShowUncheckedCycleNotice(op.postProcessor.GetName(), code);
     bool roughing = false;
     const CCadreISO* before = nullptr;
     for (const auto& frame : op.Frames()) {
         // Every machine cycle carries its letter; the cast settles it.
         auto* cycle = frame->kindLetter == 'U' ? dynamic_cast<CCycle_Auto*>(frame.get()) : nullptr;
-        if (cycle) TellUncheckedCycles(*cycle, op.postProcessor.GetName());
         // The control runs the cycle from where the frame before it left the tool.
         if (cycle && AttachControlMoves(*cycle, before ? before->end : cycle->start) && IsRoughing(*cycle))
             roughing = true;

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace zarvento {
 
@@ -21,6 +23,12 @@ struct FramePoint;
 // control's canned cycle. True when it has them; a cycle its description
 // gives no path keeps none.
 bool AttachControlMoves(CCycle_Auto& cycle, const FramePoint& from);
+
+// The G codes of the machine cycles among the operation's frames (a
+// group's included members too) whose description gives them no path: the
+// control makes their moves by rules of its own, and the program's check
+// reads them as their profile alone. Each once, in the order written.
+std::vector<std::string> UncheckedCycles(const CTurn& op);
 
 // Every machine cycle among the operation's frames gets its moves; a
 // roughing cycle's moves then give the operation the stock it leaves. A

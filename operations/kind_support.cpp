@@ -14,6 +14,11 @@
 
 namespace zarvento {
 
+const char* NoToolText(const CTurn& op) {
+    if (op.nToolPosition >= 0) return nullptr;
+    return op.isAutoTool ? CTurn::kNoAutoTool : kNoToolMessage;
+}
+
 std::vector<double> ReducedPassLevels(double start, double end, std::int32_t n, double k) {
     std::vector<double> levels;
     if (n < 1) return levels;

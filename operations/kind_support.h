@@ -27,6 +27,11 @@ inline constexpr const char* kBadReductionMessage = "Коэффициент ум
 inline constexpr const char* kNegativeRetractMessage = "Длина отвода после прохода не должна быть отрицательной";
 inline constexpr const char* kNoToolMessage = "Не задан инструмент";
 
+// Why the operation has no turret position to be written with: the panel's
+// warning when the automatic choice found no tool, else kNoToolMessage.
+// Null once a position is chosen (an empty one is the calculation's error).
+const char* NoToolText(const CTurn& op);
+
 // The levels n passes reach going from `start` to `end`, pass i covering
 // k^i / (k^0 + ... + k^(n-1)) of the way; the last level is `end` exactly,
 // so the passes together cover the whole length. Empty for n < 1.

@@ -216,7 +216,8 @@ bool CTurnDRILL::CreateContourPath() {
     // not count as done.
     if (!GetTool()) {
         CTurn::ReleaseFrames();
-        ReportError(kNoToolMessage);
+        const char* why = NoToolText(*this);
+        ReportError(why ? why : kNoToolMessage);
         return false;
     }
     if (!CTurn::CreateContourPath()) return false;

@@ -409,8 +409,8 @@ bool CheckWrittenProgram(const CPROGRAM& program, const SavedText& text, std::ve
         // for a tool of no size and would be written as tool 0: the panel's
         // warning becomes its error (a position chosen that holds no tool
         // was refused by the calculation).
-        if (op->nToolPosition < 0) {
-            refuse(*op, op->isAutoTool ? CTurn::kNoAutoTool : kNoToolMessage);
+        if (const char* noTool = NoToolText(*op)) {
+            refuse(*op, noTool);
             continue;
         }
         std::vector<ClearanceMove> moves;

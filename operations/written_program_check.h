@@ -58,10 +58,10 @@ std::vector<OperationMoves> ReadOperationMoves(const CPROGRAM& program, const Sa
 // The check of every active operation in the text: an operation without a
 // tool, whose frames wrote no move, whose moves as written cut into the
 // part, run into the stock or past its back end, or a roughing whose passes
-// stop short of its working contour, gets its error message; a block no control reads is a
-// fault of the program (`faults`). Operations the machine compensates
-// (G41/G42) are written without the nose's offset and are left to the check
-// of their computed path. True when nothing failed.
+// stop short of its working contour, gets its error message; a block no
+// control reads is a fault of the program (`faults`). Operations the
+// machine compensates (G41/G42) are written without the nose's offset and
+// are left to the check of their computed path. True when nothing failed.
 bool CheckWrittenProgram(const CPROGRAM& program, const std::vector<std::string>& lines,
                          std::vector<std::string>& faults);
 bool CheckWrittenProgram(const CPROGRAM& program, const SavedText& text, std::vector<std::string>& faults);

@@ -78,12 +78,14 @@ bool ShowForcedElementaryNotice(const std::string& postProcessor) {
     return true;
 }
 
+std::string UncheckedCycleText(const std::string& postProcessor, const std::string& cycle) {
+    return "Постпроцессор " + postProcessor + ": перемещения машинного цикла " + cycle +
+           " не проверены.\nСтойка выполняет цикл по своим правилам; программа проверена только по его контуру";
+}
+
 bool ShowUncheckedCycleNotice(const std::string& postProcessor, const std::string& cycle) {
     if (!uncheckedCyclesShown.emplace(postProcessor, cycle).second) return false;
-    HostMessageBox("Постпроцессор " + postProcessor + ": перемещения машинного цикла " + cycle +
-                       " не проверены.\nСтойка выполняет цикл по своим правилам; программа проверена только по "
-                       "его контуру",
-                   CSPID::kCaption, CSPID::kExclamation);
+    HostMessageBox(UncheckedCycleText(postProcessor, cycle), CSPID::kCaption, CSPID::kExclamation);
     return true;
 }
 

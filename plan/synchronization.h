@@ -25,6 +25,11 @@ bool ShowPostProcessorNotice();
 // elementary; false when it was shown before.
 bool ShowForcedElementaryNotice(const std::string& postProcessor);
 
+// The notice that the post-processor (named) writes a machine cycle (by
+// its G code) whose moves the control makes by rules of its own, which the
+// program's check does not know: its moves are not checked, only its profile.
+std::string UncheckedCycleText(const std::string& postProcessor, const std::string& cycle);
+
 // Shows, once for each cycle until the next synchronisation, that the
 // post-processor (named) writes a machine cycle (by its G code) whose moves
 // the control makes by rules of its own, which the program's check does not

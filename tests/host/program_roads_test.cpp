@@ -136,12 +136,13 @@ protected:
         return exit;
     }
 
-    // The part planned by the scripts, in its own document.
-    void Plan(const std::string& part, const std::string& post, const std::string& plan) {
+    // The part planned by the scripts, in its own document; the planning
+    // run ends as `exit` says.
+    void Plan(const std::string& part, const std::string& post, const std::string& plan, int exit = kExitOk) {
         std::ofstream("make.zsc") << MakePart(post);
         std::ofstream("plan.zsc") << plan;
         ASSERT_EQ(Command({"zarvento", "run", "--new", part, "make.zsc"}, RunScript), kExitOk) << lastErr;
-        ASSERT_EQ(Command({"zarvento", "run", part, "plan.zsc"}, RunScript), kExitOk) << lastErr;
+        ASSERT_EQ(Command({"zarvento", "run", part, "plan.zsc"}, RunScript), exit) << lastOut << lastErr;
     }
 
     // The three roads, each into a file of its own that holds an older
@@ -507,32 +508,45 @@ TEST_F(ProgramRoadsTest, ADrillRunningPastTheBarsEndIsRefusedOnEveryRoad) {
 }
 
 // An operation whose tool the automatic choice finds none for (no blade
-// for a multi-pass groove, no cut-off tool on the turret) was calculated
-// for a tool of no size and written as T0000; now no road writes it, and
-// the main job names the operation with the panel's warning as its error.
+// for a multi-pass groove, no cut-off tool or drill on the turret) was
+// calculated for a tool of no size and written as T0000; now no road writes
+// it, and each names the operation with the panel's warning as its error:
+// the main job, the program panel's refused save and the export. The run
+// that made it says so in its summary; a drill without a tool has the
+// warning as its calculation's error, which fails the run.
 TEST_F(ProgramRoadsTest, AnOperationWithoutAToolIsRefusedOnEveryRoad) {
     struct Case {
         const char* name;
         const char* plan;
+        const char* listed;  // how the planning run's summary lists it
+        int exit;            // and how that run ends
     } cases[] = {
-        {"Канавка", "answer turn ok name=\"Канавка\" work=3-5 strategy=groove feed=0.05 spin=500\ncreate 1\n"},
-        {"Отрезка", "answer turn ok name=\"Отрезка\" work=8 feed=0.05 spin=500\ncreate 7\n"},
+        {"Канавка", "answer turn ok name=\"Канавка\" work=3-5 strategy=groove feed=0.05 spin=500\ncreate 1\n",
+         " is written by no program: ", kExitOk},
+        {"Отрезка", "answer turn ok name=\"Отрезка\" work=8 feed=0.05 spin=500\ncreate 7\n",
+         " is written by no program: ", kExitOk},
+        {"Сверление",
+         "answer turn ok name=\"Сверление\" hole=base depth=20 zbase=0 diameter=10 feed=0.1 spin=300\ncreate 4\n",
+         " ends with a message: Ошибка: ", kExitCommandFailed},
     };
     for (const Case& c : cases)
         for (const char* post : {"ISO_Lathe", "ISO_Python"}) {
             SCOPED_TRACE(std::string(c.name) + ", " + post);
             const std::string name = std::string("tool-") + post + "-" + std::to_string(&c - cases);
-            Plan(name + ".rdp", post, std::string(kRoughAndFinish) + c.plan);
-            // The panel warned as the run made it.
-            EXPECT_NE(lastOut.find(CTurn::kNoAutoTool), std::string::npos) << lastOut;
+            Plan(name + ".rdp", post, std::string(kRoughAndFinish) + c.plan, c.exit);
+            const std::string label = "operation 3 \"" + std::string(c.name) + "\"";
+            // The panel warned as the run made it, and the summary says it again.
+            EXPECT_NE(lastOut.find(std::string("box [Orbisel]: ") + CTurn::kNoAutoTool), std::string::npos) << lastOut;
+            EXPECT_NE(lastOut.find("== " + label + c.listed + CTurn::kNoAutoTool + "\n"), std::string::npos) << lastOut;
             const Written w = WriteOnEveryRoad(name + ".rdp", name);
             EXPECT_FALSE(w.verb);
             EXPECT_FALSE(w.panel);
             EXPECT_FALSE(w.exported);
-            EXPECT_NE(verbErr.find("operation 3 \"" + std::string(c.name) + "\": Ошибка:\n" + CTurn::kNoAutoTool),
-                      std::string::npos)
-                << verbErr;
+            EXPECT_NE(verbErr.find(label + ": Ошибка:\n" + CTurn::kNoAutoTool), std::string::npos) << verbErr;
             EXPECT_EQ(verbErr.find("\"Черновая\": Ошибка"), std::string::npos) << verbErr;
+            const std::string refused = "Обработка 3 \"" + std::string(c.name) + "\": Ошибка:\n" + CTurn::kNoAutoTool;
+            EXPECT_NE(w.panelErr.find(refused), std::string::npos) << w.panelErr;
+            EXPECT_NE(w.exportOut.find(refused), std::string::npos) << w.exportOut;
         }
 }
 
@@ -560,6 +574,13 @@ TEST_F(ProgramRoadsTest, ACycleOfAnotherControlIsWrittenWithTheNotice) {
         const std::string said =
             "Постпроцессор " + std::string(post) + ": перемещения машинного цикла G71 не проверены";
         EXPECT_EQ(lastOut.find(said) != std::string::npos, other) << lastOut;
+        // The summary of the run that made them says it of each operation.
+        for (const char* operation : {"operation 1 \"Черновая\"", "operation 2 \"Черновая 2\""})
+            EXPECT_EQ(lastOut.find("== " + std::string(operation) + " notice: " + said +
+                                   ". Стойка выполняет цикл по своим правилам; программа проверена только по его "
+                                   "контуру\n") != std::string::npos,
+                      other)
+                << lastOut;
         const Written w = WriteOnEveryRoad(name + ".rdp", name);
         ASSERT_TRUE(w.verb && w.panel && w.exported) << verbErr;
         EXPECT_NE(ReadAll(name + "-verb.nc").find(" G71 "), std::string::npos);

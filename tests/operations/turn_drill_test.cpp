@@ -286,14 +286,21 @@ TEST_F(TurnDrillTest, AGroupIsNoDrillingCycle) {
     for (const auto& f : d.Frames()) EXPECT_EQ(dynamic_cast<CCycle_Auto*>(f.get()), nullptr);
 }
 
+// The message says why there is no tool: the panel's warning when the
+// automatic choice found no drill on the turret, else that none was chosen.
 TEST_F(TurnDrillTest, WithoutAToolTheOldPathGoesAndTheOperationReportsIt) {
     CTurnDRILL& d = Drill();
     ASSERT_FALSE(d.Frames().empty());
     runner->Tool(2, "", 0.0);
     runner->Run();
     EXPECT_TRUE(d.Frames().empty());
-    EXPECT_EQ(d.messageText, "Ошибка:\nНе задан инструмент");
+    EXPECT_EQ(d.messageText, std::string("Ошибка:\n") + CTurn::kNoAutoTool);
     EXPECT_FALSE(d.IsActive());
+    d.isAutoTool = false;
+    d.nToolPosition = -1;
+    runner->Run();
+    EXPECT_TRUE(d.Frames().empty());
+    EXPECT_EQ(d.messageText, "Ошибка:\nНе задан инструмент");
 }
 
 TEST_F(TurnDrillTest, RefusedPassPlansAndTipAngles) {
