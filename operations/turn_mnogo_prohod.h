@@ -67,7 +67,9 @@ public:
     // The region contour as the cycle takes it (turned to run from the start
     // point, with lead lines from the start point's levels); sets the start
     // point (the retract point) and the one-piece flags. Null without a region.
-    std::unique_ptr<Contour> MachineCycleContour();
+    // `layersFromStart`: the control lays the cycle's layers a depth apart
+    // from the start point's level (a Fanuc-T canned cycle).
+    std::unique_ptr<Contour> MachineCycleContour(bool layersFromStart = false);
     // The profile a whole-region cycle prints: from the start point across to
     // the cycle contour's first point, then along it.
     std::unique_ptr<Contour> CycleProfile(const Contour& cycleContour) const;

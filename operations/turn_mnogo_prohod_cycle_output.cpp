@@ -80,7 +80,7 @@ CCycle_Auto* CTurnMnogoProhod::TurningCycleDefinition() {
     return definition;
 }
 
-std::unique_ptr<Contour> CTurnMnogoProhod::MachineCycleContour() {
+std::unique_ptr<Contour> CTurnMnogoProhod::MachineCycleContour(bool layersFromStart) {
     calc.feedDirection = 0;
     OnePieceAlongPass = OnePieceAcrossPass = false;
     if (!calc.regionContour || !calc.pairedContour || calc.regionContour->Empty() || calc.pairedContour->Empty())
@@ -95,14 +95,20 @@ std::unique_ptr<Contour> CTurnMnogoProhod::MachineCycleContour() {
     const double x1 = s0.x, z1 = s0.z, xn = e0.x, zn = e0.z;
     double rx = 0.0, rz = 0.0;
     if (std::fabs(z1 - zn) >= 0.001 && std::fabs(x1 - xn) >= 0.001) {
+        // A control that lays its layers a depth apart from the start
+        // point's level starts on the stock's: its first layer cuts a full
+        // depth into the stock, where the elementary passes' first does,
+        // never air over the bar (the start stands the approach ahead of the
+        // stock). Other cycles start the overrun off it.
+        const double off = layersFromStart ? 0.0 : o;
         bool reverse = false;
         if (z1 < zn) {
-            rx = box.xmax + o;
+            rx = box.xmax + off;
             rz = xn < x1 ? box.zmax + a : box.zmin - a;
             internalMachining = true;
             reverse = xn < x1;
         } else {
-            rx = box.xmin - o;
+            rx = box.xmin - off;
             rz = x1 < xn ? box.zmin - a : box.zmax + a;
             reverse = x1 < xn;
         }
@@ -164,7 +170,7 @@ std::unique_ptr<Contour> CTurnMnogoProhod::MachineCycleContour() {
 void CTurnMnogoProhod::OutputMachineCycle() {
     CCycle_Auto* definition = TurningCycleDefinition();
     if (!definition) return;
-    std::unique_ptr<Contour> W = MachineCycleContour();
+    std::unique_ptr<Contour> W = MachineCycleContour(definition->RunsAsControlCycle());
     if (!W) return;
 
     const std::string demands = definition->profilDemands;

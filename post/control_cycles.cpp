@@ -146,13 +146,16 @@ struct Interval {
 };
 
 // The stretches along u where the level lies above the profile (the profile
-// deeper than the level): material the layer cuts.
+// deeper than the level): material the layer cuts. A profile running on the
+// level is not deeper: an arc's end and the line after it differ there in
+// the last bits, and read one deeper and the other not the layer would run
+// on past the profile's rise.
 std::vector<Interval> MaterialAt(const std::vector<Piece>& pieces, double level) {
     std::vector<Interval> out;
     bool inside = false;
     double from = 0.0;
     for (const Piece& piece : pieces) {
-        const bool a = piece.a.d > level, b = piece.b.d > level;
+        const bool a = piece.a.d > level + kTiny, b = piece.b.d > level + kTiny;
         if (a == b) continue;
         const double u = CrossingU(piece, level);
         if (b) {

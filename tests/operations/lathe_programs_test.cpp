@@ -400,7 +400,7 @@ TEST_F(LatheProgramTest, RoughingInTheMachinesCycleNamesTheRegionsProfile) {
         }
         EXPECT_NEAR(before, 37.0, 1e-9) << "the second step with the allowance";
         EXPECT_NEAR(z, -61.5, 1e-9) << "the back face and the overrun";
-        EXPECT_NEAR(x, 43.0, 1e-9) << "out to the start point's level";
+        EXPECT_NEAR(x, 40.0, 1e-9) << "out to the start point's level, the bar's";
     }
 }
 

@@ -593,5 +593,54 @@ TEST_F(ProgramReadBackTest, ProgramsTheMainJobWritesRunWithoutAFault) {
     EXPECT_GE(written * 10, made * 9) << written << " of " << made << " programs written";
 }
 
+// Random shafts of two to four diameters rising towards the chuck, 20 to 50
+// long each, in a bar of 50 and 210 long, roughed at a random depth with 0.5
+// left for a contour pass: in elementary moves and as the description's G71.
+// The control lays its layers from the cycle's start, which stands on the
+// bar, so they fall where the elementary passes do and none runs through air
+// over the bar (from an overrun outside it, one did: a pass's time and more
+// on a long shaft). The roughing takes the same time and the same length at
+// feed within 5 %.
+TEST_F(ProgramReadBackTest, ACycleTakesTheTimeOfItsPlanInElementaryMoves) {
+    constexpr int kShafts = test::kSanitizedBuild ? 4 : 24;
+    const auto lathe = test::InstalledLathe();
+    std::mt19937 random(7117);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const auto between = [&](double lo, double hi) { return lo + (hi - lo) * unit(random); };
+    for (int run = 0; run < kShafts; ++run) {
+        double x = -between(6.0, 14.0), z = 2.0;
+        std::string profile = "LineSeg( 5," + FormatDouble(x) + ", 2," + FormatDouble(x) + ", 1 );\n";
+        const auto line = [&](double z2, double x2) {
+            profile += "LineSeg( " + FormatDouble(z) + "," + FormatDouble(x) + ", " + FormatDouble(z2) + "," +
+                       FormatDouble(x2) + ", 1 );\n";
+            z = z2, x = x2;
+        };
+        for (int step = 2 + static_cast<int>(random() % 3); step > 0; --step) {
+            line(z - between(20.0, 50.0), x);
+            if (step > 1) line(z, std::max(x - between(1.0, 5.0), -24.0));
+        }
+        line(z, -30.0);
+        const double t = between(0.8, 3.0);
+        SCOPED_TRACE("run " + std::to_string(run) + ", depth " + FormatDouble(t) + "\n" + profile);
+        runner->Bar(210, 50, 0, 2).InnerPoint(-10, -3);
+        PathStatistics s[2];
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            MakePlan(profile, false, {0, false, true}, t);
+            CTurn& roughing = runner->Operation(0);
+            if (cycle == 1) {
+                roughing.SetPostProcessorData(lathe.get());
+                roughing.indShema = 1;
+                runner->Run();
+            }
+            ASSERT_FALSE(roughing.HasMessage()) << roughing.messageText;
+            s[cycle] = roughing.CalcStatistics();
+            EXPECT_EQ(s[cycle].count, 0) << "every cycle has its moves";
+        }
+        const double moves = s[0].workTime + s[0].auxTime, cycle = s[1].workTime + s[1].auxTime;
+        EXPECT_NEAR(cycle, moves, 0.05 * moves);
+        EXPECT_NEAR(s[1].workLength, s[0].workLength, 0.05 * s[0].workLength);
+    }
+}
+
 }  // namespace
 }  // namespace zarvento

@@ -412,6 +412,40 @@ TEST(ControlCyclesTest, RoughingLayersFollowTheWords) {
     EXPECT_EQ(cutsAt(roughing("N3 G71 P4 Q10 U0 W0 F0.3", typeI), 34), 0);
 }
 
+// A shaft faced and turned to 32 (its corner an arc), then to 42 behind z =
+// -99, from the start on the bar's 44: the third layer lies on the 32 the
+// arc ends at. It cuts the face's stretch up to the arc's end and stops
+// there, as the others stop at the profile's rise; none runs on through the
+// shoulder behind.
+TEST(ControlCyclesTest, ALayerOnTheProfilesLevelStopsWhereItRises) {
+    const std::vector<std::string> lines{"N1 G00 X44 Z3.5",
+                                         "N2 G71 U2 R1.5",
+                                         "N3 G71 P4 Q12 U1 W0.5 F0.25",
+                                         "N4 G00 X-1.6",
+                                         "N5 G01 Z0.5",
+                                         "N6 G01 X29.4",
+                                         "N7 G03 X31 Z-0.3 R0.8",
+                                         "N8 G01 Z-99.5",
+                                         "N9 G01 X39.4",
+                                         "N10 G03 X41 Z-100.3 R0.8",
+                                         "N11 G01 Z-201.5",
+                                         "N12 G01 X44"};
+    std::vector<std::string> faults;
+    std::vector<double> ends;  // where the layer at 32 ends
+    for (const WrittenMove& m : ControlMoves(lines, faults)) {
+        if (m.cycle != 71 || m.g != 1 || std::fabs(m.x1 - m.x2) > 1e-9 || m.z2 > m.z1) continue;
+        const double d = -2 * m.x1;
+        // The shoulder stands at 42 from z = -99 on.
+        if (d < 42 - 1e-6) {
+            EXPECT_GE(m.z2, -99 - 1e-6) << "a cut at " << d;
+        }
+        if (std::fabs(d - 32) < 1e-6 && m.z1 > 3) ends.push_back(m.z2);
+    }
+    EXPECT_TRUE(faults.empty());
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_NEAR(ends[0], 0.2, 1e-6);
+}
+
 TEST(ControlCyclesTest, ThreadPassesDeepenBySquareRootsAlongOneFlank) {
     std::vector<std::string> faults;
     std::vector<WrittenMove> moves;

@@ -147,8 +147,8 @@ double LeastRadius(const Contour& stock, double z1, double z2) {
 
 // Roughing (to 0.5 on the profile, then finished along it), the finishing
 // contour and an M30 x 1.5 thread, in elementary moves and as ISO_Lathe's
-// G71/G70 and G76: the same layers (2 deep, the cycle's start half a
-// millimetre outside the bar) and the same thread passes (three roughing
+// G71/G70 and G76: the same layers (2 deep, the cycle's start on the bar,
+// the overrun the operation's own) and the same thread passes (three roughing
 // and one finishing). Each operation and the plan take the same time
 // within 5 %; the simulation leaves the same stock, the thread's teeth
 // where the passes' start sets them (the cycle's infeed along one flank,
@@ -169,13 +169,11 @@ TEST_F(MachineCycleTest, ACycleAndTheElementaryMovesOfOnePlanAgree) {
             "direction=along\ncreate 2\n";
         MakePart(kPlainShaft, "L=90 D=45 Z=2");
         Run(turning);
-        Op(0).Perebeg = 0.5;
         GetPLAN()->DiagnosticRaschetPath();
         turned[k] = Machine();
         MakePart(kPlainShaft, "L=90 D=45 Z=2");
         Run(turning + "answer turn ok name=\"Резьба\" tool=4 work=3 pitch=1.5 output=" + output +
             (k == 1 ? " cycle._PASSES=3" : "") + "\ncreate 5\n");
-        Op(0).Perebeg = 0.5;
         GetPLAN()->DiagnosticRaschetPath();
         outcome[k] = Machine();
         if (HasFailure()) return;
@@ -210,7 +208,6 @@ TEST_F(MachineCycleTest, ACycleAndTheElementaryMovesOfOnePlanAgree) {
     MakePart(kPlainShaft, "L=90 D=45 Z=2");
     Run("answer turn ok name=\"Черновой\" tool=1 work=2-9 allowance=0.5 cycle.I=2 cycle.P4=0.5 output=cycle\n"
         "create 1\n");
-    Op(0).Perebeg = 0.5;
     GetPLAN()->DiagnosticRaschetPath();
     const Outcome alone = Machine();
     EXPECT_LT(AreaApart(roughed, *alone.simulated), 0.01) << ContourScriptText(roughed);
@@ -238,7 +235,6 @@ TEST_F(MachineCycleTest, AFinishingCycleIsTimedAtItsOwnFeedAndSpeed) {
             Run("answer turn ok name=\"Черновой\" tool=1 work=2-9 allowance=0.5 cycle.I=2 cycle.P4=0.5 cycle.P5=" +
                 std::string(c.speed) + " cycle.P6=0.1 output=" + output + "\ncreate 1\n");
             CTurn& op = Op(0);
-            op.Perebeg = 0.5;
             op.isVconst = c.constantSpeed;
             op.Vconst = 150.0;
             op.Nmax = 3000.0;
