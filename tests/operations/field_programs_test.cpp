@@ -466,5 +466,26 @@ TEST_F(FieldProgramsTest, PassesEndAtTheEndOfTheirWorkingContour) {
     DeleteSPID();
 }
 
+// A shaft whose working contour leaves out the undercut at the foot of its
+// collar (30 to z = -30, the undercut 28 across with a fillet of 2 rising
+// into the collar's face at -34): the diameter's line run on to the face
+// went through the fillet, and the main job refused the pass. The join
+// keeps off it.
+TEST_F(FieldProgramsTest, AJoinOverASkippedUndercutKeepsOffIt) {
+    HostDocumentPtr doc = MakePlan(
+        "LineSeg( 0,0, 0,-14, 1 ); LineSeg( 0,-14, -1,-15, 1 ); LineSeg( -1,-15, -30,-15, 1 ); "
+        "LineSeg( -30,-15, -30,-14, 1 ); LineSeg( -30,-14, -32,-14, 1 ); "
+        "ArcByPoint( -32,-16, 2, -32,-14, -34,-16, 1, 1 ); LineSeg( -34,-16, -34,-20, 1 ); "
+        "LineSeg( -34,-20, -60,-20, 1 ); LineSeg( -60,-20, -60,0, 1 );",
+        "L=70 D=45 Z=2 x0=45 z0=32",
+        {"tool=1 work=2-3,7-8 allowance=0.5\ncreate 1", "tool=2 work=2-3,7-8 direction=along\ncreate 2"});
+    EXPECT_EQ(Check(70, 45, 2), "");
+    WrittenPlan written;
+    EXPECT_EQ(MainJobRefusal(written), "");
+    app->Documents().Close(doc);
+    DeletePLAN();
+    DeleteSPID();
+}
+
 }  // namespace
 }  // namespace zarvento::test
