@@ -282,10 +282,12 @@ double WayOut(const Contour& part, const Contour& source, double z, double x) {
 // already (the end turns up a shoulder it meets, say). Elsewhere the contour
 // runs on from its own end along the axis towards the chuck, and turns out
 // onto the stock there: as far as the nose needs to finish the end (`reach`,
-// or `runOn` for a thread's run-out past the part's back face), and as far
-// again as the nose's radius `r` for an end that drops towards the axis (the
-// nose leaves a round or a fillet on a back face at its foot), so that the
-// way out never turns back over the end it left. Null without such an end:
+// or `runOn` for a thread's run-out past the part's back face), and short of
+// the back face as far again as the nose's radius `r` for an end that drops
+// towards the axis (the nose leaves a round or a fillet on a step's face at
+// its foot), so that the way out never turns back over the end it left. At
+// the back face the nose's centre stops on the face's plane, the stock
+// behind standing for the chuck. Null without such an end:
 // the contour has no units of the part, or they end at the same z.
 std::optional<std::optional<BackFaceStop>> FindOwnEndStop(const Contour& w, const Contour& source, const Contour* part,
                                                           double r, double runOn) {
@@ -311,10 +313,34 @@ std::optional<std::optional<BackFaceStop>> FindOwnEndStop(const Contour& w, cons
     const CUnit& next = *c.GetUnit(own + 1);
     if (side * std::sin(next.GetStartAngle()) > kPastFace && std::fabs(std::cos(next.GetStartAngle())) <= kPastFace)
         return none;
-    const bool atBackFace = ez <= part->GetBoundBox().zmin + kPastFace;
+    const double back = part->GetBoundBox().zmin;
+    const bool atBackFace = ez <= back + kPastFace;
     const double reach = std::max({r, atBackFace ? runOn : 0.0, 0.0});
-    const double drop = std::max(0.0, -side * std::sin(end.GetEndAngle()));
-    stop.stopZ = ez - reach - std::max(r, 0.0) * drop;
+    if (atBackFace) {
+        // The nose's centre goes no farther than the face's plane: it leaves
+        // a curve dropping to the face where its centre reaches the plane.
+        stop.stopZ = back - reach;
+        // An allowance wider than the nose's radius takes the end past that
+        // plane: the contour stops where it crosses it.
+        if (ez < stop.stopZ - kPastFace) {
+            const BoundBox stock = source.GetBoundBox();
+            const auto plane = MakeLineContour(stop.stopZ, stock.xmax + 1.0, stop.stopZ, stock.xmin - 1.0);
+            IntersectPointList crossings(10);
+            c.Intersect(*plane, crossings, true);
+            const IntersectPoint* last = nullptr;
+            for (std::uint32_t k = 0; k < crossings.Count(); ++k)
+                if (crossings[k].index1 <= own) last = &crossings[k];
+            if (!last) return none;
+            const std::optional<double> hitX = ClosingLineReach(source, stop.stopZ, last->x, side, reach);
+            if (!hitX) return none;
+            stop.at = *last;
+            stop.hitX = *hitX;
+            return stop;
+        }
+    } else {
+        const double drop = std::max(0.0, -side * std::sin(end.GetEndAngle()));
+        stop.stopZ = ez - reach - std::max(r, 0.0) * drop;
+    }
     const std::optional<double> hitX = ClosingLineReach(source, stop.stopZ, ex, side, reach);
     if (!hitX) return none;
     stop.at.z = ez;

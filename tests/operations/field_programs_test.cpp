@@ -117,9 +117,8 @@ protected:
     // chuck, no feed past the axis, no rapid into the stock, and the last
     // operation's working contour reached wherever the nose fits (unless
     // `reached` is false: an insert whose edge cannot follow a curve down
-    // leaves it, and says so); `overrun` is how far past the part's back
-    // face a nose's centre may go. The first fault, or an empty text.
-    std::string Check(double length, double diameter, double z, double overrun = 0.0, bool reached = true) {
+    // leaves it, and says so). The first fault, or an empty text.
+    std::string Check(double length, double diameter, double z, bool reached = true) {
         CPLAN& plan = *GetPLAN();
         for (int i = 0; i < plan.GetTurnCount(); ++i)
             if (plan.GetTurn(i)->HasMessage())
@@ -128,7 +127,7 @@ protected:
         const std::vector<ReadMove> moves = Program(text);
         auto op = [&](int i) -> const CTurn& { return dynamic_cast<const CTurn&>(*plan.GetTurn(i)); };
         for (int i = 0; i < plan.GetTurnCount(); ++i) ExpectArcsReadAsComputed(op(i), moves, i);
-        MachiningCheck check(*BarContour(length, diameter, 0, z), *GetSPID()->GetDetailContour(), 0.05, overrun);
+        MachiningCheck check(*BarContour(length, diameter, 0, z), *GetSPID()->GetDetailContour());
         std::string fault = check.Run(moves, [&](const ReadMove& m) { return m.op < 0 ? Nose{} : NoseOf(op(m.op)); });
         const CTurn& last = op(plan.GetTurnCount() - 1);
         if (fault.empty() && reached) fault = check.FirstUnreached(*last.workContour, NoseOf(last).r);
@@ -145,6 +144,13 @@ protected:
         for (int i = 0; i < plan.GetTurnCount(); ++i)
             if (plan.GetTurn(i)->HasMessage()) refusal += "\n" + plan.GetTurn(i)->messageText;
         return refusal + "\n" + written.text;
+    }
+
+    // Closes the plan's document; its plan and set-up go with it.
+    void Close(HostDocumentPtr& doc) {
+        app->Documents().Close(doc);
+        DeletePLAN();
+        DeleteSPID();
     }
 
     const fs::path examples = fs::path(FixturePath("")) / ".." / ".." / "examples";
@@ -423,11 +429,10 @@ TEST_F(FieldProgramsTest, PassesEndingOnACurveAtTheBackFaceLeaveAwayFromIt) {
                          " LineSeg( -60," + std::to_string(-c.endRadius) + ", -60,0, 1 );",
                      "L=80 D=45 Z=2 x0=45 z0=32",
                      {"tool=1 work=2-4 allowance=0.5\ncreate 1", "tool=2 work=2-4 direction=along\ncreate 2"});
-        // The nose finishes the curve down to its end: its centre goes a
-        // radius past the face there, the roughing's the allowance more.
-        // The insert's trailing edge cannot follow the curve all the way
-        // down: the pass leaves its foot, as it tells.
-        EXPECT_EQ(Check(80, 45, 2, 0.5 + 0.8, false), "");
+        // No nose's centre goes past the face; the curve's foot, which the
+        // nose (and the insert's trailing edge) cannot follow down to the
+        // face from there, is left, as the pass tells.
+        EXPECT_EQ(Check(80, 45, 2, false), "");
         WrittenPlan written;
         EXPECT_EQ(MainJobRefusal(written), "");
         // Behind the back face no move comes near the axis.
@@ -435,9 +440,7 @@ TEST_F(FieldProgramsTest, PassesEndingOnACurveAtTheBackFaceLeaveAwayFromIt) {
             if (m.z2 < -60.0 - 1e-6) {
                 EXPECT_LT(m.x2, -c.endRadius + 1.0) << m.line;
             }
-        app->Documents().Close(doc);
-        DeletePLAN();
-        DeleteSPID();
+        Close(doc);
     }
 }
 
@@ -461,9 +464,7 @@ TEST_F(FieldProgramsTest, PassesEndAtTheEndOfTheirWorkingContour) {
         if (!m.Rapid()) {
             EXPECT_GT(m.z2, -100.0 - 2.0) << m.line;
         }
-    app->Documents().Close(doc);
-    DeletePLAN();
-    DeleteSPID();
+    Close(doc);
 }
 
 // A shaft whose working contour leaves out the undercut at the foot of its
@@ -482,9 +483,7 @@ TEST_F(FieldProgramsTest, AJoinOverASkippedUndercutKeepsOffIt) {
     EXPECT_EQ(Check(70, 45, 2), "");
     WrittenPlan written;
     EXPECT_EQ(MainJobRefusal(written), "");
-    app->Documents().Close(doc);
-    DeletePLAN();
-    DeleteSPID();
+    Close(doc);
 }
 
 }  // namespace
