@@ -785,8 +785,9 @@ std::shared_ptr<const ClearanceOutline> SharedOutline(const Contour& outline) {
 
 std::string PathIntrusion::Describe() const {
     // Internal X is the negated radius; the text gives diameters as the program does.
-    const std::string move = "перемещение из Z" + MessageFigure(z1) + " D" + MessageFigure(-2.0 * x1) + " в Z" + MessageFigure(z2) + " D" +
-                             MessageFigure(-2.0 * x2) + (block.empty() ? std::string() : " (" + block + ")");
+    const std::string move = "перемещение из Z" + MessageFigure(z1) + " D" + MessageFigure(-2.0 * x1) + " в Z" +
+                             MessageFigure(z2) + " D" + MessageFigure(-2.0 * x2) +
+                             (block.empty() ? std::string() : " (" + block + ")");
     if (stockEnd)
         return "Инструмент выходит за вылет заготовки к патрону на " + MessageFigure(depth) + " мм: доходит до Z" +
                MessageFigure(*stockEnd - depth) + " при торце заготовки Z" + MessageFigure(*stockEnd) + ", " + move;
@@ -1271,6 +1272,7 @@ bool Report(CTurn& op, const std::optional<PathIntrusion>& intrusion) {
     const bool silent = std::exchange(op.isSilent, true);
     op.ReportError(intrusion->Describe());
     op.isSilent = silent;
+    op.intrusion = std::make_shared<const PathIntrusion>(*intrusion);
     return false;
 }
 

@@ -499,7 +499,7 @@ TEST_F(ProgramRoadsTest, ADrillRunningPastTheBarsEndIsRefusedOnEveryRoad) {
                     continue;
                 }
                 // The operation, how far past, where the point gets to and the stock's end.
-                EXPECT_NE(verbErr.find("operation 0 \"Сверление\": Ошибка:\nИнструмент выходит за вылет заготовки к "
+                EXPECT_NE(verbErr.find("operation 1 \"Сверление\": Ошибка:\nИнструмент выходит за вылет заготовки к "
                                        "патрону на 2.408 мм: доходит до Z-55.408 при торце заготовки Z-53.000"),
                           std::string::npos)
                     << verbErr;
@@ -529,7 +529,7 @@ TEST_F(ProgramRoadsTest, AnOperationWithoutAToolIsRefusedOnEveryRoad) {
             EXPECT_FALSE(w.verb);
             EXPECT_FALSE(w.panel);
             EXPECT_FALSE(w.exported);
-            EXPECT_NE(verbErr.find("operation 2 \"" + std::string(c.name) + "\": Ошибка:\n" + CTurn::kNoAutoTool),
+            EXPECT_NE(verbErr.find("operation 3 \"" + std::string(c.name) + "\": Ошибка:\n" + CTurn::kNoAutoTool),
                       std::string::npos)
                 << verbErr;
             EXPECT_EQ(verbErr.find("\"Черновая\": Ошибка"), std::string::npos) << verbErr;
