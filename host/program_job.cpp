@@ -81,11 +81,11 @@ void ReportWorkLeft(const CPLAN& plan) {
 // contour, then the faults of the text.
 void ReportRefusal(const ProgramVerdict& verdict) {
     for (const ProgramFault& f : verdict.faults)
-        if (f.index >= 0)
-            std::cerr << OperationLabel(f.index, f.name) << ": " << f.text
+        if (f.OfOperation())
+            std::cerr << OperationLabel(f.index, f.name) << ": " << f.Text()
                       << (f.op ? WorkingContourText(*f.op) : std::string()) << "\n";
     for (const ProgramFault& f : verdict.faults)
-        if (f.index < 0) std::cerr << "zarvento: " << f.text << "\n";
+        if (!f.OfOperation()) std::cerr << "zarvento: " << f.Text() << "\n";
 }
 
 // The synchronisation rebuilds the plan from the document's records and

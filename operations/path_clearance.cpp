@@ -1272,6 +1272,7 @@ bool Report(CTurn& op, const std::optional<PathIntrusion>& intrusion) {
     const bool silent = std::exchange(op.isSilent, true);
     op.ReportError(intrusion->Describe());
     op.isSilent = silent;
+    op.intrusion = std::make_shared<const PathIntrusion>(*intrusion);
     return false;
 }
 

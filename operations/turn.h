@@ -32,6 +32,7 @@ namespace zarvento {
 class CCycle_Auto;
 class CTurn;
 class ParamTool;
+struct PathIntrusion;
 class StorageRecord;
 
 // The operation's variable provider: the operation answers first, then the plan.
@@ -114,6 +115,9 @@ public:
     // check found it in the program as written: a notice, which keeps the
     // operation's moves (empty: it leaves nothing, or was not judged).
     std::string workLeftNotice;
+    // The intrusion the clearance check last refused the operation for, its
+    // message telling it; null when none since the calculation began.
+    std::shared_ptr<const PathIntrusion> intrusion;
     // The plan's hooks; the kinds add their rows through SaveKindValues and
     // LoadKindValues, never by overriding these.
     void Save(int position) final { SaveTurn(position); }
@@ -202,6 +206,8 @@ public:
 
     // ---- diagnosis ----
     void ReportError(const std::string& text);
+    // The message ReportError gives the operation.
+    static std::string ErrorMessage(const std::string& text);
     void ReportWarning(const std::string& text);
     // False when the feed formula failed (Spod is then 0).
     bool EvalFeedFormula();

@@ -53,8 +53,10 @@ void ArmPostProcessorChangeNotice() { PostProcessorNoticeFlag = true; }
 
 bool CTurn::CheckCalculatedPath() { return CheckPathClearance(*this); }
 
+std::string CTurn::ErrorMessage(const std::string& text) { return "Ошибка" + std::string(":\n") + text; }
+
 void CTurn::ReportError(const std::string& text) {
-    messageText = "Ошибка" + std::string(":\n") + text;
+    messageText = ErrorMessage(text);
     if (!isSilent) HostMessageBox(messageText, kCaption, MB_OK_);
 }
 
@@ -83,6 +85,7 @@ void CTurn::DiagnosticRaschetPath(int position) {
     const std::int32_t oldPosition = nToolPosition;
     const double oldRadius = Rtool;
     messageText.clear();
+    intrusion.reset();
     GetPreviousFinalContour(position);
     CheckTool();
     BuildContours();

@@ -28,9 +28,6 @@ namespace zarvento {
 
 namespace {
 
-// An operation with its frames and not a single move among its blocks.
-constexpr const char* kNoMoves = "В программе нет ни одного перемещения обработки";
-
 // What the text may take the tool in by: the machine's 0.001, and as much
 // again for the words' three decimals, which move an arc written by its
 // radius (of at most a third of a turn) by up to twice their rounding.
@@ -417,7 +414,7 @@ bool CheckWrittenProgram(const CPROGRAM& program, const SavedText& text, std::ve
         for (auto& [owner, taken] : read)
             if (owner == op) moves = std::move(taken);
         if (moves.empty()) {
-            refuse(*op, kNoMoves);
+            refuse(*op, kNoWrittenMoves);
             continue;
         }
         // The machine puts the nose's offset in: what is written is no nose path.

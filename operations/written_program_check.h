@@ -55,6 +55,9 @@ std::vector<OperationMoves> ReadOperationMoves(const CPROGRAM& program, const st
 std::vector<OperationMoves> ReadOperationMoves(const CPROGRAM& program, const SavedText& text,
                                                std::vector<std::string>* faults = nullptr);
 
+// The error of an operation with its frames and not a single move among its blocks.
+constexpr const char* kNoWrittenMoves = "В программе нет ни одного перемещения обработки";
+
 // The check of every active operation in the text: an operation without a
 // tool, whose frames wrote no move, whose moves as written cut into the
 // part, run into the stock or past its back end, or a roughing whose passes

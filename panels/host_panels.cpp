@@ -31,7 +31,7 @@ int HostPanels::ShowPanelSPID(CSPID& spid) {
     return rest_.ShowPanelSPID(spid);
 }
 
-int HostPanels::ShowPanelPROGRAM(CPROGRAM& program) { return zarvento::ShowPanelPROGRAM(program); }
+int HostPanels::RunProgramPanel() { return zarvento::RunProgramPanel(); }
 
 int HostPanels::ShowPanelVISUAL(CPROGRAM& program, bool checkMode) {
     if (checkMode || !ScriptedUser::Instance().Has(UserSession::Kind::Panel, CPanelVISUAL::kScriptName))

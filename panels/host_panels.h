@@ -23,7 +23,7 @@ public:
     explicit HostPanels(PlanPanels& rest) : rest_(rest) {}
 
     int ShowPanel_LSC(CSPID& spid) override;
-    int ShowPanelPROGRAM(CPROGRAM& program) override;
+    int RunProgramPanel() override;
     void ShowPostProcessorsList() override;
     HostShown ShownOnHost(std::string_view panel) const override;
 

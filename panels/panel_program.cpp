@@ -6,13 +6,13 @@
 
 #include "nc/frame_text_format.h"
 #include "nc/modal_state.h"
-#include "operations/checked_program.h"
 #include "plan/plan.h"
 #include "plan/spid.h"
 #include "platform/core/busy_flag.h"
 #include "platform/core/host_major_version.h"
 #include "platform/core/messages.h"
 #include "platform/dialogs/file_dialogs.h"
+#include "platform/dialogs/modal_bracket.h"
 #include "platform/documents/host_application.h"
 #include "platform/processes/help_calls.h"
 #include "post/post_processor.h"
@@ -22,19 +22,6 @@
 namespace zarvento {
 
 namespace {
-
-// What the panel's copy takes over and gives back: everything but the
-// frames the program made itself, which stay the program's.
-void CopySettings(const CPROGRAM& from, CPROGRAM& to) {
-    to.CopyFrameList(from);
-    to.KoffVelosity = from.KoffVelosity;
-    to.Transparency = from.Transparency;
-    to.Accuracy = from.Accuracy;
-    to.isToolHide = from.isToolHide;
-    to.isPathHide = from.isPathHide;
-    to.indCODE = from.indCODE;
-    to.nINCH = from.nINCH;
-}
 
 Variant LinesValue(const std::vector<std::string>& lines) {
     std::vector<Variant> items;
@@ -59,15 +46,30 @@ void Label(PropertyControl& control, const std::string& caption, const std::stri
 
 }  // namespace
 
-CPanelPROGRAM::CPanelPROGRAM(CPROGRAM& program) : CBasePanel3D(kScriptName), sourceProgram(program) {
-    CopySettings(program, copy_);
-}
+CPanelPROGRAM::CPanelPROGRAM(CheckedProgram& program)
+    : CBasePanel3D(kScriptName), program_(program), unitsBefore_(program.Program().nINCH) {}
 
 CPanelPROGRAM::~CPanelPROGRAM() = default;
 
-int ShowPanelPROGRAM(CPROGRAM& program) {
+int ShowPanelPROGRAM(CheckedProgram& program) {
     auto panel = std::make_unique<CPanelPROGRAM>(program);
     return panel->ShowModal();
+}
+
+int RunProgramPanel() {
+    // The program puts the corrections back when it goes, whatever way the
+    // panel ends.
+    CheckedProgram program;
+    {
+        ModalBracket bracket;
+        program.Make();
+    }
+    const int result = ShowPanelPROGRAM(program);
+    if (result == 1) {
+        ModalBracket bracket;
+        program.Program().Save();
+    }
+    return result;
 }
 
 const CPostProcessor* CPanelPROGRAM::PlanPostProcessor() {
@@ -88,7 +90,8 @@ void CPanelPROGRAM::OnInitPanel() {
     for (const char* units : {"мм", "дюймы", "см"}) unitsList->AddItem(units);
     unitsList->SetWidth(7);
     unitsList->Setup(1);
-    unitsList->SetCurrentItem(copy_.nINCH >= 0 && copy_.nINCH < 3 ? copy_.nINCH : -1);
+    const CPROGRAM& settings = program_.Program();
+    unitsList->SetCurrentItem(settings.nINCH >= 0 && settings.nINCH < 3 ? settings.nINCH : -1);
 
     const CPostProcessor* post = PlanPostProcessor();
     const std::string ncCaption =
@@ -116,11 +119,6 @@ void CPanelPROGRAM::OnInitPanel() {
     intermediateList->SetVisible(true);
     if (!newLayout) saveIntermediateButton = addSaveButton();
 
-    ModalState.builtInTextWritten = 0;
-    ModalState.errorTexts.clear();
-    std::vector<std::string> lines;
-    copy_.WriteProgramText(lines);
-
     ncList = &tab.AddTextList();
     Label(*ncList, ncCaption, ncCaption);
     ncList->SetVisible(true);
@@ -134,7 +132,7 @@ void CPanelPROGRAM::OnInitPanel() {
         }
         codingList->SetWidth(longest + 2);
         const int count = static_cast<int>(post->GetCncCodes().size());
-        codingList->SetCurrentItem(copy_.indCODE >= 0 && copy_.indCODE < count ? copy_.indCODE : -1);
+        codingList->SetCurrentItem(settings.indCODE >= 0 && settings.indCODE < count ? settings.indCODE : -1);
     }
     if (!newLayout) saveNCButton = addSaveButton();
 
@@ -142,9 +140,7 @@ void CPanelPROGRAM::OnInitPanel() {
     Label(*messagesList, "Сообщения постпроцессора", "Сообщения постпроцессора");
     messagesList->SetVisible(true);
 
-    ProduceNCCode(lines, true);
-    intermediateList->SetValue(LinesValue(lines));
-    lines.clear();
+    ShowProgram(true);
 
     if (CPLAN* plan = ExistingPLAN()) plan->RedrawPaths();
     HostDocument3D& document = CommandDocument3D();
@@ -163,27 +159,17 @@ void CPanelPROGRAM::OnInitPanel() {
     SetHelpTopic(kHelpTopic);
 }
 
-void CPanelPROGRAM::RunScript() {
-    const bool ran = copy_.RunPostProcessor(&ncList->Lines(), &messagesList->Lines());
-    if (ran) copy_.ReadPathFile();
-    // A run that left no program leaves the list as it was: that is no
-    // program of these frames.
-    scriptFault_.clear();
-    if (!ran || !copy_.ScriptError().empty())
-        scriptFault_ = copy_.ScriptError().empty() ? std::string(CPROGRAM::kScriptFailed) : copy_.ScriptError();
-}
-
-void CPanelPROGRAM::ProduceNCCode(std::vector<std::string>& lines, bool initial) {
-    scripted_ = CPROGRAM::UsesScript();
-    scriptFault_.clear();
-    if (!scripted_) {
-        ncList->SetValue(LinesValue(lines));
+void CPanelPROGRAM::ShowProgram(bool initial) {
+    if (!program_.Scripted()) {
+        ncList->SetValue(LinesValue(program_.Lines()));
         if (ModalState.errorTexts.empty()) messagesList->SetValue(LinesValue({" OK!"}));
     } else {
-        // A units change has written the input file already.
-        if (initial) copy_.SaveInputFile(lines);
-        RunScript();
+        // A run that left no program leaves the list as it was: that is no
+        // program of these frames.
+        if (!program_.Lines().empty()) ncList->SetValue(LinesValue(program_.Lines()));
+        messagesList->SetValue(LinesValue(program_.Console()));
     }
+    intermediateList->SetValue(LinesValue(program_.FrameText()));
     if (!initial || ModalState.errorTexts.empty()) return;
     ListControl& messages = messagesList->Lines();
     if (!messages.Lines().empty() && messages.Lines().front().find("OK!") != std::string::npos) messages.Clear();
@@ -206,11 +192,13 @@ bool CPanelPROGRAM::OnChangeControlValue(PropertyControl& control) {
         {&Self::codingList,
          [](Self& p, PropertyControl&) {
              const int coding = p.codingList->CurrentItem();
-             if (coding == p.copy_.indCODE) return;
-             p.copy_.indCODE = coding;
+             if (coding == p.program_.Program().indCODE) return;
+             p.program_.Program().indCODE = coding;
              // Only a script reads the coding: a program its templates made
              // alone has no input file for a script to read.
-             if (CPROGRAM::UsesScript()) p.RunScript();
+             if (!p.program_.Scripted()) return;
+             p.program_.Make();
+             p.ShowProgram(false);
          }},
     };
     DispatchControlEvent(kRows, *this, control);
@@ -218,19 +206,15 @@ bool CPanelPROGRAM::OnChangeControlValue(PropertyControl& control) {
 }
 
 void CPanelPROGRAM::OnUnitsChosen() {
+    CPROGRAM& settings = program_.Program();
     const int units = unitsList->CurrentItem();
-    if (units == copy_.nINCH) return;
+    if (units == settings.nINCH) return;
     ProgramUnits::Global().Set(units);
-    ModalState.builtInTextWritten = 0;
-    ModalState.errorTexts.clear();
     const ProgramPlanLinks* links = GetProgramPlanLinks();
-    copy_.nINCH = ResetAddressWords(units, links ? links->PlanProvider() : nullptr);
-    unitsList->SetCurrentItem(copy_.nINCH);
-    std::vector<std::string> lines;
-    copy_.WriteProgramText(lines);
-    copy_.SaveInputFile(lines);
-    ProduceNCCode(lines, false);
-    intermediateList->SetValue(LinesValue(lines));
+    settings.nINCH = ResetAddressWords(units, links ? links->PlanProvider() : nullptr);
+    unitsList->SetCurrentItem(settings.nINCH);
+    program_.Make();
+    ShowProgram(false);
 }
 
 std::string CPanelPROGRAM::DefaultFileName() const {
@@ -243,43 +227,37 @@ std::string CPanelPROGRAM::DefaultFileName() const {
     return Transliterate(std::filesystem::path(doc->FilePath()).stem().string());
 }
 
-bool CPanelPROGRAM::JudgedRight(bool ncCode) {
-    ProgramVerdict verdict;
-    const std::vector<std::string>& frameText = intermediateList->Lines().Lines();
-    if (ncCode && scripted_ && !scriptFault_.empty()) {
-        verdict.faults.push_back({nullptr, -1, {}, scriptFault_});
-    } else {
-        verdict = JudgeProgram(copy_, frameText, ncCode && scripted_ ? &ncList->Lines().Lines() : nullptr);
-    }
+bool CPanelPROGRAM::JudgedRight(CheckedProgram::Text text) {
+    const ProgramVerdict& verdict = program_.Verdict(text);
     if (verdict.Right()) return true;
     ShowHostMessage(verdict.Text());
     RefuseAction(verdict.Text());
     return false;
 }
 
-void CPanelPROGRAM::SaveList(PropertyControl& list, bool ncCode, const std::string& defaultExtension,
+void CPanelPROGRAM::SaveText(CheckedProgram::Text text, const std::string& defaultExtension,
                              const std::string& filter) {
     // A program that the plan's operations lack, or that as written cuts
     // into the part or runs into the stock, is shown but never saved.
-    if (!JudgedRight(ncCode)) return;
+    if (!JudgedRight(text)) return;
     const std::optional<std::string> path = ShowSaveFileDialog(defaultExtension, filter, DefaultFileName(), true, true);
     // The writer has said why a file could not be written.
-    if (path && !copy_.SaveProgramFile(*path, list.Lines().Lines()))
-        RefuseAction(std::string(CPROGRAM::kSaveFailed) + ": " + copy_.SaveError());
+    if (path && !program_.Save(*path, text))
+        RefuseAction(std::string(CPROGRAM::kSaveFailed) + ": " + program_.SaveError());
 }
 
 bool CPanelPROGRAM::OnControlCommand(PropertyControl& control, int id) {
     using Self = CPanelPROGRAM;
     static constexpr ControlEvents<Self, int> kRows[] = {
         {&Self::saveIntermediateButton,
-         [](Self& p, PropertyControl&, int) { p.SaveList(*p.intermediateList, false, "*.txt", "*.txt|*.txt|"); }},
+         [](Self& p, PropertyControl&, int) { p.SaveText(CheckedProgram::Text::Frames, "*.txt", "*.txt|*.txt|"); }},
         {&Self::saveNCButton,
          [](Self& p, PropertyControl&, int) {
              // The panel runs under the busy flag; the dialog keeps it so.
              BusyFlagGuard busy;
              const CPostProcessor* post = PlanPostProcessor();
              const std::string extension = post ? post->GetFileExtension() : std::string();
-             p.SaveList(*p.ncList, true, "*." + extension, "*." + extension + "|*." + extension + "|");
+             p.SaveText(CheckedProgram::Text::Program, "*." + extension, "*." + extension + "|*." + extension + "|");
          }},
     };
     DispatchControlEvent(kRows, *this, control, id);
@@ -291,9 +269,8 @@ bool CPanelPROGRAM::OnButtonClick(int buttonId) {
     switch (buttonId) {
         case kPanelButtonOK:
             result = 1;
-            CopySettings(copy_, sourceProgram);
             EndHostProcess(1, 0);
-            ProgramUnits::Global().Set(copy_.nINCH);
+            ProgramUnits::Global().Set(program_.Program().nINCH);
             break;
         case kPanelButtonCancel:
             result = 2;
@@ -310,8 +287,8 @@ void CPanelPROGRAM::OnClosePanel() {
     document.Picks().Clear();
     document.SecondHighlights().Clear();
     // A units choice that was not accepted does not outlive the panel.
-    if (result != 1) ProgramUnits::Global().Set(sourceProgram.nINCH);
-    sourceProgram.RestoreRadiusCorrection();
+    if (result != 1) ProgramUnits::Global().Set(unitsBefore_);
+    program_.Release();
 }
 
 }  // namespace zarvento

@@ -1,15 +1,17 @@
 // CPanelPROGRAM: the NC program panel of the plan command "Программа ЧПУ". It
-// shows the program of the whole plan as intermediate code (the frames' own
-// text) and in the codes of the chosen NC system, with the post-processor's
-// messages; the units and the internal coding regenerate both texts; two
-// buttons save them. OK gives the program the panel's settings.
+// shows the checked program of the whole plan as intermediate code (the
+// frames' own text) and in the codes of the chosen NC system, with the
+// post-processor's messages; the units and the internal coding make both
+// texts again; two buttons save them, each when its verdict is right. OK
+// keeps the panel's settings.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "operations/checked_program.h"
 #include "panels/base_panel_3d.h"
-#include "post/program.h"
 
 namespace zarvento {
 
@@ -24,9 +26,9 @@ public:
     static constexpr const char* kIntermediateKind = "Промежуточный код";
     static constexpr const char* kSaveCaption = "Сохранить в файл";
 
-    // The panel edits a copy of the program's settings; the frames stay the
-    // program's (it made them and it deletes them).
-    explicit CPanelPROGRAM(CPROGRAM& program);
+    // The panel changes the program's settings; Cancel leaves the
+    // process-wide units as they were.
+    explicit CPanelPROGRAM(CheckedProgram& program);
     ~CPanelPROGRAM() override;
 
     void OnInitPanel() override;
@@ -35,29 +37,21 @@ public:
     bool OnButtonClick(int buttonId) override;
     void OnClosePanel() override;
 
-    // The panel's copy of the program.
-    const CPROGRAM& Program() const { return copy_; }
-
 private:
-    // Makes the NC code from the intermediate lines: the lines themselves
-    // when no script is needed, else the post-processor's script run.
-    void ProduceNCCode(std::vector<std::string>& lines, bool initial);
-    void RunScript();
-    // Whether the text the list holds (the NC code, or the intermediate
-    // code) is a program the plan may be machined by; the reason is shown
-    // when it is not.
-    bool JudgedRight(bool ncCode);
-    void SaveList(PropertyControl& list, bool ncCode, const std::string& defaultExtension, const std::string& filter);
+    // The program's texts and messages into the lists (the messages of the
+    // text pass too, the first time).
+    void ShowProgram(bool initial);
+    // Whether the text is one the plan may be machined by; the verdict is
+    // shown when it is not.
+    bool JudgedRight(CheckedProgram::Text text);
+    void SaveText(CheckedProgram::Text text, const std::string& defaultExtension, const std::string& filter);
     // The units chosen: the program is written again in them.
     void OnUnitsChosen();
     std::string DefaultFileName() const;
     static const CPostProcessor* PlanPostProcessor();
 
-    CPROGRAM copy_;
-    CPROGRAM& sourceProgram;
-    // Whether the NC code is the script's, and why its last run gave none.
-    bool scripted_ = false;
-    std::string scriptFault_;
+    CheckedProgram& program_;
+    const std::int32_t unitsBefore_;
     PropertyControl* unitsList = nullptr;
     PropertyControl* kindList = nullptr;
     PropertyControl* intermediateList = nullptr;
@@ -69,6 +63,10 @@ private:
 };
 
 // Runs the panel on the program; 1 for OK, 2 for Cancel.
-int ShowPanelPROGRAM(CPROGRAM& program);
+int ShowPanelPROGRAM(CheckedProgram& program);
+// The program command's panel: the plan's program made and checked, shown
+// in the panel; 1 for OK, when the program's settings record has the
+// panel's settings.
+int RunProgramPanel();
 
 }  // namespace zarvento

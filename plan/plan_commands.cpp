@@ -2,7 +2,6 @@
 // operation list edits, the display toggles, the program, simulation and
 // statistics runs, the settings and the clearing of the plan.
 #include <algorithm>
-#include <optional>
 
 #include "geometry/exception.h"
 #include "geometry/simulation_hook.h"
@@ -273,19 +272,8 @@ void CPLAN::ShowPostProcessorsList() {
 
 void CPLAN::RunProgramPanel() {
     if (GetTurnCount() == 0) throw Exception(kEmptyPlan);
-    CPROGRAM program;
-    // The panel puts the corrections back when it closes; this puts them back
-    // when anything fails before.
-    std::optional<RadiusCorrectionOff> machineCompensates;
-    {
+    if (GetPlanPanels().RunProgramPanel() == 1) {
         ModalBracket bracket;
-        program.Load();
-        machineCompensates.emplace(program);
-        program.CreateProgram();
-    }
-    if (GetPlanPanels().ShowPanelPROGRAM(program) == 1) {
-        ModalBracket bracket;
-        program.Save();
         GetPlanPanels().SaveProgramSettings();
     }
 }

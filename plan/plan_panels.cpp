@@ -282,9 +282,14 @@ void PlanPanels::ApplyTurnFields(PlanTurn&, PanelAnswer&) {}
 
 void PlanPanels::TurnCalculated(PlanTurn&) {}
 
-int PlanPanels::ShowPanelPROGRAM(CPROGRAM& program) {
-    PanelAnswer answer = Show(kProgram, std::to_string(program.frames.Count()) + " frames");
+int PlanPanels::RunProgramPanel() {
+    // Answered whole, the panel shows no program: it writes none, and the
+    // settings are the record's.
+    CPROGRAM program;
+    program.Load();
+    PanelAnswer answer = Show(kProgram);
     RefuseUnknownFields(answer, {});
+    if (answer.result == 1) program.Save();
     return answer.result;
 }
 

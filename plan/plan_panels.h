@@ -51,9 +51,10 @@ public:
     // The plan has calculated the operation that EditTurn just accepted (a
     // new one after its insertion): what the panel says of the path, once.
     virtual void TurnCalculated(PlanTurn& op);
-    // The NC program panel on the program the plan command made; 1 for OK,
-    // when the program has taken the panel's settings.
-    virtual int ShowPanelPROGRAM(CPROGRAM& program);
+    // The NC program command's panel, which makes the program it shows and
+    // saves; 1 for OK, when the program's settings record has the panel's
+    // settings.
+    virtual int RunProgramPanel();
     // The simulation panel on the program the plan command made (with the
     // registered simulation run, see plan/plan_simulation.h); 1 for OK, when
     // the program has taken the panel's settings.

@@ -149,13 +149,20 @@ public:
     // The file is never written over a Zarvento document.
     const std::string& SaveError() const { return saveError_; }
 
-    // The finished program of the frame list: the frame texts, or, when the
-    // script rule calls for it, what the post-processor's script made of
-    // them (its console output goes to `messages`; its moves are attached to
-    // the frames, and the frame texts it was given to `frameText`, which is
-    // left empty when no script ran). False, with the reason shown, when the
-    // script could not run or gave no program, when a word was refused
-    // (RefusedWords) or the description failed (DescriptionErrors).
+    // The frames' text (WriteProgramText); false, with the reason shown,
+    // when a word was refused (RefusedWords) or the description failed
+    // (DescriptionErrors): that text is no program of the plan.
+    bool WriteSoundText(std::vector<std::string>& lines);
+    // The frames' text `lines` made the finished program: left as it is when
+    // no script is called for, else replaced by what the post-processor's
+    // script made of it (its console output goes to `messages`, its moves are
+    // attached to the frames, and the frame texts go to `frameText`, left
+    // empty when no script ran). False, with the reason shown and `lines`
+    // left as they were, when the script could not run or gave no program.
+    bool PassThroughScript(std::vector<std::string>& lines, std::vector<std::string>* messages,
+                           std::vector<std::string>* frameText);
+    // The finished program of the frame list: WriteSoundText, then
+    // PassThroughScript.
     bool MakeProgramText(std::vector<std::string>& lines, std::vector<std::string>* messages = nullptr,
                          std::vector<std::string>* frameText = nullptr);
 

@@ -10,10 +10,8 @@
 
 namespace zarvento {
 
-bool CPROGRAM::MakeProgramText(std::vector<std::string>& lines, std::vector<std::string>* messages,
-                               std::vector<std::string>* frameText) {
+bool CPROGRAM::WriteSoundText(std::vector<std::string>& lines) {
     lines.clear();
-    if (frameText != nullptr) frameText->clear();
     WriteProgramText(lines);
     if (!refusedWords_.empty()) {
         // A few are enough to find the cause; the rest are alike.
@@ -30,6 +28,12 @@ bool CPROGRAM::MakeProgramText(std::vector<std::string>& lines, std::vector<std:
         ShowHostMessage(DescriptionErrorText());
         return false;
     }
+    return true;
+}
+
+bool CPROGRAM::PassThroughScript(std::vector<std::string>& lines, std::vector<std::string>* messages,
+                                 std::vector<std::string>* frameText) {
+    if (frameText != nullptr) frameText->clear();
     if (!UsesScript()) return true;
     if (!SaveInputFile(lines)) return false;
     ListControl program;
@@ -43,6 +47,12 @@ bool CPROGRAM::MakeProgramText(std::vector<std::string>& lines, std::vector<std:
     if (frameText != nullptr) *frameText = std::move(lines);
     lines = program.Lines();
     return true;
+}
+
+bool CPROGRAM::MakeProgramText(std::vector<std::string>& lines, std::vector<std::string>* messages,
+                               std::vector<std::string>* frameText) {
+    if (frameText != nullptr) frameText->clear();
+    return WriteSoundText(lines) && PassThroughScript(lines, messages, frameText);
 }
 
 }  // namespace zarvento

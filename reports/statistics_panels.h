@@ -22,7 +22,7 @@ public:
     int ShowPanel_LSC(CSPID& spid) override { return rest_.ShowPanel_LSC(spid); }
     int EditTurn(PlanTurn& op) override { return rest_.EditTurn(op); }
     void TurnCalculated(PlanTurn& op) override { rest_.TurnCalculated(op); }
-    int ShowPanelPROGRAM(CPROGRAM& program) override { return rest_.ShowPanelPROGRAM(program); }
+    int RunProgramPanel() override { return rest_.RunProgramPanel(); }
     int ShowPanelVISUAL(CPROGRAM& program, bool checkMode) override {
         return rest_.ShowPanelVISUAL(program, checkMode);
     }

@@ -198,6 +198,12 @@ TEST_F(ProgramTest, AWordNoControlReadsRefusesTheProgramNamingItsOperation) {
     ASSERT_FALSE(Messages().empty());
     EXPECT_NE(Messages().back().find(CPROGRAM::kRefusedWord), std::string::npos);
     EXPECT_NE(Messages().back().find("F=nan (обработка 4 \"Чистовая\")"), std::string::npos);
+    // The verdict lists every refused word, the text read no further.
+    const ProgramVerdict verdict = JudgeProgram(program, lines, nullptr);
+    const ProgramFault* refused = verdict.Find(ProgramFaultKind::RefusedWord);
+    ASSERT_NE(refused, nullptr) << verdict.Text();
+    EXPECT_EQ(refused->words, program.RefusedWords());
+    EXPECT_EQ(verdict.Find(ProgramFaultKind::MissingMoves), nullptr) << verdict.Text();
     // The same plan with a sane feed writes again without complaint.
     runner->Run();
     program.CreateProgram();
@@ -249,7 +255,9 @@ TEST_F(ProgramTest, AFailedFormulaOfTheDescriptionRefusesTheProgramNamingIt) {
         EXPECT_EQ(Messages().back().rfind(CPROGRAM::kDescriptionError, 0), 0u) << Messages().back();
         EXPECT_NE(Messages().back().find(c.error), std::string::npos) << Messages().back();
         const ProgramVerdict verdict = JudgeProgram(program, lines, nullptr);
-        EXPECT_FALSE(verdict.Right());
+        const ProgramFault* failed = verdict.Find(ProgramFaultKind::DescriptionError);
+        ASSERT_NE(failed, nullptr) << verdict.Text();
+        EXPECT_EQ(failed->Text(), program.DescriptionErrorText());
         EXPECT_NE(verdict.Text().find(c.error), std::string::npos) << verdict.Text();
     }
     // The same plan under sound formulas writes without complaint.
@@ -261,6 +269,28 @@ TEST_F(ProgramTest, AFailedFormulaOfTheDescriptionRefusesTheProgramNamingIt) {
     std::vector<std::string> lines;
     program.WriteProgramText(lines);
     EXPECT_TRUE(program.DescriptionErrors().empty()) << program.DescriptionErrors().front();
+}
+
+// An operation whose blocks in the text hold no move is refused for it, by
+// its plan index and name.
+TEST_F(ProgramTest, AnOperationWithoutMovesInTheTextIsRefusedForIt) {
+    runner->Version("17").Run();
+    CPROGRAM program;
+    program.CreateProgram();
+    std::vector<std::string> lines;
+    program.WriteProgramText(lines);
+    EXPECT_EQ(JudgeProgram(program, lines, nullptr).Find(ProgramFaultKind::MissingMoves), nullptr);
+    const CTurn& finishing = runner->Operation(3);
+    ASSERT_EQ(program.LineFrames().size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (program.FrameOperation(program.LineFrames()[i]) == &finishing) lines[i].clear();
+    const ProgramVerdict verdict = JudgeProgram(program, lines, nullptr);
+    const ProgramFault* missing = verdict.Find(ProgramFaultKind::MissingMoves);
+    ASSERT_NE(missing, nullptr) << verdict.Text();
+    EXPECT_EQ(missing->op, &finishing);
+    EXPECT_EQ(missing->index, 3);
+    EXPECT_EQ(missing->name, "Чистовая");
+    EXPECT_EQ(missing->Text(), finishing.messageText);
 }
 
 // A script's text is told apart by operation by the headings it passes on:
@@ -302,6 +332,14 @@ TEST_F(ProgramTest, AScriptsTextIsToldApartByTheHeadingsItPassesOn) {
     EXPECT_FALSE(CheckWrittenProgram(program, SavedText{&frameText, &headless}, faults));
     ASSERT_EQ(faults.size(), 1u);
     EXPECT_NE(faults[0].find("left out the heading of operation \"Чистовая\""), std::string::npos) << faults[0];
+    // The verdict has it as the text's fault, the operations' moves unread
+    // rather than missing.
+    const ProgramVerdict verdict = JudgeProgram(program, frameText, &headless);
+    const ProgramFault* unread = verdict.Find(ProgramFaultKind::UnreadableBlock);
+    ASSERT_NE(unread, nullptr) << verdict.Text();
+    EXPECT_EQ(unread->Text(), faults[0]);
+    EXPECT_FALSE(unread->OfOperation());
+    EXPECT_EQ(verdict.Find(ProgramFaultKind::MissingMoves), nullptr) << verdict.Text();
 }
 
 // An operation that stands in for the one an operation panel edits.

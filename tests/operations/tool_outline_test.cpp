@@ -296,12 +296,15 @@ TEST_F(ToolOutlineTest, ABoringBarOnAnOutsideContourIsRefusedForItsInsert) {
     ParamTool& tool = *op.GetTool();
     const test::WrittenPlan written = Written(tool, BoringInsert(tool, false));
     EXPECT_FALSE(written.judged);
-    EXPECT_NE(op.messageText.find("Траектория врезается в деталь на "), std::string::npos) << op.messageText;
-    EXPECT_NE(op.messageText.find(" мм режущей кромкой: перемещение из Z"), std::string::npos) << op.messageText;
-    // The block as written.
-    const std::size_t block = op.messageText.find(" (N");
-    ASSERT_NE(block, std::string::npos) << op.messageText;
-    EXPECT_NE(op.messageText.find("G01", block), std::string::npos) << op.messageText;
+    // A feed move into the part by the insert's edge, named by its block as written.
+    ASSERT_NE(op.intrusion, nullptr) << op.messageText;
+    EXPECT_EQ(op.intrusion->part, ToolPart::Edge);
+    EXPECT_FALSE(op.intrusion->intoStock);
+    EXPECT_FALSE(op.intrusion->rapid);
+    EXPECT_GT(op.intrusion->depth, 1e-3);
+    EXPECT_EQ(op.intrusion->block.rfind("N", 0), 0u) << op.intrusion->block;
+    EXPECT_NE(op.intrusion->block.find("G01"), std::string::npos) << op.intrusion->block;
+    EXPECT_EQ(op.messageText, CTurn::ErrorMessage(op.intrusion->Describe()));
     // The nose alone keeps to the part.
     tool.pContour.reset();
     op.messageText.clear();

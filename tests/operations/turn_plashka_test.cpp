@@ -7,6 +7,8 @@
 
 #include "kind_test_support.h"
 #include "nc/cycle_auto.h"
+#include "operations/checked_program.h"
+#include "operations/path_clearance.h"
 #include "operations/turn_plashka.h"
 #include "operations_test_support.h"
 #include "platform/documents/storage_record.h"
@@ -125,23 +127,28 @@ TEST_F(TapDieTest, TheWrittenStrokesFrontKeepsOutOfThePartAndOutOfStockStanding)
         double stockBore;   // the bar's hole: 8 drilled, 0 never drilled
         const char* thread;
         double overrun;
-        const char* refusal;  // the start of the error, empty when the program is written
+        // What the check finds, when the program is refused: into the stock
+        // (else the part), how deep, and the move's end and block as written
+        // where the stroke is the one refused.
+        bool refused;
+        bool intoStock;
+        double depth;
+        double z2;
+        const char* block;
     };
     const Case cases[] = {
-        {"blind hole tapped 1 mm past its bottom", kBlindHole, 44, 8, "LineSeg( -15,-4, 0,-4, 1 );\n", 1,
-         "Траектория врезается в деталь на 1.000 мм: перемещение из Z1.000 D0.000 в Z-16.000 D0.000 (N8 G01 Z-16 "
-         "F1.5)"},
-        {"blind hole tapped to its bottom", kBlindHole, 44, 8, "LineSeg( -15,-4, 0,-4, 1 );\n", 0, ""},
+        {"blind hole tapped 1 mm past its bottom", kBlindHole, 44, 8, "LineSeg( -15,-4, 0,-4, 1 );\n", 1, true, false,
+         1.0, -16.0, "N8 G01 Z-16 F1.5"},
+        {"blind hole tapped to its bottom", kBlindHole, 44, 8, "LineSeg( -15,-4, 0,-4, 1 );\n", 0, false, false, 0, 0,
+         nullptr},
         {"through hole tapped 1 mm on into the bar the cut-off frees", kThroughHole, 44, 8,
-         "LineSeg( -40,-4, 0,-4, 1 );\n", 1, ""},
-        {"hole never drilled", kBlindHole, 44, 0, "LineSeg( -15,-4, 0,-4, 1 );\n", 0,
-         "Траектория врезается в заготовку на 15.000 мм"},
-        {"die driven 1 mm into the collar", kStud, 10, 0, "LineSeg( 0,-5, -20,-5, 1 );\n", 1,
-         "Траектория врезается в деталь на 1.000 мм: перемещение из Z1.000 D0.000 в Z-21.000 D0.000 (N8 G01 Z-21 "
-         "F1.5)"},
-        {"die stopped at the collar", kStud, 10, 0, "LineSeg( 0,-5, -20,-5, 1 );\n", 0, ""},
-        {"die run onto bar never turned down", kStud, 44, 0, "LineSeg( 0,-5, -20,-5, 1 );\n", 0,
-         "Траектория врезается в заготовку на 20.000 мм"},
+         "LineSeg( -40,-4, 0,-4, 1 );\n", 1, false, false, 0, 0, nullptr},
+        {"hole never drilled", kBlindHole, 44, 0, "LineSeg( -15,-4, 0,-4, 1 );\n", 0, true, true, 15.0, 0, nullptr},
+        {"die driven 1 mm into the collar", kStud, 10, 0, "LineSeg( 0,-5, -20,-5, 1 );\n", 1, true, false, 1.0, -21.0,
+         "N8 G01 Z-21 F1.5"},
+        {"die stopped at the collar", kStud, 10, 0, "LineSeg( 0,-5, -20,-5, 1 );\n", 0, false, false, 0, 0, nullptr},
+        {"die run onto bar never turned down", kStud, 44, 0, "LineSeg( 0,-5, -20,-5, 1 );\n", 0, true, true, 20.0, 0,
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,11 +162,34 @@ TEST_F(TapDieTest, TheWrittenStrokesFrontKeepsOutOfThePartAndOutOfStockStanding)
         ASSERT_FALSE(op.HasMessage()) << op.messageText;
         const test::WrittenPlan written = test::WritePlan();
         EXPECT_TRUE(written.faults.empty());
-        EXPECT_EQ(written.judged, std::string(c.refusal).empty()) << written.text;
-        if (std::string(c.refusal).empty())
+        EXPECT_EQ(written.judged, !c.refused) << written.text;
+        if (!c.refused) {
             EXPECT_FALSE(op.HasMessage()) << op.messageText;
-        else
-            EXPECT_EQ(op.messageText.rfind(std::string("Ошибка:\n") + c.refusal, 0), 0u) << op.messageText;
+            continue;
+        }
+        ASSERT_NE(op.intrusion, nullptr) << op.messageText;
+        const PathIntrusion& found = *op.intrusion;
+        EXPECT_EQ(found.intoStock, c.intoStock);
+        EXPECT_FALSE(found.rapid);
+        EXPECT_NEAR(found.depth, c.depth, 1e-3);
+        if (c.block) {
+            EXPECT_EQ(found.block, c.block);
+            EXPECT_NEAR(found.z1, 1.0, 1e-3);
+            EXPECT_NEAR(found.z2, c.z2, 1e-3);
+            EXPECT_NEAR(found.x1, 0.0, 1e-3);
+            EXPECT_NEAR(found.x2, 0.0, 1e-3);
+        }
+        // The program's verdict has the operation's fault as that intrusion.
+        CPROGRAM program;
+        program.CreateProgram();
+        std::vector<std::string> lines;
+        program.WriteProgramText(lines);
+        const ProgramVerdict verdict = JudgeProgram(program, lines, nullptr);
+        const ProgramFault* fault = verdict.Find(ProgramFaultKind::Intrusion);
+        ASSERT_NE(fault, nullptr) << verdict.Text();
+        EXPECT_EQ(fault->op, &op);
+        EXPECT_EQ(fault->intrusion, op.intrusion);
+        EXPECT_EQ(fault->Text(), op.messageText);
     }
 }
 

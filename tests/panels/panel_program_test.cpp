@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
+#include "catalogs/param_tool.h"
 #include "host_fault_sweep.h"
-#include "nc/cadre_iso.h"
 #include "nc/modal_state.h"
+#include "operations/checked_program.h"
+#include "operations/turn.h"
 #include "panel_test_support.h"
 #include "panels/panel_program.h"
+#include "plan/plan.h"
 #include "platform/core/host_faults.h"
 #include "platform/core/host_version.h"
 #include "platform/core/line_reader.h"
@@ -159,15 +163,18 @@ TEST_F(PanelProgramTest, ChoosingTheUnitsAlreadyChosenChangesNothing) {
 
 TEST_F(PanelProgramTest, OkGivesOneCancelTwoAndASecondOkDoesNothing) {
     ASSERT_NO_FATAL_FAILURE(MakePlan("ISO_Lathe"));
-    CPROGRAM program;
-    program.CreateProgram();
-    const std::size_t own = program.OwnFrames().size();
-    ASSERT_GT(own, 0u);
+    CheckedProgram program;
+    ASSERT_TRUE(program.Make());
+    ASSERT_GT(program.Program().OwnFrames().size(), 0u);
     {
         CPanelPROGRAM panel(program);
         ScriptedUser::Instance().Queue(UserSession{UserSession::Kind::Panel, "program", {}, 0});
         EXPECT_EQ(panel.ShowModal(), 2);
     }
+    // The closed panel has let the frames go; the text stays.
+    EXPECT_TRUE(program.Program().OwnFrames().empty());
+    const std::vector<std::string> millimetres = program.Lines();
+    ASSERT_FALSE(millimetres.empty());
     CPanelPROGRAM panel(program);
     std::string error;
     UserStep units, other, ok;
@@ -176,19 +183,17 @@ TEST_F(PanelProgramTest, OkGivesOneCancelTwoAndASecondOkDoesNothing) {
     ASSERT_TRUE(ParsePanelStep({"ok"}, ok, error));
     ScriptedUser::Instance().Queue(UserSession{UserSession::Kind::Panel, "program", {units, other, ok}, 0});
     EXPECT_EQ(panel.ShowModal(), 1);
-    EXPECT_EQ(program.nINCH, 2);
+    EXPECT_EQ(program.Program().nINCH, 2);
     EXPECT_FALSE(BusyFlag);
     const int ends = HostFaults::Calls("Application.EndProcess");
     EXPECT_TRUE(panel.OnButtonClick(kPanelButtonOK));
     EXPECT_TRUE(panel.OnButtonClick(kPanelButtonCancel));
     EXPECT_EQ(HostFaults::Calls("Application.EndProcess"), ends);
     EXPECT_EQ(panel.Result(), 1);
-    // The frames the program made are its own still: the panel's copy never
-    // deletes them.
-    EXPECT_EQ(program.OwnFrames().size(), own);
-    std::vector<std::string> text;
-    for (const auto& frame : program.OwnFrames()) frame->WriteText(text, 1);
-    EXPECT_FALSE(text.empty());
+    // The frames were made again for the text in centimetres, judged right.
+    EXPECT_TRUE(program.Verdict().Right()) << program.Verdict().Text();
+    EXPECT_EQ(program.Lines().size(), millimetres.size());
+    EXPECT_NE(program.Lines(), millimetres);
 }
 
 TEST_F(PanelProgramTest, ThePythonScriptMakesTheNCTextAndRunsAgainForAnotherCoding) {
@@ -205,6 +210,69 @@ TEST_F(PanelProgramTest, ThePythonScriptMakesTheNCTextAndRunsAgainForAnotherCodi
     CPROGRAM stored;
     ASSERT_TRUE(stored.Load());
     EXPECT_EQ(stored.indCODE, 1);
+}
+
+// The panel's road takes the program's verdict as the main job does: a word
+// no control reads (here a feed turned NaN after the calculation) is shown
+// but never saved, on either save, and the verdict names it; a plan without
+// operations has nothing to save.
+TEST_F(PanelProgramTest, TheSavesTakeTheProgramsVerdict) {
+    ASSERT_NO_FATAL_FAILURE(MakePlan("ISO_Lathe"));
+    for (const auto& frame : dynamic_cast<CTurn&>(*GetPLAN()->GetTurn(0)).Frames()) frame->feed = std::nan("");
+    for (const char* button : {"Сохранить в файл\"@1", "Сохранить в файл\"@2"}) {
+        SCOPED_TRACE(button);
+        SetHostVersion({16, 0, 0, 0});
+        const int failed = script.CommandsFailed();
+        const std::size_t dialogs = FileDialogs::Instance().Entries().size();
+        Program(std::string("press \"") + button + "\nok\n");
+        EXPECT_EQ(script.CommandsFailed(), failed + 1);
+        EXPECT_EQ(FileDialogs::Instance().Entries().size(), dialogs) << "no file asked for";
+        const std::vector<std::string> said = MessageLog::Instance().Texts(MessageRole::HostMessage);
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(said.back().rfind(std::string(CheckedProgram::kNotSaved) + "\n" + CPROGRAM::kRefusedWord +
+                                        "\nF=nan (обработка 1 \"Черновой проход\")",
+                                    0),
+                  0u)
+            << said.back();
+    }
+    CheckedProgram program;
+    EXPECT_FALSE(program.Make());
+    const ProgramFault* refused = program.Verdict().Find(ProgramFaultKind::RefusedWord);
+    ASSERT_NE(refused, nullptr) << program.Verdict().Text();
+    EXPECT_EQ(refused->words.front(), "F=nan (обработка 1 \"Черновой проход\")");
+    EXPECT_EQ(refused->index, -1);
+    EXPECT_FALSE(program.Save((folder.Path() / "refused.nc").string()));
+    EXPECT_FALSE(fs::exists(folder.Path() / "refused.nc"));
+
+    GetPLAN()->ClearTurns();
+    CheckedProgram empty;
+    EXPECT_FALSE(empty.Make());
+    ASSERT_EQ(empty.Verdict().faults.size(), 1u);
+    EXPECT_EQ(empty.Verdict().faults[0].kind, ProgramFaultKind::EmptyPlan);
+    CPanelPROGRAM panel(empty);
+    std::string error;
+    UserStep press, ok;
+    ASSERT_TRUE(ParsePanelStep({"press", "Сохранить в файл"}, press, error));
+    ASSERT_TRUE(ParsePanelStep({"ok"}, ok, error));
+    ScriptedUser::Instance().Queue(UserSession{UserSession::Kind::Panel, "program", {press, ok}, 0});
+    panel.ShowModal();
+    EXPECT_EQ(MessageLog::Instance().Texts(MessageRole::HostMessage).back(),
+              std::string(CheckedProgram::kNotSaved) + "\nthe plan has no operations");
+}
+
+// The program command's panel says once that a tool's model file is gone:
+// its insert and holder cannot be checked, and the program is judged by the
+// tool's nose.
+TEST_F(PanelProgramTest, AMissingToolModelIsSaidOnce) {
+    ASSERT_NO_FATAL_FAILURE(MakePlan("ISO_Lathe"));
+    const fs::path model = folder.Path() / "roughing_tool.rdp";
+    ASSERT_TRUE(fs::remove(model));
+    MessageLog::Instance().Clear();
+    Program("ok\n");
+    EXPECT_EQ(script.CommandsFailed(), 0);
+    const std::vector<std::string> boxes = MessageLog::Instance().Texts(MessageRole::MessageBox);
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), ParamTool::MissingModelMessage(model.string())), 1)
+        << (boxes.empty() ? "" : boxes.front());
 }
 
 TEST_F(PanelProgramTest, TheSaveDialogKeepsTheBusyFlagOfTheRunningPanel) {
