@@ -123,17 +123,11 @@ protected:
     // the tree control and the tamper, which the command's end puts back,
     // set again).
     int Command(std::vector<std::string> args, int (*command)(int, char**)) const {
-        test::RegisterTreeControl(ZARVENTO_TREE_CONTROL_MODULE);
-        SetModuleDirectory(fs::current_path());
         SetPathTamper(tamper);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        const int exit = command(static_cast<int>(argv.size()), argv.data());
-        lastOut = testing::internal::GetCapturedStdout();
-        lastErr = testing::internal::GetCapturedStderr();
-        return exit;
+        test::CommandRun run = test::RunCapturedCommand(std::move(args), command);
+        lastOut = std::move(run.out);
+        lastErr = std::move(run.err);
+        return run.exit;
     }
 
     // The part planned by the scripts, in its own document.
@@ -499,7 +493,7 @@ TEST_F(ProgramRoadsTest, ADrillRunningPastTheBarsEndIsRefusedOnEveryRoad) {
                     continue;
                 }
                 // The operation, how far past, where the point gets to and the stock's end.
-                EXPECT_NE(verbErr.find("operation 0 \"Сверление\": Ошибка:\nИнструмент выходит за вылет заготовки к "
+                EXPECT_NE(verbErr.find("operation 1 \"Сверление\": Ошибка:\nИнструмент выходит за вылет заготовки к "
                                        "патрону на 2.408 мм: доходит до Z-55.408 при торце заготовки Z-53.000"),
                           std::string::npos)
                     << verbErr;
@@ -529,7 +523,7 @@ TEST_F(ProgramRoadsTest, AnOperationWithoutAToolIsRefusedOnEveryRoad) {
             EXPECT_FALSE(w.verb);
             EXPECT_FALSE(w.panel);
             EXPECT_FALSE(w.exported);
-            EXPECT_NE(verbErr.find("operation 2 \"" + std::string(c.name) + "\": Ошибка:\n" + CTurn::kNoAutoTool),
+            EXPECT_NE(verbErr.find("operation 3 \"" + std::string(c.name) + "\": Ошибка:\n" + CTurn::kNoAutoTool),
                       std::string::npos)
                 << verbErr;
             EXPECT_EQ(verbErr.find("\"Черновая\": Ошибка"), std::string::npos) << verbErr;
