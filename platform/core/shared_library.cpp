@@ -17,6 +17,12 @@ SharedLibrary SharedLibrary::Open(const char* file, std::string* why) {
     return library;
 }
 
+SharedLibrary SharedLibrary::OpenLoaded(const char* file) {
+    SharedLibrary library;
+    library.handle_ = ::dlopen(file, RTLD_NOW | RTLD_NOLOAD);
+    return library;
+}
+
 SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
     if (this != &other) {
         Close();

@@ -15,6 +15,9 @@ public:
     // unopened library when the loader refuses, with its reason (empty when
     // it gave none) in `why`.
     static SharedLibrary Open(const char* file, std::string* why = nullptr);
+    // The library when the process has loaded it already (by that name),
+    // without loading it; unopened otherwise.
+    static SharedLibrary OpenLoaded(const char* file);
 
     SharedLibrary() = default;
     ~SharedLibrary() { Close(); }

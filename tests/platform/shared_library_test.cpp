@@ -22,6 +22,8 @@ TEST(SharedLibraryTest, ARefusedLibraryIsUnopenedWithTheLoadersReason) {
     EXPECT_FALSE(missing.Take("cos", call));
     EXPECT_EQ(call, nullptr);
 
+    EXPECT_FALSE(SharedLibrary::OpenLoaded("libzarvento-missing.so").IsOpen());
+
     // A module the loader refuses names it too.
     std::string error;
     EXPECT_EQ(LoadedModule::Load("/nonexistent/libzarvento-missing.so", &error), nullptr);
@@ -37,6 +39,9 @@ TEST(SharedLibraryTest, CallsAreTakenByNameAndTheLibraryMovesWhole) {
     double (*none)(double) = cosine;
     EXPECT_FALSE(math.Take("zarvento_no_such_call", none));
     EXPECT_EQ(none, nullptr);
+
+    // A library the process holds is found without loading it again.
+    EXPECT_TRUE(SharedLibrary::OpenLoaded("libm.so.6").IsOpen());
 
     SharedLibrary moved = std::move(math);
     EXPECT_FALSE(math.IsOpen());  // NOLINT(bugprone-use-after-move): moved from is unopened
