@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "../tests/support/dense_profiles.h"
+#include "../tests/support/verb_run.h"
 #include "catalogs/tool_model_text.h"
 #include "host/program_job.h"
 #include "host/script_run.h"
@@ -194,9 +195,7 @@ PeakProbe* probe = nullptr;
 // A command of the program run in process, from the folder of the job.
 int Command(std::vector<std::string> args, int (*command)(int, char**)) {
     SetModuleDirectory(fs::current_path());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    return command(static_cast<int>(argv.size()), argv.data());
+    return test::RunVerb(std::move(args), command);
 }
 
 // The reference's program: LinuxCNC's G71 roughing (radius mode) of the

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/support/verb_run.h"
 #include "bench/smoke_run.h"
 #include "catalogs/tool_model_text.h"
 #include "geometry/subtract_region.h"
@@ -94,9 +95,7 @@ private:
 
 int Command(std::vector<std::string> args, int (*command)(int, char**)) {
     SetModuleDirectory(fs::current_path());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    return command(static_cast<int>(argv.size()), argv.data());
+    return test::RunVerb(std::move(args), command);
 }
 
 // The shaft's document made and planned by the scripts, then opened in this

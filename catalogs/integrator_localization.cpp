@@ -2,16 +2,15 @@
 // and reading their items with libxml2, which is loaded when texts are
 // first read (with the libraries it loads in turn, it cost every run's start
 // a twentieth of a small job).
-#include <dlfcn.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <type_traits>
 
 #include "catalogs/integrator.h"
+#include "platform/core/shared_library.h"
 #include "platform/core/stored_path.h"
 #include "platform/core/utf8_text.h"
 #include "platform/processes/host_environment.h"
@@ -94,27 +93,24 @@ struct XmlCalls {
 private:
     static XmlCalls Load() {
         XmlCalls calls;
-        void* library = dlopen(ZARVENTO_XML_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        if (!library) return calls;
-        const auto take = [library](const char* name, auto& call) {
-            call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(dlsym(library, name));
-            return call != nullptr;
-        };
+        SharedLibrary library = SharedLibrary::Open(ZARVENTO_XML_LIBRARY);
+        if (!library.IsOpen()) return calls;
         // The library's own free function: a variable of it, or (built with
         // allocation per thread) a call that answers it.
+        xmlFreeFunc freeCall = nullptr;
 #ifdef LIBXML_THREAD_ALLOC_ENABLED
         decltype(&::__xmlFree) freeOfThread = nullptr;
-        const bool freeFound = take("__xmlFree", freeOfThread);
-        const xmlFreeFunc freeCall = freeFound ? *freeOfThread() : nullptr;
+        if (library.Take("__xmlFree", freeOfThread)) freeCall = *freeOfThread();
 #else
         xmlFreeFunc* freeVariable = nullptr;
-        const bool freeFound = take("xmlFree", freeVariable);
-        const xmlFreeFunc freeCall = freeFound ? *freeVariable : nullptr;
+        if (library.Take("xmlFree", freeVariable)) freeCall = *freeVariable;
 #endif
-        if (take("xmlReadFile", calls.readFile) && take("xmlFreeDoc", calls.freeDoc) &&
-            take("xmlDocGetRootElement", calls.rootElement) && take("xmlStrcmp", calls.compare) &&
-            take("xmlGetProp", calls.property) && take("xmlNodeGetContent", calls.content) && freeCall)
+        if (library.Take("xmlReadFile", calls.readFile) && library.Take("xmlFreeDoc", calls.freeDoc) &&
+            library.Take("xmlDocGetRootElement", calls.rootElement) && library.Take("xmlStrcmp", calls.compare) &&
+            library.Take("xmlGetProp", calls.property) && library.Take("xmlNodeGetContent", calls.content) && freeCall)
             calls.free = freeCall;
+        // Never unloaded: the calls live as long as the process.
+        library.Keep();
         return calls;
     }
 };

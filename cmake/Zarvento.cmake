@@ -99,15 +99,20 @@ endif()
 # a megabyte of it where it faulted in pages all over the modules' five, each
 # fault of a file page costing as much as a few thousand instructions. Every
 # function has a section of its own, which the linker script of the listed
-# names (cmake/hot-text.txt, written by scripts/hot-text.sh) gathers into one;
-# a name the modules no longer have matches nothing. Not in a sanitized build,
-# whose layout nobody times, nor with a linker that takes no such script.
+# names (cmake/hot-text.txt, written by scripts/hot-text.sh) gathers into one,
+# with the state-reset hooks every job runs at its end, whose names carry
+# their line and so are not listed. A name the modules no longer have would
+# match nothing: the test hot_text_names fails on one in the build the list
+# is made in (the test command's release build, scripts/build-options.sh).
+# Not in a sanitized build, whose layout nobody times, nor with a linker that
+# takes no such script.
 set(ZARVENTO_HOT_TEXT_SCRIPT)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT ZARVENTO_SANITIZE)
   add_compile_options(-ffunction-sections)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/hot-text.txt)
   file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/hot-text.txt hot_functions REGEX "^[^#]")
   list(TRANSFORM hot_functions REPLACE "^(.+)$" "    *(.text.\\1)")
+  list(APPEND hot_functions "    *(.text._Z*zarventoReset_*)")
   list(JOIN hot_functions "\n" hot_sections)
   set(ZARVENTO_HOT_TEXT_SCRIPT ${PROJECT_BINARY_DIR}/hot-text.ld)
   file(CONFIGURE OUTPUT ${ZARVENTO_HOT_TEXT_SCRIPT}
@@ -116,6 +121,11 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT ZARVENTO_SANITIZE)
   if(NOT ZARVENTO_HOT_TEXT_LINKS)
     set(ZARVENTO_HOT_TEXT_SCRIPT)
   endif()
+endif()
+set(ZARVENTO_HOT_TEXT_CHECK OFF)
+if(ZARVENTO_HOT_TEXT_SCRIPT AND ZARVENTO_STRICT_INVARIANTS AND CMAKE_BUILD_TYPE STREQUAL "Release"
+   AND CMAKE_CXX_FLAGS_RELEASE STREQUAL "-O2")
+  set(ZARVENTO_HOT_TEXT_CHECK ON)
 endif()
 
 # zarvento_hot_text(<shared library target>)

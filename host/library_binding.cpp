@@ -1,8 +1,6 @@
 // Attach, detach, the host's first notification and the library's host objects.
 #include "host/library_binding.h"
 
-#include <dlfcn.h>
-
 #include "host/base_event.h"
 #include "host/command_entry.h"
 #include "host/settings_dialog.h"
@@ -23,6 +21,7 @@
 #include "platform/core/host_version.h"
 #include "platform/core/messages.h"
 #include "platform/core/process_state.h"
+#include "platform/core/shared_library.h"
 #include "platform/documents/hidden_document.h"
 #include "platform/documents/settings_record.h"
 #include "platform/host/redozu_object.h"
@@ -138,20 +137,20 @@ void ConnectHost() {
     // copy of it (the file beside a program started from a copy of its folder,
     // while the process took the host from elsewhere) would be another host,
     // gone again when this load is closed under the objects it handed out.
-    void* library = dlopen(hostName.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (!library) {
+    SharedLibrary library = SharedLibrary::OpenLoaded(hostName.c_str());
+    if (!library.IsOpen()) {
         std::filesystem::path hostModule = HostExecutablePath();
         hostModule.replace_filename(hostName);
-        library = dlopen(hostModule.c_str(), RTLD_NOW | RTLD_LOCAL);
+        library = SharedLibrary::Open(hostModule.c_str());
     }
-    if (!library) return;
     using CreateFunction = RedozuObject* (*)();
-    if (auto create = reinterpret_cast<CreateFunction>(dlsym(library, "CreateRedozuObject"))) {
+    CreateFunction create = nullptr;
+    if (library.Take("CreateRedozuObject", create)) {
         g.automation = create();
         if (g.automation && !g.application) g.application = &g.automation->Application();
     }
-    // The host keeps its own module loaded; this load only looked it up.
-    dlclose(library);
+    // The host keeps its own module loaded: this handle, closed as the call
+    // ends, only looked it up.
 }
 
 HostApplication& ConnectedApplication() {

@@ -115,6 +115,10 @@ print("# The main job's functions in the host module and the library module, hot
 print("# written by scripts/hot-text.sh, read by cmake/Zarvento.cmake.")
 listed = set()
 for name, _ in sorted(cost.items(), key=lambda item: (-item[1], item[0])):
+    # The state-reset hooks are named by their line: the build gathers them
+    # all by that name's stem.
+    if "zarventoReset_" in name:
+        continue
     # A constructor or destructor whose complete and base forms are one body
     # lies in the base form's section (C2, D2); callgrind may name the other.
     for form in (name, re.sub(r"([CD])1(E|I)", r"\g<1>2\2", name)):

@@ -2,35 +2,34 @@
 // libraries it found) and taking their calls.
 #include "platform/drawings/raster_libraries.h"
 
-#include <dlfcn.h>
+#include "platform/core/shared_library.h"
 
 namespace zarvento {
 
 namespace {
 
-// A loaded library and the reason it is not, when it is not.
+// A loaded library and the reason it is not, when it is not. Never
+// unloaded: the calls taken from it live as long as the process.
 struct Library {
-    void* handle = nullptr;
+    explicit Library(const char* file) {
+        std::string error;
+        library = SharedLibrary::Open(file, &error);
+        if (!library.IsOpen())
+            why =
+                std::string("the picture library ") + file + " cannot be loaded" + (error.empty() ? "" : ": ") + error;
+    }
+    ~Library() { library.Keep(); }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    SharedLibrary library;
     std::string why;
 };
-
-Library Open(const char* file) {
-    Library library;
-    // Never unloaded: the calls taken from it live as long as the process.
-    library.handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
-    if (!library.handle) {
-        const char* error = dlerror();
-        library.why = std::string("the picture library ") + file + " cannot be loaded" + (error ? ": " : "") +
-                      (error ? error : "");
-    }
-    return library;
-}
 
 // Takes one call; false (with the reason) when the library lacks it.
 template <typename Call>
 bool Take(const Library& library, const char* name, Call& call, std::string& why) {
-    call = reinterpret_cast<Call>(dlsym(library.handle, name));
-    if (!call && why.empty()) why = std::string("the picture library lacks ") + name;
+    if (!library.library.Take(name, call) && why.empty()) why = std::string("the picture library lacks ") + name;
     return call != nullptr;
 }
 
@@ -38,9 +37,9 @@ struct LoadedTiff {
     TiffCalls calls{};
     std::string why;
     LoadedTiff() {
-        const Library library = Open(ZARVENTO_TIFF_LIBRARY);
+        const Library library(ZARVENTO_TIFF_LIBRARY);
         why = library.why;
-        if (!library.handle) return;
+        if (!library.library.IsOpen()) return;
         Take(library, "TIFFSetErrorHandler", calls.setErrorHandler, why);
         Take(library, "TIFFSetWarningHandler", calls.setWarningHandler, why);
         Take(library, "TIFFOpen", calls.open, why);
@@ -58,9 +57,9 @@ struct LoadedPng {
     PngCalls calls{};
     std::string why;
     LoadedPng() {
-        const Library library = Open(ZARVENTO_PNG_LIBRARY);
+        const Library library(ZARVENTO_PNG_LIBRARY);
         why = library.why;
-        if (!library.handle) return;
+        if (!library.library.IsOpen()) return;
         Take(library, "png_image_begin_read_from_file", calls.beginReadFromFile, why);
         Take(library, "png_image_begin_read_from_memory", calls.beginReadFromMemory, why);
         Take(library, "png_image_finish_read", calls.finishRead, why);

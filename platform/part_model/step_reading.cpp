@@ -4,7 +4,7 @@
 // damaged file links without a check (a loop of entities, a curve of no
 // points) and may crash or run on: here that ends the reader, not the host.
 //
-// The record, little-endian (platform/byte_record.h):
+// The record, little-endian (platform/core/byte_record.h):
 //   "ZSTEPR2\n", then 0 and the content, or 1 and the refusal
 //   content: assembly flag (1), name, number of parts (4), each part: its
 //            name, number of faces (4), each face: coloured (1), colour (4),

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/shared_library.h"
+
 namespace zarvento {
 
 inline constexpr int kDllProcessDetach = 0;
@@ -26,12 +28,13 @@ public:
     LoadedModule& operator=(const LoadedModule&) = delete;
 
     // The address of an exported symbol; null when the module has none.
-    void* Symbol(const char* name) const;
+    void* Symbol(const char* name) const { return library_.Symbol(name); }
     const std::filesystem::path& File() const { return file_; }
 
 private:
-    LoadedModule(void* handle, std::filesystem::path file) : handle_(handle), file_(std::move(file)) {}
-    void* handle_;
+    LoadedModule(SharedLibrary library, std::filesystem::path file)
+        : library_(std::move(library)), file_(std::move(file)) {}
+    SharedLibrary library_;
     std::filesystem::path file_;
 };
 

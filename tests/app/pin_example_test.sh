@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The threaded-pin example end to end, as scripts/run-pin-example.sh runs it:
+# The threaded-pin example (examples/pin/) end to end, as docs/nc-program.md describes it:
 # the part from its STEP file with catalog tools, its plan, the NC program
 # with the thread in G32 passes and, on a copy, in G76, each compared with
 # its golden file (a difference is written beside it as <name>.out;

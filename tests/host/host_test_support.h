@@ -24,6 +24,7 @@
 #include "platform/processes/host_procedures.h"
 #include "platform/processes/module.h"
 #include "test_support.h"
+#include "verb_run.h"
 
 namespace zarvento::test {
 
@@ -52,16 +53,41 @@ inline std::string RoundedSection(const std::string& out, std::string_view lette
     return rounded;
 }
 
-// A command of the program run in process, with the current folder as the
-// program's own (its catalog, descriptions and tools lie there) and the plan
-// tree's control registered: every command ends by resetting the process
-// state, the registration among it.
-inline int RunCommand(std::vector<std::string> args, int (*command)(int, char**)) {
+// A command of the program run in process, with `programFolder` (the
+// current folder unless named) as the program's own (its catalog,
+// descriptions and tools lie there) and the plan tree's control registered:
+// every command ends by resetting the process state, the registration among
+// it.
+inline int RunCommand(std::vector<std::string> args, int (*command)(int, char**),
+                      const std::filesystem::path& programFolder = std::filesystem::current_path()) {
     RegisterTreeControl(ZARVENTO_TREE_CONTROL_MODULE);
-    SetModuleDirectory(std::filesystem::current_path());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    return command(static_cast<int>(argv.size()), argv.data());
+    SetModuleDirectory(programFolder);
+    return RunVerb(std::move(args), command);
+}
+
+// What a command printed on its standard output and error, and its exit code.
+struct CommandRun {
+    int exit = -1;
+    std::string out, err;
+};
+
+// RunCommand, what the command printed kept. An exception that crosses the
+// command's entry takes the streams back before it goes on.
+inline CommandRun RunCapturedCommand(std::vector<std::string> args, int (*command)(int, char**),
+                                     const std::filesystem::path& programFolder = std::filesystem::current_path()) {
+    CommandRun run;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    try {
+        run.exit = RunCommand(std::move(args), command, programFolder);
+    } catch (...) {
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        throw;
+    }
+    run.out = testing::internal::GetCapturedStdout();
+    run.err = testing::internal::GetCapturedStderr();
+    return run;
 }
 
 class HostBindingTest : public CleanStateTest {

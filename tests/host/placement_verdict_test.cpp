@@ -156,20 +156,12 @@ protected:
         HostBindingTest::TearDown();
     }
 
-    struct Run {
-        int exit = 0;
-        std::string out, err;
-    };
+    using Run = test::CommandRun;
     // A command of the program, the path tamper set again for it (the
     // command's end puts it back).
     Run Command(std::vector<std::string> args, int (*command)(int, char**)) {
         SetPathTamper(tamper);
-        Run r;
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        r.exit = test::RunCommand(std::move(args), command);
-        r.err = testing::internal::GetCapturedStderr();
-        r.out = testing::internal::GetCapturedStdout();
+        Run r = test::RunCapturedCommand(std::move(args), command);
         SetPathTamper(nullptr);
         return r;
     }

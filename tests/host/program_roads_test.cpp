@@ -123,17 +123,11 @@ protected:
     // the tree control and the tamper, which the command's end puts back,
     // set again).
     int Command(std::vector<std::string> args, int (*command)(int, char**)) const {
-        test::RegisterTreeControl(ZARVENTO_TREE_CONTROL_MODULE);
-        SetModuleDirectory(fs::current_path());
         SetPathTamper(tamper);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        const int exit = command(static_cast<int>(argv.size()), argv.data());
-        lastOut = testing::internal::GetCapturedStdout();
-        lastErr = testing::internal::GetCapturedStderr();
-        return exit;
+        test::CommandRun run = test::RunCapturedCommand(std::move(args), command);
+        lastOut = std::move(run.out);
+        lastErr = std::move(run.err);
+        return run.exit;
     }
 
     // The part planned by the scripts, in its own document; the planning

@@ -14,6 +14,7 @@
 #include "platform/processes/host_libraries.h"
 #include "platform/processes/module.h"
 #include "test_support.h"
+#include "verb_run.h"
 
 namespace zarvento::app {
 namespace {
@@ -62,9 +63,7 @@ protected:
         // The library in the host's list, as the program loads it.
         HostLibraries::Instance().Add(HostLibraryEntry{LibraryTitle(), "entry text", &LIBRARYENTRY});
         SetModuleDirectory(fs::current_path());
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        return RunScript(static_cast<int>(argv.size()), argv.data());
+        return test::RunVerb(std::move(args), RunScript);
     }
     static std::string Script(const std::string& text, int& status, bool withTreeControl = true,
                               const std::string& option = "--no-save") {

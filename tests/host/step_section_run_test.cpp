@@ -41,17 +41,11 @@ protected:
     // printed in `out` and `err`.
     int Run(const std::string& script) {
         std::ofstream("run.zsc") << script;
-        test::RegisterTreeControl(ZARVENTO_TREE_CONTROL_MODULE);
-        SetModuleDirectory(fs::current_path());
-        std::vector<std::string> args{"zarvento", "run", "--new", "--replace", "part.rdp", "run.zsc"};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        const int code = RunScript(static_cast<int>(argv.size()), argv.data());
-        out = testing::internal::GetCapturedStdout();
-        err = testing::internal::GetCapturedStderr();
-        return code;
+        test::CommandRun run =
+            test::RunCapturedCommand({"zarvento", "run", "--new", "--replace", "part.rdp", "run.zsc"}, RunScript);
+        out = std::move(run.out);
+        err = std::move(run.err);
+        return run.exit;
     }
     // The section the run printed, its unit lines, each place and radius to
     // 1e-6 (so that a zero 1e-13 off it reads as zero).

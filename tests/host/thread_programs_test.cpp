@@ -173,16 +173,10 @@ protected:
     // A command of the program, run with this folder as the program's and
     // the plan tree's control registered (which the command's end puts back).
     int Command(std::vector<std::string> args, int (*command)(int, char**)) const {
-        test::RegisterTreeControl(ZARVENTO_TREE_CONTROL_MODULE);
-        SetModuleDirectory(fs::current_path());
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        const int exit = command(static_cast<int>(argv.size()), argv.data());
-        lastOut = testing::internal::GetCapturedStdout();
-        lastErr = testing::internal::GetCapturedStderr();
-        return exit;
+        test::CommandRun run = test::RunCapturedCommand(std::move(args), command);
+        lastOut = std::move(run.out);
+        lastErr = std::move(run.err);
+        return run.exit;
     }
 
     // A part of the profile with its NC system, the stock and the turret,

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "verb_run.h"
+
 namespace zarvento::app {
 namespace {
 
@@ -22,12 +24,11 @@ struct Read {
 
 Read ReadArguments(std::vector<std::string> words) {
     words.insert(words.begin(), {"zarvento", "job"});
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
     Read read;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    read.ok = read.args.Read(kSyntax, static_cast<int>(argv.size()), argv.data());
+    read.ok =
+        test::RunVerb(std::move(words), [&](int argc, char** argv) { return read.args.Read(kSyntax, argc, argv); });
     read.out = testing::internal::GetCapturedStdout();
     read.err = testing::internal::GetCapturedStderr();
     read.status = read.args.ExitStatus();

@@ -26,6 +26,7 @@
 #include "host/program_job.h"
 #include "host/script_run.h"
 #include "host_fault_sweep.h"
+#include "host_test_support.h"
 #include "platform/documents/document_dump.h"
 #include "platform/documents/document_file.h"
 #include "platform/processes/component_registry.h"
@@ -64,20 +65,14 @@ struct JobRun {
 
 // A command of the program, with the installed post-processors and export.
 JobRun RunJob(std::vector<std::string> args, int (*command)(int, char**)) {
-    test::RegisterTreeControl(ZARVENTO_TREE_CONTROL_MODULE);
-    SetModuleDirectory(fs::path(ZARVENTO_PROGRAM_DIR));
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
     JobRun run;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
     try {
-        run.exit = command(static_cast<int>(argv.size()), argv.data());
+        const test::CommandRun printed = test::RunCapturedCommand(std::move(args), command, ZARVENTO_PROGRAM_DIR);
+        run.exit = printed.exit;
+        run.words = printed.out + printed.err;
     } catch (const std::exception& e) {
         run.escaped = e.what();
     }
-    run.words = testing::internal::GetCapturedStdout();
-    run.words += testing::internal::GetCapturedStderr();
     return run;
 }
 

@@ -21,6 +21,7 @@
 #include "plan/command_script.h"
 #include "plan/plan.h"
 #include "plan/spid.h"
+#include "plan_host_test.h"
 #include "platform/core/host_folder.h"
 #include "platform/core/line_reader.h"
 #include "platform/core/messages.h"
@@ -35,18 +36,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ExampleDrillGrooveTest : public CleanStateTest {
+class ExampleDrillGrooveTest : public PlanHostTest {
 protected:
     void SetUp() override {
-        CleanStateTest::SetUp();
-        SetHostFolder(folder.Path());
-        RegisterTurnFactory();
-        app = &ConnectHostApplication();
+        PlanHostTest::SetUp();
         StartPanels(panels);
-        fs::create_directories(folder.Path() / "POSTPROCESSORS");
-        for (const char* name : {"ISO_Lathe.py3", "ISO_Python.py3"})
-            fs::copy_file(examples / ".." / "POSTPROCESSORS" / name, folder.Path() / "POSTPROCESSORS" / name);
-        SetModuleDirectory(folder.Path());
+        InstallPostProcessors({"ISO_Lathe.py3", "ISO_Python.py3"});
         // The bundled catalog beside the library, as the build makes it.
         InstallBundledCatalog(examples / ".." / "catalog", folder.Path());
         previous = fs::current_path();
@@ -61,9 +56,8 @@ protected:
     }
     void TearDown() override {
         fs::current_path(previous);
-        SetModuleDirectory(std::nullopt);
         StopPanels();
-        CleanStateTest::TearDown();
+        PlanHostTest::TearDown();
     }
 
     void RunExample(const std::string& name) {
@@ -88,10 +82,7 @@ protected:
     }
 
     const fs::path examples = fs::path(FixturePath("")) / ".." / ".." / "examples";
-    TempDir folder;
     fs::path previous;
-    HostApplication* app = nullptr;
-    HeadlessTurnPanels panels;
 };
 
 TEST_F(ExampleDrillGrooveTest, TheGrooveAndTheDrillingSetInTheirPanelsReachTheProgram) {

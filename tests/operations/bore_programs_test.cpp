@@ -26,6 +26,7 @@
 #include "plan/plan.h"
 #include "plan/plan_panels.h"
 #include "plan/spid.h"
+#include "plan_host_test.h"
 #include "platform/core/host_folder.h"
 #include "platform/core/text_file.h"
 #include "platform/documents/host_application.h"
@@ -160,19 +161,11 @@ BorePart RandomBorePart(std::mt19937& random, bool through) {
     return part;
 }
 
-class BoreProgramsTest : public CleanStateTest {
+class BoreProgramsTest : public PlanHostTest {
 protected:
     void SetUp() override {
-        CleanStateTest::SetUp();
-        SetHostFolder(folder.Path());
-        RegisterTurnFactory();
-        app = &ConnectHostApplication();
-        previous = RegisterPlanPanels(&panels);
-        fs::create_directories(folder.Path() / "POSTPROCESSORS");
-        const fs::path installed = fs::path(FixturePath("")) / ".." / ".." / "POSTPROCESSORS";
-        for (const char* name : {"ISO_Lathe.py3", "ISO_Python.py3"})
-            fs::copy_file(installed / name, folder.Path() / "POSTPROCESSORS" / name);
-        SetModuleDirectory(folder.Path());
+        PlanHostTest::SetUp();
+        InstallPostProcessors({"ISO_Lathe.py3", "ISO_Python.py3"});
         for (const auto& [name, radius, feed] :
              {std::tuple{"roughing", "0.8", "0.25"}, std::tuple{"finishing", "0.2", "0.1"}}) {
             const fs::path text = folder.Path() / (std::string(name) + ".txt");
@@ -204,11 +197,6 @@ protected:
         std::ofstream(folder.Path() / "catalog.txt") << bar.text;
         ToolModelText::Convert((folder.Path() / "catalog.txt").string(), (folder.Path() / "catalog.rdp").string());
         ToolModelText::Convert(FixturePath("tools/turning_tool.txt"), (folder.Path() / "turning.rdp").string());
-    }
-    void TearDown() override {
-        RegisterPlanPanels(previous);
-        SetModuleDirectory(std::nullopt);
-        CleanStateTest::TearDown();
     }
 
     // A new part document of the section with its coordinate system under
@@ -357,11 +345,7 @@ protected:
         }
     }
 
-    TempDir folder;
-    HostApplication* app = nullptr;
     HostDocumentPtr doc;
-    HeadlessTurnPanels panels;
-    PlanPanels* previous = nullptr;
 };
 
 // How a bore is machined: the roughing's fields, and the contour pass after

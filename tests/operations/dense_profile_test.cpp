@@ -31,6 +31,7 @@
 #include "plan/plan.h"
 #include "plan/plan_panels.h"
 #include "plan/spid.h"
+#include "plan_host_test.h"
 #include "platform/core/host_folder.h"
 #include "platform/documents/host_application.h"
 #include "platform/processes/module.h"
@@ -153,13 +154,11 @@ std::string FirstPointNotReached(const CTurn& op, const Contour& section, int fi
     return "";
 }
 
-class DenseProfileTest : public CleanStateTest {
+class DenseProfileTest : public PlanHostTest {
 protected:
     void TearDown() override {
-        RegisterPlanPanels(nullptr);
         working.reset();
-        SetModuleDirectory(std::nullopt);
-        CleanStateTest::TearDown();
+        PlanHostTest::TearDown();
     }
 
     // The folder, the tool models and a new part document from the profile,
@@ -167,14 +166,11 @@ protected:
     // plan-data answer's values); false when a command of the script failed.
     bool MakePart(const std::string& profile, const std::string& spid) {
         ResetProcessState();
-        SetHostFolder(folder.Path());
+        StartPlanHost();
         SetModuleDirectory(folder.Path());
-        RegisterTurnFactory();
-        RegisterPlanPanels(&panels);
         if (!working) {
-            fs::create_directories(folder.Path() / "POSTPROCESSORS");
+            InstallPostProcessors({"ISO_Lathe.py3"});
             const fs::path source = fs::path(FixturePath("")) / ".." / "..";
-            fs::copy_file(source / "POSTPROCESSORS" / "ISO_Lathe.py3", folder / "POSTPROCESSORS/ISO_Lathe.py3");
             working = std::make_unique<test::WorkingFolder>(folder.Path());
             ToolModelText::Convert((source / "examples" / "tools" / "roughing_tool.txt").string(), "roughing.rdp");
             std::ofstream("boring.txt") << kBoringTool;
@@ -182,8 +178,7 @@ protected:
             std::ofstream("fine-boring.txt") << kFineBoringTool;
             ToolModelText::Convert("fine-boring.txt", "fine-boring.rdp");
         }
-        HostApplication& app = ConnectHostApplication();
-        app.Documents().Add(DocumentType::Part);
+        app->Documents().Add(DocumentType::Part);
         std::ofstream("part.profile") << profile;
         CommandScript make(folder.Path());
         make.Run(
@@ -320,9 +315,7 @@ protected:
         }
     }
 
-    TempDir folder;
     std::unique_ptr<test::WorkingFolder> working;
-    HeadlessTurnPanels panels;
 };
 
 TEST_F(DenseProfileTest, EveryStrategyKeepsItsInvariants) {

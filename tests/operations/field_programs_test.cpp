@@ -18,6 +18,7 @@
 #include "plan/plan.h"
 #include "plan/plan_panels.h"
 #include "plan/spid.h"
+#include "plan_host_test.h"
 #include "platform/core/host_folder.h"
 #include "platform/core/line_reader.h"
 #include "platform/core/messages.h"
@@ -40,18 +41,11 @@ std::string ReplaceAll(std::string text, const std::string& what, const std::str
     return text;
 }
 
-class FieldProgramsTest : public CleanStateTest {
+class FieldProgramsTest : public PlanHostTest {
 protected:
     void SetUp() override {
-        CleanStateTest::SetUp();
-        SetHostFolder(folder.Path());
-        RegisterTurnFactory();
-        app = &ConnectHostApplication();
-        previous = RegisterPlanPanels(&panels);
-        fs::create_directories(folder.Path() / "POSTPROCESSORS");
-        fs::copy_file(examples / ".." / "POSTPROCESSORS" / "ISO_Lathe.py3",
-                      folder.Path() / "POSTPROCESSORS" / "ISO_Lathe.py3");
-        SetModuleDirectory(folder.Path());
+        PlanHostTest::SetUp();
+        InstallPostProcessors({"ISO_Lathe.py3"});
         // Tool models of corner radius 0.4, 0.8 and 1.2, from the example's
         // roughing tool.
         FileReadResult roughing = ReadTextFile(examples / "tools" / "roughing_tool.txt", TextEncoding::Utf8);
@@ -65,11 +59,6 @@ protected:
         ToolModelText::Convert(
             (examples / ".." / "catalog" / "TOOLS" / "Токарные" / "Проходные" / "Резец проходной SSBCR.txt").string(),
             (folder.Path() / "square.rdp").string());
-    }
-    void TearDown() override {
-        RegisterPlanPanels(previous);
-        SetModuleDirectory(std::nullopt);
-        CleanStateTest::TearDown();
     }
 
     // A plan made by its script in a new part document: the profile
@@ -154,10 +143,6 @@ protected:
     }
 
     const fs::path examples = fs::path(FixturePath("")) / ".." / ".." / "examples";
-    TempDir folder;
-    HostApplication* app = nullptr;
-    HeadlessTurnPanels panels;
-    PlanPanels* previous = nullptr;
 };
 
 // A collar with a fillet at its foot, roughed across and finished: arcs were

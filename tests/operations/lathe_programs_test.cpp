@@ -26,6 +26,7 @@
 #include "plan/command_script.h"
 #include "plan/plan.h"
 #include "plan/spid.h"
+#include "plan_host_test.h"
 #include "platform/core/host_folder.h"
 #include "platform/core/line_reader.h"
 #include "platform/core/messages.h"
@@ -116,27 +117,17 @@ int Count(const std::vector<Block>& blocks, const std::string& text) {
                                           [&](const Block& b) { return b.text.find(text) != std::string::npos; }));
 }
 
-class LatheProgramTest : public CleanStateTest {
+class LatheProgramTest : public PlanHostTest {
 protected:
     void SetUp() override {
-        CleanStateTest::SetUp();
-        SetHostFolder(folder.Path());
-        RegisterTurnFactory();
-        app = &ConnectHostApplication();
-        previous = RegisterPlanPanels(&panels);
-        fs::create_directories(folder.Path() / "POSTPROCESSORS");
-        const fs::path installed = fs::path(FixturePath("")) / ".." / ".." / "POSTPROCESSORS";
-        for (const char* name : {"ISO_Lathe.py3", "ISO_Python.py3"})
-            fs::copy_file(installed / name, folder.Path() / "POSTPROCESSORS" / name);
-        SetModuleDirectory(folder.Path());
+        PlanHostTest::SetUp();
+        InstallPostProcessors({"ISO_Lathe.py3", "ISO_Python.py3"});
         SettingsRecord::Global().SetDefaults();
         working = std::make_unique<test::WorkingFolder>(folder.Path());
     }
     void TearDown() override {
         working.reset();
-        SetModuleDirectory(std::nullopt);
-        RegisterPlanPanels(previous);
-        CleanStateTest::TearDown();
+        PlanHostTest::TearDown();
     }
 
     struct Plan {
@@ -186,10 +177,6 @@ protected:
     }
     CTurn& Operation(int i) { return dynamic_cast<CTurn&>(*plan->GetTurn(i)); }
 
-    TempDir folder;
-    HostApplication* app = nullptr;
-    HeadlessTurnPanels panels;
-    PlanPanels* previous = nullptr;
     std::unique_ptr<test::WorkingFolder> working;
     CPLAN* plan = nullptr;
     int made = 0;

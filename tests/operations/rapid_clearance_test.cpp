@@ -28,6 +28,7 @@
 #include "plan/plan.h"
 #include "plan/plan_panels.h"
 #include "plan/spid.h"
+#include "plan_host_test.h"
 #include "platform/core/host_folder.h"
 #include "platform/core/text_file.h"
 #include "platform/documents/host_application.h"
@@ -58,18 +59,11 @@ std::string MessageKind(const std::string& message) {
     return text.substr(0, text.find_first_of("0123456789"));
 }
 
-class RapidClearanceTest : public CleanStateTest {
+class RapidClearanceTest : public PlanHostTest {
 protected:
     void SetUp() override {
-        CleanStateTest::SetUp();
-        SetHostFolder(folder.Path());
-        RegisterTurnFactory();
-        app = &ConnectHostApplication();
-        previous = RegisterPlanPanels(&panels);
-        fs::create_directories(folder.Path() / "POSTPROCESSORS");
-        for (const char* name : {"ISO_Lathe.py3", "ISO_Python.py3"})
-            fs::copy_file(examples / ".." / "POSTPROCESSORS" / name, folder.Path() / "POSTPROCESSORS" / name);
-        SetModuleDirectory(folder.Path());
+        PlanHostTest::SetUp();
+        InstallPostProcessors({"ISO_Lathe.py3", "ISO_Python.py3"});
         // Tool models of the example's roughing tool, of corner radius 0.8
         // and 0.4, with the plan angles of a 93 degree insert.
         FileReadResult roughing = ReadTextFile(examples / "tools" / "roughing_tool.txt", TextEncoding::Utf8);
@@ -81,11 +75,6 @@ protected:
                 std::string("variable fi 93 \"Угол\"\nvariable fi1 32 \"Угол\"\nvariable r ") + r);
             ToolModelText::Convert(text.string(), (folder.Path() / (std::string("r") + r + ".rdp")).string());
         }
-    }
-    void TearDown() override {
-        RegisterPlanPanels(previous);
-        SetModuleDirectory(std::nullopt);
-        CleanStateTest::TearDown();
     }
 
     // A plan made by its script in a new part document with the given
@@ -181,10 +170,6 @@ protected:
     }
 
     const fs::path examples = fs::path(FixturePath("")) / ".." / ".." / "examples";
-    TempDir folder;
-    HostApplication* app = nullptr;
-    HeadlessTurnPanels panels;
-    PlanPanels* previous = nullptr;
 };
 
 // Random shafts with their face in the working contour, roughed along Z,

@@ -30,6 +30,7 @@
 #include "plan/plan.h"
 #include "plan/spid.h"
 #include "plan/view_export.h"
+#include "plan_host_test.h"
 #include "platform/core/host_folder.h"
 #include "platform/core/line_reader.h"
 #include "platform/core/messages.h"
@@ -55,18 +56,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ExampleScriptsTest : public CleanStateTest {
+class ExampleScriptsTest : public PlanHostTest {
 protected:
     void SetUp() override {
-        CleanStateTest::SetUp();
-        SetHostFolder(folder.Path());
-        RegisterTurnFactory();
-        app = &ConnectHostApplication();
+        PlanHostTest::SetUp();
         StartPanels(panels);
     }
     void TearDown() override {
         StopPanels();
-        CleanStateTest::TearDown();
+        PlanHostTest::TearDown();
     }
 
     void RunExample(const std::string& name) {
@@ -80,9 +78,6 @@ protected:
     }
 
     const fs::path examples = fs::path(FixturePath("")) / ".." / ".." / "examples";
-    TempDir folder;
-    HostApplication* app = nullptr;
-    HeadlessTurnPanels panels;
 };
 
 TEST_F(ExampleScriptsTest, ShaftIsMadeThenPlannedByItsScripts) {
@@ -168,10 +163,7 @@ class ExampleProgramTest : public ExampleScriptsTest {
 protected:
     void SetUp() override {
         ExampleScriptsTest::SetUp();
-        fs::create_directories(folder.Path() / "POSTPROCESSORS");
-        for (const char* name : {"ISO_Lathe.py3", "ISO_Python.py3"})
-            fs::copy_file(examples / ".." / "POSTPROCESSORS" / name, folder.Path() / "POSTPROCESSORS" / name);
-        SetModuleDirectory(folder.Path());
+        InstallPostProcessors({"ISO_Lathe.py3", "ISO_Python.py3"});
         working = std::make_unique<test::WorkingFolder>(folder.Path());
         fs::create_directories("example");
         ToolModelText::Convert((examples / "tools" / "roughing_tool.txt").string(), "example/roughing_tool.rdp");
@@ -183,7 +175,6 @@ protected:
     }
     void TearDown() override {
         working.reset();
-        SetModuleDirectory(std::nullopt);
         ExampleScriptsTest::TearDown();
     }
 

@@ -19,6 +19,7 @@
 #include "plan/command_script.h"
 #include "plan/plan.h"
 #include "plan/spid.h"
+#include "plan_host_test.h"
 #include "platform/core/busy_flag.h"
 #include "platform/core/host_folder.h"
 #include "platform/core/text_file.h"
@@ -33,25 +34,18 @@ namespace zarvento::test {
 
 namespace fs = std::filesystem;
 
-class PanelTest : public CleanStateTest {
+class PanelTest : public PlanHostTest {
 protected:
     void SetUp() override {
-        CleanStateTest::SetUp();
-        SetHostFolder(folder.Path());
-        fs::create_directories(folder.Path() / "POSTPROCESSORS" / "sample");
-        for (const char* name : {"ISO_Lathe.py3", "ISO_Python.py3", "sample/sample.py3"})
-            fs::copy_file(repository / "POSTPROCESSORS" / name, folder.Path() / "POSTPROCESSORS" / name);
-        SetModuleDirectory(folder.Path());
-        RegisterTurnFactory();
-        StartPanels(headless);
-        app = &ConnectHostApplication();
+        PlanHostTest::SetUp();
+        InstallPostProcessors({"ISO_Lathe.py3", "ISO_Python.py3", "sample/sample.py3"});
+        StartPanels(panels);
         part = app->Documents().Add(DocumentType::Part);
     }
     void TearDown() override {
         StopPanels();
-        SetModuleDirectory(std::nullopt);
         SetHostFolder(std::nullopt);
-        CleanStateTest::TearDown();
+        PlanHostTest::TearDown();
     }
 
     // Runs script lines; files it names are found beside the bundled example.
@@ -99,9 +93,6 @@ protected:
     static const std::vector<std::string>& UserOutput() { return ScriptedUser::Instance().Output(); }
 
     const fs::path repository = fs::path(FixturePath("")) / ".." / "..";
-    TempDir folder;
-    HeadlessTurnPanels headless;
-    HostApplication* app = nullptr;
     HostDocumentPtr part;
     std::shared_ptr<LocalCoordinateSystem> lsc1, lsc2;
     CommandScript script{fs::path(FixturePath("")) / ".." / ".." / "examples" / "shaft"};

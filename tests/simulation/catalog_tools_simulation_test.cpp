@@ -81,10 +81,10 @@ LineSeg( -41,-18, -60,-18, 1 );
 LineSeg( -60,-18, -60,0, 1 );
 )";
 
-class CatalogToolsTest : public PlanHostTest {
+class CatalogToolsTest : public SimulationHostTest {
 protected:
     void SetUp() override {
-        PlanHostTest::SetUp();
+        SimulationHostTest::SetUp();
         // The bundled catalog beside the library, as the build makes it.
         InstallBundledCatalog(examples / ".." / "catalog", folder.Path());
     }

@@ -44,10 +44,10 @@ constexpr const char* kGroovedShaft =
     "LineSeg( -38,-18.5, -42,-18.5, 1 );\nLineSeg( -42,-18.5, -42,-20, 1 );\nLineSeg( -42,-20, -60,-20, 1 );\n"
     "LineSeg( -60,-20, -60,0, 1 );\nLineSeg( -60,0, 0,0, 1 );\n";
 
-class MachineCycleTest : public PlanHostTest {
+class MachineCycleTest : public SimulationHostTest {
 protected:
     void SetUp() override {
-        PlanHostTest::SetUp();
+        SimulationHostTest::SetUp();
         for (const char* tool : {"roughing_tool", "finishing_tool", "grooving_tool"})
             ToolModelText::Convert((examples / "tools" / (std::string(tool) + ".txt")).string(),
                                    std::string(tool) + ".rdp");
@@ -56,7 +56,7 @@ protected:
     }
     void TearDown() override {
         Close();
-        PlanHostTest::TearDown();
+        SimulationHostTest::TearDown();
     }
 
     // The part of the profile (its faces in the units' text form) in its bar,

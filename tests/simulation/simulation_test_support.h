@@ -28,6 +28,7 @@
 #include "plan/command_script.h"
 #include "plan/plan.h"
 #include "plan/spid.h"
+#include "plan_host_test.h"
 #include "platform/core/host_folder.h"
 #include "platform/core/messages.h"
 #include "platform/core/text_file.h"
@@ -73,46 +74,36 @@ public:
 // The host the plan's scripts run on: the turning layers and panels, the
 // installed post-processor ISO_Lathe, the library's folder and the folder
 // the program runs in, both a fresh temporary folder.
-class PlanHostTest : public CleanStateTest {
+class SimulationHostTest : public PlanHostTest {
 protected:
     void SetUp() override {
-        CleanStateTest::SetUp();
-        SetHostFolder(folder.Path());
-        RegisterTurnFactory();
-        app = &ConnectHostApplication();
+        PlanHostTest::SetUp();
         // The example's scripts drive the panels that run on the host.
         StartPanels(panels);
         RegisterModelLayer();
         RegisterSimulationLayer();
-        fs::create_directories(folder.Path() / "POSTPROCESSORS");
-        fs::copy_file(examples / ".." / "POSTPROCESSORS" / "ISO_Lathe.py3",
-                      folder.Path() / "POSTPROCESSORS" / "ISO_Lathe.py3");
-        SetModuleDirectory(folder.Path());
+        InstallPostProcessors({"ISO_Lathe.py3"});
         working = std::make_unique<test::WorkingFolder>(folder.Path());
     }
     void TearDown() override {
         owned.clear();
         working.reset();
-        SetModuleDirectory(std::nullopt);
         UnregisterSimulationLayer();
         UnregisterModelLayer();
         StopPanels();
-        CleanStateTest::TearDown();
+        PlanHostTest::TearDown();
     }
 
     const fs::path examples = fs::path(FixturePath("")) / ".." / ".." / "examples";
-    TempDir folder;
-    HostApplication* app = nullptr;
     HostDocumentPtr part;
-    HeadlessTurnPanels panels;
     std::unique_ptr<test::WorkingFolder> working;
     std::vector<std::unique_ptr<CCadreISO>> owned;
 };
 
-class ExamplePlanTest : public PlanHostTest {
+class ExamplePlanTest : public SimulationHostTest {
 protected:
     void SetUp() override {
-        PlanHostTest::SetUp();
+        SimulationHostTest::SetUp();
         fs::create_directories("example");
         ToolModelText::Convert((examples / "tools" / "roughing_tool.txt").string(), "example/roughing_tool.rdp");
         ToolModelText::Convert((examples / "tools" / "finishing_tool.txt").string(), "example/finishing_tool.rdp");
