@@ -2,7 +2,8 @@
 // 100 mm, ripples of 0.02, its points to nine decimals) of 1,000, 20,000 and
 // 100,000 segments, roughed 2 mm a pass with 0.5 left in every strategy
 // (along Z, across it, along the profile, and along Z with the contour pass
-// after it) through the headless runner. Each path is judged as the main
+// after it) through the headless runner; and of the field's dense cone (the
+// same rise with a ripple of 20/n) of 85,000 and 100,000 segments along Z. Each path is judged as the main
 // job judges it before the figures count: no operation with a message, the
 // roughing's passes within one cut of its working contour everywhere, no
 // nose circle into the part (by the allowance while roughing) or through the
@@ -81,10 +82,11 @@ std::string Fault(const CTurn& op, bool roughing) {
 
 // Feed direction 0 along Z, 1 across it, 2 along the profile; with the
 // contour pass, along Z and then the pass.
-void DenseShaft(benchmark::State& state, int direction, bool contourPass) {
+void DenseShaft(benchmark::State& state, int direction, bool contourPass,
+                test::DenseForm form = test::DenseForm::WavyShaft) {
     bench::RunnerSession session("zarvento-dense-strategies-bench");
     const int segments = static_cast<int>(state.range(0));
-    const test::DenseProfile dense = test::DenseProfileOf(test::DenseForm::WavyShaft, segments, 9);
+    const test::DenseProfile dense = test::DenseProfileOf(form, segments, 9);
     const std::string curve = WorkingCurve(dense);
     test::OperationRunner& runner = session.Runner();
     runner.Bar(105, 62, 0, 2).InnerPoint(-50, -5).Part(dense.script);
@@ -118,6 +120,7 @@ void BM_DenseShaftLongitudinal(benchmark::State& state) { DenseShaft(state, 0, f
 void BM_DenseShaftFacing(benchmark::State& state) { DenseShaft(state, 1, false); }
 void BM_DenseShaftProfile(benchmark::State& state) { DenseShaft(state, 2, false); }
 void BM_DenseShaftContourPass(benchmark::State& state) { DenseShaft(state, 0, true); }
+void BM_DenseConeLongitudinal(benchmark::State& state) { DenseShaft(state, 0, false, test::DenseForm::RippledCone); }
 
 #define DENSE_SIZES Arg(1000)->Arg(20000)->Arg(100000)->ArgName("segments")->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_DenseShaftLongitudinal)->DENSE_SIZES;
@@ -125,5 +128,6 @@ BENCHMARK(BM_DenseShaftFacing)->DENSE_SIZES;
 BENCHMARK(BM_DenseShaftProfile)->DENSE_SIZES;
 BENCHMARK(BM_DenseShaftContourPass)->DENSE_SIZES;
 #undef DENSE_SIZES
+BENCHMARK(BM_DenseConeLongitudinal)->Arg(85000)->Arg(100000)->ArgName("segments")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -93,6 +93,42 @@ std::vector<BoxPair> OverlappingBoxPairs(const std::vector<UnitBox>& a, const st
     return pairs;
 }
 
+ChainBoxTree::ChainBoxTree(const std::vector<UnitBox>& boxes, double slack) : boxes_(&boxes), slack_(slack) {
+    runs_ = (boxes.size() + kRun - 1) / kRun;
+    while (leaves_ < runs_) leaves_ *= 2;
+    nodes_.assign(2 * leaves_, Box{});
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const Box b = BoxOf(i);
+        if (!b.valid) continue;
+        Box& leaf = nodes_[leaves_ + i / kRun];
+        if (!leaf.valid) {
+            leaf = b;
+            continue;
+        }
+        leaf.zlo = std::min(leaf.zlo, b.zlo);
+        leaf.zhi = std::max(leaf.zhi, b.zhi);
+        leaf.xlo = std::min(leaf.xlo, b.xlo);
+        leaf.xhi = std::max(leaf.xhi, b.xhi);
+    }
+    for (std::size_t k = leaves_; k-- > 1;) {
+        const Box& l = nodes_[2 * k];
+        const Box& r = nodes_[2 * k + 1];
+        if (!l.valid || !r.valid) {
+            nodes_[k] = l.valid ? l : r;
+            continue;
+        }
+        nodes_[k] = {std::min(l.zlo, r.zlo), std::max(l.zhi, r.zhi), std::min(l.xlo, r.xlo), std::max(l.xhi, r.xhi),
+                     true};
+    }
+}
+
+ChainBoxTree::Box ChainBoxTree::BoxOf(std::size_t i) const {
+    const UnitBox& b = (*boxes_)[i];
+    if (std::isnan(b.zmin) || std::isnan(b.zmax) || std::isnan(b.xmin) || std::isnan(b.xmax)) return {};
+    const SweepBox w = Widened(b, static_cast<int>(i), 0, slack_);
+    return {w.zlo, w.zhi, w.xlo, w.xhi, true};
+}
+
 std::vector<BoxPair> SelfOverlappingBoxPairs(const std::vector<UnitBox>& a, double slack) {
     std::vector<SweepBox> boxes;
     boxes.reserve(a.size());

@@ -757,31 +757,29 @@ void Contour::RemoveLoops() {
     const int n = Count();
     if (n < 2) return;
     // Trimming only shortens units i and j, so the boxes found up front stay
-    // wide enough for every later pair.
-    // The candidate partners (j > i): the pairs come sorted by i, then j,
-    // so those of unit i are the run of pairs that starts with i.
-    const std::vector<BoxPair> near = SelfOverlappingBoxPairs(GetUnitBoxes(), PairSlack());
-    std::size_t next = 0;
+    // wide enough for every later pair. A unit's partners (j > i) are asked
+    // for in ascending order and only until the first that crosses it, and
+    // only for the units the cuts keep: the units inside a loop, and the
+    // pairs among them, are never looked at.
+    const std::vector<UnitBox> boxes = GetUnitBoxes();
+    const ChainBoxTree chain(boxes, PairSlack());
     std::vector<char> marked(static_cast<std::size_t>(n), 0);
     IntersectPointList list(5);
     for (int i = 0; i + 1 < n; ++i) {
-        const std::size_t first = next;
-        while (next < near.size() && near[next].first == i) ++next;
         if (marked[static_cast<std::size_t>(i)]) continue;
         CUnit& a = *GetUnit(i);
-        for (std::size_t p = first; p < next; ++p) {
-            const int j = near[p].second;
+        chain.FindAfter(i, [&](int j) {
             CUnit& b = *GetUnit(j);
-            if (StartsWhereEnds(b, a)) continue;
-            if (i == 0 && j == n - 1 && StartsWhereEnds(a, b)) continue;
+            if (StartsWhereEnds(b, a)) return false;
+            if (i == 0 && j == n - 1 && StartsWhereEnds(a, b)) return false;
             list.SetCountZero();
             a.Intersect(&b, list);
-            if (list.Empty()) continue;
+            if (list.Empty()) return false;
             for (int k = i + 1; k < j; ++k) marked[static_cast<std::size_t>(k)] = 1;
             a.SetEndPoint(list[0].z, list[0].x);
             b.SetStartPoint(list[0].z, list[0].x);
-            break;
-        }
+            return true;
+        });
     }
     std::size_t k = 0;
     std::erase_if(units_, [&](const UnitPtr&) { return marked[k++] != 0; });

@@ -237,12 +237,23 @@ std::unique_ptr<Contour> CContourBuilder::CreateContourFromFaces() {
 
     std::unique_ptr<Contour> expanded = ContourTaking(pieces);
     if (!expanded) return nullptr;
+    // The offset units in their order, to tell afterwards where the cut took
+    // some of them away.
+    std::vector<const CUnit*> offsets;
+    for (int i = 0; i < expanded->Count(); ++i)
+        if (const CUnit* unit = expanded->GetUnit(i); unit->SourceUnit) offsets.push_back(unit);
     expanded->RemoveLoops();
 
-    // Loops are cut: the bridging pieces left between two offset units become
-    // one gap again, so the result keeps its joins as gap units. The offset
-    // units move over, and so do a corner's two bridging pieces, into its
-    // gap; any other run of them is left behind, its gap calculated afresh.
+    // Loops are cut: the bridging pieces left between two neighbouring
+    // offset units become their gap again, so the result keeps its joins as
+    // gap units. The offset units move over, and so do a corner's two
+    // bridging pieces, into its gap; any other run of them is left behind,
+    // its gap calculated afresh. Where the cut took offset units away
+    // between two that stay (a dense face whose offset folds over itself
+    // for millimetres, and only its joins' pieces remain on the outside),
+    // the pieces between are the offset there and move over as they are: a
+    // gap calculated afresh between units that far apart would stand off
+    // the face by anything.
     auto result = Contour::ContourSized(std::max(1, expanded->Count()));
     std::vector<UnitPtr> units = expanded->TakeUnits();
     expanded.reset();
@@ -250,13 +261,25 @@ std::unique_ptr<Contour> CContourBuilder::CreateContourFromFaces() {
     // The slot of the last offset unit's source, once looked up.
     const CUnit* lastSource = nullptr;
     int lastSlot = -1;
+    // Where the last offset unit kept stood among the offset units.
+    std::size_t kept = 0;
     for (UnitPtr& taken : units) {
         const CUnit* unit = taken.get();
         if (!unit->SourceUnit) {
             if (!result->Empty()) run.push_back(&taken);  // bridging before the first offset unit is dropped
             continue;
         }
+        // The cut keeps the offset units' order: the next one kept is found
+        // from the last one on.
+        std::size_t at = result->Empty() ? 0 : kept + 1;
+        while (at < offsets.size() && offsets[at] != unit) ++at;
+        const bool apart = !result->Empty() && at != kept + 1;
+        kept = at;
         UnitPtr copy = std::move(taken);
+        if (apart) {
+            for (UnitPtr* piece : run) result->AddUnit(std::move(*piece));
+            run.clear();
+        }
         if (!run.empty()) {
             const CUnit* last = result->GetLastUnit();
             const bool twoPieces = run.size() == 2;

@@ -1,4 +1,5 @@
-// Crossing counts and plan-angle trimming of working contours.
+// Crossing counts and plan-angle trimming of working contours, and the
+// trim behind the edges an insert's outline draws.
 #include "operations/plan_angle_trim.h"
 
 #include <algorithm>
@@ -10,8 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "catalogs/param_tool.h"
+#include "geometry/arc_unit.h"
 #include "geometry/line_unit.h"
 #include "geometry/primitives.h"
+#include "operations/turn.h"
 
 namespace zarvento {
 
@@ -313,6 +317,83 @@ bool FirstCrossingAhead(const Contour& ray, const Contour& w, ParallelRayIndex& 
 // A zero direction counts as a full turn, so that it never lies below the limit.
 double FullTurnForZero(double a) { return std::fabs(a) < EPS ? 2.0 * PI : a; }
 
+// The directions (radians) in which the insert's two edges leave its nose,
+// read from the tool's outline as the simulation places it: the units on
+// either side of the nose arc, or, where the outline draws the insert with a
+// sharp corner at the nose's centre (its edges met there, the nose radius
+// given apart), on either side of that corner. False for an outline with
+// neither.
+bool EdgeDirections(const Contour& outline, const ParamTool& tool, double& first, double& second) {
+    const int n = outline.Count();
+    if (n < 3) return false;
+    const auto edges = [&](int before, int after) {
+        first = outline.GetUnit(before)->GetEndAngle() + PI;
+        second = outline.GetUnit(after)->GetStartAngle();
+        return true;
+    };
+    for (int i = 0; i < n; ++i) {
+        const auto* arc = dynamic_cast<const CArcUnit*>(outline.GetUnit(i));
+        if (arc && std::fabs(arc->Radius - tool.r) <= 1e-3) return edges((i + n - 1) % n, (i + 1) % n);
+    }
+    // The nose's centre from the point the outline is placed by.
+    const double cz = tool.dNoseDx, cx = -tool.dNoseDy;
+    for (int i = 0; i < n; ++i) {
+        const Point3D& p = outline.GetUnit(i)->StartPoint;
+        if (std::hypot(p.z - cz, p.x - cx) <= 1e-3) return edges((i + n - 1) % n, i);
+    }
+    return false;
+}
+
+// How far off the pass's direction (the sine of the angle) an edge may lean
+// and still count as running along it.
+constexpr double kEdgeAlongThePass = 1e-4;
+
+// Keeps the pass (c, in the order it runs) off the part where the profile
+// drops, in the feed direction, more steeply than the edge that trails the
+// nose allows: the pass leaves the profile along the edge's line to where it
+// meets the profile again, and what lies behind is left for another tool or
+// the reversed pass. `edge` is the direction in which the trailing edge
+// leaves the nose; `bore` says that the part lies away from the axis. The
+// trim works on a pass along -Z that drops towards +x: the contour is
+// mirrored into that frame and back.
+std::unique_ptr<Contour> TrimBehindTrailingEdge(std::unique_ptr<Contour> c, double edge, bool bore) {
+    double sz = 0, sx = 0, ez = 0, ex = 0;
+    c->GetStartPoint(sx, sz);
+    c->GetEndPoint(ex, ez);
+    double bz = -std::cos(edge), bx = -std::sin(edge);
+    // A pass straight across, or an edge that does not trail, limits nothing.
+    if (std::fabs(ez - sz) < 1e-6 || bz * (ez - sz) <= 1e-9) return c;
+    // An edge leaves the nose away from the part: where it drops is the side
+    // the part is not on. An edge along the pass tells no side: a bore's
+    // profile drops away from the axis, into the wall (a step towards the
+    // axis is no drop there, but stock in front of the nose).
+    // An edge read off a tool's body runs along the pass within the
+    // rounding of its outline's points (a millionth of a mm over the edge),
+    // which tells no side either.
+    const bool flipZ = ez > sz, flipX = std::fabs(bx) > kEdgeAlongThePass ? bx < 0.0 : bore;
+    if (flipZ) bz = -bz;
+    bx = std::fabs(bx);
+    // An edge that trails along the pass itself (a square insert's, set
+    // square to the axis) lets the profile drop nowhere: the drop is bridged
+    // at its own level (angle 0).
+    const double angle = 180.0 - std::atan2(bx, bz) * 180.0 / PI;
+    if (!(angle < 89.99)) return c;
+    const auto flip = [&](Contour& k) {
+        if (flipZ) k.MirrorZ();
+        if (flipX) k.MirrorX();
+    };
+    flip(*c);
+    // Where the edge's line meets the profile no more, the stretch is kept as it was.
+    const Contour nothing;
+    std::unique_ptr<Contour> trimmed = TrimContourByAngle(*c, angle, nothing);
+    if (!trimmed || trimmed->Empty()) {
+        flip(*c);
+        return c;
+    }
+    flip(*trimmed);
+    return trimmed;
+}
+
 }  // namespace
 
 int CountContourCrossings(const Contour* a, const Contour* b) {
@@ -499,6 +580,21 @@ std::unique_ptr<Contour> TrimContourByPlanAngles(Contour& w, double a1, double a
     }
     if (mirrored) UnmirrorAboutX(w, xmin);
     return result;
+}
+
+// Both edges of the insert, each where it trails: the main edge trails the
+// pass run the other way. An outline without a nose, round or sharp, trims
+// nothing.
+std::unique_ptr<Contour> TrimBehindTheInsertsEdges(std::unique_ptr<Contour> c, const Contour& outline,
+                                                   const ParamTool& tool) {
+    double first = 0, second = 0;
+    if (!EdgeDirections(outline, tool, first, second)) return c;
+    // A boring tool's body (its nose's centre) lies towards the axis from its point.
+    const bool bore = -tool.dNoseDy > 0.0;
+    for (const double edge : {first, second}) c = TrimBehindTrailingEdge(std::move(c), edge, bore);
+    c = ReverseContour(std::move(c));
+    for (const double edge : {first, second}) c = TrimBehindTrailingEdge(std::move(c), edge, bore);
+    return ReverseContour(std::move(c));
 }
 
 }  // namespace zarvento

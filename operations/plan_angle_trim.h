@@ -1,7 +1,8 @@
 // Region geometry shared by the operations: counting the crossings of two
 // contours, and trimming a working contour to what a tool with given plan
 // angles can reach (each stretch behind an undercut bridged by a straight
-// line along the limiting edge).
+// line along the limiting edge), or to what the edges of the insert the
+// tool's outline draws can follow.
 #pragma once
 
 #include <memory>
@@ -9,6 +10,8 @@
 #include "geometry/contour.h"
 
 namespace zarvento {
+
+class ParamTool;
 
 // Distinct crossing points of a with b; 0 when either is missing.
 int CountContourCrossings(const Contour* a, const Contour* b);
@@ -24,5 +27,13 @@ std::unique_ptr<Contour> TrimContourByAngle(Contour& w, double angleDegrees, con
 // and once a contour comes back w may have handed its units on to it.
 std::unique_ptr<Contour> TrimContourByPlanAngles(Contour& w, double a1, double a2, const Contour& s, bool& mirrored,
                                                  bool swap);
+
+// The contour c, run either way, kept off the part where it drops more
+// steeply than the insert's edge trailing the nose allows (its two edges as
+// the tool's outline draws them about the nose): each such stretch is
+// bridged along the edge's line, left for another tool. An outline without a
+// nose, round or sharp, trims nothing.
+std::unique_ptr<Contour> TrimBehindTheInsertsEdges(std::unique_ptr<Contour> c, const Contour& outline,
+                                                   const ParamTool& tool);
 
 }  // namespace zarvento

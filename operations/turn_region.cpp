@@ -481,6 +481,18 @@ EndFlags EndsTurningBack(const Contour& work, const Contour* part) {
     return flags;
 }
 
+// Whether the two contours have units of the same kinds between the same points.
+bool SameUnits(const Contour& a, const Contour& b) {
+    if (a.Count() != b.Count()) return false;
+    for (int i = 0; i < a.Count(); ++i) {
+        const CUnit &u = *a.GetUnit(i), &v = *b.GetUnit(i);
+        if (u.Kind != v.Kind || !IsEqualPoint(u.StartPoint.z, u.StartPoint.x, v.StartPoint.z, v.StartPoint.x) ||
+            !IsEqualPoint(u.EndPoint.z, u.EndPoint.x, v.EndPoint.z, v.EndPoint.x))
+            return false;
+    }
+    return true;
+}
+
 // The working contour of elementary turning trimmed where the tool's plan
 // angles cannot follow it into an undercut. True when the operation's
 // working contour became a copy of the new w.
@@ -503,7 +515,17 @@ bool TrimByPlanAngles(CTurn& op, std::unique_ptr<Contour>& w, const Contour& s, 
         trimmed = TrimContourByPlanAngles(*w, 90.0, 0.0, s, op.internalMachining, op.indNapr);
     }
     if (trimmed) w = std::move(trimmed);
-    return replaced;
+    // Passes towards the free end lead with the insert's second edge, which
+    // the nose alone (undercuts ignored) does not stand for: the passes keep
+    // to what both edges, as the tool's outline draws them, can follow, and
+    // leave the rest for another tool.
+    const Contour* outline = op.indNapr && tool && tool->r > 0.0 ? op.ToolOutline() : nullptr;
+    if (!outline) return replaced;
+    std::unique_ptr<Contour> edged = TrimBehindTheInsertsEdges(w->Clone(), *outline, *tool);
+    if (!edged || edged->Empty() || SameUnits(*edged, *w)) return replaced;
+    w = std::move(edged);
+    ReplaceWorkingContour(op, *w);
+    return true;
 }
 
 // Whether every unit is a line or an arc with length that clones exactly:

@@ -1,11 +1,13 @@
 // The box sweep: every overlapping pair found once, in order of the first
-// index and then the second, as a check of all pairs would list them.
+// index and then the second, as a check of all pairs would list them; and
+// the chain's tree, which gives one unit's partners in that order.
 #include "geometry/box_pairs.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace zarvento {
@@ -50,6 +52,42 @@ TEST(BoxPairs, PairsAreThoseOfTheFullCheckInTheirOrder) {
         }
         EXPECT_EQ(SelfOverlappingBoxPairs(a, 0.01), self);
         EXPECT_EQ(OverlappingBoxPairs(a, b, 0.01), cross);
+    }
+}
+
+// The tree gives each unit's partners as the sweep pairs them, in order, and
+// stops where the caller does: over wavy chains with far jumps back, boxes
+// touching to the bit (a line's ends shared by the next), boxes with a NaN
+// (no partners) and an infinite one (partner of every box it meets).
+TEST(BoxPairs, TheChainsTreeGivesEachUnitsPartnersInOrder) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    for (int count : {0, 1, 7, 8, 9, 64, 333}) {
+        SCOPED_TRACE(count);
+        std::vector<UnitBox> boxes = ChainBoxes(count, static_cast<std::uint32_t>(count) + 11);
+        if (count > 8) {
+            boxes[3] = {nan, 0.0, 1.0, 1.0};
+            boxes[5] = {-inf, 4.0, 2.0, 6.0};
+            boxes[count - 1] = boxes[count - 2];
+        }
+        const std::vector<BoxPair> pairs = SelfOverlappingBoxPairs(boxes, 0.01);
+        const ChainBoxTree chain(boxes, 0.01);
+        std::vector<BoxPair> found;
+        for (int i = 0; i < count; ++i)
+            EXPECT_FALSE(chain.FindAfter(i, [&](int j) {
+                found.emplace_back(i, j);
+                return false;
+            }));
+        EXPECT_EQ(found, pairs);
+        // Stopped at a unit's second partner, it visits no more.
+        for (std::size_t p = 0; p + 1 < pairs.size(); ++p) {
+            if (pairs[p].first != pairs[p + 1].first || (p > 0 && pairs[p - 1].first == pairs[p].first)) continue;
+            std::vector<int> seen;
+            EXPECT_TRUE(chain.FindAfter(pairs[p].first, [&](int j) {
+                seen.push_back(j);
+                return j == pairs[p + 1].second;
+            }));
+            EXPECT_EQ(seen, (std::vector<int>{pairs[p].second, pairs[p + 1].second}));
+        }
     }
 }
 

@@ -300,6 +300,67 @@ TEST_F(ProgramReadBackTest, ReversedRoughingOfRandomShaftsStartsOutsideTheStock)
     }
 }
 
+// The same reversed roughing with an insert drawn round the nose (its -Z
+// edge along X, its +Z edge, which leads here, at the tool's auxiliary plan
+// angle from Z, down to a square insert's edge along Z): passes, plunges and
+// returns end where the whole insert keeps off the part, not the nose alone,
+// with the plan angles heeded or not. (Not heeded, a shaft whose working
+// contour leaves out the face is refused by the operation itself: its
+// offset closes onto no stock.)
+TEST_F(ProgramReadBackTest, ReversedRoughingKeepsTheWholeInsertOff) {
+    constexpr int kShafts = test::kSanitizedBuild ? 4 : 20;
+    ParamTool& tool = *GetSPID()->GetTool(0);
+    tool.isNoContour = false;
+    for (double aux : {0.0, 10.0, 32.0}) {
+        test::SetToolVariable(tool, "fi", 90.0);
+        test::SetToolVariable(tool, "fi1", aux);
+        tool.pContour = test::InsertOutline(tool, 90.0 - aux);
+        std::mt19937 random(9015);
+        std::uniform_real_distribution<double> depth(0.8, 3.0);
+        for (int run = 0; run < kShafts; ++run) {
+            const RandomPart r = NextPart(random, 4 * (run / 2) + run % 2, kShafts * 4);
+            const double t = depth(random);
+            for (const Strategy& s :
+                 {Strategy{0, true, false, true}, Strategy{2, true, false, true}, Strategy{0, true, true, true},
+                  Strategy{0, false, false, true}, Strategy{2, false, false, true}, Strategy{0, false, true, true}}) {
+                if (s.planAngles ? aux == 0.0 : !r.ends.face) continue;
+                SCOPED_TRACE("run " + std::to_string(run) + ", auxiliary angle " + FormatDouble(aux) + ", reversed " +
+                             s.Name() + ", depth " + FormatDouble(t) + "\n" + r.profile.text);
+                MakePlan(r.profile.text, false, s, t, r.ends);
+                EXPECT_EQ(Check(*r.bar, *r.part, 0, true), "");
+            }
+        }
+    }
+}
+
+// A pocket between two lands, the land towards the free end 0.08 higher,
+// roughed towards the free end without the plan angles: the nose alone
+// would bridge the pocket at the lower land's level, but the insert's
+// leading edge (along Z, or 10 degrees off it) would run into the higher
+// land's wall, on the plunge down the shoulder or at the pass's end. The
+// passes keep the whole insert off; the lower land keeps what the edge
+// cannot reach.
+TEST_F(ProgramReadBackTest, ReversedRoughingLeavesWhatTheLeadingEdgeCannotReach) {
+    const std::string profile =
+        "LineSeg( 0,0, 0,-7.614, 1 );\nLineSeg( 0,-7.614, -2.63,-7.614, 1 );\nLineSeg( -2.63,-7.614, -2.63,-6, 1 );\n"
+        "LineSeg( -2.63,-6, -7.25,-6, 1 );\nLineSeg( -7.25,-6, -7.834,-7.537, 1 );\n"
+        "LineSeg( -7.834,-7.537, -9.206,-7.537, 1 );\nLineSeg( -9.206,-7.537, -9.206,-30, 1 );\n";
+    runner->Bar(60, 50, 0.0, 2);
+    runner->InnerPoint(-10, -3);
+    const std::unique_ptr<Contour> bar = test::BarContour(60, 50, 0.0, 2);
+    const std::unique_ptr<Contour> part = test::ClosedPart(*test::OperationRunner::Parse(profile), false);
+    ParamTool& tool = *GetSPID()->GetTool(0);
+    tool.isNoContour = false;
+    for (double aux : {0.0, 10.0}) {
+        tool.pContour = test::InsertOutline(tool, 90.0 - aux);
+        for (const Strategy& s : {Strategy{0, false, false, true}, Strategy{2, false, false, true}}) {
+            SCOPED_TRACE("auxiliary angle " + FormatDouble(aux) + ", reversed " + s.Name());
+            MakePlan(profile, false, s, 2.7, {true, false});
+            EXPECT_EQ(Check(*bar, *part, 0, true), "");
+        }
+    }
+}
+
 // The contour pass in every lead mode, at random angles in the mode of given
 // angles, along and against the contour, over random shafts and bores: a
 // lead the mode would take into the part keeps off it.

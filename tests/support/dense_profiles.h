@@ -3,6 +3,7 @@
 // run nearly or exactly in line. Written in the units' script form.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -16,6 +17,7 @@ enum class DenseForm {
     WavyShaft,      // radius 10 rising to 28 over 100 mm with ripples of 0.02 (the race case's family)
     MonotoneShaft,  // radius 10 rising smoothly to 28 over 100 mm, never falling
     Bore,           // a bore from radius 8 at the bottom widening smoothly to 14 at the mouth
+    RippledCone,    // radius 10 rising straight to 28 over 100 mm, a ripple of 20/n on it, never falling
 };
 
 struct DenseProfile {
@@ -48,14 +50,23 @@ inline DenseProfile DenseProfileOf(DenseForm form, int n, int decimals) {
             case DenseForm::WavyShaft: return 10.0 + 0.18 * depth + 0.02 * std::sin(7.0 * depth);
             case DenseForm::MonotoneShaft: return 10.0 + 9.0 * (1.0 - std::cos(PI * depth / 100.0));
             case DenseForm::Bore: return 14.0 - 6.0 * (depth / 100.0) * (depth / 100.0);
+            case DenseForm::RippledCone: break;
         }
         return 0.0;
+    };
+    // The cone's ripple goes with the segment's index: a tenth of a
+    // micrometre at 100,000 segments, held from falling.
+    double held = 0.0;
+    const auto coneRadius = [&held, n](int i) {
+        held = std::max(held, 10.0 + 18.0 * i / n + 0.4 * std::sin(i * 0.7) * 50.0 / n);
+        return held;
     };
     std::vector<std::string> z(static_cast<std::size_t>(n) + 1), x(static_cast<std::size_t>(n) + 1);
     for (int i = 0; i <= n; ++i) {
         const double depth = 100.0 * i / n;
         z[static_cast<std::size_t>(i)] = DenseNumber(-depth, decimals);
-        x[static_cast<std::size_t>(i)] = DenseNumber(-radius(depth), decimals);
+        x[static_cast<std::size_t>(i)] =
+            DenseNumber(-(form == DenseForm::RippledCone ? coneRadius(i) : radius(depth)), decimals);
     }
     DenseProfile out;
     auto line = [&out](const std::string& z1, const std::string& x1, const std::string& z2, const std::string& x2) {
