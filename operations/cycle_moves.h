@@ -8,6 +8,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+
+#include "operations/path_clearance.h"
 
 namespace zarvento {
 
@@ -21,6 +24,13 @@ struct FramePoint;
 // control's canned cycle. True when it has them; a cycle its description
 // gives no path keeps none.
 bool AttachControlMoves(CCycle_Auto& cycle, const FramePoint& from);
+
+// The first place where the moves the control makes of the cycle frame, run
+// from `from`, take the operation's tool (its whole outline) into the part,
+// or on a rapid before the first cut into the stock the operation begins
+// with: the program's check of those moves as written. None when they keep
+// clear, or when the cycle makes no moves the library knows.
+std::optional<PathIntrusion> ControlMovesIntrusion(CTurn& op, CCycle_Auto& cycle, const FramePoint& from);
 
 // Every machine cycle among the operation's frames gets its moves; a
 // roughing cycle's moves then give the operation the stock it leaves. A

@@ -31,11 +31,6 @@ namespace {
 // An operation with its frames and not a single move among its blocks.
 constexpr const char* kNoMoves = "В программе нет ни одного перемещения обработки";
 
-// What the text may take the tool in by: the machine's 0.001, and as much
-// again for the words' three decimals, which move an arc written by its
-// radius (of at most a third of a turn) by up to twice their rounding.
-constexpr double kWrittenTolerance = 0.002;
-
 std::string Trimmed(const std::string& line) {
     const std::size_t first = line.find_first_not_of(' ');
     return first == std::string::npos ? std::string() : line.substr(first);

@@ -25,6 +25,8 @@ namespace {
 bool forcedElementaryShown = false;
 // The cycles (post-processor and G code) told unchecked since then.
 std::set<std::pair<std::string, std::string>> uncheckedCyclesShown;
+// The cycles told given way to elementary moves since then.
+std::set<std::pair<std::string, std::string>> refusedCyclesShown;
 
 }  // namespace
 
@@ -33,6 +35,7 @@ ZARVENTO_STATE_RESET {
     PostProcessorNoticeFlag = false;
     forcedElementaryShown = false;
     uncheckedCyclesShown.clear();
+    refusedCyclesShown.clear();
 }
 
 namespace {
@@ -87,12 +90,22 @@ bool ShowUncheckedCycleNotice(const std::string& postProcessor, const std::strin
     return true;
 }
 
+bool ShowCycleRefusedNotice(const std::string& postProcessor, const std::string& cycle) {
+    if (!refusedCyclesShown.emplace(postProcessor, cycle).second) return false;
+    HostMessageBox("Постпроцессор " + postProcessor + ": цикл " + cycle +
+                       " в стойке заводит инструмент в деталь или заготовку.\n"
+                       "Обработка принята в элементарных перемещениях",
+                   CSPID::kCaption, CSPID::kExclamation);
+    return true;
+}
+
 void DoSynchronizationData(CPLAN& plan) {
     HostDocumentPtr document = ActiveHostDocument();
     plan.synchronisedDocumentPath = document->FilePath();
     const auto synchronising = SetForScope(SynchronisingFlag, true);
     forcedElementaryShown = false;
     uncheckedCyclesShown.clear();
+    refusedCyclesShown.clear();
     // Only this synchronisation's operations may show the notice.
     const auto notice = SetForScope(PostProcessorNoticeFlag, false);
 
