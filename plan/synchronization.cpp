@@ -81,22 +81,30 @@ bool ShowForcedElementaryNotice(const std::string& postProcessor) {
     return true;
 }
 
-bool ShowUncheckedCycleNotice(const std::string& postProcessor, const std::string& cycle) {
-    if (!uncheckedCyclesShown.emplace(postProcessor, cycle).second) return false;
-    HostMessageBox("Постпроцессор " + postProcessor + ": перемещения машинного цикла " + cycle +
-                       " не проверены.\nСтойка выполняет цикл по своим правилам; программа проверена только по "
-                       "его контуру",
-                   CSPID::kCaption, CSPID::kExclamation);
+namespace {
+
+// Shows a cycle's notice once for each post-processor and cycle among `shown`.
+bool ShowCycleNotice(std::set<std::pair<std::string, std::string>>& shown, const std::string& postProcessor,
+                     const std::string& cycle, const std::string& text) {
+    if (!shown.emplace(postProcessor, cycle).second) return false;
+    HostMessageBox("Постпроцессор " + postProcessor + ": " + text, CSPID::kCaption, CSPID::kExclamation);
     return true;
 }
 
+}  // namespace
+
+bool ShowUncheckedCycleNotice(const std::string& postProcessor, const std::string& cycle) {
+    return ShowCycleNotice(uncheckedCyclesShown, postProcessor, cycle,
+                           "перемещения машинного цикла " + cycle +
+                               " не проверены.\nСтойка выполняет цикл по своим правилам; программа проверена только "
+                               "по его контуру");
+}
+
 bool ShowCycleRefusedNotice(const std::string& postProcessor, const std::string& cycle) {
-    if (!refusedCyclesShown.emplace(postProcessor, cycle).second) return false;
-    HostMessageBox("Постпроцессор " + postProcessor + ": цикл " + cycle +
-                       " в стойке заводит инструмент в деталь или заготовку.\n"
-                       "Обработка принята в элементарных перемещениях",
-                   CSPID::kCaption, CSPID::kExclamation);
-    return true;
+    return ShowCycleNotice(refusedCyclesShown, postProcessor, cycle,
+                           "цикл " + cycle +
+                               " в стойке заводит инструмент в деталь или заготовку.\nОбработка принята в "
+                               "элементарных перемещениях");
 }
 
 void DoSynchronizationData(CPLAN& plan) {
