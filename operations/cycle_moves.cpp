@@ -174,34 +174,10 @@ void AddUncheckedCycles(const CCycle_Auto& cycle, std::vector<std::string>& code
     if (std::find(codes.begin(), codes.end(), cycle.GetGCode()) == codes.end()) codes.push_back(cycle.GetGCode());
 }
 
-}  // namespace
-
-std::vector<std::string> UncheckedCycles(const CTurn& op) {
-    std::vector<std::string> codes;
-    for (const auto& frame : op.Frames())
-        if (const auto* cycle = frame->kindLetter == 'U' ? dynamic_cast<const CCycle_Auto*>(frame.get()) : nullptr)
-            AddUncheckedCycles(*cycle, codes);
-    return codes;
-}
-
-void AttachOperationCycleMoves(CTurn& op) {
-    // The user is told which cycles' moves go unchecked.
-    for (const std::string& code : UncheckedCycles(op)) ShowUncheckedCycleNotice(op.postProcessor.GetName(), code);
-    bool roughing = false;
-    const CCadreISO* before = nullptr;
-    for (const auto& frame : op.Frames()) {
-        // Every machine cycle carries its letter; the cast settles it.
-        auto* cycle = frame->kindLetter == 'U' ? dynamic_cast<CCycle_Auto*>(frame.get()) : nullptr;
-        // The control runs the cycle from where the frame before it left the tool.
-        if (cycle && AttachControlMoves(*cycle, before ? before->end : cycle->start) && IsRoughing(*cycle))
-            roughing = true;
-        before = frame.get();
-    }
-    if (!roughing || !op.sourceContour) return;
-    if (std::unique_ptr<Contour> left = StockAfterCycleMoves(op, *op.sourceContour)) op.finalContour = std::move(left);
-}
-
-std::unique_ptr<Contour> StockAfterCycleMoves(CTurn& op, const Contour& stock) {
+// The stock less the tool's outline swept along every cutting move of the
+// roughing cycles' sub-frames; null when none has one or the tool has no outline.
+std::unique_ptr<Contour> StockAfterCycles(CTurn& op, const Contour& stock,
+                                          const std::vector<const CCycle_Auto*>& cycles) {
     const Contour* outline = op.ToolOutline();
     const ParamTool* tool = op.GetTool();
     if (!outline || !tool || outline->Empty()) return nullptr;
@@ -213,9 +189,8 @@ std::unique_ptr<Contour> StockAfterCycleMoves(CTurn& op, const Contour& stock) {
     if (!left) return nullptr;
     const CSPID& spid = *GetSPID();
     bool swept = false;
-    for (const auto& frame : op.Frames()) {
-        const auto* cycle = frame->kindLetter == 'U' ? dynamic_cast<const CCycle_Auto*>(frame.get()) : nullptr;
-        if (!cycle || !IsRoughing(*cycle)) continue;
+    for (const CCycle_Auto* cycle : cycles) {
+        if (!IsRoughing(*cycle)) continue;
         for (CCadreISO* move : cycle->SubFrames()) {
             if (move->rapid) continue;
             const Contour& path = move->Path();
@@ -243,6 +218,70 @@ std::unique_ptr<Contour> StockAfterCycleMoves(CTurn& op, const Contour& stock) {
     if (left->DetermineDirection()) left->Reverse();
     for (int i = 0; i < left->Count(); ++i) left->GetUnit(i)->IsMarked = false;
     return left;
+}
+
+}  // namespace
+
+std::vector<std::string> UncheckedCycles(const CTurn& op) {
+    std::vector<std::string> codes;
+    for (const auto& frame : op.Frames())
+        if (const auto* cycle = frame->kindLetter == 'U' ? dynamic_cast<const CCycle_Auto*>(frame.get()) : nullptr)
+            AddUncheckedCycles(*cycle, codes);
+    return codes;
+}
+
+std::optional<PathIntrusion> ControlMovesIntrusion(CTurn& op, CCycle_Auto& cycle, const FramePoint& from) {
+    const Contour* section = GetSPID()->GetDetailContour();
+    if (!section || !AttachControlMoves(cycle, from)) return std::nullopt;
+    std::vector<ClearanceMove> moves;
+    for (CCadreISO* frame : cycle.SubFrames()) {
+        const Contour& path = frame->Path();
+        for (int k = 0; k < path.Count(); ++k) {
+            ClearanceMove& m = moves.emplace_back();
+            m.piece = PieceOf(*path.GetUnit(k), 0.0, 0.0);
+            m.rapid = frame->rapid != 0;
+            m.beforeFinishingData = false;
+            m.source = frame;
+        }
+    }
+    op.ToolOutline();
+    const std::shared_ptr<const ClearanceOutline> part = SharedOutline(*section);
+    const std::shared_ptr<const ClearanceOutline> before =
+        op.prevFinalContour ? SharedOutline(*op.prevFinalContour) : nullptr;
+    ClearanceLimits limits;
+    limits.tolerance = kWrittenTolerance;
+    // Rapids keep off what the cycle leaves as well: the stock after it is
+    // swept only for moves that pass without it.
+    std::optional<PathIntrusion> met = FindMovesIntrusion(op, moves, *part, before.get(), nullptr, limits);
+    if (met || !op.sourceContour) return met;
+    const std::unique_ptr<Contour> left = StockAfterCycles(op, *op.sourceContour, {&cycle});
+    if (!left) return met;
+    return FindMovesIntrusion(op, moves, *part, before.get(), SharedOutline(*left).get(), limits);
+}
+
+void AttachOperationCycleMoves(CTurn& op) {
+    // The user is told which cycles' moves go unchecked.
+    for (const std::string& code : UncheckedCycles(op)) ShowUncheckedCycleNotice(op.postProcessor.GetName(), code);
+    bool roughing = false;
+    const CCadreISO* before = nullptr;
+    for (const auto& frame : op.Frames()) {
+        // Every machine cycle carries its letter; the cast settles it.
+        auto* cycle = frame->kindLetter == 'U' ? dynamic_cast<CCycle_Auto*>(frame.get()) : nullptr;
+        // The control runs the cycle from where the frame before it left the tool.
+        if (cycle && AttachControlMoves(*cycle, before ? before->end : cycle->start) && IsRoughing(*cycle))
+            roughing = true;
+        before = frame.get();
+    }
+    if (!roughing || !op.sourceContour) return;
+    if (std::unique_ptr<Contour> left = StockAfterCycleMoves(op, *op.sourceContour)) op.finalContour = std::move(left);
+}
+
+std::unique_ptr<Contour> StockAfterCycleMoves(CTurn& op, const Contour& stock) {
+    std::vector<const CCycle_Auto*> cycles;
+    for (const auto& frame : op.Frames())
+        if (const auto* cycle = frame->kindLetter == 'U' ? dynamic_cast<const CCycle_Auto*>(frame.get()) : nullptr)
+            cycles.push_back(cycle);
+    return StockAfterCycles(op, stock, cycles);
 }
 
 }  // namespace zarvento

@@ -8,8 +8,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "operations/path_clearance.h"
 
 namespace zarvento {
 
@@ -29,6 +32,13 @@ bool AttachControlMoves(CCycle_Auto& cycle, const FramePoint& from);
 // control makes their moves by rules of its own, and the program's check
 // reads them as their profile alone. Each once, in the order written.
 std::vector<std::string> UncheckedCycles(const CTurn& op);
+
+// The first place where the moves the control makes of the cycle frame, run
+// from `from`, take the operation's tool (its whole outline) into the part,
+// or on a rapid before the first cut into the stock the operation begins
+// with: the program's check of those moves as written. None when they keep
+// clear, or when the cycle makes no moves the library knows.
+std::optional<PathIntrusion> ControlMovesIntrusion(CTurn& op, CCycle_Auto& cycle, const FramePoint& from);
 
 // Every machine cycle among the operation's frames gets its moves; a
 // roughing cycle's moves then give the operation the stock it leaves. A

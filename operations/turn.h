@@ -45,6 +45,14 @@ public:
     CTurn* turn;
 };
 
+// A stretch of the working profile an operation's path leaves to a later
+// operation (a pocket a machine cycle bridged because its control would take
+// the tool into a wall there): from where the path leaves the profile to
+// where it comes back to it, in the path's points.
+struct LeftStretch {
+    double z1 = 0.0, x1 = 0.0, z2 = 0.0, x2 = 0.0;
+};
+
 // The working state of one calculation of an operation's path. Each
 // recalculation starts from a new one; what it leaves is read afterwards by
 // the next operation (the retract point) and the program (the depth of cut).
@@ -71,6 +79,13 @@ struct TurnCalculation {
     bool routeRefused = false;
     // How far a roughing pass lifts off before it returns (a machine cycle's retract).
     double retractDistance = 0.0;
+    // What the path left of its working profile, in the order it passed it.
+    std::vector<LeftStretch> leftStretches;
+    // The machine cycle (its G code) whose moves as the control makes them
+    // keep the tool off the part and the stock nowhere: the path is made
+    // again in elementary moves.
+    bool controlCycleRefused = false;
+    std::string refusedCycle;
 };
 
 class CTurn : public PlanTurn {

@@ -14,6 +14,7 @@
 #include "nc/frame_text_format.h"
 #include "nc/modal_state.h"
 #include "plan/spid.h"
+#include "plan/synchronization.h"
 #include "platform/core/check.h"
 #include "platform/documents/storage_record.h"
 
@@ -272,6 +273,23 @@ CCycle_Auto* CTurnMnogoProhod::PrepareElementaryMoves(bool& failed) {
 }
 
 bool CTurnMnogoProhod::CreateContourPath() {
+    const bool inside = internalMachining;
+    const bool made = MakePath();
+    if (!calc.controlCycleRefused) return made;
+    // The machine cycle's moves as its control makes them would take the
+    // tool into the part or the stock, whatever pockets it bridged: the same
+    // regions are cut in elementary moves, the cycle still asked for, and
+    // the user is told.
+    ShowCycleRefusedNotice(postProcessor.GetName(), calc.refusedCycle);
+    calc = TurnCalculation{};
+    internalMachining = inside;
+    indShema = 0;
+    const bool again = MakePath();
+    indShema = 1;
+    return again;
+}
+
+bool CTurnMnogoProhod::MakePath() {
     calc.undercutsIgnored = false;
     userNapr = indNapr;
     CCycle_Auto* cycle = nullptr;
@@ -355,6 +373,8 @@ bool CTurnMnogoProhod::MachineRegions() {
             machined = RoughPasses();
         else if (indCycleElementar == 0)
             OutputMachineCycle();
+        // The path is made again without the cycle.
+        if (calc.controlCycleRefused) return true;
         calc.regionSource = nullptr;
         calc.regionContour.reset();
         calc.pairedContour.reset();

@@ -69,7 +69,9 @@ public:
     // point (the retract point) and the one-piece flags. Null without a region.
     // `layersFromStart`: the control lays the cycle's layers a depth apart
     // from the start point's level (a Fanuc-T canned cycle).
-    std::unique_ptr<Contour> MachineCycleContour(bool layersFromStart = false);
+    // A region whose ends differ along both axes is taken from its deeper end,
+    // or with `fromFreeEnd` from the end towards +Z.
+    std::unique_ptr<Contour> MachineCycleContour(bool layersFromStart = false, bool fromFreeEnd = false);
     // The profile a whole-region cycle prints: from the start point across to
     // the cycle contour's first point, then along it.
     std::unique_ptr<Contour> CycleProfile(const Contour& cycleContour) const;
@@ -151,6 +153,8 @@ private:
     // One round over the regions: roughing (or the machine cycle) of each;
     // false, at once, when one of them is refused.
     bool MachineRegions();
+    // The path of CreateContourPath as the operation's scheme makes it.
+    bool MakePath();
     // Appends a straight move from the current point and makes its end current.
     void MoveTo(double x, double z, bool rapid);
     // A rapid route from the current point that keeps off the part and the
@@ -161,8 +165,19 @@ private:
     // The chosen turning cycle of the post-processor, evaluated; null when it has none.
     CCycle_Auto* TurningCycleDefinition();
     bool OutputTrapezoids(const Contour& piece, int form, bool stepsAlongX);
-    // The region as one cycle frame: the closed region, its offset and the profile.
-    void OutputWholeRegion(CCycle_Auto& definition, const Contour& cycleContour);
+    // The region as one cycle frame, with the pockets bridged that the
+    // control's moves would take the tool into a wall of; `pockets` when the
+    // description's cycle takes a profile with pockets.
+    void OutputWholeRegion(CCycle_Auto& definition, const Contour& cycleContour, bool pockets);
+    // The cycle frame from the start point, its pockets bridged until the
+    // control's moves keep clear of the part (`clear`) or all of them are;
+    // `bridges` gets the stretches bridged.
+    std::unique_ptr<CCycle_Auto> ClearedRegionFrame(CCycle_Auto& definition, const Contour& cycleContour, bool pockets,
+                                                    std::vector<LeftStretch>& bridges, bool& clear);
+    // The cycle frame of the cycle contour: the closed region less the
+    // stretches bridged, its offset and the profile.
+    std::unique_ptr<CCycle_Auto> WholeRegionFrame(CCycle_Auto& definition, const Contour& cycleContour,
+                                                  const std::vector<LeftStretch>& bridges);
 };
 
 }  // namespace zarvento

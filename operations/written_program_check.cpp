@@ -28,10 +28,6 @@ namespace zarvento {
 
 namespace {
 
-// What the text may take the tool in by: the machine's 0.001, and as much
-// again for the words' three decimals, which move an arc written by its
-// radius (of at most a third of a turn) by up to twice their rounding.
-constexpr double kWrittenTolerance = 0.002;
 
 std::string Trimmed(const std::string& line) {
     const std::size_t first = line.find_first_not_of(' ');

@@ -17,6 +17,11 @@ class CCadreISO;
 class CPROGRAM;
 class CTurn;
 
+// What the written text may take the tool in by: the machine's 0.001, and as
+// much again for the words' three decimals, which move an arc written by its
+// radius (of at most a third of a turn) by up to twice their rounding.
+constexpr double kWrittenTolerance = 0.002;
+
 // How the program's text is to be read: the settings' X convention, the
 // units of the description's X word, the tool at the plan's home point.
 WrittenProgramFormat ProgramTextFormat();

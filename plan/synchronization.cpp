@@ -25,6 +25,8 @@ namespace {
 bool forcedElementaryShown = false;
 // The cycles (post-processor and G code) told unchecked since then.
 std::set<std::pair<std::string, std::string>> uncheckedCyclesShown;
+// The cycles told given way to elementary moves since then.
+std::set<std::pair<std::string, std::string>> refusedCyclesShown;
 
 }  // namespace
 
@@ -33,6 +35,7 @@ ZARVENTO_STATE_RESET {
     PostProcessorNoticeFlag = false;
     forcedElementaryShown = false;
     uncheckedCyclesShown.clear();
+    refusedCyclesShown.clear();
 }
 
 namespace {
@@ -83,10 +86,27 @@ std::string UncheckedCycleText(const std::string& postProcessor, const std::stri
            " не проверены.\nСтойка выполняет цикл по своим правилам; программа проверена только по его контуру";
 }
 
-bool ShowUncheckedCycleNotice(const std::string& postProcessor, const std::string& cycle) {
-    if (!uncheckedCyclesShown.emplace(postProcessor, cycle).second) return false;
-    HostMessageBox(UncheckedCycleText(postProcessor, cycle), CSPID::kCaption, CSPID::kExclamation);
+namespace {
+
+// Shows a cycle's notice once for each post-processor and cycle among `shown`.
+bool ShowCycleNotice(std::set<std::pair<std::string, std::string>>& shown, const std::string& postProcessor,
+                     const std::string& cycle, const std::string& text) {
+    if (!shown.emplace(postProcessor, cycle).second) return false;
+    HostMessageBox(text, CSPID::kCaption, CSPID::kExclamation);
     return true;
+}
+
+}  // namespace
+
+bool ShowUncheckedCycleNotice(const std::string& postProcessor, const std::string& cycle) {
+    return ShowCycleNotice(uncheckedCyclesShown, postProcessor, cycle, UncheckedCycleText(postProcessor, cycle));
+}
+
+bool ShowCycleRefusedNotice(const std::string& postProcessor, const std::string& cycle) {
+    return ShowCycleNotice(refusedCyclesShown, postProcessor, cycle,
+                           "Постпроцессор " + postProcessor + ": цикл " + cycle +
+                               " в стойке заводит инструмент в деталь или заготовку.\nОбработка принята в "
+                               "элементарных перемещениях");
 }
 
 void DoSynchronizationData(CPLAN& plan) {
@@ -95,6 +115,7 @@ void DoSynchronizationData(CPLAN& plan) {
     const auto synchronising = SetForScope(SynchronisingFlag, true);
     forcedElementaryShown = false;
     uncheckedCyclesShown.clear();
+    refusedCyclesShown.clear();
     // Only this synchronisation's operations may show the notice.
     const auto notice = SetForScope(PostProcessorNoticeFlag, false);
 

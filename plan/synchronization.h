@@ -37,6 +37,12 @@ std::string UncheckedCycleText(const std::string& postProcessor, const std::stri
 // shown before.
 bool ShowUncheckedCycleNotice(const std::string& postProcessor, const std::string& cycle);
 
+// Shows, once for each cycle until the next synchronisation, that the
+// post-processor's (named) machine cycle (by its G code) would take the tool
+// into the part or the stock as its control runs it, so an operation asking
+// for it is cut in elementary moves; false when it was shown before.
+bool ShowCycleRefusedNotice(const std::string& postProcessor, const std::string& cycle);
+
 // Rebuilds the plan data (a new instance with its own session directory) and
 // the plan's operations from the active document's records, recalculates the
 // plan and refreshes its tree. E_POINTER without an active document. A value

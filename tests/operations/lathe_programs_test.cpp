@@ -431,13 +431,14 @@ CycleShaft RandomCycleShaft(std::mt19937& random) {
 // overrun (where the bar reaches) and out, never back along Z, naming both
 // axes in its first block when it turns back across the axis, with the
 // nose's centre never past the spindle's axis nor the nose past the bar, and
-// never into the part.
+// never into the part; the program's check passes it.
 TEST_F(LatheProgramTest, TheRoughingCycleTakesTheOperationsValuesAndKeepsToThePart) {
     constexpr int kRuns = test::kSanitizedBuild ? 8 : 40;
     constexpr double kOverrun = 1.5;  // the operation's own
     std::mt19937 random(6402);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const auto pick = [&](double lo, double hi) { return std::round((lo + (hi - lo) * unit(random)) * 100) / 100; };
+    int elementary = 0;
     for (int run = 0; run < kRuns; ++run) {
         const CycleShaft shaft = RandomCycleShaft(random);
         const bool face = run % 2 == 0;
@@ -455,14 +456,31 @@ TEST_F(LatheProgramTest, TheRoughingCycleTakesTheOperationsValuesAndKeepsToThePa
                                    " feed=" + FormatDouble(feed) + " spin=" + FormatDouble(spin);
         SCOPED_TRACE("run " + std::to_string(run) + ": " + fields + ", bar back " + FormatDouble(barBack) + "\n" +
                      shaft.section);
+        const std::size_t shown = Messages().size();
         const std::vector<Block> blocks =
             Program({shaft.section, "L=" + FormatDouble(2.0 - barBack) + " D=50 Z=2", kRoughingTool,
                      "answer turn ok name=\"Rough\" " + fields + "\ncreate 1\n"});
         const CTurn& op = Operation(0);
         ASSERT_FALSE(op.HasMessage()) << op.messageText;
+        // The program's check, the tool's whole outline along the moves the
+        // control makes of the cycle, lets it pass: a pocket the insert
+        // cannot enter is bridged.
+        EXPECT_TRUE(WritePlan().judged) << op.messageText << "\n" << text;
 
         // The operation's values, as written.
         const std::vector<Block> g71 = With(blocks, "G71"), g70 = With(blocks, "G70");
+        if (g71.empty()) {
+            // A cycle the control would run into the stock however it is
+            // written gives way to elementary moves, and says so.
+            const std::vector<std::string> told = Messages();
+            EXPECT_TRUE(std::any_of(told.begin() + static_cast<std::ptrdiff_t>(shown), told.end(),
+                                    [](const std::string& m) {
+                                        return m.find("цикл G71 в стойке заводит инструмент") != std::string::npos;
+                                    }))
+                << text;
+            ++elementary;
+            continue;
+        }
         ASSERT_EQ(g71.size(), 2u) << text;
         EXPECT_NEAR(g71[0]['U'], depth, 1e-9) << text;
         EXPECT_NEAR(g71[0]['R'], retract, 1e-9) << text;
@@ -541,6 +559,35 @@ TEST_F(LatheProgramTest, TheRoughingCycleTakesTheOperationsValuesAndKeepsToThePa
         test::MachiningCheck check(*test::BarContour(2.0 - barBack, 50, 0, 2), *section, 0.05, kOverrun);
         EXPECT_EQ(check.Run(moves, [&](const test::ReadMove&) { return nose; }), "") << text;
     }
+    EXPECT_LE(elementary * 5, kRuns) << "the cycle is written for most shafts";
+}
+
+// A pocket 4 wide and 2 deep behind a collar: a G71 of type II would plunge
+// the insert down its near wall, its trailing edge through the collar. The
+// cycle is written of type I over the profile with the pocket bridged (its P
+// block names X alone), its moves as the control makes them keep off the
+// part, and what it leaves in the pocket is told.
+TEST_F(LatheProgramTest, TheRoughingCycleBridgesAPocketItsInsertCannotEnter) {
+    const std::vector<Block> blocks =
+        Program({"LineSeg( 0,0, 0,-8, 1 );\nLineSeg( 0,-8, -10,-8, 1 );\nLineSeg( -10,-8, -10,-10, 1 );\n"
+                 "LineSeg( -10,-10, -20,-10, 1 );\nLineSeg( -20,-10, -20,-8, 1 );\nLineSeg( -20,-8, -24,-8, 1 );\n"
+                 "LineSeg( -24,-8, -24,-12, 1 );\nLineSeg( -24,-12, -40,-12, 1 );\nLineSeg( -40,-12, -40,0, 1 );\n",
+                 "L=42 D=26 Z=1", kRoughingTool,
+                 "answer turn ok name=\"Rough\" tool=1 work=1-8 output=cycle cycle.I=1.5 cycle.P4=0.3\ncreate 1\n"});
+    ASSERT_EQ(Operation(0).messageText, "");
+    const WrittenPlan written = WritePlan();
+    EXPECT_TRUE(written.judged) << Operation(0).messageText << "\n" << text;
+    const std::vector<Block> g71 = With(blocks, "G71");
+    ASSERT_EQ(g71.size(), 2u) << text;
+    const auto first =
+        std::find_if(blocks.begin(), blocks.end(), [&](const Block& b) { return b['N'] == g71[1]['P']; });
+    ASSERT_NE(first, blocks.end()) << text;
+    EXPECT_FALSE(first->Has('Z')) << "a cycle of type I: " << text;
+    for (const Block& b : blocks) {
+        if (b['N'] < g71[1]['P'] || b['N'] > g71[1]['Q'] || !b.Has('X')) continue;
+        EXPECT_FALSE(b['X'] < 17.0 && b.Has('Z') && b['Z'] < -20.5) << "the pocket bridged: " << b.text;
+    }
+    EXPECT_NE(Operation(0).workLeftNotice, "") << "the pocket is left and told";
 }
 
 TEST_F(LatheProgramTest, ASinglePlungeGrooveTakesABladeAsWideAsTheGroove) {
@@ -614,6 +661,43 @@ TEST_F(LatheProgramTest, AGrooveAfterTheFinishingPassCutsWhatThePassLeft) {
     EXPECT_TRUE(std::any_of(plunges.begin(), plunges.end(), [](const Block& b) {
         return b.Has('X') && std::fabs(b['X'] - 34.0) < 1e-9;
     })) << text;
+}
+
+// A thread's relief 3 wide down to diameter 9.4 before a shoulder, roughed by
+// G71 with no allowance, then plunged by a blade 2 wide: the cycle's rapids
+// keep off the stock it leaves in the relief, every plunge stops at the
+// relief's bottom, and the program as written passes its check.
+TEST_F(LatheProgramTest, AReliefAfterTheRoughingCycleIsPlungedToItsBottom) {
+    constexpr const char* kReliefPart =
+        "LineSeg( 0,0, 0,-5, 1 );\nLineSeg( 0,-5, -1,-6, 1 );\nLineSeg( -1,-6, -20,-6, 1 );\n"
+        "LineSeg( -20,-6, -20,-4.7, 1 );\nLineSeg( -20,-4.7, -23,-4.7, 1 );\nLineSeg( -23,-4.7, -23,-10, 1 );\n"
+        "LineSeg( -23,-10, -40,-10, 1 );\nLineSeg( -40,-10, -40,0, 1 );\n";
+    std::ofstream("roughing.txt") << "zarvento-tool-model 1\n" << kRoughingTool;
+    ToolModelText::Convert("roughing.txt", "roughing.rdp");
+    const std::vector<Block> blocks =
+        Program({kReliefPart, "L=42 D=22 Z=1",
+                 std::string("variable TYPE_ 13 \"Тип\"\nvariable width 2 \"Ширина\"\nvariable r 0.2 \"Радиус\"\n") +
+                     kSharpBlade,
+                 "answer spid ok tool2=\"Черновой\" model2=roughing.rdp\nplan-data\n"
+                 "answer turn ok name=\"Rough\" tool=2 work=1-7 output=cycle cycle.P4=0\ncreate 1\n"
+                 "answer turn ok name=\"Relief\" tool=1 work=4-6 strategy=groove\ncreate 1\n"});
+    ASSERT_EQ(plan->GetTurnCount(), 2);
+    ASSERT_EQ(Operation(0).messageText, "");
+    ASSERT_EQ(Operation(1).messageText, "");
+    const WrittenPlan written = WritePlan();
+    EXPECT_TRUE(written.judged) << Operation(0).messageText << Operation(1).messageText << written.text;
+    // The blade's plunges, after its tool call: its corners' noses (0.2) on
+    // the relief's bottom.
+    const auto call = std::find_if(blocks.begin(), blocks.end(),
+                                   [](const Block& b) { return b.text.find("T0101") != std::string::npos; });
+    ASSERT_NE(call, blocks.end()) << text;
+    int plunges = 0;
+    for (auto b = call; b != blocks.end(); ++b)
+        if (b->IsG("G01") && b->Has('X') && !b->Has('Z') && (*b)['X'] < 11.0) {
+            ++plunges;
+            EXPECT_NEAR((*b)['X'], 9.8, 1e-9) << b->text << "\n" << text;
+        }
+    EXPECT_GE(plunges, 2) << text;
 }
 
 TEST_F(LatheProgramTest, TheScriptPostProcessorWritesALatheProgram) {
