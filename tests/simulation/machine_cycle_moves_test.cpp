@@ -255,11 +255,12 @@ TEST_F(MachineCycleTest, AFinishingCycleIsTimedAtItsOwnFeedAndSpeed) {
     }
 }
 
-// The roughing cycle of a shaft with ring grooves cuts into them as its
-// type II profile takes it: the next operation starts from the stock the
-// tool leaves there (the corners its nose cannot reach), not from the part,
-// and that stock is the one the simulation leaves. Its moves are cut one by
-// one, each named by the block that runs it.
+// The roughing cycle of a shaft with ring grooves too narrow for its
+// insert (a type II plunge would take the insert's edge into each groove's
+// far wall) bridges them and leaves them to the blade: the next operation
+// starts from the stock the tool leaves, and that stock is the one the
+// simulation leaves. Its moves are cut one by one, each named by the block
+// that runs it, and the program as written passes its check.
 TEST_F(MachineCycleTest, TheStockAfterARoughingCycleIsWhatItsMovesLeave) {
     MakePart(kGroovedShaft, "L=64 D=44 Z=2");
     Run("answer turn ok name=\"Черновой\" tool=1 work=2-15 cycle.I=2 output=cycle\ncreate 1\n");
@@ -267,19 +268,18 @@ TEST_F(MachineCycleTest, TheStockAfterARoughingCycleIsWhatItsMovesLeave) {
     ASSERT_FALSE(HasFailure());
     const Contour& left = *o.handedOn[0];
     EXPECT_LT(AreaApart(left, *o.simulated), 0.01);
-    // Every groove is cut, but for the corners at its bottom, which the
-    // nose of radius 0.8 does not reach (0.1 from both walls lies outside
-    // it), and so is the diameter 40 above it.
+    // Every groove stands whole under the bridge, and the diameter 40
+    // beside it is cut.
     for (const double wall : {-10.0, -24.0, -38.0}) {
         SCOPED_TRACE(wall);
-        EXPECT_FALSE(left.IsPointInside(wall - 2.0, -19.0)) << ContourScriptText(left);
+        EXPECT_TRUE(left.IsPointInside(wall - 2.0, -19.0)) << ContourScriptText(left);
         EXPECT_FALSE(left.IsPointInside(wall - 2.0, -20.5)) << ContourScriptText(left);
         EXPECT_TRUE(left.IsPointInside(wall - 4.0 + 0.1, -18.6)) << ContourScriptText(left);
     }
 
-    // Pass by pass: many more points than the cycle's one frame, and every
-    // move named by the G71 block, as the program writes it.
-    EXPECT_GT(o.points, 50);
+    // Pass by pass: more points than the cycle's one frame, and every move
+    // named by the G71 block, as the program writes it.
+    EXPECT_GT(o.points, 10);
     const CCycle_Auto* cycle = nullptr;
     for (const auto& frame : Op(0).Frames())
         if (const auto* c = dynamic_cast<const CCycle_Auto*>(frame.get())) cycle = c;
@@ -308,12 +308,9 @@ TEST_F(MachineCycleTest, TheStockAfterARoughingCycleIsWhatItsMovesLeave) {
         EXPECT_NEAR(read[k].x2, move.end.x, 0.001) << k;
         EXPECT_EQ(read[k].Rapid(), move.rapid != 0) << k;
     }
-    // Rounding into a groove, the control's contour pass takes the roughing
-    // tool's cutting edge into its far side: the check finds it among the
-    // cycle's moves and names the cycle's block.
+    // No move of the control's takes the insert into a groove's far wall.
     std::vector<std::string> faults;
-    EXPECT_FALSE(CheckWrittenProgram(program, lines, faults));
-    EXPECT_NE(Op(0).messageText.find("(" + g71 + ")"), std::string::npos) << Op(0).messageText;
+    EXPECT_TRUE(CheckWrittenProgram(program, lines, faults)) << Op(0).messageText;
 }
 
 // The grooves of that shaft cut by a blade as wide as they are, after the
