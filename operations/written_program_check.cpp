@@ -28,7 +28,6 @@ namespace zarvento {
 
 namespace {
 
-
 std::string Trimmed(const std::string& line) {
     const std::size_t first = line.find_first_not_of(' ');
     return first == std::string::npos ? std::string() : line.substr(first);
