@@ -160,6 +160,12 @@ private:
     // A rapid route from the current point that keeps off the part and the
     // stock still there, in the order asked for where it can.
     void RapidTo(double x, double z, RapidOrder order);
+    // Where a pass that starts at z before everything the operation leaves
+    // comes down in front of the stock: the rapid clearance off its front,
+    // the nose measured, when z is nearer than that (what earlier passes left
+    // of the sawn face, or of the bar at the axis, stands right behind the
+    // start); else z itself.
+    double FrontApproachZ(double z) const;
     // The parameter's evaluated value; 0 when it has none.
     double CycleValue(CCycle_Auto& cycle, const char* name);
     // The chosen turning cycle of the post-processor, evaluated; null when it has none.

@@ -904,6 +904,18 @@ double CTurnMnogoProhod::RapidClearance() const {
     return indCycleElementar == 1 ? kDefaultRapidClearance : ReturnClearance();
 }
 
+double CTurnMnogoProhod::FrontApproachZ(double z) const {
+    const ParamTool* tool = GetTool();
+    const Contour* left = finalContour && !finalContour->Empty() ? finalContour.get() : pDetailContour;
+    if (!tool || !sourceContour || sourceContour->Empty() || !left || left->Empty()) return z;
+    const double r = std::max(0.0, tool->r);
+    // The nose's lowest Z at the start and where it keeps the clearance off the front.
+    const double nose = z + tool->dNoseDx - r;
+    const double front = sourceContour->GetBoundBox().zmax + RapidClearance();
+    if (nose >= front || nose < left->GetBoundBox().zmax - EPS) return z;
+    return front - tool->dNoseDx + r;
+}
+
 bool CTurnMnogoProhod::LongitudNew() {
     RegionClosed = true;
     if (!calc.regionContour || !calc.pairedContour || calc.regionContour->Empty() || calc.pairedContour->Empty())

@@ -236,13 +236,18 @@ private:
                 piece.PrependLine(L.approach, kLeadInDegrees, false);
         }
         const Point3D start = piece.GetFirstUnit()->StartPoint;
-        op_.MoveTo(op_.curX, start.z, true);
+        // A piece that starts before the stock's front comes down there the
+        // clearance off it and in at feed: what earlier pieces left of the
+        // sawn face stands right behind the start.
+        const double down = std::max(start.z, std::min(op_.FrontApproachZ(start.z), L.zs));
+        op_.MoveTo(op_.curX, down, true);
         // The move down to the piece is a rapid only where it meets no part.
         Contour probe;
-        probe.AddUnit(std::make_unique<CLineUnit>(start.z, op_.curX, start.z, start.x));
+        probe.AddUnit(std::make_unique<CLineUnit>(down, op_.curX, down, start.x));
         IntersectPointList hits(4);
-        if (!IsEqualPoint(start.z, op_.curX, start.z, start.x)) probe.Intersect(*probe_, hits, true);
-        op_.MoveTo(start.x, start.z, hits.Count() == 0);
+        if (!IsEqualPoint(down, op_.curX, down, start.x)) probe.Intersect(*probe_, hits, true);
+        op_.MoveTo(start.x, down, hits.Count() == 0);
+        if (down > start.z) op_.MoveTo(start.x, start.z, false);
         for (int i = 0; i < piece.Count(); ++i) op_.AddUnitFrame(*piece.GetUnit(i), piece.GetUnit(i)->IsRapid);
         const Point3D end = piece.GetLastUnit()->EndPoint;
         op_.curX = end.x;

@@ -107,10 +107,10 @@ public:
             if (a0 > 1.4 * PI && a0 < 1.7 * PI) d = r + op_.DepthPass + approach_;
             if (rev_) b -= PI;
             const double pz = zs_ + d * std::cos(b), px = xs_ + d * std::sin(b);
-            op_.RapidTo(px, pz, Beyond(px, op_.curX) ? kZFirst : kXFirst);
+            RapidToward(px, pz);
             op_.MoveTo(xs_, zs_, false);
         } else {
-            op_.RapidTo(xs_, zs_, Beyond(xs_, op_.curX) ? kZFirst : kXFirst);
+            RapidToward(xs_, zs_);
         }
     }
 
@@ -152,6 +152,14 @@ public:
     }
 
 private:
+    // At rapid to (x, z), but in front of the stock the clearance off it and
+    // in from there at feed where z stands nearer its front.
+    void RapidToward(double x, double z) {
+        const double down = op_.FrontApproachZ(z);
+        op_.RapidTo(x, down, Beyond(x, op_.curX) ? kZFirst : kXFirst);
+        if (down > z) op_.MoveTo(x, z, false);
+    }
+
     // How near the axis a boring bar's point may come as the pass leaves the
     // bore: its back, mirrored across the axis, keeps off the wall the pass
     // leaves. No limit for a face, outside or for a tool without an outline.

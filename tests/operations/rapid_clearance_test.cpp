@@ -256,6 +256,12 @@ TEST_F(RapidClearanceTest, EachPlaceThatCameNearAtRapidComesAtFeed) {
         "LineSeg( -10,-15, -20,-15, 1 );\nLineSeg( -20,-15, -20,-20, 1 );\nLineSeg( -20,-20, -25,-20, 1 );\n"
         "LineSeg( -25,-20, -25,-15, 1 );\nLineSeg( -25,-15, -35,-15, 1 );\nLineSeg( -35,-15, -35,-21, 1 );\n"
         "LineSeg( -35,-21, -45,-21, 1 );\nLineSeg( -45,-21, -45,0, 1 );\n";
+    // A face of diameter 39.46, a taper up to a collar of 45.42 and its back
+    // face at -8.17.
+    const std::string collar =
+        "LineSeg( 0,0, 0,-19.73, 1 );\nLineSeg( 0,-19.73, -2.38,-19.73, 1 );\nLineSeg( -2.38,-19.73, -3.81,-22.71, 1 "
+        ");\n"
+        "LineSeg( -3.81,-22.71, -8.17,-22.71, 1 );\nLineSeg( -8.17,-22.71, -8.17,0, 1 );\n";
     // A pin of diameter 20, 30 long, in a bar of 22.
     const std::string pin = "LineSeg( 0,0, 0,-10, 1 );\nLineSeg( 0,-10, -30,-10, 1 );\nLineSeg( -30,-10, -30,0, 1 );\n";
     struct Case {
@@ -290,6 +296,24 @@ TEST_F(RapidClearanceTest, EachPlaceThatCameNearAtRapidComesAtFeed) {
          50,
          44,
          2.4},
+        // A pass came down at rapid onto its start 0.28 before the sawn
+        // face, across what the passes before it had left of the face.
+        {"profile passes over a raw sawn face",
+         shaft,
+         "L=50 D=44 Z=1.3 x0=45 z0=32",
+         {"tool=1 work=1-4 cycle.P3=3 cycle.P1=1.8 allowance=0.5\ncreate 1"},
+         50,
+         44,
+         1.3},
+        // The clean-up pass up the face came down at rapid to its start in
+        // front of the face, across the core the passes left at the axis.
+        {"a clean-up pass past the core at the axis",
+         collar,
+         "L=50 D=54.7 Z=4.26 x0=45 z0=32",
+         {"tool=1 work=1-4 cycle.P7=2 cycle.P3=1 cycle.P1=1.01 allowance=0.5\ncreate 1"},
+         50,
+         54.7,
+         4.26},
         // The finishing pass came at rapid to its lead-in on the chamfer,
         // 0.94 off the allowance the roughing left on the face.
         {"a contour pass from the face's chamfer",

@@ -52,12 +52,13 @@ protected:
     }
 };
 
-// The cuts that run along Z, in path order, as their X levels.
-std::vector<double> AlongZLevels(const std::vector<Move>& moves) {
+// The cuts that run along Z into the stock (past its front), in path order,
+// as their X levels: an in-feed before the front cuts nothing.
+std::vector<double> AlongZLevels(const std::vector<Move>& moves, double front) {
     std::vector<double> levels;
     for (const Move& m : moves)
         if (!m.rapid && std::fabs(m.x1 - m.x2) < 1e-9 && std::fabs(m.z1 - m.z2) > 1.0 &&
-            (levels.empty() || std::fabs(levels.back() - m.x1) > 1e-9))
+            std::min(m.z1, m.z2) < front - 1e-9 && (levels.empty() || std::fabs(levels.back() - m.x1) > 1e-9))
             levels.push_back(m.x1);
     return levels;
 }
@@ -75,17 +76,17 @@ TEST_F(TurnProfileTest, PassesFollowTheOffsetsOutermostFirst) {
     ASSERT_EQ(op.messageText, "");
     const std::vector<Move> moves = test::PathMoves(op);
     ExpectContinuous(moves);
-    const std::vector<double> levels = AlongZLevels(moves);
+    ASSERT_EQ(op.calc.regionList.size(), 1u);
+    const Contour& w = *op.calc.regionList[0];
+    BoundBox box;
+    ContoursBoundingBox(w, *op.calc.pairedList[0], box);
+    const std::vector<double> levels = AlongZLevels(moves, box.zmax);
     ASSERT_EQ(levels.size(), 3u);
     EXPECT_NEAR(levels[1] - levels[0], 2.0, 1e-6);
     EXPECT_NEAR(levels[2] - levels[1], 2.0, 1e-6);
-    ASSERT_EQ(op.calc.regionList.size(), 1u);
-    const Contour& w = *op.calc.regionList[0];
     double nearest = 1e300;
     for (int i = 0; i < w.Count(); ++i) nearest = std::min(nearest, std::fabs(w.GetUnit(i)->StartPoint.x - levels[2]));
     EXPECT_LT(nearest, 1e-6) << "the last pass runs on the working side itself";
-    BoundBox box;
-    ContoursBoundingBox(w, *op.calc.pairedList[0], box);
     ASSERT_FALSE(moves.empty());
     EXPECT_NEAR(moves[0].z2, box.zmax + 3.5, 1e-6);
     EXPECT_NEAR(moves[0].x2, box.xmin - 3.5, 1e-6);
