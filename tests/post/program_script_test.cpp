@@ -240,22 +240,22 @@ TEST_F(ProgramScriptTest, ASleeperIsEndedAtTheTimeoutWithAllItStarted) {
 // The limit counts the script's own work, not the time it waits: eight
 // scripts at once on a machine at a load of 25 to 30 were once refused, 61
 // runs of 80, before their main() began, the interpreter's start counted
-// against a limit of 15 s on the clock. An interpreter that waits 4 s before
-// it starts (the interpreter itself, not a version manager's shim, whose
-// start is work) is let finish within 2 s of processor time; only the
-// clock's limit, far above that, ends a run that waits.
+// against a limit of 15 s on the clock. An interpreter that waits longer
+// than the product's limit of processor time before it starts (the
+// interpreter itself, not a version manager's shim, whose start is work) is
+// let finish under that limit; only the clock's limit, far above it, ends a
+// run that waits.
 TEST_F(ProgramScriptTest, AnInterpreterSlowToStartIsNotCountedAgainstTheScript) {
     Use("converter");
     const fs::path standIn = links.folder / "slow-python";
-    std::ofstream(standIn) << "#!/bin/sh\nsleep 4\nexec \"" << test::ResolvedPython() << "\" \"$@\"\n";
+    const std::int64_t waitS = PythonRunTimeouts{}.programCpuMs / 1000 + 1;
+    std::ofstream(standIn) << "#!/bin/sh\nsleep " << waitS << "\nexec \"" << test::ResolvedPython() << "\" \"$@\"\n";
     fs::permissions(standIn, fs::perms::owner_all);
     SettingsRecord::Global().pythonPath = standIn.string();
-    PythonRunTimeouts::Current().programCpuMs = 2000;
     WriteInput({" N001  G00 X40 Z2"});
     EXPECT_TRUE(program.RunPostProcessor(&output, &messages)) << program.ScriptError();
     EXPECT_EQ(messages.Lines(), (Lines{"Готово", "lines: 1"}));
     // The clock's limit is what ends it, when it is below the start.
-    PythonRunTimeouts::Current().programCpuMs = PythonRunTimeouts{}.programCpuMs;
     PythonRunTimeouts::Current().programMs = 1000;
     EXPECT_FALSE(program.RunPostProcessor(&output, &messages));
     ASSERT_EQ(Messages().size(), 1u);
