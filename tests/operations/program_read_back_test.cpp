@@ -181,6 +181,28 @@ protected:
         return r;
     }
 
+    // Reversed roughing of the same random shafts (a seed of their own) in
+    // each of the strategies that `skip` leaves: every program passes the
+    // shared checks with the clearance of its rapids. `trace` names the case.
+    void CheckReversedShafts(const std::vector<Strategy>& strategies, const std::string& trace,
+                             const std::function<bool(const Strategy&, const RandomPart&)>& skip) {
+        constexpr int kShafts = test::kSanitizedBuild ? 4 : 20;
+        std::mt19937 random(9015);
+        std::uniform_real_distribution<double> depth(0.8, 3.0);
+        for (int run = 0; run < kShafts; ++run) {
+            // (A diameter running on into the chuck leaves no outside to start from.)
+            const RandomPart r = NextPart(random, 4 * (run / 2) + run % 2, kShafts * 4);
+            const double t = depth(random);
+            for (const Strategy& s : strategies) {
+                if (skip(s, r)) continue;
+                SCOPED_TRACE("run " + std::to_string(run) + trace + ", reversed " + s.Name() + ", depth " +
+                             FormatDouble(t) + "\n" + r.profile.text);
+                MakePlan(r.profile.text, false, s, t, r.ends);
+                EXPECT_EQ(Check(*r.bar, *r.part, 0, true), "");
+            }
+        }
+    }
+
     // The shared checks of the plan's program in the X convention (and with
     // `clearance` the clearance of its rapids).
     std::string Check(const Contour& bar, const Contour& part, int xMode = 0, bool clearance = false) {
@@ -283,21 +305,8 @@ TEST_F(ProgramReadBackTest, ProgramsOfRandomPartsKeepOffThePartAndReachIt) {
 // towards the face; no operation is refused, nothing cut into, no rapid
 // nearer than the clearance.
 TEST_F(ProgramReadBackTest, ReversedRoughingOfRandomShaftsStartsOutsideTheStock) {
-    constexpr int kShafts = test::kSanitizedBuild ? 4 : 20;
-    std::mt19937 random(9015);
-    std::uniform_real_distribution<double> depth(0.8, 3.0);
-    for (int run = 0; run < kShafts; ++run) {
-        // (A diameter running on into the chuck leaves no outside to start from.)
-        const RandomPart r = NextPart(random, 4 * (run / 2) + run % 2, kShafts * 4);
-        const double t = depth(random);
-        for (const Strategy& s :
-             {Strategy{0, true, false, true}, Strategy{2, true, false, true}, Strategy{0, true, true, true}}) {
-            SCOPED_TRACE("run " + std::to_string(run) + ", reversed " + s.Name() + ", depth " + FormatDouble(t) + "\n" +
-                         r.profile.text);
-            MakePlan(r.profile.text, false, s, t, r.ends);
-            EXPECT_EQ(Check(*r.bar, *r.part, 0, true), "");
-        }
-    }
+    CheckReversedShafts({Strategy{0, true, false, true}, Strategy{2, true, false, true}, Strategy{0, true, true, true}},
+                        "", [](const Strategy&, const RandomPart&) { return false; });
 }
 
 // The same reversed roughing with an insert drawn round the nose (its -Z
@@ -308,28 +317,17 @@ TEST_F(ProgramReadBackTest, ReversedRoughingOfRandomShaftsStartsOutsideTheStock)
 // contour leaves out the face is refused by the operation itself: its
 // offset closes onto no stock.)
 TEST_F(ProgramReadBackTest, ReversedRoughingKeepsTheWholeInsertOff) {
-    constexpr int kShafts = test::kSanitizedBuild ? 4 : 20;
     ParamTool& tool = *GetSPID()->GetTool(0);
     tool.isNoContour = false;
     for (double aux : {0.0, 10.0, 32.0}) {
         test::SetToolVariable(tool, "fi", 90.0);
         test::SetToolVariable(tool, "fi1", aux);
         tool.pContour = test::InsertOutline(tool, 90.0 - aux);
-        std::mt19937 random(9015);
-        std::uniform_real_distribution<double> depth(0.8, 3.0);
-        for (int run = 0; run < kShafts; ++run) {
-            const RandomPart r = NextPart(random, 4 * (run / 2) + run % 2, kShafts * 4);
-            const double t = depth(random);
-            for (const Strategy& s :
-                 {Strategy{0, true, false, true}, Strategy{2, true, false, true}, Strategy{0, true, true, true},
-                  Strategy{0, false, false, true}, Strategy{2, false, false, true}, Strategy{0, false, true, true}}) {
-                if (s.planAngles ? aux == 0.0 : !r.ends.face) continue;
-                SCOPED_TRACE("run " + std::to_string(run) + ", auxiliary angle " + FormatDouble(aux) + ", reversed " +
-                             s.Name() + ", depth " + FormatDouble(t) + "\n" + r.profile.text);
-                MakePlan(r.profile.text, false, s, t, r.ends);
-                EXPECT_EQ(Check(*r.bar, *r.part, 0, true), "");
-            }
-        }
+        CheckReversedShafts(
+            {Strategy{0, true, false, true}, Strategy{2, true, false, true}, Strategy{0, true, true, true},
+             Strategy{0, false, false, true}, Strategy{2, false, false, true}, Strategy{0, false, true, true}},
+            ", auxiliary angle " + FormatDouble(aux),
+            [aux](const Strategy& s, const RandomPart& r) { return s.planAngles ? aux == 0.0 : !r.ends.face; });
     }
 }
 
