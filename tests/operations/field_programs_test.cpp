@@ -82,6 +82,14 @@ protected:
         return part;
     }
 
+    // The same plan with the units `work` roughed with an allowance of 0.5
+    // by tool 1, then finished along the working contour by tool 2.
+    HostDocumentPtr RoughAndFinish(const std::string& profile, const std::string& spid, const std::string& work) {
+        return MakePlan(
+            profile, spid,
+            {"tool=1 work=" + work + " allowance=0.5\ncreate 1", "tool=2 work=" + work + " direction=along\ncreate 2"});
+    }
+
     // The program of the plan as the main job writes it, read back; each move
     // goes with the operation whose tool makes it.
     std::vector<ReadMove> Program(std::string& text) {
@@ -163,9 +171,8 @@ TEST_F(FieldProgramsTest, ArcsOfTheFinishingPassFollowThePart) {
 // pass started on the face's line under the allowance and was reached by a
 // rapid.
 TEST_F(FieldProgramsTest, AFinishingPassFromTheFaceIsNotReachedThroughTheAllowance) {
-    MakePlan("LineSeg( 0,0, 0,-10, 1 ); LineSeg( 0,-10, -30,-10, 1 ); LineSeg( -30,-10, -30,0, 1 );",
-             "L=40 D=24 Z=2 x0=37 z0=32",
-             {"tool=1 work=1-2 allowance=0.5\ncreate 1", "tool=2 work=1-2 direction=along\ncreate 2"});
+    RoughAndFinish("LineSeg( 0,0, 0,-10, 1 ); LineSeg( 0,-10, -30,-10, 1 ); LineSeg( -30,-10, -30,0, 1 );",
+                   "L=40 D=24 Z=2 x0=37 z0=32", "1-2");
     EXPECT_EQ(Check(40, 24, 2), "");
 }
 
@@ -410,10 +417,9 @@ TEST_F(FieldProgramsTest, PassesEndingOnACurveAtTheBackFaceLeaveAwayFromIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HostDocumentPtr doc =
-            MakePlan(std::string("LineSeg( 0,0, 0,-19, 1 ); LineSeg( 0,-19, -1,-20, 1 ); ") + c.back +
-                         " LineSeg( -60," + std::to_string(-c.endRadius) + ", -60,0, 1 );",
-                     "L=80 D=45 Z=2 x0=45 z0=32",
-                     {"tool=1 work=2-4 allowance=0.5\ncreate 1", "tool=2 work=2-4 direction=along\ncreate 2"});
+            RoughAndFinish(std::string("LineSeg( 0,0, 0,-19, 1 ); LineSeg( 0,-19, -1,-20, 1 ); ") + c.back +
+                               " LineSeg( -60," + std::to_string(-c.endRadius) + ", -60,0, 1 );",
+                           "L=80 D=45 Z=2 x0=45 z0=32", "2-4");
         // No nose's centre goes past the face; the curve's foot, which the
         // nose (and the insert's trailing edge) cannot follow down to the
         // face from there, is left, as the pass tells.
@@ -436,12 +442,11 @@ TEST_F(FieldProgramsTest, PassesEndingOnACurveAtTheBackFaceLeaveAwayFromIt) {
 // at the contour's end, leave the stock behind it standing, and the main job
 // writes them.
 TEST_F(FieldProgramsTest, PassesEndAtTheEndOfTheirWorkingContour) {
-    HostDocumentPtr doc = MakePlan(
+    HostDocumentPtr doc = RoughAndFinish(
         "LineSeg( 0,0, 0,-24, 1 ); LineSeg( 0,-24, -1,-25, 1 ); LineSeg( -1,-25, -40,-25, 1 ); "
         "LineSeg( -40,-25, -40,-30, 1 ); LineSeg( -40,-30, -100,-30, 1 ); LineSeg( -100,-30, -100,-22.5, 1 ); "
         "LineSeg( -100,-22.5, -160,-22.5, 1 ); LineSeg( -160,-22.5, -160,0, 1 );",
-        "L=170 D=64 Z=2 x0=45 z0=32",
-        {"tool=1 work=2-5 allowance=0.5\ncreate 1", "tool=2 work=2-5 direction=along\ncreate 2"});
+        "L=170 D=64 Z=2 x0=45 z0=32", "2-5");
     EXPECT_EQ(Check(170, 64, 2), "");
     WrittenPlan written;
     EXPECT_EQ(MainJobRefusal(written), "");
@@ -458,13 +463,12 @@ TEST_F(FieldProgramsTest, PassesEndAtTheEndOfTheirWorkingContour) {
 // went through the fillet, and the main job refused the pass. The join
 // keeps off it.
 TEST_F(FieldProgramsTest, AJoinOverASkippedUndercutKeepsOffIt) {
-    HostDocumentPtr doc = MakePlan(
+    HostDocumentPtr doc = RoughAndFinish(
         "LineSeg( 0,0, 0,-14, 1 ); LineSeg( 0,-14, -1,-15, 1 ); LineSeg( -1,-15, -30,-15, 1 ); "
         "LineSeg( -30,-15, -30,-14, 1 ); LineSeg( -30,-14, -32,-14, 1 ); "
         "ArcByPoint( -32,-16, 2, -32,-14, -34,-16, 1, 1 ); LineSeg( -34,-16, -34,-20, 1 ); "
         "LineSeg( -34,-20, -60,-20, 1 ); LineSeg( -60,-20, -60,0, 1 );",
-        "L=70 D=45 Z=2 x0=45 z0=32",
-        {"tool=1 work=2-3,7-8 allowance=0.5\ncreate 1", "tool=2 work=2-3,7-8 direction=along\ncreate 2"});
+        "L=70 D=45 Z=2 x0=45 z0=32", "2-3,7-8");
     EXPECT_EQ(Check(70, 45, 2), "");
     WrittenPlan written;
     EXPECT_EQ(MainJobRefusal(written), "");
