@@ -393,5 +393,10 @@ void ContoursBoundingBox(const BoundBox& ba, const BoundBox& bb, BoundBox& box);
 bool IsPointOnUnitNear(const CUnit& unit, double z, double x);
 // Whether the segment (z1, x1)-(z2, x2) passes inside the contour.
 bool IsSegmentInside(const Contour& contour, double z1, double x1, double z2, double x2);
+// Whether some stretch of the unit runs inside the closed contour: the unit
+// is cut where it crosses the outline, and a piece whose middle lies inside
+// (not on the outline) runs through it. Unlike IsSegmentInside this tells a
+// unit that starts or ends inside, and asks every unit of the contour.
+bool RunsInside(const CUnit& unit, const Contour& contour);
 
 }  // namespace zarvento

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/arc_unit.h"
@@ -214,6 +215,34 @@ bool Contour::PassesInside(const Contour& other) const {
 
 bool IsSegmentInside(const Contour& contour, double z1, double x1, double z2, double x2) {
     return MakeLineContour(z1, x1, z2, x2)->PassesInside(contour);
+}
+
+bool RunsInside(const CUnit& unit, const Contour& contour) {
+    const double length = unit.GetLength();
+    if (!(length > EPS)) return false;
+    IntersectPointList crossings(8);
+    for (int i = 0; i < contour.Count(); ++i) unit.Intersect(contour.GetUnit(i), crossings);
+    // The cuts along the unit: its ends and the crossings, by length.
+    std::vector<std::pair<double, IntersectPoint>> cuts;
+    cuts.reserve(crossings.Count() + 2);
+    IntersectPoint start, end;
+    start.z = unit.StartPoint.z;
+    start.x = unit.StartPoint.x;
+    end.z = unit.EndPoint.z;
+    end.x = unit.EndPoint.x;
+    cuts.emplace_back(0.0, start);
+    cuts.emplace_back(length, end);
+    for (std::uint32_t k = 0; k < crossings.Count(); ++k)
+        cuts.emplace_back(unit.GetLengthToPoint(crossings[k].z, crossings[k].x), crossings[k]);
+    std::sort(cuts.begin(), cuts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+        if (cuts[k + 1].first - cuts[k].first <= EPS) continue;
+        const IntersectPoint &a = cuts[k].second, &b = cuts[k + 1].second;
+        IntersectPoint middle;
+        unit.GetMidPoint(middle, a.z, a.x, b.z, b.x);
+        if (contour.IsPointInside(middle.z, middle.x) && !contour.IsPointOnContour(middle.z, middle.x)) return true;
+    }
+    return false;
 }
 
 bool Contour::DetermineDirection() const {

@@ -9,6 +9,7 @@
 
 #include "geometry/exception.h"
 #include "geometry/gap_unit.h"
+#include "geometry/primitives.h"
 #include "model/contour_builder.h"
 
 namespace zarvento {
@@ -38,6 +39,37 @@ private:
 };
 
 bool Undecided(int type) { return type == kGapNone || type == kGapCorner; }
+
+// Whether the bridge crosses one of the part's units `first` to `last`
+// between its own ends: it runs into the part there.
+bool CrossesAny(const CUnit* bridge, const Contour& part, int first, int last) {
+    if (!bridge || bridge->IsZeroLength()) return false;
+    IntersectPointList crossings(4);
+    for (int k = first; k <= last; ++k) bridge->Intersect(part.GetUnit(k), crossings);
+    const Point3D &a = bridge->StartPoint, &b = bridge->EndPoint;
+    for (const IntersectPoint& p : crossings)
+        if (!IsEqualPoint(p.z, p.x, a.z, a.x) && !IsEqualPoint(p.z, p.x, b.z, b.x)) return true;
+    return false;
+}
+
+// A join that skips units of the part (an undercut left out of the working
+// contour, units `prev` and `next` its neighbours) meets the neighbours'
+// prolongations at a corner; where the skipped units rise over that corner
+// (the undercut's fillet running up into the face after it), the corner's
+// bridges would cut through them, and the straight segment between the
+// neighbours bridges over the skipped units instead, leaving them as they
+// stand. A segment that crosses them as well keeps the corner. Only the
+// skipped units are asked: they are what lies between the neighbours.
+void KeepOffTheSkipped(CGapUnit& gap, const Contour& part, int prev, int next) {
+    if (next <= prev + 1 || gap.GapType != kGapCorner) return;
+    const auto cuts = [&](const CGapUnit& g) {
+        return CrossesAny(g.Bridge1.get(), part, prev + 1, next - 1) ||
+               CrossesAny(g.Bridge2.get(), part, prev + 1, next - 1);
+    };
+    if (!cuts(gap)) return;
+    gap.SetGapType(kGapSegment);
+    if (cuts(gap)) gap.SetGapType(kGapCorner);
+}
 
 // The slots of the part contour's units, looked up once per join rather than
 // by a scan of the contour each time.
@@ -82,10 +114,13 @@ private:
 
 // Joins `gap` by the stored type of the pair, or by a straight segment the
 // first time (the type the gap settles on is stored for both orders).
-void ApplyJoin(CGapUnit& gap, Relations& relations, int prev, int curr, bool freshBridge) {
+void ApplyJoin(CGapUnit& gap, Relations& relations, int prev, int curr, bool freshBridge, const Contour& part) {
     const int stored = relations.Get(prev, curr);
     if (Undecided(stored)) {
-        if (freshBridge) gap.CalculateGapFromSegment(false);
+        if (freshBridge) {
+            gap.CalculateGapFromSegment(false);
+            KeepOffTheSkipped(gap, part, prev, curr);
+        }
         relations.SetBoth(prev, curr, stored, gap.GapType);
     } else {
         gap.SetGapType(stored);
@@ -98,7 +133,7 @@ void ApplyJoin(CGapUnit& gap, Relations& relations, int prev, int curr, bool fre
 // as the previous unit of the next join is read for its kind and ends), so an
 // undecided one keeps no copies of its neighbours.
 void JoinFresh(std::optional<CGapUnit>& gap, const CUnit* prev, const CUnit& next, Relations& relations, int prevIndex,
-               int nextIndex) {
+               int nextIndex, const Contour& part) {
     const int stored = relations.Get(prevIndex, nextIndex);
     if (!Undecided(stored)) {
         gap.emplace(prev, &next, CGapUnit::TypedNext{});
@@ -106,6 +141,7 @@ void JoinFresh(std::optional<CGapUnit>& gap, const CUnit* prev, const CUnit& nex
         return;
     }
     gap.emplace(prev, &next, CGapUnit::BridgesFromSegment{});
+    KeepOffTheSkipped(*gap, part, prevIndex, nextIndex);
     relations.SetBoth(prevIndex, nextIndex, stored, gap->GapType);
 }
 
@@ -161,7 +197,7 @@ std::vector<UnitPtr> OffsetPieces(const Contour& part, int chosen, bool useGiven
             // The slot the standing gap (if any) does not hold.
             const int slot = standing ? 1 - standingSlot : 0;
             std::optional<CGapUnit>& gap = gaps[slot];
-            JoinFresh(gap, from, *offset, relations, previous, i);
+            JoinFresh(gap, from, *offset, relations, previous, i, part);
             if (standing) TakeBridges(pieces, *standing);
             standing = nullptr;
             if (!gap->IsZeroLength()) {
@@ -252,7 +288,7 @@ std::unique_ptr<Contour> CContourBuilder::CreateContourFromFaces() {
             const int prevSlot = last->SourceUnit == lastSource ? lastSlot : slots.IndexOf(last->SourceUnit, "indPrev");
             lastSource = unit->SourceUnit;
             lastSlot = slots.IndexOf(lastSource, "indCurr");
-            ApplyJoin(*gap, relations, prevSlot, lastSlot, !twoPieces);
+            ApplyJoin(*gap, relations, prevSlot, lastSlot, !twoPieces, *partContour);
             AppendGap(*result, std::move(gap), *copy);
             run.clear();
         }

@@ -511,6 +511,15 @@ std::unique_ptr<Contour> TrimByAngle(Contour& w, double angleDegrees, const Cont
     // i only grows (a bridge jumps ahead), so the walk looks at each unit at most once.
     for (int i = 0; i < n; ++i) {
         CUnit& u = *w.GetUnit(i);
+        // A line that closes an end of the contour onto the stock (marked:
+        // none of the part's) bounds stock that stays, no wall of the part:
+        // no bridge leaves from it. Bridged from its outer end, a way in down
+        // it would pass over the part's units where they begin, its own end
+        // at a chamfer, say. A bridge may still land on it.
+        if (u.IsMarked) {
+            keep(u, i);
+            continue;
+        }
         double pz = 0, px = 0;
         const int r = u.GetPointAtAngle(theta, pz, px);
         if (r == 1) {

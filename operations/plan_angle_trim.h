@@ -17,7 +17,9 @@ class ParamTool;
 int CountContourCrossings(const Contour* a, const Contour* b);
 
 // One trimming pass for one limit angle (degrees). Units of w may get new
-// start points; null when nothing is left.
+// start points; null when nothing is left. No bridge leaves from a marked
+// unit (a line closing an end onto the stock: no wall of the part), though
+// one may land on it.
 std::unique_ptr<Contour> TrimContourByAngle(Contour& w, double angleDegrees, const Contour& s);
 
 // Both edges of the tool: a2 on the contour as it lies, a1 on its reflection

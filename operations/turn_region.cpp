@@ -166,18 +166,50 @@ bool PartLiesOutwards(const Contour& part, const BoundBox& box, double x) {
 // This takes the end of the contour that runs that way (a bore's contour,
 // from its back towards the face, starts there: it is turned round for the
 // cut and back after it).
+//
+// A contour made of the part's units knows where those end: its own end at
+// the back. Whatever the prolonging made of it there (on along the last
+// diameter over the part's narrower body behind, down the back face from a
+// fillet or a round on its edge), it runs on from that end towards the chuck
+// only as far as the nose needs, and there leaves the same way.
 struct BackFaceStop {
     // The contour turned round when its start runs past the face; null when
     // the end does.
     std::unique_ptr<Contour> turned;
-    // Where the contour (as turned) leaves the face's plane for good, and how
-    // far out along x the closing line goes.
+    // Where the contour (as turned) stops: its units up to the point are kept.
     IntersectPoint at;
+    // The plane the contour runs on to along the axis from there, and how far
+    // out along x the closing line goes from that plane.
+    double stopZ = 0.0;
     double hitX = 0.0;
 };
 
+// How far out along x (side +1: towards the axis, in a bore; -1: away from
+// it) the closing line at the plane z goes from x: out past the stock's
+// surface, far enough for the nose's offset of this line to meet that of the
+// contour before it; a bore's never past the axis. None where the stock does
+// not stand just behind the plane there.
+std::optional<double> ClosingLineReach(const Contour& source, double z, double x, double side, double reach) {
+    const BoundBox stock = source.GetBoundBox();
+    const double behind = z - kPastFace;
+    if (!(stock.zmin < behind) || !source.IsPointInside(behind, x)) return std::nullopt;
+    const double outside = side > 0 ? stock.xmax + 1.0 : stock.xmin - 1.0;
+    const auto ray = MakeLineContour(behind, x, behind, outside);
+    IntersectPointList onStock(10);
+    ray->Intersect(source, onStock, true);
+    double hitX = outside;
+    for (std::uint32_t k = 0; k < onStock.Count(); ++k)
+        hitX = side > 0 ? std::min(hitX, onStock[k].x) : std::max(hitX, onStock[k].x);
+    if (!(side * (hitX - outside) < 0.0)) return std::nullopt;
+    hitX = side > 0 ? std::max(hitX, x + std::max(reach, 0.0)) + 1.0 : std::min(hitX, x - std::max(reach, 0.0)) - 1.0;
+    if (side > 0) hitX = std::min(hitX, 0.0);
+    if (IsEqualPoint(z, x, z, hitX)) return std::nullopt;
+    return hitX;
+}
+
 // Where the working contour stops at the back face; empty when neither end
-// runs that far past the face into the stock.
+// runs that far past the face into the stock, or when the end past it
+// already leaves along x, away from the part (an exit made before).
 std::optional<BackFaceStop> FindBackFaceStop(const Contour& w, const Contour& source, const Contour* part,
                                              double reach) {
     if (!part || part->Empty() || w.Empty() || source.Empty()) return std::nullopt;
@@ -202,31 +234,119 @@ std::optional<BackFaceStop> FindBackFaceStop(const Contour& w, const Contour& so
     // behind the plane there, out to its surface on the side away from the
     // part (the part lies towards the axis from an outside contour).
     const IntersectPoint at = crossings[crossings.Count() - 1];
-    const double behind = zStop - kPastFace;
-    if (!source.IsPointInside(behind, at.x)) return std::nullopt;
     const bool bore = PartLiesOutwards(*part, partBox, at.x);
     const double side = bore ? 1.0 : -1.0;  // the way out, along x
-    const double outside = bore ? stock.xmax + 1.0 : stock.xmin - 1.0;
-    const auto ray = MakeLineContour(behind, at.x, behind, outside);
-    IntersectPointList onStock(10);
-    ray->Intersect(source, onStock, true);
-    double hitX = outside;
-    for (std::uint32_t k = 0; k < onStock.Count(); ++k)
-        hitX = bore ? std::min(hitX, onStock[k].x) : std::max(hitX, onStock[k].x);
-    if (!(side * (hitX - outside) < 0.0)) return std::nullopt;
-    // On out past the stock's surface, far enough for the nose's offset of
-    // this line to meet that of the contour before it; a bore's never past
-    // the axis.
-    hitX = side > 0 ? std::max(hitX, at.x + std::max(reach, 0.0)) + 1.0
-                    : std::min(hitX, at.x - std::max(reach, 0.0)) - 1.0;
-    if (bore) hitX = std::min(hitX, 0.0);
+    const CUnit& last = *c.GetLastUnit();
+    if (std::fabs(last.EndPoint.z - last.StartPoint.z) <= kPastFace && last.StartPoint.z < zStop - kPastFace &&
+        side * (last.EndPoint.x - last.StartPoint.x) > 0.0)
+        return std::nullopt;
+    const std::optional<double> hitX = ClosingLineReach(source, zStop, at.x, side, reach);
+    if (!hitX) return std::nullopt;
 
-    // Nothing of the contour before the crossing, or no way out: no stop.
+    // Nothing of the contour before the crossing: no stop.
     const CUnit& crossing = *c.GetUnit(at.index1);
     const bool pieceBefore = !IsEqualPoint(crossing.StartPoint.z, crossing.StartPoint.x, at.z, at.x);
-    if ((at.index1 == 0 && !pieceBefore) || IsEqualPoint(at.z, at.x, at.z, hitX)) return std::nullopt;
+    if (at.index1 == 0 && !pieceBefore) return std::nullopt;
     stop.at = at;
-    stop.hitX = hitX;
+    stop.stopZ = at.z;
+    stop.hitX = *hitX;
+    return stop;
+}
+
+// The last of the contour's units made from a unit of the part (its end is
+// the contour's own end), or -1 when none was.
+int LastOwnUnit(const Contour& c) {
+    for (int i = c.Count() - 1; i >= 0; --i)
+        if (c.GetUnit(i)->SourceUnit) return i;
+    return -1;
+}
+
+// Which way along x leaves the part from its own end at (z, x): the way on
+// which a line behind it reaches the stock's surface without meeting the
+// part (over the part's narrower body behind a step, away from it), or where
+// both do (behind the part's back face) the side the back face's edge lies
+// on; 0 where neither does.
+double WayOut(const Contour& part, const Contour& source, double z, double x) {
+    const BoundBox stock = source.GetBoundBox();
+    const double behind = z - kPastFace;
+    const auto clear = [&](double to) { return !RunsInside(CLineUnit(behind, x, behind, to), part); };
+    const bool towards = clear(std::min(stock.xmax + 1.0, 0.0)), away = clear(stock.xmin - 1.0);
+    if (towards != away) return towards ? 1.0 : -1.0;
+    if (!towards) return 0.0;
+    return PartLiesOutwards(part, part.GetBoundBox(), x) ? 1.0 : -1.0;
+}
+
+// The stop of a contour made of the part's units at its own end at the back
+// (the end lying nearer the chuck): none where its units end there on the
+// stock, or where the prolonging leaves that end along x away from the part
+// already (the end turns up a shoulder it meets, say). Elsewhere the contour
+// runs on from its own end along the axis towards the chuck, and turns out
+// onto the stock there: as far as the nose needs to finish the end (`reach`,
+// or `runOn` for a thread's run-out past the part's back face), and short of
+// the back face as far again as the nose's radius `r` for an end that drops
+// towards the axis (the nose leaves a round or a fillet on a step's face at
+// its foot), so that the way out never turns back over the end it left. At
+// the back face the nose's centre stops on the face's plane, the stock
+// behind standing for the chuck. Null without such an end:
+// the contour has no units of the part, or they end at the same z.
+std::optional<std::optional<BackFaceStop>> FindOwnEndStop(const Contour& w, const Contour& source, const Contour* part,
+                                                          double r, double runOn) {
+    if (!part || part->Empty() || w.Empty() || source.Empty()) return std::nullopt;
+    const int lastOwn = LastOwnUnit(w);
+    if (lastOwn < 0) return std::nullopt;
+    int firstOwn = 0;
+    while (!w.GetUnit(firstOwn)->SourceUnit) ++firstOwn;
+    const Point3D& ownStart = w.GetUnit(firstOwn)->StartPoint;
+    const Point3D& ownEnd = w.GetUnit(lastOwn)->EndPoint;
+    if (std::fabs(ownStart.z - ownEnd.z) <= kPastFace) return std::nullopt;
+    BackFaceStop stop;
+    if (ownStart.z < ownEnd.z) stop.turned = ReverseContour(w.Clone());
+    const Contour& c = stop.turned ? *stop.turned : w;
+    const int own = stop.turned ? c.Count() - 1 - firstOwn : lastOwn;
+    std::optional<BackFaceStop> none;
+    if (own == c.Count() - 1) return none;
+    const CUnit& end = *c.GetUnit(own);
+    const double ez = end.EndPoint.z, ex = end.EndPoint.x;
+    const double side = WayOut(*part, source, ez, ex);
+    if (side == 0.0) return none;
+    // The prolonging leaves along x away from the part: nothing to stop.
+    const CUnit& next = *c.GetUnit(own + 1);
+    if (side * std::sin(next.GetStartAngle()) > kPastFace && std::fabs(std::cos(next.GetStartAngle())) <= kPastFace)
+        return none;
+    const double back = part->GetBoundBox().zmin;
+    const bool atBackFace = ez <= back + kPastFace;
+    const double reach = std::max({r, atBackFace ? runOn : 0.0, 0.0});
+    if (atBackFace) {
+        // The nose's centre goes no farther than the face's plane: it leaves
+        // a curve dropping to the face where its centre reaches the plane.
+        stop.stopZ = back - reach;
+        // An allowance wider than the nose's radius takes the end past that
+        // plane: the contour stops where it crosses it.
+        if (ez < stop.stopZ - kPastFace) {
+            const BoundBox stock = source.GetBoundBox();
+            const auto plane = MakeLineContour(stop.stopZ, stock.xmax + 1.0, stop.stopZ, stock.xmin - 1.0);
+            IntersectPointList crossings(10);
+            c.Intersect(*plane, crossings, true);
+            const IntersectPoint* last = nullptr;
+            for (std::uint32_t k = 0; k < crossings.Count(); ++k)
+                if (crossings[k].index1 <= own) last = &crossings[k];
+            if (!last) return none;
+            const std::optional<double> hitX = ClosingLineReach(source, stop.stopZ, last->x, side, reach);
+            if (!hitX) return none;
+            stop.at = *last;
+            stop.hitX = *hitX;
+            return stop;
+        }
+    } else {
+        const double drop = std::max(0.0, -side * std::sin(end.GetEndAngle()));
+        stop.stopZ = ez - reach - std::max(r, 0.0) * drop;
+    }
+    const std::optional<double> hitX = ClosingLineReach(source, stop.stopZ, ex, side, reach);
+    if (!hitX) return none;
+    stop.at.z = ez;
+    stop.at.x = ex;
+    stop.at.index1 = own;
+    stop.hitX = *hitX;
     return stop;
 }
 
@@ -309,24 +429,30 @@ bool CTurn::ReadsLaterTurn(const PlanTurn& later) const {
 
 namespace {
 
-// The working contour stopped at the back face: its units up to the crossing,
-// then the line out onto the stock. The units are taken from the contour (or
-// from its turned copy), which the caller replaces by the result.
+// The working contour stopped at the back face: its units up to the stop,
+// on along the axis to the stop's plane where it is not there yet, then the
+// line out onto the stock. The units are taken from the contour (or from its
+// turned copy), which the caller replaces by the result.
 std::unique_ptr<Contour> StoppedAtTheBackFace(Contour& w, BackFaceStop stop) {
     const bool turned = stop.turned != nullptr;
     std::vector<UnitPtr> units = (turned ? *stop.turned : w).TakeUnits();
     const IntersectPoint& at = stop.at;
     const auto index = static_cast<std::size_t>(at.index1);
-    auto kept = Contour::ContourSized(at.index1 + 2);
+    auto kept = Contour::ContourSized(at.index1 + 3);
     for (std::size_t i = 0; i < index; ++i) kept->AddUnit(std::move(units[i]));
     UnitPtr& crossing = units[index];
     if (!IsEqualPoint(crossing->StartPoint.z, crossing->StartPoint.x, at.z, at.x)) {
         crossing->SetEndPoint(at.z, at.x);
         kept->AddUnit(std::move(crossing));
     }
-    auto out = std::make_unique<CLineUnit>(at.z, at.x, at.z, stop.hitX);
-    out->IsMarked = true;
-    kept->AddUnit(std::move(out));
+    const auto add = [&kept](double z1, double x1, double z2, double x2) {
+        if (IsEqualPoint(z1, x1, z2, x2)) return;
+        auto line = std::make_unique<CLineUnit>(z1, x1, z2, x2);
+        line->IsMarked = true;
+        kept->AddUnit(std::move(line));
+    };
+    add(at.z, at.x, stop.stopZ, at.x);
+    add(stop.stopZ, at.x, stop.stopZ, stop.hitX);
     return turned ? ReverseContour(std::move(kept)) : std::move(kept);
 }
 
@@ -581,9 +707,10 @@ bool CTurn::CreateRegionAndFinalContour() {
     if (StopsAtTheBackFace(*this)) {
         const ParamTool* tool = GetTool();
         const Contour* part = GetSPID()->GetDetailContour();
-        const double reach = std::max(tool ? tool->r : 0.0, RunOnForThreadRunOut(*this, *sourceContour, part));
-        if (auto stop = FindBackFaceStop(*workContour, *sourceContour, part, reach))
-            ReplaceWorkingContour(*this, StoppedAtTheBackFace(*workContour, std::move(*stop)));
+        const double r = tool ? tool->r : 0.0, runOn = RunOnForThreadRunOut(*this, *sourceContour, part);
+        std::optional<std::optional<BackFaceStop>> stop = FindOwnEndStop(*workContour, *sourceContour, part, r, runOn);
+        if (!stop) stop = FindBackFaceStop(*workContour, *sourceContour, part, std::max(r, runOn));
+        if (*stop) ReplaceWorkingContour(*this, StoppedAtTheBackFace(*workContour, std::move(**stop)));
     }
     // Only the multi-pass, groove and drilling kinds machine an area; the
     // others follow one contour.

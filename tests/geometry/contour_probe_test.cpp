@@ -127,6 +127,27 @@ TEST_F(ContourProbeTest, PassesInsideAndSegments) {
     EXPECT_FALSE(IsSegmentInside(*shaft, 5, -10, 20, -10));   // no crossing at all
 }
 
+// A unit runs inside where some stretch of it between its crossings does:
+// also one that only starts or ends inside, never one along the outline or
+// one that ends on it from outside.
+TEST_F(ContourProbeTest, UnitsRunningInside) {
+    auto step = MakeContour(kStepUp);
+    struct Case {
+        double z1, x1, z2, x2;
+        bool inside;
+    } cases[] = {
+        {-5, -10, 70, -10, true},   // through the whole part
+        {10, -10, 10, -30, true},   // from inside out
+        {40, -25, 40, -18, true},   // from outside in
+        {0, -15, 30, -15, false},   // along the outline
+        {10, -20, 10, -15, false},  // up to the outline
+        {10, -16, 25, -16, false},  // beside it
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RunsInside(CLineUnit(c.z1, c.x1, c.z2, c.x2), *step), c.inside)
+            << c.z1 << " " << c.x1 << " " << c.z2 << " " << c.x2;
+}
+
 // A working contour on the part's own dense outline meets it at every unit
 // and passes inside nowhere; moved towards the axis, it passes inside.
 TEST_F(ContourProbeTest, PassesInsideAlongADenseOutline) {

@@ -82,6 +82,14 @@ protected:
         return part;
     }
 
+    // The same plan with the units `work` roughed with an allowance of 0.5
+    // by tool 1, then finished along the working contour by tool 2.
+    HostDocumentPtr RoughAndFinish(const std::string& profile, const std::string& spid, const std::string& work) {
+        return MakePlan(
+            profile, spid,
+            {"tool=1 work=" + work + " allowance=0.5\ncreate 1", "tool=2 work=" + work + " direction=along\ncreate 2"});
+    }
+
     // The program of the plan as the main job writes it, read back; each move
     // goes with the operation whose tool makes it.
     std::vector<ReadMove> Program(std::string& text) {
@@ -104,9 +112,10 @@ protected:
     // The program of the plan against its bar and its part: no operation with
     // a message, every arc read as computed, no move into the part or the
     // chuck, no feed past the axis, no rapid into the stock, and the last
-    // operation's working contour reached wherever the nose fits. The first
-    // fault, or an empty text.
-    std::string Check(double length, double diameter, double z) {
+    // operation's working contour reached wherever the nose fits (unless
+    // `reached` is false: an insert whose edge cannot follow a curve down
+    // leaves it, and says so). The first fault, or an empty text.
+    std::string Check(double length, double diameter, double z, bool reached = true) {
         CPLAN& plan = *GetPLAN();
         for (int i = 0; i < plan.GetTurnCount(); ++i)
             if (plan.GetTurn(i)->HasMessage())
@@ -118,8 +127,27 @@ protected:
         MachiningCheck check(*BarContour(length, diameter, 0, z), *GetSPID()->GetDetailContour());
         std::string fault = check.Run(moves, [&](const ReadMove& m) { return m.op < 0 ? Nose{} : NoseOf(op(m.op)); });
         const CTurn& last = op(plan.GetTurnCount() - 1);
-        if (fault.empty()) fault = check.FirstUnreached(*last.workContour, NoseOf(last).r);
+        if (fault.empty() && reached) fault = check.FirstUnreached(*last.workContour, NoseOf(last).r);
         return fault.empty() ? fault : fault + "\n" + text;
+    }
+
+    // The plan's program as the main job writes it, read back: empty when
+    // its check lets it pass, else what the operations were refused with.
+    std::string MainJobRefusal(WrittenPlan& written) {
+        written = WritePlan();
+        if (written.judged) return "";
+        std::string refusal = "refused";
+        CPLAN& plan = *GetPLAN();
+        for (int i = 0; i < plan.GetTurnCount(); ++i)
+            if (plan.GetTurn(i)->HasMessage()) refusal += "\n" + plan.GetTurn(i)->messageText;
+        return refusal + "\n" + written.text;
+    }
+
+    // Closes the plan's document; its plan and set-up go with it.
+    void Close(HostDocumentPtr& doc) {
+        app->Documents().Close(doc);
+        DeletePLAN();
+        DeleteSPID();
     }
 
     const fs::path examples = fs::path(FixturePath("")) / ".." / ".." / "examples";
@@ -143,9 +171,8 @@ TEST_F(FieldProgramsTest, ArcsOfTheFinishingPassFollowThePart) {
 // pass started on the face's line under the allowance and was reached by a
 // rapid.
 TEST_F(FieldProgramsTest, AFinishingPassFromTheFaceIsNotReachedThroughTheAllowance) {
-    MakePlan("LineSeg( 0,0, 0,-10, 1 ); LineSeg( 0,-10, -30,-10, 1 ); LineSeg( -30,-10, -30,0, 1 );",
-             "L=40 D=24 Z=2 x0=37 z0=32",
-             {"tool=1 work=1-2 allowance=0.5\ncreate 1", "tool=2 work=1-2 direction=along\ncreate 2"});
+    RoughAndFinish("LineSeg( 0,0, 0,-10, 1 ); LineSeg( 0,-10, -30,-10, 1 ); LineSeg( -30,-10, -30,0, 1 );",
+                   "L=40 D=24 Z=2 x0=37 z0=32", "1-2");
     EXPECT_EQ(Check(40, 24, 2), "");
 }
 
@@ -371,6 +398,81 @@ TEST_F(FieldProgramsTest, AFinishingPassMeetingMoreThanOneCutIsReported) {
         DeletePLAN();
         DeleteSPID();
     }
+}
+
+// Shafts whose working contour ends on a curve at the back face (a round of
+// the back edge; a ball end meeting the face aslant), roughed and finished
+// with the bar going on behind: the passes were prolonged down the back face
+// to the axis, the insert behind the nose in the part, and the main job
+// refused the program. They leave the curve's end away from the axis.
+TEST_F(FieldProgramsTest, PassesEndingOnACurveAtTheBackFaceLeaveAwayFromIt) {
+    struct Case {
+        const char* name;
+        const char* back;  // the diameter 40 on from z = -1 and the curve down to the back face at z = -60
+        double endRadius;  // where the curve meets the face
+    } cases[] = {
+        {"a round", "LineSeg( -1,-20, -57,-20, 1 ); ArcByPoint( -57,-17, 3, -57,-20, -60,-17, -1, 1 );", 17.0},
+        {"a ball end", "LineSeg( -1,-20, -52,-20, 1 ); ArcByPoint( -52,-10, 10, -52,-20, -60,-16, -1, 1 );", 16.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostDocumentPtr doc =
+            RoughAndFinish(std::string("LineSeg( 0,0, 0,-19, 1 ); LineSeg( 0,-19, -1,-20, 1 ); ") + c.back +
+                               " LineSeg( -60," + std::to_string(-c.endRadius) + ", -60,0, 1 );",
+                           "L=80 D=45 Z=2 x0=45 z0=32", "2-4");
+        // No nose's centre goes past the face; the curve's foot, which the
+        // nose (and the insert's trailing edge) cannot follow down to the
+        // face from there, is left, as the pass tells.
+        EXPECT_EQ(Check(80, 45, 2, false), "");
+        WrittenPlan written;
+        EXPECT_EQ(MainJobRefusal(written), "");
+        // Behind the back face no move comes near the axis.
+        for (const ReadMove& m : written.moves)
+            if (m.z2 < -60.0 - 1e-6) {
+                EXPECT_LT(m.x2, -c.endRadius + 1.0) << m.line;
+            }
+        Close(doc);
+    }
+}
+
+// An axle whose working contour ends on a diameter short of its back end (50
+// to z = -40, 60 to -100, then 45 on to the back face at -160), roughed and
+// finished over the first two: both ran on along the last diameter to the
+// back face, through the stock left on the narrower body behind. They end
+// at the contour's end, leave the stock behind it standing, and the main job
+// writes them.
+TEST_F(FieldProgramsTest, PassesEndAtTheEndOfTheirWorkingContour) {
+    HostDocumentPtr doc = RoughAndFinish(
+        "LineSeg( 0,0, 0,-24, 1 ); LineSeg( 0,-24, -1,-25, 1 ); LineSeg( -1,-25, -40,-25, 1 ); "
+        "LineSeg( -40,-25, -40,-30, 1 ); LineSeg( -40,-30, -100,-30, 1 ); LineSeg( -100,-30, -100,-22.5, 1 ); "
+        "LineSeg( -100,-22.5, -160,-22.5, 1 ); LineSeg( -160,-22.5, -160,0, 1 );",
+        "L=170 D=64 Z=2 x0=45 z0=32", "2-5");
+    EXPECT_EQ(Check(170, 64, 2), "");
+    WrittenPlan written;
+    EXPECT_EQ(MainJobRefusal(written), "");
+    for (const ReadMove& m : written.moves)
+        if (!m.Rapid()) {
+            EXPECT_GT(m.z2, -100.0 - 2.0) << m.line;
+        }
+    Close(doc);
+}
+
+// A shaft whose working contour leaves out the undercut at the foot of its
+// collar (30 to z = -30, the undercut 28 across with a fillet of 2 rising
+// into the collar's face at -34): the diameter's line run on to the face
+// went through the fillet, and the main job refused the pass. The join
+// keeps off it.
+TEST_F(FieldProgramsTest, AJoinOverASkippedUndercutKeepsOffIt) {
+    HostDocumentPtr doc = RoughAndFinish(
+        "LineSeg( 0,0, 0,-14, 1 ); LineSeg( 0,-14, -1,-15, 1 ); LineSeg( -1,-15, -30,-15, 1 ); "
+        "LineSeg( -30,-15, -30,-14, 1 ); LineSeg( -30,-14, -32,-14, 1 ); "
+        "ArcByPoint( -32,-16, 2, -32,-14, -34,-16, 1, 1 ); LineSeg( -34,-16, -34,-20, 1 ); "
+        "LineSeg( -34,-20, -60,-20, 1 ); LineSeg( -60,-20, -60,0, 1 );",
+        "L=70 D=45 Z=2 x0=45 z0=32", "2-3,7-8");
+    EXPECT_EQ(Check(70, 45, 2), "");
+    WrittenPlan written;
+    EXPECT_EQ(MainJobRefusal(written), "");
+    Close(doc);
 }
 
 }  // namespace

@@ -496,6 +496,9 @@ public:
         Contour kept;
         for (int i = 0; i < work.Count(); ++i)
             if (!work.GetUnit(i)->IsMarked) kept.AddUnit(work.GetUnit(i)->Clone());
+        // Where the part's units end towards the chuck: the contour goes on
+        // from there only to turn out onto the stock that stays.
+        const double ownEndZ = kept.Empty() ? -std::numeric_limits<double>::infinity() : kept.GetBoundBox().zmin;
         for (int i = 0; i < work.Count(); ++i) {
             const CUnit& u = *work.GetUnit(i);
             ReadMove m;
@@ -509,9 +512,10 @@ public:
             const auto points = PointsAlong(m, 0.1);
             for (std::size_t k = 0; k < points.size(); ++k) {
                 const auto [pz, px] = points[k];
-                // Where the contour turns out past the back face it bounds
-                // the stock that stays, no surface of the part.
-                if (pz < backZ_ - tolerance) continue;
+                // Where the contour turns out past the back face, or past
+                // the end of the part's units, it bounds the stock that
+                // stays, no surface of the part.
+                if (pz < std::max(backZ_, ownEndZ) - tolerance) continue;
                 // The normal of the unit at the point, to the side away from the part.
                 double tz = 0, tx = 0;
                 if (m.g == 1) {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalogs/param_tool.h"
 #include "dense_profiles.h"
 #include "fixture_parts.h"
 #include "geometry/arc_unit.h"
@@ -23,6 +24,7 @@
 #include "operations/plan_angle_trim.h"
 #include "operations/turn_mnogo_prohod.h"
 #include "operations_test_support.h"
+#include "path_checks.h"
 #include "plan/spid.h"
 #include "platform/core/host_faults.h"
 #include "platform/documents/hidden_document.h"
@@ -679,6 +681,60 @@ TEST(PlanAngleTrim, BothEdgesTrimAsTwoPassesOfTheSingleTrim) {
                 EXPECT_EQ(UnitsExactly(*t), UnitsExactly(*want));
             }
         }
+}
+
+// A pass running -Z with an insert whose trailing edge leaves the nose at
+// 60 degrees to the axis, over contours whose ends are closed onto the stock
+// by marked lines (none of the part's): those bound stock that stays, no
+// wall. Where the part's units begin at z = 0, x = -18 after the lines out
+// (along the axis and up), a chamfer the edge can follow down is kept whole
+// and a face it cannot is bridged from the face's own top; read as a wall,
+// the line out was bridged from its outer end, over the chamfer. A bridge
+// still lands on a marked line: the last diameter taken as closing onto the
+// stock at the chuck.
+TEST(PlanAngleTrim, TheLinesOutOntoTheStockAreNoWallForTheInsertsEdges) {
+    ParamTool tool;
+    tool.r = 0.4;
+    const std::shared_ptr<Contour> outline = test::InsertOutline(tool, 30.0);
+    ASSERT_NE(outline, nullptr);
+    // z1, x1, z2, x2 and whether the line is marked.
+    using Line = std::array<double, 5>;
+    const double foot = -3.0 / std::sqrt(3.0);  // the 60-degree line's run from x = -18 to -15
+    const struct Case {
+        const char* name;
+        std::vector<Line> given, trimmed;
+    } cases[] = {
+        {"a chamfer after the lines out",
+         {{0.4, -20, 0.4, -18, 1}, {0.4, -18, 0, -18, 1}, {0, -18, -3, -15, 0}, {-3, -15, -40, -15, 0}},
+         {{0.4, -20, 0.4, -18, 1}, {0.4, -18, 0, -18, 1}, {0, -18, -3, -15, 0}, {-3, -15, -40, -15, 0}}},
+        {"a face after the lines out",
+         {{0.4, -20, 0.4, -18, 1}, {0.4, -18, 0, -18, 1}, {0, -18, 0, -15, 0}, {0, -15, -40, -15, 0}},
+         {{0.4, -20, 0.4, -18, 1}, {0.4, -18, 0, -18, 1}, {0, -18, foot, -15, 0}, {foot, -15, -40, -15, 0}}},
+        {"a face before the last diameter marked",
+         {{0, -18, -10, -18, 0}, {-10, -18, -10, -15, 0}, {-10, -15, -40, -15, 1}},
+         {{0, -18, -10, -18, 0}, {-10, -18, -10 + foot, -15, 0}, {-10 + foot, -15, -40, -15, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = std::make_unique<Contour>();
+        for (const auto& [z1, x1, z2, x2, marked] : c.given) {
+            auto unit = std::make_unique<CLineUnit>(z1, x1, z2, x2);
+            unit->IsMarked = marked != 0;
+            w->AddUnit(std::move(unit));
+        }
+        auto t = TrimBehindTheInsertsEdges(std::move(w), *outline, tool);
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(t->Count(), static_cast<int>(c.trimmed.size()));
+        for (std::size_t k = 0; k < c.trimmed.size(); ++k) {
+            const CUnit& u = *t->GetUnit(static_cast<int>(k));
+            const Line& want = c.trimmed[k];
+            EXPECT_NEAR(u.StartPoint.z, want[0], 1e-9) << k;
+            EXPECT_NEAR(u.StartPoint.x, want[1], 1e-9) << k;
+            EXPECT_NEAR(u.EndPoint.z, want[2], 1e-9) << k;
+            EXPECT_NEAR(u.EndPoint.x, want[3], 1e-9) << k;
+            EXPECT_EQ(u.IsMarked, want[4] != 0) << k;
+        }
+    }
 }
 
 // The final contour the regions leave is the one made from the working
