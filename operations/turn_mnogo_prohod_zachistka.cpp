@@ -86,7 +86,10 @@ public:
     // beside it where the start is tight.
     void Approach() {
         const double a0 = c_->GetFirstUnit()->GetStartAngle();
-        const int k = CircleCrossings(op_.sourceContour.get(), zs_, xs_, R_ + 1.0);
+        // A start whose nose stands the rapid clearance in front of the stock
+        // is not tight however near the stock's face: the tool comes down to
+        // it at rapid, at feed only within the clearance of the part.
+        const int k = StandsBeforeTheStock() ? 0 : CircleCrossings(op_.sourceContour.get(), zs_, xs_, R_ + 1.0);
         if (op_.OnePieceAcrossPass) {
             if (!rev_) {
                 op_.curX = rx_;
@@ -158,6 +161,15 @@ private:
         const double down = op_.FrontApproachZ(z);
         op_.RapidTo(x, down, Beyond(x, op_.curX) ? kZFirst : kXFirst);
         if (down > z) op_.MoveTo(x, z, false);
+    }
+
+    // Whether the nose at the start keeps the rapid clearance in front of
+    // the stock before the operation, all of it.
+    bool StandsBeforeTheStock() const {
+        const ParamTool* tool = op_.GetTool();
+        if (!tool || !op_.sourceContour || op_.sourceContour->Empty()) return false;
+        const double nose = zs_ + tool->dNoseDx - std::max(0.0, tool->r);
+        return nose >= op_.sourceContour->GetBoundBox().zmax + op_.RapidClearance() - EPS;
     }
 
     // How near the axis a boring bar's point may come as the pass leaves the

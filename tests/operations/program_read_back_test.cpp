@@ -77,10 +77,12 @@ protected:
     // The plan for the profile in the runner's bar: multi-pass roughing at
     // depth t, and the finishing by the operation (a finishing depth of 0.5)
     // or by a contour pass with its own tool after roughing with an
-    // allowance of 0.5, the ends of the working contour marked.
-    void MakePlan(const std::string& profile, bool bore, const Strategy& s, double t, test::ShaftEnds ends = {}) {
+    // allowance of 0.5, the ends of the working contour marked; the part is
+    // `part` where given, else the profile.
+    void MakePlan(const std::string& profile, bool bore, const Strategy& s, double t, test::ShaftEnds ends = {},
+                  const std::string& part = "") {
         runner->Clear();
-        runner->Part(profile);
+        runner->Part(part.empty() ? profile : part);
         runner->AddKind(kTurnMnogoProhod, profile, [&](CTurn& o) {
             auto& m = dynamic_cast<CTurnMnogoProhod&>(o);
             MarkEnds(o, ends);
@@ -652,53 +654,106 @@ TEST_F(ProgramReadBackTest, ProgramsTheMainJobWritesRunWithoutAFault) {
     EXPECT_GE(written * 10, made * 9) << written << " of " << made << " programs written";
 }
 
-// Random shafts of two to four diameters rising towards the chuck, 20 to 50
-// long each, in a bar of 50 and 210 long, roughed at a random depth with 0.5
-// left for a contour pass: in elementary moves and as the description's G71.
-// The control lays its layers from the cycle's start, which stands on the
-// bar, so they fall where the elementary passes do and none runs through air
-// over the bar (from an overrun outside it, one did: a pass's time and more
-// on a long shaft). The roughing takes the same time and the same length at
-// feed within 5 %.
+// Random shafts in a bar of 50 and 210 long, roughed at a random depth (to
+// the hundredth, which the cycle's word carries exactly: both lay the same
+// levels) with 0.5 left for a contour pass: in elementary moves and as the
+// description's G71. Three kinds: two to four diameters rising towards the
+// chuck, 20 to 50 long each; short ones of one to three diameters, 7 to 40
+// long in all; and a diameter with a pocket behind it, its walls straight or
+// sloping, rising after it. The control lays its layers from the cycle's
+// start, which stands on the bar, so they fall where the elementary passes do
+// and none runs through air over the bar (from an overrun outside it, one
+// did: a pass's time and more on a long shaft); both come down in front of
+// the face at rapid (the elementary clean-up pass once came in at feed over a
+// depth of cut and more, over 5 % of a short shaft's roughing). A type II
+// cycle cuts a pocket its insert enters and bridges one it does not: the
+// elementary passes that machine the same material heed the insert's plan
+// angles. The part is what the bar holds (closed by its face). The roughing
+// takes the same time and the same length at feed within 5 %.
 TEST_F(ProgramReadBackTest, ACycleTakesTheTimeOfItsPlanInElementaryMoves) {
     constexpr int kShafts = test::kSanitizedBuild ? 4 : 24;
     const auto lathe = test::InstalledLathe();
-    std::mt19937 random(7117);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    const auto between = [&](double lo, double hi) { return lo + (hi - lo) * unit(random); };
-    for (int run = 0; run < kShafts; ++run) {
-        double x = -between(6.0, 14.0), z = 2.0;
-        std::string profile = "LineSeg( 5," + FormatDouble(x) + ", 2," + FormatDouble(x) + ", 1 );\n";
-        const auto line = [&](double z2, double x2) {
-            profile += "LineSeg( " + FormatDouble(z) + "," + FormatDouble(x) + ", " + FormatDouble(z2) + "," +
-                       FormatDouble(x2) + ", 1 );\n";
-            z = z2, x = x2;
-        };
-        for (int step = 2 + static_cast<int>(random() % 3); step > 0; --step) {
-            line(z - between(20.0, 50.0), x);
-            if (step > 1) line(z, std::max(x - between(1.0, 5.0), -24.0));
-        }
-        line(z, -30.0);
-        const double t = between(0.8, 3.0);
-        SCOPED_TRACE("run " + std::to_string(run) + ", depth " + FormatDouble(t) + "\n" + profile);
-        runner->Bar(210, 50, 0, 2).InnerPoint(-10, -3);
-        PathStatistics s[2];
-        for (int cycle = 0; cycle < 2; ++cycle) {
-            MakePlan(profile, false, {0, false, true}, t);
-            CTurn& roughing = runner->Operation(0);
-            if (cycle == 1) {
-                roughing.SetPostProcessorData(lathe.get());
-                roughing.indShema = 1;
-                runner->Run();
+    enum Kind { kLong, kShort, kPocketed };
+    // Whether the stock a plan hands on lies deeper than the lip somewhere
+    // from z1 to z2 (the pocket's walls): the pocket there was cut.
+    const auto cutInto = [](const Contour& stock, double z1, double z2, double lip) {
+        for (int k = 0; k < stock.Count(); ++k)
+            for (const Point3D& p : {stock.GetUnit(k)->StartPoint, stock.GetUnit(k)->EndPoint})
+                if (p.z > z1 - 0.01 && p.z < z2 + 0.01 && -p.x < lip - 0.25) return true;
+        return false;
+    };
+    int pocketsCut[2] = {0, 0};  // in elementary moves, by the cycle
+    for (const Kind kind : {kLong, kShort, kPocketed}) {
+        std::mt19937 random(kind == kLong ? 7117 : kind == kShort ? 7118 : 7119);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        const auto between = [&](double lo, double hi) { return lo + (hi - lo) * unit(random); };
+        for (int run = 0; run < kShafts; ++run) {
+            double x = -between(6.0, 14.0), z = 2.0;
+            std::string profile = "LineSeg( 5," + FormatDouble(x) + ", 2," + FormatDouble(x) + ", 1 );\n";
+            const std::string face = "LineSeg( 2,0, 2," + FormatDouble(x) + ", 1 );\n";
+            struct {
+                double from = 0.0, lip = 0.0, to = 0.0;
+            } pocket;
+            const auto line = [&](double z2, double x2) {
+                profile += "LineSeg( " + FormatDouble(z) + "," + FormatDouble(x) + ", " + FormatDouble(z2) + "," +
+                           FormatDouble(x2) + ", 1 );\n";
+                z = z2, x = x2;
+            };
+            if (kind == kLong) {
+                for (int step = 2 + static_cast<int>(random() % 3); step > 0; --step) {
+                    line(z - between(20.0, 50.0), x);
+                    if (step > 1) line(z, std::max(x - between(1.0, 5.0), -24.0));
+                }
+            } else if (kind == kShort) {
+                const int steps = 1 + static_cast<int>(random() % 3);
+                // Half of them shorter than 17.
+                const double length = 7.0 * std::pow(40.0 / 7.0, unit(random)) / steps;
+                for (int step = steps; step > 0; --step) {
+                    line(z - length, x);
+                    if (step > 1) line(z, std::max(x - between(1.0, 5.0), -24.0));
+                }
+            } else {
+                line(z - between(3.0, 30.0), x);
+                pocket = {z, -x};
+                const double deep = between(1.0, 4.0), slope = between(0.0, 3.0);
+                line(z - slope * deep * static_cast<double>(random() % 2), x + deep);
+                line(z - between(3.0, 20.0), x);
+                pocket.to = z;
+                line(z - slope * deep, x - deep - between(0.0, 3.0));
+                line(z - between(3.0, 30.0), x);
             }
-            ASSERT_FALSE(roughing.HasMessage()) << roughing.messageText;
-            s[cycle] = roughing.CalcStatistics();
-            EXPECT_EQ(s[cycle].count, 0) << "every cycle has its moves";
+            line(z, -30.0);
+            const double t = std::round(between(0.8, 3.0) * 100) / 100;
+            SCOPED_TRACE("kind " + std::to_string(kind) + ", run " + std::to_string(run) + ", depth " +
+                         FormatDouble(t) + "\n" + profile);
+            runner->Bar(210, 50, 0, 2).InnerPoint(-10, -3);
+            PathStatistics s[2];
+            bool cut[2] = {false, false};
+            for (int cycle = 0; cycle < 2; ++cycle) {
+                MakePlan(profile, false, {0, kind == kPocketed, true}, t, {},
+                         face + profile.substr(profile.find('\n') + 1));
+                CTurn& roughing = runner->Operation(0);
+                if (cycle == 1) {
+                    roughing.SetPostProcessorData(lathe.get());
+                    roughing.indShema = 1;
+                    runner->Run();
+                }
+                ASSERT_FALSE(roughing.HasMessage()) << roughing.messageText;
+                s[cycle] = roughing.CalcStatistics();
+                EXPECT_EQ(s[cycle].count, 0) << "every cycle has its moves";
+                ASSERT_TRUE(roughing.finalContour);
+                cut[cycle] = cutInto(*roughing.finalContour, pocket.to, pocket.from, pocket.lip);
+            }
+            if (kind == kPocketed)
+                for (int k = 0; k < 2; ++k) pocketsCut[k] += cut[k] ? 1 : 0;
+            const double moves = s[0].workTime + s[0].auxTime, cycle = s[1].workTime + s[1].auxTime;
+            EXPECT_NEAR(cycle, moves, 0.05 * moves);
+            EXPECT_NEAR(s[1].workLength, s[0].workLength, 0.05 * s[0].workLength);
         }
-        const double moves = s[0].workTime + s[0].auxTime, cycle = s[1].workTime + s[1].auxTime;
-        EXPECT_NEAR(cycle, moves, 0.05 * moves);
-        EXPECT_NEAR(s[1].workLength, s[0].workLength, 0.05 * s[0].workLength);
     }
+    // Not a comparison of two plans that leave the pockets alike.
+    EXPECT_GE(pocketsCut[0] * 2, kShafts) << "the elementary passes cut most pockets";
+    EXPECT_GE(pocketsCut[1] * 2, kShafts) << "the cycle cuts most pockets";
 }
 
 }  // namespace
