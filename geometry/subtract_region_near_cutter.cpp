@@ -297,32 +297,14 @@ NearCutterSubtraction::WalkStart NearCutterSubtraction::FindWalkStart(const Near
 }
 
 void NearCutterSubtraction::OrderWalkItems(const UnitOrigins& origins, const std::vector<int>& nearIndex) {
-    // What the walk meets, in the whole arrangement's order: its units by
-    // the slot they come from, and the far units at the ends of each run.
-    struct Item {
-        int origin;
-        std::size_t order;
-        CUnit* unit;
-        int stockSlot;
-    };
-    auto originOf = [&](const CUnit* unit) {
-        return std::lower_bound(origins.begin(), origins.end(), std::pair<const CUnit*, int>(unit, -1))->second;
-    };
-    std::vector<Item> items;
-    for (std::size_t i = 0; i < elementary_.size(); ++i)
-        items.push_back({originOf(elementary_[i]), i, elementary_[i], -1});
+    // What the walk meets: the arrangement's units and the far units at the
+    // ends of each run.
+    std::vector<RunEnd> runEnds;
     for (int k = 0; k < n_; ++k)
         if (!near_[static_cast<std::size_t>(k)] &&
             (near_[static_cast<std::size_t>(Prev(k))] || near_[static_cast<std::size_t>(Next(k))]))
-            items.push_back({k, 0, Unit(k), k});
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        return a.origin < b.origin || (a.origin == b.origin && a.order < b.order);
-    });
-    for (const Item& item : items) {
-        items_.push_back(item.unit);
-        if (item.stockSlot >= 0) farItems_.emplace_back(item.unit, item.stockSlot);
-    }
-    std::sort(farItems_.begin(), farItems_.end());
+            runEnds.push_back({k, Unit(k), k});
+    OrderItems(elementary_, origins, runEnds);
     for (int k : nearIndex) nearSlots_.emplace_back(Unit(k), k);
     std::sort(nearSlots_.begin(), nearSlots_.end());
     maxSteps_ = elementary_.size() + static_cast<std::size_t>(n_ - nearCount_) + 1;

@@ -303,31 +303,12 @@ std::size_t NearStockSubtraction::FindWalkStart(double refZ, double refX, int& f
 }
 
 void NearStockSubtraction::OrderWalkItems() {
-    // What the walk meets, in the whole arrangement's order: its units by
-    // the slot they come from, and the far units at the ends of each stretch.
-    struct Item {
-        int origin;
-        std::size_t order;
-        CUnit* unit;
-        int farSlot;
-    };
-    std::vector<Item> items;
-    for (std::size_t i = 0; i < elementary_.size(); ++i) {
-        const int origin =
-            std::lower_bound(origins_.begin(), origins_.end(), std::pair<const CUnit*, int>(elementary_[i], -1))
-                ->second;
-        items.push_back({origin, i, elementary_[i], -1});
-    }
+    // What the walk meets: the arrangement's units and the far units at the
+    // ends of each stretch.
+    std::vector<RunEnd> runEnds;
     for (int j = 0; j < m_; ++j)
-        if (Far(j) && (!Far(j - 1) || !Far(j + 1))) items.push_back({n_ + j, 0, Cut(j), j});
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        return a.origin < b.origin || (a.origin == b.origin && a.order < b.order);
-    });
-    for (const Item& item : items) {
-        items_.push_back(item.unit);
-        if (item.farSlot >= 0) farItems_.emplace_back(item.unit, item.farSlot);
-    }
-    std::sort(farItems_.begin(), farItems_.end());
+        if (Far(j) && (!Far(j - 1) || !Far(j + 1))) runEnds.push_back({n_ + j, Cut(j), j});
+    OrderItems(elementary_, origins_, runEnds);
     maxSteps_ = elementary_.size() + static_cast<std::size_t>(farCount_) + 1;
 }
 

@@ -485,6 +485,32 @@ NearWalkEnd RunWalk::Walk(const Vertex& start, int farStart, double refZ, double
     }
 }
 
+void RunWalk::OrderItems(const std::vector<CUnit*>& elementary,
+                         const std::vector<std::pair<const CUnit*, int>>& origins, const std::vector<RunEnd>& runEnds) {
+    struct Item {
+        int origin;
+        std::size_t order;
+        CUnit* unit;
+        int slot;
+    };
+    std::vector<Item> items;
+    items.reserve(elementary.size() + runEnds.size());
+    for (std::size_t i = 0; i < elementary.size(); ++i) {
+        const auto at =
+            std::lower_bound(origins.begin(), origins.end(), std::pair<const CUnit*, int>(elementary[i], -1));
+        items.push_back({at->second, i, elementary[i], -1});
+    }
+    for (const RunEnd& end : runEnds) items.push_back({end.origin, 0, end.unit, end.slot});
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return a.origin < b.origin || (a.origin == b.origin && a.order < b.order);
+    });
+    for (const Item& item : items) {
+        items_.push_back(item.unit);
+        if (item.slot >= 0) farItems_.emplace_back(item.unit, item.slot);
+    }
+    std::sort(farItems_.begin(), farItems_.end());
+}
+
 bool RunWalk::ChainsAlongBoundary() const {
     const std::size_t count = boundary_.size();
     PointGrid starts(count);

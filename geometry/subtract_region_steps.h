@@ -472,6 +472,18 @@ protected:
     // it: each segment's end meets the start of the next segment and of no
     // other. Inside a run each end meets the next unit's start alone.
     bool ChainsAlongBoundary() const;
+    // A far unit at an end of a run: the slot the whole arrangement orders it
+    // by, and its slot in the run.
+    struct RunEnd {
+        int origin;
+        CUnit* unit;
+        int slot;
+    };
+    // Fills the items in the whole arrangement's order: the arrangement's
+    // units by the slot they come from (`origins`, sorted by unit), and the
+    // far units at the ends of the runs.
+    void OrderItems(const std::vector<CUnit*>& elementary, const std::vector<std::pair<const CUnit*, int>>& origins,
+                    const std::vector<RunEnd>& runEnds);
     const CUnit& FirstOf(const Segment& s) const { return s.unit ? *s.unit : *RunUnit(s.first); }
     const CUnit& LastOf(const Segment& s) const { return s.unit ? *s.unit : *RunUnit(LastSlot(s.first, s.count)); }
 
