@@ -22,12 +22,15 @@
 
 #include "geometry/simulation_hook.h"
 #include "geometry/subtract_region_steps.h"
+#include "platform/core/process_state.h"
 
 namespace zarvento {
 
 namespace {
 
 bool wholeStockOnly = false;
+
+ZARVENTO_STATE_RESET { wholeStockOnly = false; }
 
 int Subtract(Contour& stock, Contour& cutter, bool takeCutter, double refZ, double refX, RemovedUnitList& removed,
              AddedUnitList& added, int stepIndex, int stepCount) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "geometry/subtract_region_steps.h"
+#include "platform/core/process_state.h"
 
 namespace zarvento {
 
@@ -38,6 +39,8 @@ constexpr int kNearStockMinCutterUnits = 32;
 constexpr int kNearStockMaxStockUnits = 32;
 
 int nearStockSubtractions = 0;
+
+ZARVENTO_STATE_RESET { nearStockSubtractions = 0; }
 
 class NearStockSubtraction : private RunWalk {
 public:
