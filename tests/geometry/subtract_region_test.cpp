@@ -864,5 +864,26 @@ TEST_F(SubtractRegionTest, LongCutterStretchesMatchTheWholeArrangement) {
     }
 }
 
+// The checks' switch to the whole arrangement and the count of near-stock
+// subtractions are process state: a reset between jobs puts the near engines
+// back and the count to nought.
+TEST_F(SubtractRegionTest, AResetPutsTheNearEnginesBack) {
+    const std::vector<Corner> overTop{{-5, 5, false}, {-5, -8, true}, {45, -8, false}, {45, 5, false}};
+    const auto subtract = [&] {
+        auto stock = MakeContour(kBar);
+        auto cutter = LongCutter(overTop, 0.2, 0.3, false);
+        return SubtractOrThrow(*stock, cutter.get(), nullptr, 20, -15).crossings;
+    };
+    ASSERT_GE(subtract(), 2);
+    ASSERT_EQ(NearStockSubtractionCount(), 1);
+    SetWholeStockSubtraction(true);
+    ASSERT_GE(subtract(), 2);
+    EXPECT_EQ(NearStockSubtractionCount(), 1);
+    ResetProcessState();
+    EXPECT_EQ(NearStockSubtractionCount(), 0);
+    ASSERT_GE(subtract(), 2);
+    EXPECT_EQ(NearStockSubtractionCount(), 1);
+}
+
 }  // namespace
 }  // namespace zarvento
