@@ -829,12 +829,6 @@ std::vector<ClearanceMove> ComputedMoves(const CTurn& op) {
     return moves;
 }
 
-namespace {
-
-// A groove's blade drives the corner its cycle binds; the edge runs on along
-// Z to the other corner, whose nose lies the width less both corners' radii
-// off, followed as circles near enough that what stands between them reaches
-// one. The offsets along Z of the circles followed (0: the nose).
 std::vector<double> BladeCorners(const CTurn& op, double r) {
     std::vector<double> along{0.0};
     if (const auto* groove = dynamic_cast<const CTurnMnogoProhod*>(&op);
@@ -846,6 +840,8 @@ std::vector<double> BladeCorners(const CTurn& op, double r) {
     }
     return along;
 }
+
+namespace {
 
 // The tool's outline beyond its nose followed against the part and the
 // stock, as the simulation cuts with it: along every move but those of a

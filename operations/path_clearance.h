@@ -230,6 +230,13 @@ struct ClearanceMove {
 // The moves of the operation's computed frames, in order.
 std::vector<ClearanceMove> ComputedMoves(const CTurn& op);
 
+// A groove's blade drives the corner its cycle binds; the edge runs on along
+// Z to the other corner, whose nose lies the width less both corners' radii
+// off, followed as circles near enough that what stands between them reaches
+// one. The offsets along Z of the circles followed (0: the nose), for a nose
+// of radius r.
+std::vector<double> BladeCorners(const CTurn& op, double r);
+
 // The first intrusion of a sequence of the operation's moves (the
 // operation gives the tool), or none. Outlines that are null or empty are
 // not checked against. The tool's outline is the contour its model gave

@@ -33,6 +33,7 @@
 #include "platform/processes/module.h"
 #include "program_checks.h"
 #include "random_profiles.h"
+#include "refusal_checks.h"
 #include "test_support.h"
 
 namespace zarvento::test {
@@ -198,6 +199,14 @@ protected:
         ToolModelText::Convert((folder.Path() / "catalog.txt").string(), (folder.Path() / "catalog.rdp").string());
         ToolModelText::Convert(FixturePath("tools/turning_tool.txt"), (folder.Path() / "turning.rdp").string());
     }
+    void TearDown() override {
+        TellOpenFaults(openFaults);
+        PlanHostTest::TearDown();
+    }
+
+    // The refusals a bore's contour pass still makes past a place its tool
+    // could touch: told, not failed.
+    std::vector<std::string> openFaults;
 
     // A new part document of the section with its coordinate system under
     // the post-processor, the bar and the two boring bars; the units of its
@@ -295,6 +304,9 @@ protected:
         written = WritePlan();
         EXPECT_TRUE(written.faults.empty()) << written.text;
         if (written.judged) return "";
+        // Refused only where the tool cannot go, but for what a bore's
+        // contour pass still does.
+        EXPECT_EQ(PlanBuilderFault(nullptr, &openFaults), "") << written.text;
         for (int i = 0; i < plan.GetTurnCount(); ++i)
             if (plan.GetTurn(i)->HasMessage()) return plan.GetTurn(i)->messageText;
         return "refused without a message";

@@ -26,6 +26,7 @@
 #include "platform/documents/settings_record.h"
 #include "program_checks.h"
 #include "random_profiles.h"
+#include "refusal_checks.h"
 
 namespace zarvento {
 namespace {
@@ -73,6 +74,14 @@ protected:
             test::SetToolVariable(*tool, "fi1", 32.0);
         }
     }
+    void TearDown() override {
+        test::TellOpenFaults(openFaults);
+        test::OperationTest::TearDown();
+    }
+
+    // The refusals a bore's contour pass still makes past a place its tool
+    // could touch: told, not failed.
+    std::vector<std::string> openFaults;
 
     // The plan for the profile in the runner's bar: multi-pass roughing at
     // depth t, and the finishing by the operation (a finishing depth of 0.5)
@@ -142,6 +151,9 @@ protected:
                         << fault;
                 else
                     EXPECT_EQ(fault, "");
+                // Refused only where the tool cannot go, but for what a
+                // bore's contour pass still does.
+                EXPECT_EQ(test::PlanBuilderFault(r.part.get(), &openFaults), "") << fault;
                 const test::OutlineGouge gouge = test::DeepestOutlineGouge(op, *r.part, *tool.pContour);
                 EXPECT_LT(gouge.depth, 0.01) << "with the tool at (" << gouge.z << ", " << gouge.x << ")";
             }
@@ -226,7 +238,12 @@ protected:
         const test::WrittenPlan w = test::WritePlan();
         std::swap(spid.pDetailContour, section);
         EXPECT_TRUE(w.faults.empty());
-        if (!w.judged) return false;
+        if (!w.judged) {
+            // Refused only where the tool cannot go, but for what a bore's
+            // contour pass still does.
+            EXPECT_EQ(test::PlanBuilderFault(r.part.get(), &openFaults), "") << w.text;
+            return false;
+        }
         test::MachiningCheck check(*r.bar, *r.part);
         for (int i = 0; i < plan.GetTurnCount(); ++i) {
             const CTurn& op = runner->Operation(i);

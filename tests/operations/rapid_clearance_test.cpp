@@ -36,6 +36,7 @@
 #include "post/program.h"
 #include "program_checks.h"
 #include "random_profiles.h"
+#include "refusal_checks.h"
 #include "test_support.h"
 
 namespace zarvento::test {
@@ -110,6 +111,8 @@ protected:
             CTurn& op = Operation(i);
             if (!op.HasMessage()) CheckPathClearance(op);
             if (!op.HasMessage()) continue;
+            // Counted, and refused only where the tool cannot go.
+            EXPECT_EQ(BuilderFault(op, *GetSPID()->GetDetailContour()), "");
             ++refusals[MessageKind(op.messageText)];
             refused = true;
         }
