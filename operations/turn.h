@@ -267,9 +267,10 @@ public:
     // Makes at feed the stretches of the path's rapids that come nearer than
     // the clearance to the part or the stock standing (the part's section,
     // the stock before the operation until its first feed move, the stock
-    // it leaves), but for a rapid that gets out from where a cut left the
-    // tool; a blade's (the cut-off's, a multi-pass groove's) until it first
-    // cuts.
+    // it leaves, and the surface of the stock before it the tool's outline
+    // has not swept along the feed moves so far), but for a rapid that gets
+    // out from where a cut left the tool; a blade's (the cut-off's, a
+    // multi-pass groove's) until it first cuts.
     void FeedWithinClearance();
     // The idle approach to (z, x), the start of the first working move.
     void MoveToStart(double x, double z);

@@ -26,12 +26,15 @@ struct RandomProfile {
 struct ProfileWriter {
     std::string text;
     double z, x;
+    // The lowest X the units reach (the arcs are quarters: at an end).
+    double lowest = 0.0;
 
     void Line(double z2, double x2) {
         text += "LineSeg( " + FormatDouble(z) + "," + FormatDouble(x) + ", " + FormatDouble(z2) + "," +
                 FormatDouble(x2) + ", 1 );\n";
         z = z2;
         x = x2;
+        lowest = std::min(lowest, x2);
     }
     void Arc(double cz, double cx, double r, double z2, double x2, int dir) {
         text += "ArcByPoint( " + FormatDouble(cz) + "," + FormatDouble(cx) + ", " + FormatDouble(r) + ", " +
@@ -39,6 +42,7 @@ struct ProfileWriter {
                 std::to_string(dir) + ", 1 );\n";
         z = z2;
         x = x2;
+        lowest = std::min(lowest, x2);
     }
 };
 
@@ -152,6 +156,7 @@ struct BackFaceProfile {
     std::string text;
     int lastWork = 0;
     double backZ = 0.0;
+    double diameter = 0.0;  // the part's greatest
 };
 
 inline BackFaceProfile RandomBackFaceProfile(std::mt19937& random) {
@@ -166,6 +171,7 @@ inline BackFaceProfile RandomBackFaceProfile(std::mt19937& random) {
     BackFaceProfile p;
     p.lastWork = static_cast<int>(std::count(w.text.begin(), w.text.end(), '\n'));
     p.backZ = w.z;
+    p.diameter = -2.0 * w.lowest;
     w.Line(w.z, 0.0);
     p.text = w.text;
     return p;

@@ -239,6 +239,67 @@ TEST_F(RapidClearanceTest, RandomShaftsComeToTheStockAtFeedInEveryStrategyAndPos
     EXPECT_GE(written * 10, plans * 9) << written << " of " << plans << " plans written; refused:\n" << counted.str();
 }
 
+// Random shafts in bars only a little over them (0.2 to 3 mm on the
+// diameter) that overhang the face by up to 5 mm, roughed along Z, across and
+// along the profile, with and without the plan angles, with either tool (the
+// contour pass with the other), at
+// a random depth of cut and retract distance, with a contour pass after; and
+// a contour pass alone in a bar up to 1 mm over the part and its face. As
+// the main job writes them with ISO_Lathe, every rapid of the program keeps
+// its operation's clearance off the part and off the stock as it stands at
+// that move (the bar less what the feed moves before took), the raw sawn
+// face and the raw bar included.
+TEST_F(RapidClearanceTest, RandomShaftsInCloseBarsKeepTheClearanceFromTheRawStock) {
+    constexpr int kRuns = test::kSanitizedBuild ? 2 : 20;
+    std::mt19937 random(5309);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const auto pick = [&](double lo, double hi) { return std::round((lo + (hi - lo) * unit(random)) * 100) / 100; };
+    std::map<std::string, int> refusals;
+    int plans = 0, written = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const BackFaceProfile part = RandomBackFaceProfile(random);
+        const std::string work = " work=1-" + std::to_string(part.lastWork);
+        for (int strategy = 0; strategy <= 3; ++strategy) {
+            for (const bool angles : {false, true}) {
+                // Strategy 0: the contour pass alone, in a bar it finishes in one pass.
+                if (strategy == 0 && angles) continue;
+                const double overhang = strategy == 0 ? pick(0.0, 1.0) : pick(0.0, 5.0);
+                const double diameter =
+                    std::round((part.diameter + (strategy == 0 ? pick(0.2, 1.0) : pick(0.2, 3.0))) * 100) / 100;
+                const std::string spid =
+                    "L=60 D=" + FormatDouble(diameter) + " Z=" + FormatDouble(overhang) + " x0=45 z0=32";
+                // The operations' moves are told apart by their tools.
+                const int roughing = 1 + static_cast<int>(random() % 2);
+                const std::string finishing = "tool=" + std::to_string(3 - roughing) + work +
+                                              (random() % 2 ? " direction=along" : "") + "\ncreate 2";
+                std::vector<std::string> operations = {finishing};
+                if (strategy > 0)
+                    operations.insert(operations.begin(),
+                                      "tool=" + std::to_string(roughing) + work + " cycle.P3=" +
+                                          std::to_string(strategy) + " cycle.I=" + FormatDouble(pick(0.5, 3.0)) +
+                                          " cycle.P1=" + FormatDouble(pick(0.3, 2.0)) + (angles ? " cycle.P7=2" : "") +
+                                          " allowance=" + FormatDouble(pick(0.0, 0.5)) + "\ncreate 1");
+                std::string trace = "run " + std::to_string(run) + ", " + spid + "\n";
+                for (const std::string& op : operations) trace += op + "\n";
+                SCOPED_TRACE(trace + part.text);
+                HostDocumentPtr doc = MakePlan(part.text, spid, operations, "ISO_Lathe");
+                ++plans;
+                if (!Refusals(refusals)) {
+                    ++written;
+                    std::string text;
+                    const std::vector<ReadMove> moves = WrittenMoves("ISO_Lathe", text);
+                    EXPECT_EQ(ReadBackFault(moves, *BarContour(60, diameter, 0, overhang)), "") << text;
+                }
+                ClosePlan(doc);
+            }
+        }
+    }
+    std::ostringstream counted;
+    for (const auto& [kind, count] : refusals) counted << count << " \"" << kind << "\"\n";
+    EXPECT_EQ(refusals.count(kRapidIntoStock), 0u) << counted.str();
+    EXPECT_GE(written * 10, plans * 8) << written << " of " << plans << " plans written; refused:\n" << counted.str();
+}
+
 // Small plans of the places where a rapid came nearer than the clearance,
 // each read as the main job writes it with ISO_Lathe: no operation refused,
 // and every rapid the clearance off the part and the stock standing, in the
@@ -335,6 +396,19 @@ TEST_F(RapidClearanceTest, EachPlaceThatCameNearAtRapidComesAtFeed) {
          50,
          44,
          2},
+        // The clean-up pass of a facing came down at rapid behind the
+        // passes onto its start over the raw bar behind the part, 1.67 off
+        // it, inside the 1.71 asked.
+        {"a facing's clean-up pass over the raw bar",
+         "LineSeg( 0,0, 0,-12.23, 1 );\nLineSeg( 0,-12.23, -3.69,-12.23, 1 );\n"
+         "ArcByPoint( -3.69,-13.52, 1.29, -3.69,-12.23, -4.98,-13.52, 1, 1 );\n"
+         "LineSeg( -4.98,-13.52, -4.98,-15.58, 1 );\nLineSeg( -4.98,-15.58, -7.66,-15.58, 1 );\n"
+         "LineSeg( -7.66,-15.58, -7.66,0, 1 );\n",
+         "L=60 D=33.83 Z=2.18 x0=45 z0=32",
+         {"tool=2 work=1-5 cycle.P3=2 cycle.I=1.47 cycle.P1=1.71 cycle.P7=2 allowance=0.29\ncreate 1"},
+         60,
+         33.83,
+         2.18},
         // The cut-off came at rapid onto the bar's surface, and went back
         // there from the cut: its approach stood 1 mm off the part, which
         // the bar overhangs by 1 mm.

@@ -267,6 +267,9 @@ TEST_F(PanelProgramTest, AMissingToolModelIsSaidOnce) {
     ASSERT_NO_FATAL_FAILURE(MakePlan("ISO_Lathe"));
     const fs::path model = folder.Path() / "roughing_tool.rdp";
     ASSERT_TRUE(fs::remove(model));
+    // The paths read the outline from the model while it was there: it is
+    // let go of, as in a plan opened once the model is gone.
+    dynamic_cast<CTurn&>(*GetPLAN()->GetTurn(0)).GetTool()->pContour.reset();
     MessageLog::Instance().Clear();
     Program("ok\n");
     EXPECT_EQ(script.CommandsFailed(), 0);
