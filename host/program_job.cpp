@@ -135,6 +135,8 @@ int RunProgramJob(int argc, char** argv) {
         // it will be saved, and saved only when judged right.
         CheckedProgram program;
         const bool made = program.Make();
+        // Whatever the verdict, the job ends here.
+        program.EndsTheJob();
         ReportWorkLeft(plan);
         for (const std::string& line : program.Console()) std::cerr << "script: " << line << "\n";
         if (!made) {

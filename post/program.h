@@ -101,6 +101,13 @@ public:
     // operations once more.
     void SwitchOffRadiusCorrection();
     void RestoreRadiusCorrection();
+    // Forgets the corrections kept: restoring does nothing, and no operation
+    // is calculated again. For a job that ends with its program, after which
+    // nothing reads the plan.
+    void KeepRadiusCorrectionOff() {
+        keptCorrection_.reset();
+        switchedOff_.clear();
+    }
 
     // Takes another program's frame list as pointers, with the operation
     // each frame belongs to; its own frames stay the other's.
