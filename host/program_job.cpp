@@ -89,7 +89,8 @@ void ReportRefusal(const ProgramVerdict& verdict) {
 }
 
 // The synchronisation rebuilds the plan from the document's records and
-// calculates every operation, once. The command saves no document: what the
+// calculates every operation, once, for a batch job: no plan tree, no
+// hidden document. The command saves no document: what the
 // document holds only for its next opening or save leaves it as soon as the
 // plan has taken it, making room for the calculation, the program and its
 // check. The part's kept section goes as it is taken (a section made from the
@@ -98,7 +99,7 @@ void ReportRefusal(const ProgramVerdict& verdict) {
 void SynchronizeWithoutSaving(CPLAN& plan, HostDocument& doc) {
     {
         const ForgetOnceTaken takenOnce;
-        plan.Synchronize();
+        plan.Synchronize(CPLAN::Road::Batch);
     }
     ForgetKeptSection(doc);
 }
@@ -135,6 +136,8 @@ int RunProgramJob(int argc, char** argv) {
         // it will be saved, and saved only when judged right.
         CheckedProgram program;
         const bool made = program.Make();
+        // Whatever the verdict, the job ends here.
+        program.EndsTheJob();
         ReportWorkLeft(plan);
         for (const std::string& line : program.Console()) std::cerr << "script: " << line << "\n";
         if (!made) {

@@ -109,6 +109,11 @@ public:
     // stays to be saved (a verdict on the frames' text not asked for before
     // cannot be given now).
     void Release();
+    // For a job that ends with this program (the program command): the
+    // radius corrections stay off when it goes, and the operations the
+    // program made without them are not calculated again for a plan that
+    // nothing reads after it.
+    void EndsTheJob() { program_.KeepRadiusCorrectionOff(); }
     // Saves a text judged right, replacing the file as a whole; false (with
     // the writer's reason shown and in SaveError) otherwise.
     bool Save(const std::string& path, Text text = Text::Program);

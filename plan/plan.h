@@ -190,8 +190,16 @@ public:
     bool IsLSCDefined();
     // False, after "Задайте контур заготовки", when no stock contour results.
     bool HasSourceContour();
+    // Whom the plan is read and calculated for, from its synchronisation on:
+    // the host's windows (the plan tree made when there is none; each
+    // calculation in the hidden work document, so that the user's document
+    // does not change under its window), or a batch job, which has no window:
+    // no tree is made, and the calculation works in the part's document,
+    // the active one, with its drawing going to the work document.
+    enum class Road { Windows, Batch };
+    Road GetRoad() const { return road_; }
     // DoSynchronizationData, remembering which document was synchronised.
-    void Synchronize();
+    void Synchronize(Road road = Road::Windows);
     // True when the active document is not the one the plan was synchronised
     // with: another path, or another document object (two unsaved documents
     // both have an empty path).
@@ -255,6 +263,7 @@ private:
     };
     std::vector<ModalBefore> modalBefore_;
     void ForgetCalculation() { modalBefore_.clear(); }
+    Road road_ = Road::Windows;
     PlanTurn* currentTurn = nullptr;
     // Copies handed out by address.
     struct Slots {

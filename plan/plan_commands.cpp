@@ -53,7 +53,8 @@ bool CPLAN::HasSourceContour() {
     return false;
 }
 
-void CPLAN::Synchronize() {
+void CPLAN::Synchronize(Road road) {
+    road_ = road;
     synchronisedDocument = ActiveHostDocument();
     try {
         DoSynchronizationData(*this);

@@ -3,6 +3,8 @@
 #include "plan/plan.h"
 
 #include <algorithm>
+#include <optional>
+
 #include "plan/spid.h"
 #include "platform/core/busy_flag.h"
 #include "platform/core/host_error.h"
@@ -71,10 +73,14 @@ void CPLAN::CalculateFrom(std::size_t first, const ModalStateRecord* modal, std:
     BusyFlagGuard busy;
     HostApplication* app = HostApplicationObject();
     if (!app) throw HostError(E_POINTER_, "no host application");
-    HostDocumentPtr hidden = CreateHiddenDocument();
-    ActiveDocumentSwitch userDocumentBack(*app, hidden);
+    // Under the host's windows the hidden work document is made the active
+    // one, so that the user's document does not change under its window; a
+    // batch job has no window, and its part's document stays the active one.
+    std::optional<ActiveDocumentSwitch> userDocumentBack;
+    if (road_ == Road::Windows) userDocumentBack.emplace(*app, CreateHiddenDocument());
+    // What the paths draw goes to the work document either way.
     ActiveDocument2DSwitch drawIntoHidden(HiddenWorkDocument2D());
-    RefreshHostView();
+    if (road_ == Road::Windows) RefreshHostView();
     ResetModalState();
     // The description's texts and the program builder's lists are not the
     // calculation's: they stay as the reset leaves them.

@@ -121,11 +121,13 @@ void DoSynchronizationData(CPLAN& plan) {
 
     plan.Load();
     // An existing tree is emptied to a new root; without a control the tree
-    // is made now.
-    if (GetPlanTree().Control()) {
-        GetPlanTree().Reset();
-    } else {
-        GetPlanTree().Create();
+    // is made now. A batch job has no window to show one.
+    if (plan.GetRoad() == CPLAN::Road::Windows) {
+        if (GetPlanTree().Control()) {
+            GetPlanTree().Reset();
+        } else {
+            GetPlanTree().Create();
+        }
     }
     DeleteSPID();
     CSPID* spid = GetSPID();

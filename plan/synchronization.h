@@ -45,7 +45,8 @@ bool ShowCycleRefusedNotice(const std::string& postProcessor, const std::string&
 
 // Rebuilds the plan data (a new instance with its own session directory) and
 // the plan's operations from the active document's records, recalculates the
-// plan and refreshes its tree. E_POINTER without an active document. A value
+// plan and refreshes its tree (none is made for a batch job: see
+// CPLAN::Road). E_POINTER without an active document. A value
 // that cannot be read raises HostError; the flags are put back on every exit
 // and nothing is written to the document before the whole load succeeded.
 void DoSynchronizationData(CPLAN& plan);

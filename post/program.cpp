@@ -15,9 +15,9 @@ ProgramUnits& ProgramUnits::Global() {
 
 ZARVENTO_STATE_RESET { ProgramUnits::Global() = ProgramUnits{}; }
 
-void CPROGRAM::FillListFromText(ListControl* list, std::string_view text) {
-    if (list == nullptr) return;
-    list->Clear();
+void CPROGRAM::FillListFromText(std::vector<std::string>* lines, std::string_view text) {
+    if (lines == nullptr) return;
+    lines->clear();
     // Scripts on this system end lines with LF alone and their last line
     // often without any end; every form of line end counts, and the last
     // piece is a line too.
@@ -28,7 +28,7 @@ void CPROGRAM::FillListFromText(ListControl* list, std::string_view text) {
         do {
             const std::string_view piece = line.substr(0, kListLineBytes);
             line.remove_prefix(piece.size());
-            list->AddLine(Cp1251ToUtf8(piece));
+            lines->push_back(Cp1251ToUtf8(piece));
             ++added;
         } while (!line.empty() && added < kMaxListLines);
     }

@@ -12,7 +12,6 @@
 
 #include "geometry/step_array.h"
 #include "nc/cadre_iso.h"
-#include "platform/dialogs/list_control.h"
 #include "post/program_units.h"
 
 namespace zarvento {
@@ -70,7 +69,7 @@ public:
     static constexpr std::size_t kMaxOutputLines = CCadreISO::kMaxProgramLines;
     static constexpr std::size_t kMaxPathBytes = 50000;
     static constexpr std::size_t kMaxPathLines = 10000;
-    // Console lines longer than this go on in the next list item.
+    // Console lines longer than this go on in the next line.
     static constexpr std::size_t kListLineBytes = 512;
     static constexpr std::size_t kMaxListLines = 10000;
 
@@ -102,6 +101,13 @@ public:
     // operations once more.
     void SwitchOffRadiusCorrection();
     void RestoreRadiusCorrection();
+    // Forgets the corrections kept: restoring does nothing, and no operation
+    // is calculated again. For a job that ends with its program, after which
+    // nothing reads the plan.
+    void KeepRadiusCorrectionOff() {
+        keptCorrection_.reset();
+        switchedOff_.clear();
+    }
 
     // Takes another program's frame list as pointers, with the operation
     // each frame belongs to; its own frames stay the other's.
@@ -179,10 +185,10 @@ public:
     // whole; true when it ended well, with or without "output.tmp" (a
     // missing one is shown and is the caller's to judge). Whatever the script
     // left running when it ended is ended too.
-    bool RunPostProcessor(ListControl* program, ListControl* messages);
-    // Shows "output.tmp" in the list; false without a list, or (with the
+    bool RunPostProcessor(std::vector<std::string>* program, std::vector<std::string>* messages);
+    // Reads "output.tmp" into `lines`; false without them, or (with the
     // cause shown and kept) without a regular file that is read whole.
-    bool ReadOutputFile(ListControl* list);
+    bool ReadOutputFile(std::vector<std::string>* lines);
     // Why the last script run or output reading failed, in the words of the
     // message shown; empty after one that went well.
     const std::string& ScriptError() const { return scriptError_; }
@@ -190,9 +196,10 @@ public:
     // block numbers.
     void ReadPathFile();
 
-    // Replaces the list's items by the lines of a text in the 8-bit Cyrillic
-    // code page; CR, LF and CR LF each end a line.
-    static void FillListFromText(ListControl* list, std::string_view text);
+    // Replaces `lines` by the lines of a text in the 8-bit Cyrillic code
+    // page; CR, LF and CR LF each end a line. Plain lines, whoever shows
+    // them: a batch job has no list control.
+    static void FillListFromText(std::vector<std::string>* lines, std::string_view text);
 
     // The program frames in output order; pointers only.
     StepArray<CCadreISO*> frames{kFrameStep};

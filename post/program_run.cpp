@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "platform/core/messages.h"
-#include "platform/dialogs/list_control.h"
 #include "post/program.h"
 #include "post/program_plan_links.h"
 #include "post/python_run.h"
@@ -36,16 +35,16 @@ bool CPROGRAM::PassThroughScript(std::vector<std::string>& lines, std::vector<st
     if (frameText != nullptr) frameText->clear();
     if (!UsesScript()) return true;
     if (!SaveInputFile(lines)) return false;
-    ListControl program;
-    ListControl console;
+    std::vector<std::string> program;
+    std::vector<std::string> console;
     const bool ran = RunPostProcessor(&program, &console);
-    if (messages != nullptr) *messages = console.Lines();
+    if (messages != nullptr) *messages = std::move(console);
     if (!ran) return false;
     // The run has already shown why when the script left no program.
     if (!ScriptError().empty()) return false;
     ReadPathFile();
     if (frameText != nullptr) *frameText = std::move(lines);
-    lines = program.Lines();
+    lines = std::move(program);
     return true;
 }
 

@@ -53,7 +53,7 @@ std::string LoadNote() {
 
 }  // namespace
 
-bool CPROGRAM::RunPostProcessor(ListControl* program, ListControl* messages) {
+bool CPROGRAM::RunPostProcessor(std::vector<std::string>* program, std::vector<std::string>* messages) {
     scriptError_.clear();
     const std::string python = SettingsRecord::Global().pythonPath;
     const ProgramPlanLinks* links = GetProgramPlanLinks();
@@ -183,8 +183,8 @@ bool ReadOutputBytes(const std::filesystem::path& path, std::size_t cap, std::st
 
 }  // namespace
 
-bool CPROGRAM::ReadOutputFile(ListControl* list) {
-    if (list == nullptr) return false;
+bool CPROGRAM::ReadOutputFile(std::vector<std::string>* lines) {
+    if (lines == nullptr) return false;
     std::string text, cause;
     if (!ReadOutputBytes(TemporaryDirectory() / kOutputFileName, kMaxOutputBytes, text, cause)) {
         if (cause.rfind("Скрипт не создал", 0) == 0)
@@ -206,11 +206,11 @@ bool CPROGRAM::ReadOutputFile(ListControl* list) {
                                       std::to_string(kMaxOutputLines) + " строк.");
         return false;
     }
-    std::vector<std::string> lines = SplitLines(text);
+    std::vector<std::string> read = SplitLines(text);
     text.clear();
     text.shrink_to_fit();
-    for (std::string& line : lines) line = Cp1251ToUtf8(line);
-    list->SetLines(std::move(lines));
+    for (std::string& line : read) line = Cp1251ToUtf8(line);
+    *lines = std::move(read);
     return true;
 }
 

@@ -238,7 +238,7 @@ std::optional<std::string> RunMergeScript(CSPID& spid, CPostProcessor& exportPos
     RemoveFile(temporary / kPathFileName);
     spid.SetPostProcessor(&exportPost);
     CPROGRAM merge;
-    ListControl output, console;
+    std::vector<std::string> output, console;
     if (!merge.RunPostProcessor(&output, &console)) return std::nullopt;
     return ReadScriptAnswer(temporary / kPathFileName);
 }

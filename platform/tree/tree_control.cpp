@@ -8,6 +8,7 @@
 #include "platform/core/host_error.h"
 #include "platform/core/host_faults.h"
 #include "platform/core/utf8_text.h"
+#include "platform/core/window_controls.h"
 
 namespace zarvento {
 
@@ -80,7 +81,9 @@ void LabelEditBox::OnKillFocus(HostWindow*) { tree_.EndEditLabelNow(false); }
 
 // --- items ---
 
-TreeControl::TreeControl(HostWindow* parent, int controlId) : HostWindow(parent, controlId) {}
+TreeControl::TreeControl(HostWindow* parent, int controlId) : HostWindow(parent, controlId) {
+    NoteWindowControlMade(WindowControlKind::Tree);
+}
 
 TreeControl::~TreeControl() { owner_ = nullptr; }
 

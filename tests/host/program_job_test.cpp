@@ -37,6 +37,7 @@
 #include "host_test_support.h"
 #include "operations/path_clearance.h"
 #include "operations/turn.h"
+#include "platform/core/window_controls.h"
 #include "platform/processes/module.h"
 #include "reports/export_kit.h"
 #include "test_parts.h"
@@ -193,6 +194,36 @@ TEST_F(ProgramJobTest, APathIntoThePartIsRefusedAndNoProgramWritten) {
         << err;
     EXPECT_NE(err.find("no program is written"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists("bad.nc"));
+}
+
+// The main job is a batch job: it makes no window control, neither the
+// plan tree (whose control is registered, as on a user's machine) nor a list
+// for a script's output, whether the program is the frames' own text or the
+// script's. The run that shows the plan tree makes one: the count sees it.
+TEST_F(ProgramJobTest, TheMainJobMakesNoTreeAndNoListControl) {
+    fs::copy_file(source / "POSTPROCESSORS" / "ISO_Python.py3", "POSTPROCESSORS/ISO_Python.py3");
+    std::string scripted = MakePart("shaft.profile");
+    scripted.replace(scripted.find("ISO_Lathe"), std::string("ISO_Lathe").size(), "ISO_Python");
+    std::ofstream("scripted.zsc") << scripted;
+    const std::size_t treesBefore = WindowControlsMade(WindowControlKind::Tree);
+    ASSERT_EQ(test::RunCapturedCommand({"zarvento", "run", "--new", "scripted.rdp", "scripted.zsc"}, RunScript).exit,
+              kExitOk);
+    ASSERT_EQ(test::RunCapturedCommand({"zarvento", "run", "scripted.rdp", "plan.zsc"}, RunScript).exit, kExitOk);
+    EXPECT_GT(WindowControlsMade(WindowControlKind::Tree), treesBefore);
+
+    for (const char* part : {"part.rdp", "scripted.rdp"}) {
+        SCOPED_TRACE(part);
+        const std::size_t trees = WindowControlsMade(WindowControlKind::Tree);
+        const std::size_t lists = WindowControlsMade(WindowControlKind::List);
+        const test::CommandRun job =
+            test::RunCapturedCommand({"zarvento", "program", part, "-o", "part.nc"}, RunProgramJob);
+        ASSERT_EQ(job.exit, kExitOk) << job.err;
+        EXPECT_EQ(WindowControlsMade(WindowControlKind::Tree) - trees, 0u);
+        EXPECT_EQ(WindowControlsMade(WindowControlKind::List) - lists, 0u);
+    }
+    EXPECT_NE(test::RunCapturedCommand({"zarvento", "program", "scripted.rdp", "-o", "part.nc"}, RunProgramJob)
+                  .err.find("script: ISO_Python:"),
+              std::string::npos);
 }
 
 // A roughing whose passes stop short of its working contour (here lifted

@@ -425,7 +425,8 @@ TEST_F(ProgramRoadsTest, AMultiPassGrooveAskedAsACycleIsPlungedWithTheNotice) {
 // The main job calculates the plan once: the synchronisation's calculation
 // is the only whole one. A finishing pass the machine compensates (G42) is
 // judged as calculated, then calculated alone without its offset for the
-// program and once more with it afterwards, and the program has it as G42.
+// program, and the program has it as G42; the job ends there, so it is not
+// calculated again with its offset.
 TEST_F(ProgramRoadsTest, TheMainJobCalculatesThePlanOnce) {
     Plan("once.rdp", "ISO_Lathe", kRoughAndFinish);
     for (const bool compensated : {false, true}) {
@@ -438,7 +439,7 @@ TEST_F(ProgramRoadsTest, TheMainJobCalculatesThePlanOnce) {
         ASSERT_EQ(Command({"zarvento", "program", "once.rdp", "-o", "once.nc"}, RunProgramJob), kExitOk) << lastErr;
         const CPLAN::CalculationCounts& after = CPLAN::Calculations();
         EXPECT_EQ(after.plans - before.plans, 1);
-        EXPECT_EQ(after.singleTurns - before.singleTurns, compensated ? 2 : 0);
+        EXPECT_EQ(after.singleTurns - before.singleTurns, compensated ? 1 : 0);
         EXPECT_EQ(ReadAll("once.nc").find(" G42\r\n") != std::string::npos, compensated);
     }
 }

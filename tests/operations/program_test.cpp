@@ -434,5 +434,24 @@ TEST_F(ProgramTest, RadiusCorrectionIsOffWhileTheMachineCompensatesAndComesBackF
     EXPECT_TRUE(runner->Operation(0).isCorrectRadius);
 }
 
+// A program that ends its job leaves the corrections off: the operation
+// made without its correction is calculated once, not again as the program
+// goes.
+TEST_F(ProgramTest, AProgramThatEndsTheJobCalculatesNoOperationAgain) {
+    runner->Operation(0).DirRcorrect = 1;
+    runner->Version("17").Run();
+    const CPLAN::CalculationCounts before = CPLAN::Calculations();
+    {
+        CPROGRAM program;
+        RadiusCorrectionOff off(program);
+        EXPECT_FALSE(runner->Operation(0).isCorrectRadius);
+        EXPECT_EQ(CPLAN::Calculations().singleTurns - before.singleTurns, 1);
+        program.KeepRadiusCorrectionOff();
+    }
+    EXPECT_EQ(CPLAN::Calculations().singleTurns - before.singleTurns, 1);
+    EXPECT_EQ(CPLAN::Calculations().plans, before.plans);
+    EXPECT_FALSE(runner->Operation(0).isCorrectRadius);
+}
+
 }  // namespace
 }  // namespace zarvento

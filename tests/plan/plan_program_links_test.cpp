@@ -50,12 +50,12 @@ TEST_F(PlanProgramLinksTest, TheInstalledScriptPostProcessorConvertsTheProgram) 
                     .ok);
     CPROGRAM program;
     program.indCODE = 1;
-    ListControl output;
-    ListControl messages;
+    std::vector<std::string> output;
+    std::vector<std::string> messages;
     ASSERT_TRUE(program.RunPostProcessor(&output, &messages));
     // The comment in Latin letters, as the template posts write it.
-    EXPECT_EQ(output.Lines(), (Lines{"%", "(Val)", "N0005 G00  X20 Z2", "N0010 G01  Z-10 F0.2", "N0015 M05", "%"}));
-    EXPECT_EQ(messages.Lines(), Lines{"ISO_Python: 3 blocks, coding 1, units mm"});
+    EXPECT_EQ(output, (Lines{"%", "(Val)", "N0005 G00  X20 Z2", "N0010 G01  Z-10 F0.2", "N0015 M05", "%"}));
+    EXPECT_EQ(messages, Lines{"ISO_Python: 3 blocks, coding 1, units mm"});
 
     test::NumberedMoves moves(program);
     program.ReadPathFile();

@@ -83,8 +83,8 @@ protected:
 
     test::ProgramLinksStandIn links;
     CPROGRAM program;
-    ListControl output;
-    ListControl messages;
+    std::vector<std::string> output;
+    std::vector<std::string> messages;
 };
 
 TEST(ScriptArgumentsTest, CompositionByCodesExportAndUnits) {
@@ -115,11 +115,11 @@ TEST_F(ProgramScriptTest, TheScriptConvertsTheProgramInTheTemporaryFolder) {
     program.indCODE = 1;
     program.nINCH = 1;
     WriteInput({" N001  G00 X40 Z2", " (Деталь)", " N002  G01 Z-10 F0.2"});
-    messages.AddLine("old");
+    messages.push_back("old");
     ASSERT_TRUE(program.RunPostProcessor(&output, &messages));
     const std::string args = "(ARGS " + links.post->GetPath() + " | 1 | 25.40038)";
-    EXPECT_EQ(output.Lines(), (Lines{"%", args, "N001  G00 X40 Z2", "(Деталь)", "N002  G01 Z-10 F0.2", "%"}));
-    EXPECT_EQ(messages.Lines(), (Lines{"Готово", "lines: 3"}));
+    EXPECT_EQ(output, (Lines{"%", args, "N001  G00 X40 Z2", "(Деталь)", "N002  G01 Z-10 F0.2", "%"}));
+    EXPECT_EQ(messages, (Lines{"Готово", "lines: 3"}));
     EXPECT_TRUE(Messages().empty());
     // The script's relative files landed in the temporary folder.
     EXPECT_TRUE(fs::exists(links.folder / kOutputFileName));
@@ -154,7 +154,7 @@ TEST_F(ProgramScriptTest, TheInstalledPythonPostWritesLatinLettersAndExactInches
         program.nINCH = c.nINCH;
         WriteInput({" (  Черновая, Щука Ёж )", " N001  G01 X48 Z-10 F0.25"});
         ASSERT_TRUE(program.RunPostProcessor(&output, &messages)) << program.ScriptError();
-        EXPECT_EQ(output.Lines(), (Lines{"%", "(  Chernovaja, Shchuka Ezh )", c.move, "%"})) << c.nINCH;
+        EXPECT_EQ(output, (Lines{"%", "(  Chernovaja, Shchuka Ezh )", c.move, "%"})) << c.nINCH;
     }
 }
 
@@ -162,16 +162,15 @@ TEST_F(ProgramScriptTest, TheExportRunPassesTheFolderAndKeepsTheConsoleAndTheOld
     Use("converter", true);
     WriteInput({" N001  G00 X40 Z2"});
     links.WriteFile(kPathFileName, "N1 G00 X1 Z1\r\n");
-    messages.AddLine("old");
+    messages.push_back("old");
     {
         ExportRunGuard exportRun;
         ASSERT_TRUE(program.RunPostProcessor(&output, &messages));
     }
-    ASSERT_GE(output.Lines().size(), 2u);
-    EXPECT_EQ(output.Lines()[1],
-              "(ARGS " + links.post->GetPath() + " | 0 | " + links.folder.Path().string() + " | 1.0)");
+    ASSERT_GE(output.size(), 2u);
+    EXPECT_EQ(output[1], "(ARGS " + links.post->GetPath() + " | 0 | " + links.folder.Path().string() + " | 1.0)");
     // The console was the user's, not a pipe: the message list is not touched.
-    EXPECT_EQ(messages.Lines(), Lines{"old"});
+    EXPECT_EQ(messages, Lines{"old"});
 }
 
 TEST_F(ProgramScriptTest, NoPostProcessorNoRun) {
@@ -190,7 +189,7 @@ TEST_F(ProgramScriptTest, AnInterpreterThatCannotBeStartedFallsBackToPython3) {
         SCOPED_TRACE(stored);
         SettingsRecord::Global().pythonPath = stored;
         EXPECT_TRUE(program.RunPostProcessor(&output, &messages));
-        EXPECT_EQ(messages.Lines(), (Lines{"Готово", "lines: 1"}));
+        EXPECT_EQ(messages, (Lines{"Готово", "lines: 1"}));
         EXPECT_TRUE(Messages().empty());
     }
 }
@@ -254,7 +253,7 @@ TEST_F(ProgramScriptTest, AnInterpreterSlowToStartIsNotCountedAgainstTheScript) 
     SettingsRecord::Global().pythonPath = standIn.string();
     WriteInput({" N001  G00 X40 Z2"});
     EXPECT_TRUE(program.RunPostProcessor(&output, &messages)) << program.ScriptError();
-    EXPECT_EQ(messages.Lines(), (Lines{"Готово", "lines: 1"}));
+    EXPECT_EQ(messages, (Lines{"Готово", "lines: 1"}));
     // The clock's limit is what ends it, when it is below the start.
     PythonRunTimeouts::Current().programMs = 1000;
     EXPECT_FALSE(program.RunPostProcessor(&output, &messages));
@@ -289,11 +288,11 @@ TEST_F(ProgramScriptTest, AScriptPastItsProcessorTimeIsEndedWithAllItStarted) {
 TEST_F(ProgramScriptTest, AChattyScriptEndsAndItsFirstBytesAreShown) {
     Use("chatty");
     ASSERT_TRUE(program.RunPostProcessor(&output, &messages));
-    EXPECT_EQ(output.Lines(), (Lines{"%", "M30", "%"}));
+    EXPECT_EQ(output, (Lines{"%", "M30", "%"}));
     // 999 bytes of 51-byte lines: 19 whole lines and 30 bytes of the next.
-    ASSERT_EQ(messages.Lines().size(), 20u);
-    EXPECT_EQ(messages.Lines()[0], "chatter 0000 " + std::string(37, '.'));
-    EXPECT_EQ(messages.Lines()[19], "chatter 0019 " + std::string(17, '.'));
+    ASSERT_EQ(messages.size(), 20u);
+    EXPECT_EQ(messages[0], "chatter 0000 " + std::string(37, '.'));
+    EXPECT_EQ(messages[19], "chatter 0019 " + std::string(17, '.'));
 }
 
 TEST_F(ProgramScriptTest, ASilentScriptLeavesNoProgram) {
@@ -301,10 +300,10 @@ TEST_F(ProgramScriptTest, ASilentScriptLeavesNoProgram) {
     // Answers of an earlier run never pass for this one's.
     links.WriteFile(kOutputFileName, "OLD\r\n");
     links.WriteFile(kPathFileName, "N1 G00 X1 Z1\r\n");
-    messages.AddLine("old");
+    messages.push_back("old");
     EXPECT_TRUE(program.RunPostProcessor(&output, &messages));
-    EXPECT_TRUE(output.Lines().empty());
-    EXPECT_TRUE(messages.Lines().empty());
+    EXPECT_TRUE(output.empty());
+    EXPECT_TRUE(messages.empty());
     EXPECT_EQ(Messages(), Lines{kNoOutputFile});
     EXPECT_EQ(program.ScriptError(), kNoOutputFile);
     EXPECT_FALSE(fs::exists(links.folder / kPathFileName));
@@ -316,7 +315,7 @@ TEST_F(ProgramScriptTest, TheExportRunKeepsTheOutputFileForTheScriptToMerge) {
     links.WriteFile(kPathFileName, "N1 G00 X1 Z1\r\n");
     ExportRunGuard exportRun;
     EXPECT_TRUE(program.RunPostProcessor(&output, nullptr));
-    EXPECT_EQ(output.Lines(), Lines{"<plan/>"});
+    EXPECT_EQ(output, Lines{"<plan/>"});
     EXPECT_FALSE(fs::exists(links.folder / kPathFileName));
 }
 
@@ -325,9 +324,9 @@ TEST_F(ProgramScriptTest, TheExportRunKeepsTheOutputFileForTheScriptToMerge) {
 TEST_F(ProgramScriptTest, ACrashShowsItsTracebackAndFailsTheRun) {
     Use("crash");
     EXPECT_FALSE(program.RunPostProcessor(&output, &messages));
-    ASSERT_GE(messages.Lines().size(), 2u);
-    EXPECT_EQ(messages.Lines().front(), "Traceback (most recent call last):");
-    EXPECT_EQ(messages.Lines().back(), "RuntimeError: intermediate code not understood");
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages.front(), "Traceback (most recent call last):");
+    EXPECT_EQ(messages.back(), "RuntimeError: intermediate code not understood");
     EXPECT_EQ(Messages(), Lines{std::string(CPROGRAM::kScriptFailed) + "\nСкрипт завершился с кодом 1."});
 }
 
@@ -353,7 +352,7 @@ TEST_F(ProgramScriptTest, EveryFailureOfTheScriptFailsTheRunAndNamesItsCause) {
         MessageLog::Instance().Clear();
         links.WriteFile("mode.txt", c.mode);
         WriteInput({" N001  G00 X40 Z2"});
-        output.SetLines({"old"});
+        output = {"old"};
         // A script that hangs (on a FIFO) would end at the timeout instead.
         CPROGRAM run;
         std::vector<std::string> lines;
@@ -372,7 +371,7 @@ TEST_F(ProgramScriptTest, WhatTheScriptLeftRunningEndsWithIt) {
     links.WriteFile("mode.txt", "background");
     WriteInput({" N001  G00 X40 Z2"});
     ASSERT_TRUE(program.RunPostProcessor(&output, &messages)) << program.ScriptError();
-    EXPECT_EQ(output.Lines(), (Lines{"%", "N1 G00 X40 Z2", "M30", "%"}));
+    EXPECT_EQ(output, (Lines{"%", "N1 G00 X40 Z2", "M30", "%"}));
     std::ifstream pids(links.folder / "pids.txt");
     int late = 0;
     ASSERT_TRUE(pids >> late);
@@ -384,8 +383,8 @@ TEST_F(ProgramScriptTest, WhatTheScriptLeftRunningEndsWithIt) {
 TEST_F(ProgramScriptTest, FilesWithLineFeedsOnlyAreReadWhole) {
     Use("lf_only");
     ASSERT_TRUE(program.RunPostProcessor(&output, &messages));
-    EXPECT_EQ(output.Lines(), (Lines{"%", "N1 G00 X40 Z2", "", "N2 G01 Z-10 F0.2", "M30"}));
-    EXPECT_EQ(messages.Lines(), (Lines{"first", "second"}));
+    EXPECT_EQ(output, (Lines{"%", "N1 G00 X40 Z2", "", "N2 G01 Z-10 F0.2", "M30"}));
+    EXPECT_EQ(messages, (Lines{"first", "second"}));
     test::NumberedMoves moves(program);
     program.ReadPathFile();
     EXPECT_EQ(moves.rapid.SubFrames().size(), 1u);
@@ -409,9 +408,9 @@ TEST_F(ProgramScriptTest, TheOutputFileKeepsItsLastLineAndGainsNoEmptyLines) {
     };
     for (const Case& c : cases) {
         links.WriteFile(kOutputFileName, c.bytes);
-        output.AddLine("old");
+        output.push_back("old");
         EXPECT_TRUE(program.ReadOutputFile(&output));
-        EXPECT_EQ(output.Lines(), c.expected);
+        EXPECT_EQ(output, c.expected);
     }
     EXPECT_TRUE(Messages().empty());
     EXPECT_FALSE(program.ReadOutputFile(nullptr));
@@ -421,19 +420,19 @@ TEST_F(ProgramScriptTest, TheOutputFileKeepsItsLastLineAndGainsNoEmptyLines) {
 }
 
 TEST(FillListFromTextTest, LinesOfAnyEndLongLinesAndTheCap) {
-    ListControl list;
-    list.AddLine("old");
+    std::vector<std::string> list;
+    list.push_back("old");
     CPROGRAM::FillListFromText(&list, "a\r\nb\rc\nd");
-    EXPECT_EQ(list.Lines(), (Lines{"a", "b", "c", "d"}));
+    EXPECT_EQ(list, (Lines{"a", "b", "c", "d"}));
     // A line longer than an item holds goes on in the next item.
     CPROGRAM::FillListFromText(&list, std::string(600, 'x'));
-    EXPECT_EQ(list.Lines(), (Lines{std::string(512, 'x'), std::string(88, 'x')}));
+    EXPECT_EQ(list, (Lines{std::string(512, 'x'), std::string(88, 'x')}));
     std::string many;
     for (int i = 0; i < 10005; ++i) many += "l\n";
     CPROGRAM::FillListFromText(&list, many);
-    EXPECT_EQ(list.Lines().size(), 10000u);
+    EXPECT_EQ(list.size(), 10000u);
     CPROGRAM::FillListFromText(&list, "\xCE\xCA");
-    EXPECT_EQ(list.Lines(), Lines{"ОК"});
+    EXPECT_EQ(list, Lines{"ОК"});
     CPROGRAM::FillListFromText(nullptr, "a");
 }
 
