@@ -1,6 +1,6 @@
 // The equidistant of chains of segments and arcs: fixtures with known results
 // through the 2D document, bad input, and properties over random chains.
-#include "platform/drawings/equidistant.h"
+#include "platform/offset/equidistant.h"
 
 #include <bit>
 #include <cmath>
