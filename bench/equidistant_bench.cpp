@@ -6,7 +6,7 @@
 
 #include "platform/core/numbers.h"
 #include "platform/drawings/document_2d.h"
-#include "platform/drawings/equidistant.h"
+#include "platform/offset/equidistant.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/drawings/curve_2d.h"
+#include "platform/offset/curve_2d.h"
 
 namespace zarvento {
 

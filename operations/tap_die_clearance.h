@@ -10,7 +10,7 @@
 
 #include <optional>
 
-#include "platform/drawings/curve_2d.h"
+#include "platform/offset/curve_2d.h"
 
 namespace zarvento {
 

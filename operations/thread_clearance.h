@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/drawings/curve_2d.h"
+#include "platform/offset/curve_2d.h"
 
 namespace zarvento {
 

@@ -25,7 +25,8 @@
 #include "plan/plan.h"
 #include "plan/spid.h"
 #include "platform/drawings/document_2d.h"
-#include "platform/drawings/equidistant.h"
+#include "platform/drawings/drawn_chain.h"
+#include "platform/offset/equidistant.h"
 
 namespace zarvento {
 
@@ -903,8 +904,8 @@ bool ReadsDirection(char mode) { return mode == 's' || mode == 'v'; }
 std::optional<Equidistant> DrawnChain(const Contour& contour) {
     Equidistant::Reader reader(static_cast<std::size_t>(contour.Count()));
     if (!ForEachDrawnUnit(
-            contour, 1, [&reader](const LineParam2D& line) { reader.Line(line); },
-            [&reader](const ArcParam2D& arc) { reader.Arc(arc); }))
+            contour, 1, [&reader](const LineParam2D& line) { ReadDrawn(reader, line); },
+            [&reader](const ArcParam2D& arc) { ReadDrawn(reader, arc); }))
         return std::nullopt;
     return reader.Finish();
 }

@@ -34,8 +34,9 @@ TYPE_LIBRARIES = {"treecontrol/pelmora_lib.h"}
 # platform's rooms, lowest first: each room and the rooms it may use.
 ROOMS = {
     "core": [],  # values, texts and files, stored paths, checks, errors and faults, process state
+    "offset": ["core"],  # curves (segments and arcs) and the equidistant of a chain of them
     "processes": ["core"],  # programs run, the local server, the registries, loaded modules
-    "drawings": ["core"],  # 2D documents, curves, sketches, drawables, raster pictures
+    "drawings": ["core", "offset"],  # 2D documents and the chains read from them, sketches, drawables, pictures
     "documents": ["core", "processes", "drawings"],  # the application, documents, files, storages
     "part_model": ["core", "processes", "drawings", "documents"],  # the part model's calls; its module
     "dialogs": ["core", "processes", "drawings", "documents", "part_model"],  # windows, panels, picking

@@ -10,6 +10,7 @@
 
 #include "platform/core/host_faults.h"
 #include "platform/core/process_state.h"
+#include "platform/drawings/drawn_chain.h"
 
 namespace zarvento {
 
@@ -507,7 +508,7 @@ EquidistantReply Document2D::Equidistant(const EquidistantRequest& request) {
     if (!std::isfinite(request.distance) || !std::isfinite(request.distance2))
         return fail(EquidistantError::NonFiniteValue,
                     std::string(EquidistantErrorText(EquidistantError::NonFiniteValue)) + ": the distance");
-    const zarvento::Equidistant engine = zarvento::Equidistant::FromObjects(Members(request.group));
+    const zarvento::Equidistant engine = ReadDrawnChain(Members(request.group));
     const EquidistantResult result = engine.Execute(request.side == 0 ? request.distance : -request.distance);
     if (result.error != EquidistantError::None) return fail(result.error, result.message);
     const std::size_t first = objects_.size();

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/core/host_object.h"
-#include "platform/drawings/curve_2d.h"
-#include "platform/drawings/equidistant.h"
+#include "platform/offset/curve_2d.h"
+#include "platform/offset/equidistant.h"
 
 namespace zarvento {
 

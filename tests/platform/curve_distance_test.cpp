@@ -7,7 +7,7 @@
 #include <random>
 
 #include "platform/core/numbers.h"
-#include "platform/drawings/curve_2d.h"
+#include "platform/offset/curve_2d.h"
 
 namespace zarvento {
 namespace {

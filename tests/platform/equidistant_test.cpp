@@ -1,6 +1,6 @@
 // The equidistant of chains of segments and arcs: fixtures with known results
 // through the 2D document, bad input, and properties over random chains.
-#include "platform/drawings/equidistant.h"
+#include "platform/offset/equidistant.h"
 
 #include <bit>
 #include <cmath>
@@ -12,6 +12,7 @@
 
 #include "platform/core/numbers.h"
 #include "platform/drawings/document_2d.h"
+#include "platform/drawings/drawn_chain.h"
 #include "test_support.h"
 
 namespace zarvento {
@@ -525,6 +526,34 @@ TEST_F(EquidistantTest, BadInputGivesAClearErrorAndDrawsNothing) {
     missing.group = 4242;
     missing.distance = 1;
     EXPECT_EQ(doc.Equidistant(missing).error, EquidistantError::EmptyChain);
+}
+
+// A document's objects are read in their order, a polyline as its segments;
+// an object of another type adds nothing but still counts in the place an
+// error names.
+TEST_F(EquidistantTest, DrawnObjectsAreReadInOrderAndSkippedOnesCounted) {
+    Object2D polyline;
+    polyline.type = kObj2DPolyline;
+    polyline.points = {{0, 0}, {2, 0}, {2, 1}};
+    Object2D skipped;
+    skipped.type = kObj2DContour;
+    skipped.pieces = {Curve2D::Line({5, 5}, {6, 5})};
+    Object2D line;
+    line.type = kObj2DLine;
+    line.line = {2, 1, 0, 1};
+    const Equidistant read = ReadDrawnChain({&polyline, &skipped, &line});
+    ASSERT_EQ(read.Error(), EquidistantError::None) << read.Message();
+    ASSERT_EQ(read.Source().size(), 3u);
+    EXPECT_EQ(read.Source()[1].b.y, 1.0);
+    EXPECT_EQ(read.Source()[2].a.x, 2.0);
+    EXPECT_EQ(read.Source()[2].b.x, 0.0);
+
+    Object2D arc;
+    arc.type = kObj2DArc;
+    arc.arc = {0, std::nan(""), 1, 1, 0, 0, 1, 1};
+    const Equidistant broken = ReadDrawnChain({&line, &skipped, &arc});
+    EXPECT_EQ(broken.Error(), EquidistantError::NonFiniteValue);
+    EXPECT_TRUE(broken.Message().ends_with(": unit 3")) << broken.Message();
 }
 
 TEST_F(EquidistantTest, VeryLongLeadLinesKeepTheirPrecision) {

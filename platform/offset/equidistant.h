@@ -6,13 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/drawings/curve_2d.h"
+#include "platform/offset/curve_2d.h"
 
 namespace zarvento {
-
-struct Object2D;
-struct LineParam2D;
-struct ArcParam2D;
 
 enum class EquidistantError {
     None,
@@ -49,10 +45,7 @@ public:
     // a piece drawn the other way round is turned) and checks them. An arc's
     // start angle and sweep must lead to its end points.
     explicit Equidistant(std::vector<Curve2D> chain);
-    // The same from 2D document objects: lines, arcs, circles and polylines;
-    // other types are ignored.
-    static Equidistant FromObjects(const std::vector<const Object2D*>& objects);
-    // Reads drawn objects one at a time, each as FromObjects reads it (see below).
+    // Reads a drawn chain one object at a time (see below).
     class Reader;
 
     EquidistantError Error() const { return error_; }
@@ -84,14 +77,17 @@ private:
     std::string message_;
 };
 
-// Reads drawn lines and arcs one at a time, each as FromObjects reads the
-// object made of it, without making the objects; Finish checks the chain. An
-// error names the object by its place among all read or skipped.
+// Reads a chain as a drawing holds it, one object at a time: segments, arcs
+// by their centre, radius, end points and direction, circles and polylines;
+// Finish checks the chain. An error names the object by its place among all
+// read or skipped. (A 2D document's objects are read so in drawn_chain.h.)
 class Equidistant::Reader {
 public:
     explicit Reader(std::size_t count);
-    void Line(const LineParam2D& line);
-    void Arc(const ArcParam2D& arc);
+    void Line(Point2D from, Point2D to);
+    // Direction 1 runs counter-clockwise from `from` to `to`, -1 clockwise;
+    // the drawn end points stand, and the check compares them with the circle.
+    void Arc(Point2D centre, double radius, Point2D from, Point2D to, int direction);
     void Circle(Point2D centre, double radius);
     void Polyline(const std::vector<Point2D>& points);
     void Skip() { ++read_; }  // an object of a type the offset ignores

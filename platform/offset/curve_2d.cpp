@@ -1,5 +1,5 @@
 // Curve2D: exact point, box, distance and crossing computations for segments and arcs.
-#include "platform/drawings/curve_2d.h"
+#include "platform/offset/curve_2d.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // split at its own crossings, and the pieces nearer than the distance to the
 // source dropped. Candidate pairs and distance queries go through a box tree,
 // so the work grows as n log n with the number of pieces.
-#include "platform/drawings/equidistant.h"
+#include "platform/offset/equidistant.h"
 
 #include <algorithm>
 #include <array>
@@ -14,7 +14,6 @@
 
 #include "platform/core/check.h"
 #include "platform/core/numbers.h"
-#include "platform/drawings/document_2d.h"
 
 namespace zarvento {
 
@@ -514,42 +513,23 @@ Equidistant::Equidistant(std::vector<Curve2D> chain) : chain_(std::move(chain)) 
     Check(scale);
 }
 
-Equidistant Equidistant::FromObjects(const std::vector<const Object2D*>& objects) {
-    Reader reader(objects.size());
-    for (const Object2D* object : objects) {
-        const Object2D& o = *object;
-        if (o.type == kObj2DLine)
-            reader.Line(o.line);
-        else if (o.type == kObj2DArc)
-            reader.Arc(o.arc);
-        else if (o.type == kObj2DCircle)
-            reader.Circle({o.circle.xc, o.circle.yc}, o.circle.rad);
-        else if (o.type == kObj2DPolyline)
-            reader.Polyline(o.points);
-        else
-            reader.Skip();
-    }
-    return reader.Finish();
-}
-
 Equidistant::Reader::Reader(std::size_t count) { made_.chain_.reserve(count); }
 
-void Equidistant::Reader::Line(const LineParam2D& line) {
+void Equidistant::Reader::Line(Point2D from, Point2D to) {
     ++read_;
     if (made_.error_ != EquidistantError::None) return;
-    made_.chain_.push_back(Curve2D::Line({line.x1, line.y1}, {line.x2, line.y2}));
+    made_.chain_.push_back(Curve2D::Line(from, to));
 }
 
-void Equidistant::Reader::Arc(const ArcParam2D& a) {
+void Equidistant::Reader::Arc(Point2D centre, double radius, Point2D from, Point2D to, int direction) {
     const std::size_t i = read_++;
     if (made_.error_ != EquidistantError::None) return;
-    const Point2D c{a.xc, a.yc}, p1{a.x1, a.y1}, p2{a.x2, a.y2};
-    if (!Finite(c) || !Finite(p1) || !Finite(p2) || !std::isfinite(a.rad))
+    if (!Finite(centre) || !Finite(from) || !Finite(to) || !std::isfinite(radius))
         return made_.Fail(EquidistantError::NonFiniteValue, UnitName(i));
-    const double a1 = Angle(c, p1), a2 = Angle(c, p2);
-    const double sweep = a.direction < 0 ? -NormalizeAngle(a1 - a2) : NormalizeAngle(a2 - a1);
+    const double a1 = Angle(centre, from), a2 = Angle(centre, to);
+    const double sweep = direction < 0 ? -NormalizeAngle(a1 - a2) : NormalizeAngle(a2 - a1);
     // The drawn end points stand; the check compares them with the circle.
-    made_.chain_.push_back(Curve2D::ArcWithEnds(c, a.rad, a1, sweep, p1, p2));
+    made_.chain_.push_back(Curve2D::ArcWithEnds(centre, radius, a1, sweep, from, to));
 }
 
 void Equidistant::Reader::Circle(Point2D centre, double radius) {
