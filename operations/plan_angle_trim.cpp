@@ -449,6 +449,10 @@ std::unique_ptr<Contour> TrimmedContour(std::vector<TrimmedUnit>& out, Contour& 
     return result;
 }
 
+// How much steeper than the limit (radians) an arc must leave its start to
+// drop there: a tangent at the limit but for rounding drops nowhere.
+constexpr double kSteeperThanTheLimit = 1e-6;
+
 // TrimContourByAngle, keeping w's units as `kept` says.
 std::unique_ptr<Contour> TrimByAngle(Contour& w, double angleDegrees, const Contour& s, KeptUnits kept) {
     const double theta = PI - angleDegrees * PI / 180.0;
@@ -534,6 +538,12 @@ std::unique_ptr<Contour> TrimByAngle(Contour& w, double angleDegrees, const Cont
         } else if (r == 3) {
             made(std::make_unique<CLineUnit>(u.StartPoint.z, u.StartPoint.x, pz, px));
             made(u.CloneWithEnds(pz, px, u.EndPoint.z, u.EndPoint.x));
+        } else if (r == 2 && u.Kind == 'A' && u.DirVector != 1 &&
+                   theta > FullTurnForZero(u.GetStartAngle()) + kSteeperThanTheLimit) {
+            // The limit's line from the start meets the circle again at the
+            // arc's very end (a hollow's rounding between two edges at one
+            // level, bridged level): the chord bridges the whole arc.
+            made(std::make_unique<CLineUnit>(u.StartPoint.z, u.StartPoint.x, pz, px));
         } else {
             keep(u, i);
         }

@@ -547,6 +547,37 @@ TEST_F(BoreProgramsTest, ASquareInsertBridgesNoStepTowardsTheAxis) {
     }
 }
 
+// A round hollow in a bore's wall, one arc between two edges at the wall's
+// diameter, finished with the square insert both ways: its edge along the
+// axis trails the nose one way and leads it the other, so the pass may not
+// dip into the hollow at all. The trim kept the arc whole (the edge's line
+// from the hollow's edge meets the circle again at its other edge), and the
+// pass rounding the edge brought the edge 0.15 mm into the wall behind. It
+// bridges the hollow at the wall's diameter and is written.
+TEST_F(BoreProgramsTest, ASquareInsertBridgesARoundHollowAtTheWallsDiameter) {
+    const std::string bore =
+        "LineSeg( -50,-25, -50,-15, 1 );\nLineSeg( -50,-15, -32,-15, 1 );\n"
+        "ArcByPoint( -30,-13.5, 2.5, -32,-15, -28,-15, 1, 1 );\nLineSeg( -28,-15, 2,-15, 1 );\n"
+        "LineSeg( 2,-15, 2,-25, 1 );\nLineSeg( 2,-25, -50,-25, 1 );\n";
+    const std::string work = MakePart(bore, "ISO_Lathe", kBar, "square.rdp");
+    ASSERT_NE(work, "");
+    for (const char* direction : {"", "direction=along"}) {
+        SCOPED_TRACE(*direction ? direction : "against");
+        Plan({"name=Черновая tool=1 " + work + " allowance=0.5 cycle.I=2\ncreate 1",
+              "name=Чистовая tool=2 " + work + " " + direction + "\ncreate 2"});
+        WrittenPlan written;
+        ASSERT_EQ(Refusal(written), "");
+        ExpectProgramHolds(written, 60);
+        // No move of the contour pass over the hollow ends deeper than the wall.
+        const CTurn& finishing = dynamic_cast<const CTurn&>(*GetPLAN()->GetTurn(1));
+        for (const auto& frame : finishing.Frames()) {
+            if (frame && frame->end.z < -27.0 && frame->end.z > -33.0) {
+                EXPECT_GE(frame->end.x, -15.0 - 1e-6) << frame->end.z;
+            }
+        }
+    }
+}
+
 // The bore of an inner thread: a chamfer at its mouth, the thread's land,
 // the relief groove wider than the land and the bore behind it, finished
 // with the catalog's boring bar at the nose it comes with. Its trailing edge,

@@ -179,12 +179,13 @@ inline std::string BuilderFault(CTurn& op, const Contour& section) {
 }
 
 // Whether the builder's fault is one the contour pass still makes in a bore
-// (its insert taken round a hollow's edge, or down a step's face to the
-// axis with its body past it), told apart from every other builder's.
+// (down a step's face to the axis, or across it into the stock, with its
+// body past the axis), told apart from every other builder's: its insert's
+// edges round a hollow's edge are no longer let through.
 inline bool OpenFaultOfABoresContourPass(const CTurn& op) {
-    return op.kind == kTurnKONTUR && std::any_of(op.Frames().begin(), op.Frames().end(), [](const auto& frame) {
-               return frame && frame->internalMachining != 0;
-           });
+    return op.kind == kTurnKONTUR && op.intrusion && op.intrusion->part == ToolPart::AcrossAxis &&
+           std::any_of(op.Frames().begin(), op.Frames().end(),
+                       [](const auto& frame) { return frame && frame->internalMachining != 0; });
 }
 
 // The first builder's fault among the plan's refused operations (their

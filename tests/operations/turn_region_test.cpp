@@ -478,6 +478,33 @@ TEST(PlanAngleTrim, BridgeEndingOnTheFootOfAWallGoesOnBeyondIt) {
     }
 }
 
+// A hollow rounded in one arc between two edges at one level: the limit's
+// line from its start meets the circle again at its very end. At 0 the arc
+// was kept whole, so an edge trailing along the pass went into the hollow's
+// edge behind the nose; the chord bridges it.
+TEST(PlanAngleTrim, AHollowsRoundingBetweenEdgesAtOneLevelIsBridgedByItsChord) {
+    auto w = test::OperationRunner::Parse(
+        "LineSeg( 5,-20, -10,-20, 1 );\nArcByPoint( -12,-21.5, 2.5, -10,-20, -14,-20, 1, 1 );\n"
+        "LineSeg( -14,-20, -30,-20, 1 );\nLineSeg( -30,-20, -30,-25, 1 );\n");
+    ASSERT_EQ(w->GetUnit(1)->DirVector, -1);
+    auto s = test::OperationRunner::Parse("LineSeg( 2,0, 2,-25, 1 );\nLineSeg( 2,-25, -58,-25, 1 );\n");
+    auto t = TrimContourByAngle(*w, 0.0, *s);
+    ASSERT_TRUE(t);
+    EXPECT_FALSE(t->HasBreaks());
+    ASSERT_EQ(t->Count(), 4) << ContourScriptText(*t);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(t->GetUnit(i)->Kind, 'L') << i;
+        EXPECT_NEAR(t->GetUnit(i)->EndPoint.x, -20, 1e-9) << i;
+    }
+    // A limit the arc's start leaves less steeply keeps it.
+    auto again = test::OperationRunner::Parse(
+        "LineSeg( 5,-20, -10,-20, 1 );\nArcByPoint( -12,-21.5, 2.5, -10,-20, -14,-20, 1, 1 );\n"
+        "LineSeg( -14,-20, -30,-20, 1 );\nLineSeg( -30,-20, -30,-25, 1 );\n");
+    auto steep = TrimContourByAngle(*again, 60.0, *s);
+    ASSERT_TRUE(steep);
+    EXPECT_EQ(steep->GetUnit(1)->Kind, 'A') << ContourScriptText(*steep);
+}
+
 TEST(PlanAngleTrim, NoCrossingWithTheSourceGivesNothingAndKeepsTheFlag) {
     auto w = test::OperationRunner::Parse(test::kStepProfile);
     auto s = test::OperationRunner::Parse("LineSeg( 50,0, 50,-25, 1 );\n");
@@ -545,6 +572,8 @@ std::unique_ptr<Contour> WholeContourTrim(Contour& w, double angleDegrees, const
         } else if (r == 3) {
             out.push_back(std::make_unique<CLineUnit>(u.StartPoint.z, u.StartPoint.x, pz, px));
             out.push_back(u.CloneWithEnds(pz, px, u.EndPoint.z, u.EndPoint.x));
+        } else if (r == 2 && u.Kind == 'A' && u.DirVector != 1 && theta > fullTurnForZero(u.GetStartAngle()) + 1e-6) {
+            out.push_back(std::make_unique<CLineUnit>(u.StartPoint.z, u.StartPoint.x, pz, px));
         } else {
             out.push_back(u.Clone());
         }
