@@ -409,6 +409,18 @@ TEST_F(RapidClearanceTest, EachPlaceThatCameNearAtRapidComesAtFeed) {
          60,
          33.83,
          2.18},
+        // The contour pass along the last diameter left the part past its
+        // back face and went out at rapid through the bar standing there.
+        {"a contour pass leaving past the back face in a close bar",
+         "LineSeg( 0,0, 0,-20.65, 1 );\nLineSeg( 0,-20.65, -13.22,-20.65, 1 );\n"
+         "ArcByPoint( -14.82,-20.65, 1.6, -13.22,-20.65, -14.82,-22.25, -1, 1 );\n"
+         "LineSeg( -14.82,-22.25, -19.62,-22.25, 1 );\nLineSeg( -19.62,-22.25, -19.62,0, 1 );\n",
+         "L=60 D=45.79 Z=3.18 x0=45 z0=32",
+         {"tool=2 work=1-4 cycle.P3=1 cycle.I=2.97 cycle.P1=1.83 allowance=0\ncreate 1",
+          "tool=1 work=1-4 direction=along\ncreate 2"},
+         60,
+         45.79,
+         3.18},
         // The cut-off came at rapid onto the bar's surface, and went back
         // there from the cut: its approach stood 1 mm off the part, which
         // the bar overhangs by 1 mm.
