@@ -604,11 +604,17 @@ double ClearanceOutline::InsideDepth(const Curve2D& piece, const std::function<d
         // A piece running on along a diameter of the outline (a pass leaving
         // the face along the journal it turned) lies on its line.
         const Point2D middle = piece.At(0.5 * (t0 + t1));
-        if (!InsideOff(middle, PointDistance(middle))) continue;
+        // A piece lying along the outline (an edge going up the face it
+        // stands on) crosses it nowhere where it leaves it: its middle on
+        // the outline tells no side, and each point tells its own.
+        const double off = PointDistance(middle);
+        const bool along = off <= kJoin;
+        if (!along && !InsideOff(middle, off)) continue;
         const int n = std::clamp(static_cast<int>((t1 - t0) * length / 0.01), 2, 4000);
         for (int i = 0; i <= n; ++i) {
             const Point2D p = piece.At(t0 + (t1 - t0) * i / n);
             const double depth = PointDistance(p);
+            if (along && depth > kJoin && !InsideOff(p, depth)) continue;
             deepest = std::max(deepest, beyondPlanned && depth > deepest ? std::min(depth, beyondPlanned(p)) : depth);
         }
     }

@@ -195,10 +195,12 @@ void CTurn::FeedWithinClearance() {
         material.Reach(path);
         // A rapid that sets off nearer, from where a cut left the tool (out
         // of a kerf along its wall, say), and ends the clearance off leaves
-        // the material as it should.
+        // the material as it should; not one that sets off with the nose in
+        // material still standing (past the part's back face in the bar,
+        // say): it leaves that at feed.
         const double from = material.Gap(Curve2D::Line(a, a));
         const double to = material.Gap(Curve2D::Line(b, b));
-        if (to >= keep && (from < keep || material.Gap(path) >= keep)) {
+        if (to >= keep && ((from < keep && from > -kSlack) || material.Gap(path) >= keep)) {
             kept.push_back(std::move(frame));
             continue;
         }
