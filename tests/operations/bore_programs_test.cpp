@@ -7,9 +7,11 @@
 // back face and its overrun, their ends off the bore's walls, and the offset
 // of a bore's small fillets in one piece.
 #include <gtest/gtest.h>
+#include <functional>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -312,6 +314,23 @@ protected:
         return "refused without a message";
     }
 
+    // The bore in the bar roughed by the square insert, then finished by it
+    // both ways: the main job writes each plan and its program holds, and
+    // `more` checks the plan after.
+    void RoughAndFinishWithTheSquareInsert(const std::string& bore, const std::function<void()>& more = {}) {
+        const std::string work = MakePart(bore, "ISO_Lathe", kBar, "square.rdp");
+        ASSERT_NE(work, "");
+        for (const char* direction : {"", "direction=along"}) {
+            SCOPED_TRACE(*direction ? direction : "against");
+            Plan({"name=Черновая tool=1 " + work + " allowance=0.5 cycle.I=2\ncreate 1",
+                  "name=Чистовая tool=2 " + work + " " + direction + "\ncreate 2"});
+            WrittenPlan written;
+            ASSERT_EQ(Refusal(written), "");
+            ExpectProgramHolds(written, 60);
+            if (more) more();
+        }
+    }
+
     // What the program of a plan the main job writes must keep to: no move
     // of any operation behind the part's back face farther than the
     // overrun; read back as written, no nose circle into the part, no rapid
@@ -530,21 +549,7 @@ TEST_F(BoreProgramsTest, ASquareInsertBridgesNoStepTowardsTheAxis) {
         "ArcByPoint( -24.7603088,-12.2702878, 1.711942, -25.9147412,-13.5344204, -23.6058764,-13.5344204, 1, 1 );\n"
         "LineSeg( -23.6058764,-13.5344204, 2,-13.5344204, 1 );\nLineSeg( 2,-13.5344204, 2,-25, 1 );\n"
         "LineSeg( 2,-25, -50,-25, 1 );\n";
-    const std::string work = MakePart(bore, "ISO_Lathe", kBar, "square.rdp");
-    ASSERT_NE(work, "");
-    for (const char* direction : {"", "direction=along"}) {
-        SCOPED_TRACE(*direction ? direction : "against");
-        Plan({"name=Черновая tool=1 " + work + " allowance=0.5 cycle.I=2\ncreate 1",
-              "name=Чистовая tool=2 " + work + " " + direction + "\ncreate 2"});
-        WrittenPlan written;
-        // The insert's corner may still touch the hollow's edge where the
-        // pass rounds it (the check of the whole tool says so); its nose
-        // keeps off the part all along.
-        const std::string refusal = Refusal(written);
-        ASSERT_FALSE(NoseIntoThePart(refusal)) << refusal;
-        ASSERT_FALSE(written.moves.empty()) << refusal;
-        ExpectProgramHolds(written, 60);
-    }
+    RoughAndFinishWithTheSquareInsert(bore);
 }
 
 // A round hollow in a bore's wall, one arc between two edges at the wall's
@@ -559,15 +564,7 @@ TEST_F(BoreProgramsTest, ASquareInsertBridgesARoundHollowAtTheWallsDiameter) {
         "LineSeg( -50,-25, -50,-15, 1 );\nLineSeg( -50,-15, -32,-15, 1 );\n"
         "ArcByPoint( -30,-13.5, 2.5, -32,-15, -28,-15, 1, 1 );\nLineSeg( -28,-15, 2,-15, 1 );\n"
         "LineSeg( 2,-15, 2,-25, 1 );\nLineSeg( 2,-25, -50,-25, 1 );\n";
-    const std::string work = MakePart(bore, "ISO_Lathe", kBar, "square.rdp");
-    ASSERT_NE(work, "");
-    for (const char* direction : {"", "direction=along"}) {
-        SCOPED_TRACE(*direction ? direction : "against");
-        Plan({"name=Черновая tool=1 " + work + " allowance=0.5 cycle.I=2\ncreate 1",
-              "name=Чистовая tool=2 " + work + " " + direction + "\ncreate 2"});
-        WrittenPlan written;
-        ASSERT_EQ(Refusal(written), "");
-        ExpectProgramHolds(written, 60);
+    RoughAndFinishWithTheSquareInsert(bore, [] {
         // No move of the contour pass over the hollow ends deeper than the wall.
         const CTurn& finishing = dynamic_cast<const CTurn&>(*GetPLAN()->GetTurn(1));
         for (const auto& frame : finishing.Frames()) {
@@ -575,7 +572,7 @@ TEST_F(BoreProgramsTest, ASquareInsertBridgesARoundHollowAtTheWallsDiameter) {
                 EXPECT_GE(frame->end.x, -15.0 - 1e-6) << frame->end.z;
             }
         }
-    }
+    });
 }
 
 // The bore of an inner thread: a chamfer at its mouth, the thread's land,
